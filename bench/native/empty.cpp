@@ -1,0 +1,2 @@
+// start-up baseline: a program that does nothing.
+int main() {}

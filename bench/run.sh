@@ -1,0 +1,206 @@
+#!/usr/bin/env bash
+# Benchmarks voroveZE against yabasic and native C++ (-O2) doing the same work,
+# and checks the speed and size targets.
+#
+#   bench/run.sh [--rounds N] [--build DIR]
+#
+# Builds voroveZE (Release; the program alone, in build-bench unless --build
+# says otherwise) when needed, installs yabasic when it is missing, compiles the
+# native versions, then runs every benchmark N times (default 11), alternating
+# voroveZE, yabasic and native within each round so that a slow moment of the
+# machine hits all three alike. Times are whole-process wall times (start-up
+# included); the table shows their medians. Every program prints a result, and
+# the results of the three versions must agree. Exit status: 0 when every
+# result is right and every target met, 3 when a target was missed, 1 when a
+# result was wrong or a run failed.
+set -euo pipefail
+
+here=$(cd "$(dirname "$0")" && pwd)
+root=$(cd "$here/.." && pwd)
+rounds=11
+build="$root/build-bench"
+
+while [ $# -gt 0 ]; do
+  case "$1" in
+    --rounds) rounds=$2; shift 2 ;;
+    --build) build=$2; shift 2 ;;
+    -h|--help) sed -n '2,14p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
+    *) echo "unknown argument: $1 (try --help)" >&2; exit 2 ;;
+  esac
+done
+case "$rounds" in ''|*[!0-9]*|0) echo "--rounds needs a positive number" >&2; exit 2 ;; esac
+build=$(mkdir -p "$build" && cd "$build" && pwd)
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+# --- the three contenders ---------------------------------------------------
+
+# Only the program is needed: no window, no test suite.
+echo "building voroveZE (Release) in $build ..." >&2
+"$root/scripts/build.sh" "$build" -DVOROVEZE_WINDOW=OFF -DVOROVEZE_TESTS=OFF >&2
+vz="$build/voroveze"
+
+if ! command -v yabasic >/dev/null 2>&1; then
+  echo "installing yabasic ..." >&2
+  sudo=""
+  [ "$(id -u)" -eq 0 ] || sudo="sudo"
+  $sudo apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq yabasic >&2
+fi
+
+mkdir -p "$work/native" "$work/out" "$work/times" "$work/rss" "$work/files"
+g++ -std=c++20 -O2 -Wall -Wextra -o "$work/measure" "$here/measure.cpp"
+for src in "$here"/native/*.cpp; do
+  name=$(basename "$src" .cpp)
+  g++ -std=c++20 -O2 -Wall -Wextra -o "$work/native/$name" "$src"
+done
+
+# A program file is UTF-16LE text with the byte-order mark and CR LF line ends.
+to_qm() {
+  { printf '\xff\xfe'; sed 's/$/\r/' "$1" | iconv -f UTF-8 -t UTF-16LE; } >"$2"
+}
+for src in "$here"/programs/*.bas; do
+  to_qm "$src" "$work/$(basename "$src" .bas).qm"
+done
+
+# The load/save program: 877 lines of 56 token bytes each and one of 36, so the
+# program takes 2 + 877 * 56 + 36 = 49150 bytes, the most the 48 KiB area holds.
+# It is written in the form that `save` lists, so a save reproduces it exactly.
+for ((n = 1; n <= 877; n++)); do
+  echo "$((n * 10)) A=A+B*3-(C/7):if A>100 then print \"value \";A"
+done >"$work/fill.bas"
+echo '8780 print "end of fill."' >>"$work/fill.bas"
+to_qm "$work/fill.bas" "$work/files/fill.qm"
+loadsave_rounds=100
+for ((n = 1; n <= loadsave_rounds; n++)); do
+  echo 'load "fill.qm"'
+  echo 'save "copy.qm"'
+done >"$work/loadsave.in"
+# Proof that the area is full: one array element is left.
+printf 'load "fill.qm"\nprint @(0)\nprint @(1)\n' >"$work/full.in"
+
+# --- running ----------------------------------------------------------------
+
+failures=()
+
+# run KEY [measure options] -- COMMAND...: one timed run, recorded under KEY.
+run() {
+  local key=$1
+  shift
+  local line
+  line=$("$work/measure" "$@")
+  read -r seconds rss status <<<"$line"
+  echo "$seconds" >>"$work/times/$key"
+  echo "$rss" >>"$work/rss/$key"
+  if [ "$status" != 0 ]; then
+    failures+=("$key exited with status $status")
+  fi
+}
+
+median() { sort -g "$1" | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
+maximum() { sort -g "$1" | tail -n 1; }
+
+benchmarks=(arith gosub sieve print)
+echo "running $rounds rounds ..." >&2
+for ((r = 1; r <= rounds; r++)); do
+  for b in "${benchmarks[@]}"; do
+    run "$b.vz" --out "$work/out/$b.vz" -- "$vz" run "$work/$b.qm"
+    run "$b.yab" --out "$work/out/$b.yab" -- yabasic "$here/yabasic/$b.yab"
+    run "$b.native" --out "$work/out/$b.native" -- "$work/native/$b"
+  done
+  run startup.vz --out "$work/out/startup.vz" -- "$vz" --batch
+  run startup.native -- "$work/native/empty"
+  run loadsave.vz --dir "$work/files" --in "$work/loadsave.in" --out "$work/out/loadsave.vz" \
+    -- "$vz" --batch
+  run pset.vz --out "$work/out/pset.vz" -- "$vz" run "$work/pset.qm"
+  run assign.vz --out "$work/out/assign.vz" -- "$vz" run "$work/assign.qm"
+  printf '.' >&2
+done
+echo >&2
+run full.vz --dir "$work/files" --in "$work/full.in" --out "$work/out/full.vz" -- "$vz" --batch
+
+# --- checking the results -----------------------------------------------------
+
+problems=()
+expect() { # FILE EXPECTED-TEXT: the file must hold exactly that text
+  if [ "$(cat "$1")" != "$2" ]; then
+    problems+=("$(basename "$1"): expected '$2', got '$(head -c 200 "$1" | tr '\n' '|')'")
+  fi
+}
+declare -A want=([arith]=9000 [gosub]=3392 [sieve]=1899)
+for b in arith gosub sieve; do
+  for impl in vz yab native; do expect "$work/out/$b.$impl" "${want[$b]}"; done
+done
+seq 1 20000 | sed 's/^/line /' >"$work/print.expected"
+for impl in vz yab native; do
+  cmp -s "$work/out/print.$impl" "$work/print.expected" ||
+    problems+=("print.$impl: output differs from 'line 1' .. 'line 20000'")
+done
+expect "$work/out/startup.vz" $'VoroveZE Ver 0.01\nOK'
+expect "$work/out/pset.vz" "0 255"
+expect "$work/out/assign.vz" "448"
+cmp -s "$work/files/fill.qm" "$work/files/copy.qm" ||
+  problems+=("load/save: the saved file differs from the loaded one")
+if grep -q 'Error\|memory' "$work/out/loadsave.vz"; then
+  problems+=("load/save: $(grep -m1 'Error\|memory' "$work/out/loadsave.vz")")
+fi
+grep -q 'Out of Array Subscription' "$work/out/full.vz" && [ "$(grep -c 'Subscription' "$work/out/full.vz")" = 1 ] ||
+  problems+=("load/save: the program does not fill the area exactly (one array element must be left)")
+
+# --- the table --------------------------------------------------------------
+
+met() { if awk "BEGIN { exit !($1) }"; then echo yes; else echo NO; fi; }
+ms() { awk -v s="$1" 'BEGIN { printf "%.1f ms", s * 1000 }'; }
+ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
+
+table() {
+  printf '\nwhole-process medians of %d rounds\n\n' "$rounds"
+  printf '%-12s %11s %11s %11s %10s  %-22s %s\n' benchmark voroveZE yabasic native 'yab/vz' target met
+  printf '%-12s %11s %11s %11s %10s  %-22s %s\n' ------------ ---------- ---------- ---------- ------- ---------------------- ---
+  declare -A target=([arith]=3.5 [gosub]=3.5 [sieve]=3.5 [print]=2)
+  for b in "${benchmarks[@]}"; do
+    v=$(median "$work/times/$b.vz")
+    y=$(median "$work/times/$b.yab")
+    n=$(median "$work/times/$b.native")
+    q=$(ratio "$y" "$v")
+    printf '%-12s %11s %11s %11s %9sx  %-22s %s\n' "$b" "$(ms "$v")" "$(ms "$y")" "$(ms "$n")" "$q" \
+      ">= ${target[$b]}x faster than yabasic" "$(met "$q >= ${target[$b]}")"
+  done
+
+  s=$(median "$work/times/startup.vz")
+  e=$(median "$work/times/startup.native")
+  d=$(awk -v s="$s" -v e="$e" 'BEGIN { print s - e }')
+  printf '%-12s %11s %11s %11s %10s  %-22s %s\n' start-up "$(ms "$s")" - "$(ms "$e")" "+$(ms "$d")" \
+    "<= 2 ms over native" "$(met "$d <= 0.002")"
+
+  rss=$(cat "$work/rss/startup.vz" "$work/rss/loadsave.vz" | sort -g | tail -n 1)
+  printf '%-12s %11s %11s %11s %10s  %-22s %s\n' 'RSS --batch' "$(awk -v k="$rss" 'BEGIN { printf "%.1f MiB", k / 1024 }')" \
+    - - - "< 8 MiB" "$(met "$rss < 8192")"
+
+  l=$(median "$work/times/loadsave.vz")
+  printf '%-12s %11s %11s %11s %10s  %-22s %s\n' load/save "$(ms "$l")" - - - \
+    "$loadsave_rounds x (load+save) < 2 s" "$(met "$l < 2")"
+
+  p=$(median "$work/times/pset.vz")
+  a=$(median "$work/times/assign.vz")
+  q=$(ratio "$p" "$a")
+  printf '%-12s %11s %11s %11s %9sx  %-22s %s\n' pset "$(ms "$p")" - - "$q" "<= 1.5x the assignment" "$(met "$q <= 1.5")"
+  printf '%-12s %11s\n' '(assignment)' "$(ms "$a")"
+
+  printf '\nload/save: a program of 49150 bytes (the whole area but one array element),\n'
+  printf 'loaded and saved %d times in one --batch session.\n' "$loadsave_rounds"
+  printf 'RSS: the peak of --batch, empty and during load/save.\n'
+  printf 'pset: 100,000 pset calls into a 256 x 256 plane; the assignment run is the same\n'
+  printf 'program with P=X+Y in place of pset X,Y.\n'
+}
+table | tee "$work/table"
+
+status=0
+grep -q ' NO$' "$work/table" && status=3
+for p in "${failures[@]}" "${problems[@]}"; do
+  [ -n "$p" ] || continue
+  echo "PROBLEM: $p"
+  status=1
+done
+exit $status

@@ -1,0 +1,57 @@
+// The graphics plane: a picture of width x height pixels shown enlarged in the top
+// rows of the text screen. While it is open those rows show no text and the
+// console region is the rows below it. The picture is a plain buffer of colours
+// (0x00BBGGRR) kept exactly as written.
+//
+// The interpreter thread opens, closes, clears, sets and reads pixels; a face's UI
+// thread paints from it. Both go through the plane's mutex (Lock()) so they never
+// use the pixels at the same moment.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <mutex>
+#include <vector>
+
+#include "console/geometry.h"
+#include "console/screen.h"
+
+namespace vz {
+
+inline constexpr int kMaxPictureSize = 1024;
+inline constexpr Colour kInvalidColour = 0xFFFFFFFF;   // a pixel outside the picture
+inline constexpr Colour kMarginColour = 0x808080;
+
+class GraphicsPlane {
+public:
+  explicit GraphicsPlane(Screen& screen) : screen_(screen) {}
+
+  // Opens a new plane of `rows` text rows and a width x height picture (validated
+  // by the caller); rows 0 only closes. A picture that cannot be made leaves no
+  // plane: graphicsRows 0 and the console region the whole screen.
+  void Open(int rows, int width, int height);
+  void Close();                     // console region back to the whole screen
+  void Clear();                     // fill with the screen's background colour
+  void SetPixel(int x, int y);      // in the foreground colour; outside: no change
+  Colour GetPixel(int x, int y);    // no plane: the background colour
+  void Discard();                   // drops the picture
+
+  bool IsOpen() const { return width_ > 0; }
+  int Width() const { return width_; }
+  int Height() const { return height_; }
+  // The pixels, row by row; read them only while holding Lock().
+  const std::vector<Colour>& Pixels() const { return pixels_; }
+  std::unique_lock<std::mutex> Lock() { return std::unique_lock<std::mutex>(mutex_); }
+
+private:
+  bool Inside(int x, int y) const;
+  std::size_t PixelIndex(int x, int y) const;   // of a point Inside the picture
+
+  Screen& screen_;
+  std::mutex mutex_;
+  std::vector<Colour> pixels_;
+  int width_ = 0;
+  int height_ = 0;
+};
+
+} // namespace vz

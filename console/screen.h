@@ -1,0 +1,112 @@
+// The text screen: a grid of character cells with colours and a prompt mark per
+// cell, a continuation mark per row, a cursor and a console region (the band of
+// rows that scrolls). All output of the interpreter lands here; the line editor
+// edits the same cells; a face paints them.
+//
+// Invariants kept by every operation: 0 <= cursorColumn < columns and
+// 0 <= cursorRow < rows; regionTop >= 0, regionRows >= 1 and
+// regionTop + regionRows <= rows (callers validate what they pass in). The cursor
+// may stand outside the console region.
+//
+// Cells are stored column by column: the cell at (row, column) is element
+// row + kMaxScreenSize * column of each cell array, whatever the screen size.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string_view>
+
+#include "console/surface.h"
+
+namespace vz {
+
+inline constexpr int kMaxScreenSize = 40;
+inline constexpr int kMinScreenSize = 16;
+inline constexpr int kCellCount = kMaxScreenSize * kMaxScreenSize;
+
+inline constexpr Colour kBlack = 0x000000;
+inline constexpr Colour kWhite = 0xFFFFFF;
+
+class Screen {
+public:
+  explicit Screen(ConsoleSurface& surface) : surface_(&surface) {}
+
+  void SetSurface(ConsoleSurface& surface) { surface_ = &surface; }
+  ConsoleSurface& Surface() const { return *surface_; }
+
+  static constexpr int CellIndex(int column, int row) { return row + kMaxScreenSize * column; }
+
+  int GetColumn() const { return cursorColumn; }
+  int GetRow() const { return cursorRow; }
+  int GetRows() const { return rows; }
+  // Stores the position without any check, then moves the composition window.
+  void SetCursor(int column, int row);
+
+  void ClearRow(int row);   // blanks the row and clears its continuation mark
+  void ClearAll();          // every screen row
+  // Writes text at the cursor, stopping at a 0 unit if there is one.
+  // 13 is ignored, 10 new row, 9 tab, 8 backspace, 7 beep; every other unit is
+  // stored. protect marks the cells as prompt cells.
+  void PutString(std::u16string_view text, bool protect);
+  void PutText(std::u16string_view text) { PutString(text, false); }
+  void PutPrompt(std::u16string_view text) { PutString(text, true); }
+  void NewLine();
+  void Tab();
+  void Backspace();
+  // The row end and the tab of print, which reach the screen without passing
+  // through its text output but belong to the transcript.
+  void PrintRowEnd();
+  void PrintTab();
+  void Locate(int column, int row);   // clamps to the whole screen
+  void Clear();                       // blanks the screen, cursor to the region top
+  void SetRegion(int top, int regionRowCount);
+  void SetSize(int columnCount, int rowCount);
+  void ScrollUp();                    // the console region only
+  void SetForegroundColour(std::uint8_t red, std::uint8_t green, std::uint8_t blue);
+  void SetBackgroundColour(std::uint8_t red, std::uint8_t green, std::uint8_t blue);
+
+  // Characters the line editor counts as blank.
+  static constexpr bool IsBlank(char16_t ch) { return ch == 0 || ch == u' ' || ch == u'\u3000'; }
+
+  // Single-cell edits for the line editor; positions must lie in the cell arrays.
+  // CopyCell takes all four fields of the source cell; WriteCell stores ch in the
+  // current colours; BlankCellAt makes the cell a blank. Nothing is drawn.
+  void CopyCell(int toColumn, int toRow, int fromColumn, int fromRow);
+  void WriteCell(int column, int row, char16_t ch, bool protect);
+  void BlankCellAt(int column, int row) { BlankCell(column, row); }
+
+  // While set, text written to the screen is reported to the transcript as typed
+  // (the line editor sets it for the handling of one key).
+  void SetTyping(bool typing) { typing_ = typing; }
+  bool Typing() const { return typing_; }
+
+  // --- the model's data, shared by both threads (see the face for painting) ---
+  int columns = 20;
+  int rows = 20;
+  int regionTop = 0;
+  int regionRows = 20;
+  std::int16_t cursorRow = 0;
+  std::int16_t cursorColumn = 0;
+  std::array<char16_t, kCellCount> cellChar{};
+  std::array<Colour, kCellCount> cellForeground{};
+  std::array<Colour, kCellCount> cellBackground{};
+  std::array<std::uint32_t, kCellCount> cellProtected{};
+  std::array<std::uint8_t, kMaxScreenSize> rowContinues{};
+  Colour foreground = kBlack;
+  Colour background = kWhite;
+  int graphicsRows = 0;     // top rows covered by the graphics plane; set only by the plane
+  int blinkColumn = 0;      // the cell in which the cursor blinks while input is requested
+  int blinkRow = 0;         // negative: no cell
+  bool blinkOn = false;     // the blink cell is shown inverted now
+
+private:
+  void PutUnits(std::u16string_view text, bool protect, bool transcript);
+  void StoreUnit(char16_t unit, bool protect);   // a unit that is not a control
+  void BackspaceUnit();                          // the effect of an 8
+  void BlankCell(int column, int row);
+
+  ConsoleSurface* surface_;
+  bool typing_ = false;
+};
+
+} // namespace vz

@@ -1,0 +1,110 @@
+// The interpreter thread's top level: the driver loop performs one request after
+// another (direct mode, run, run a file, new, load, merge, exit), then reads
+// console lines or runs the program; ReadLines is the line loop shared by the
+// console and program files.
+#include <algorithm>
+
+#include "interp/interpreter.h"
+
+namespace vz {
+
+Interpreter::Interpreter(Screen& screen, GraphicsPlane& plane, InputChannel& input,
+                         platform::Services& services)
+    : screen_(screen), plane_(plane), input_(input), services_(services) {
+  // Past the area's end stand an end-of-line byte and end marks, so that a reader
+  // that ever ran off the last record would stop there.
+  programArea_[kProgramAreaSize] = kTokEol;
+}
+
+void Interpreter::StartUp() {
+  screen_.SetSize(20, 20);
+  NewProgram();
+  FormatOutput(nullptr, u"VoroveZE Ver %s\r\n", {std::u16string_view(kVersion)});
+  runRequest_ = RunRequest::None;
+}
+
+void Interpreter::StartScript(std::u16string_view file) {
+  screen_.SetSize(20, 20);
+  NewProgram();
+  // A name that does not fit the line buffer is not cut to another file's name:
+  // it is left empty, which no file system opens.
+  sourceLine_.fill(0);
+  if (file.size() < sourceLine_.size()) std::copy(file.begin(), file.end(), sourceLine_.begin());
+  scriptMode_ = true;
+  runRequest_ = RunRequest::RunFile;
+}
+
+void Interpreter::RequestQuit() {
+  quit_.store(true);
+  breakRequest_.store(1);
+}
+
+int Interpreter::DriverLoop() {
+  for (;;) {
+    const RunRequest request = runRequest_;
+    stopFlag_ = false;
+    if (request == RunRequest::Exit || Quitting()) return 0;
+    // A stop keeps the record of its message; every other request starts afresh.
+    if (request != RunRequest::Direct) errorShown_ = false;
+    PerformRequest(request);
+    // An error raised by the action itself (a missing line for run, a file that
+    // cannot be opened) must not stop the next console line.
+    stopFlag_ = false;
+    runRequest_ = RunRequest::None;
+    if (Quitting()) return 0;
+    if (directMode_) {
+      if (scriptMode_) return errorShown_ ? 1 : 0;
+      ReadLines(nullptr);
+    } else {
+      ExecuteStatements();
+    }
+  }
+}
+
+void Interpreter::PerformRequest(RunRequest request) {
+  switch (request) {
+  case RunRequest::Direct: directMode_ = true; break;
+  case RunRequest::Run:
+    if (!RunFrom(runStartLine_)) directMode_ = true;
+    break;
+  case RunRequest::RunFile:
+  case RunRequest::Load:
+  case RunRequest::Merge: FileRequest(request); break;
+  case RunRequest::New:
+    NewProgram();
+    currentFileName_.fill(0);
+    break;
+  default: break;
+  }
+}
+
+void Interpreter::ReadLines(LineSource* source) {
+  if (source == nullptr) FormatOutput(nullptr, u"OK\r\n");
+  for (;;) {
+    if (source == nullptr) {
+      input_.RequestInput(sourceLine_, InputKind::Line);
+      if (Quitting()) { Stop(RunRequest::Exit); return; }
+    } else {
+      if (!source->ReadLine(sourceLine_)) return;
+      std::size_t length = std::u16string_view(sourceLine_.data()).size();
+      if (length > 0 && sourceLine_[length - 1] == u'\n') sourceLine_[length - 1] = 0;
+    }
+    if (!Tokenize(std::u16string_view(sourceLine_.data()), false)) {
+      stopFlag_ = false;   // reported; go on with the next line
+      errorShown_ = false;
+      continue;
+    }
+    if (tokenLine_[0] == kTokPad && tokenLine_[1] == kTokDecimal) {
+      if (loadingFlag_) AppendLine();
+      else StoreLine();
+      if (source == nullptr) ClearRuntime();
+    } else {
+      execPointer_ = tokenLine_.data();
+      directMode_ = true;
+      ExecuteStatements();
+    }
+    if (stopFlag_) return;
+  }
+}
+
+} // namespace vz

@@ -1,0 +1,49 @@
+// The hand-over of one answer from the UI thread to the interpreter thread. The
+// interpreter posts a request and blocks until the UI side has put the answer in
+// the input buffer; the UI side then blocks until the interpreter has copied it.
+// The buffer belongs to the UI side while a request is pending and to nobody
+// otherwise.
+#pragma once
+
+#include <array>
+#include <atomic>
+#include <span>
+
+#include "control/ui_port.h"
+#include "platform/event.h"
+
+namespace vz {
+
+// The cancel answer, valid for every kind of request.
+inline constexpr char16_t kCancelCode = 3;
+
+class InputChannel {
+public:
+  explicit InputChannel(UiPort& ui) : ui_(ui) {}
+
+  // Interpreter thread: ask for input and wait for the answer, which is copied
+  // into destination (padded with 0, or cut without a terminator when it fills
+  // the destination). After Release() it returns the cancel answer at once.
+  void RequestInput(std::span<char16_t> destination, InputKind kind);
+
+  // UI thread, only while a request is pending: hand the buffer's content over
+  // and wait until it has been taken.
+  void AnswerInput();
+
+  // The answer being built (UI thread, while a request is pending).
+  std::array<char16_t, 256>& Buffer() { return buffer_; }
+
+  // Any thread: the application is closing. A pending or later request returns
+  // the cancel answer at once; a pending answer is not waited for.
+  void Release();
+  bool Released() const { return released_.load(); }
+
+private:
+  UiPort& ui_;
+  std::array<char16_t, 256> buffer_{};
+  platform::AutoResetEvent ready_;
+  platform::AutoResetEvent taken_;
+  std::atomic<bool> released_{false};
+};
+
+} // namespace vz

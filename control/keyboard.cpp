@@ -1,0 +1,106 @@
+#include "control/keyboard.h"
+
+#include <algorithm>
+
+namespace vz {
+
+void Keyboard::OnInputRequest(InputKind kind) {
+  if (typeAheadLength_ > 0) {
+    // Typed exactly as if from the keyboard; the text's CR answers the request.
+    const int length = typeAheadLength_;
+    typeAheadLength_ = 0;
+    typeAhead_[0] = 0;
+    auto text = typeAhead_;   // a copy: answering may let the interpreter run on
+    bool answered = false;
+    for (int i = 0; i < length; ++i) {
+      if (editor_.Key(text[static_cast<std::size_t>(i)], channel_.Buffer())) {
+        channel_.AnswerInput();
+        answered = true;
+      }
+    }
+    if (answered) return;
+    // A text without its CR leaves the request open: the keyboard finishes it.
+  }
+  inputActive_ = true;
+  screen_.blinkColumn = screen_.cursorColumn;
+  screen_.blinkRow = screen_.cursorRow;
+  kind_ = kind;
+  ui_.StartBlinkTimer();
+}
+
+void Keyboard::Deactivate() {
+  inputActive_ = false;
+  ui_.StopBlinkTimer();
+  screen_.blinkOn = false;
+  if (screen_.blinkRow >= 0) ui_.RepaintCell(screen_.blinkColumn, screen_.blinkRow);
+}
+
+// The request ends on the UI side before the answer is handed over, so that the
+// blink fields are never touched while the interpreter runs again.
+void Keyboard::Answer(char16_t unit) {
+  auto& buffer = channel_.Buffer();
+  buffer[0] = unit;
+  buffer[1] = 0;
+  Deactivate();
+  channel_.AnswerInput();
+}
+
+void Keyboard::OnChar(char16_t ch) {
+  if (!inputActive_) return;
+  if (ch == kCancelCode) {
+    Answer(kCancelCode);
+    return;
+  }
+  switch (kind_) {
+    case InputKind::Char:
+      Answer(ch);
+      break;
+    case InputKind::Line:
+      if (editor_.Key(ch, channel_.Buffer())) {
+        Deactivate();
+        channel_.AnswerInput();
+      }
+      break;
+    case InputKind::Key:
+      break;
+  }
+}
+
+void Keyboard::OnKeyDown(int virtualKey) {
+  if (!inputActive_) return;
+  switch (kind_) {
+    case InputKind::Key:
+      Answer(static_cast<char16_t>(virtualKey & 0xFFFF));
+      break;
+    case InputKind::Line:
+      editor_.CursorKey(virtualKey);
+      break;
+    case InputKind::Char:
+      break;
+  }
+}
+
+void Keyboard::BlinkTick() {
+  if (!inputActive_) return;
+  if (screen_.blinkColumn != screen_.cursorColumn || screen_.blinkRow != screen_.cursorRow) {
+    screen_.blinkOn = false;
+    if (screen_.blinkRow >= 0) ui_.RepaintCell(screen_.blinkColumn, screen_.blinkRow);
+    screen_.blinkColumn = screen_.cursorColumn;
+    screen_.blinkRow = screen_.cursorRow;
+  }
+  screen_.blinkOn = !screen_.blinkOn;
+  if (screen_.blinkRow >= 0) ui_.RepaintCell(screen_.blinkColumn, screen_.blinkRow);
+}
+
+bool Keyboard::InjectCommand(std::u16string_view text) {
+  text = text.substr(0, std::min(text.size(), text.find(char16_t{0})));
+  if (text.size() > static_cast<std::size_t>(kTypeAheadCapacity)) return false;
+  if (inputActive_) ui_.PostChar(kCancelCode);
+  breakRequest_.store(1);
+  std::copy(text.begin(), text.end(), typeAhead_.begin());
+  typeAheadLength_ = static_cast<int>(text.size());
+  typeAhead_[text.size()] = 0;
+  return true;
+}
+
+} // namespace vz

@@ -1,0 +1,60 @@
+// The UI side of the input protocol: turns an input request into an active
+// request with a blinking cursor, turns character and key messages into answers,
+// types injected command text (type-ahead) at the next request, and raises the
+// break request that stops a running program. UI thread only.
+#pragma once
+
+#include <array>
+#include <atomic>
+#include <string_view>
+
+#include "console/line_editor.h"
+#include "console/screen.h"
+#include "control/input_channel.h"
+#include "control/ui_port.h"
+
+namespace vz {
+
+// The longest command text that can be injected: a form feed, a console line of
+// 255 units and the carriage return that enters it.
+inline constexpr int kTypeAheadCapacity = 260;
+
+class Keyboard {
+public:
+  Keyboard(Screen& screen, InputChannel& channel, UiPort& ui, std::atomic<int>& breakRequest)
+      : screen_(screen), editor_(screen), channel_(channel), ui_(ui), breakRequest_(breakRequest) {}
+
+  // The interpreter posted a request of this kind.
+  void OnInputRequest(InputKind kind);
+  // A character message (a typed character, or the posted cancel code).
+  void OnChar(char16_t ch);
+  // A key-down message with its virtual-key code.
+  void OnKeyDown(int virtualKey);
+  // One step of the cursor blink (the 500 ms timer), only while input is active.
+  void BlinkTick();
+
+  // Queues text to be typed at the next request and raises the break request; a
+  // pending request is answered with the cancel code first. Returns false, and
+  // changes nothing, when the text does not fit the type-ahead buffer.
+  bool InjectCommand(std::u16string_view text);
+
+  bool InputActive() const { return inputActive_; }
+  InputKind ActiveKind() const { return kind_; }
+  LineEditor& Editor() { return editor_; }
+
+private:
+  void Answer(char16_t unit);   // a one-unit answer, then deactivation
+  void Deactivate();
+
+  Screen& screen_;
+  LineEditor editor_;
+  InputChannel& channel_;
+  UiPort& ui_;
+  std::atomic<int>& breakRequest_;
+  std::array<char16_t, kTypeAheadCapacity + 1> typeAhead_{};
+  int typeAheadLength_ = 0;
+  bool inputActive_ = false;
+  InputKind kind_ = InputKind::Line;
+};
+
+} // namespace vz

@@ -1,0 +1,42 @@
+#include "control/session.h"
+
+namespace vz {
+
+Session::Session(ConsoleSurface& surface, UiPort& ui, platform::Services& services)
+    : screen(surface),
+      plane(screen),
+      channel(ui),
+      interpreter(screen, plane, channel, services),
+      keyboard(screen, channel, ui, interpreter.BreakRequest()),
+      ui_(ui),
+      services_(services) {}
+
+Session::~Session() { Stop(); }
+
+void Session::Start() {
+  interpreter.StartUp();
+  Launch();
+}
+
+void Session::StartScript(std::u16string_view file) {
+  interpreter.StartScript(file);
+  Launch();
+}
+
+void Session::Launch() {
+  thread_ = std::thread([this] {
+    exitStatus_.store(interpreter.DriverLoop());
+    finished_.store(true);
+    ui_.PostClose();
+  });
+}
+
+void Session::Stop() {
+  if (!thread_.joinable() || thread_.get_id() == std::this_thread::get_id()) return;
+  interpreter.RequestQuit();
+  channel.Release();
+  services_.Cancel();
+  thread_.join();
+}
+
+} // namespace vz

@@ -1,0 +1,51 @@
+// Program files on disk: UTF-16LE text, one listed line per text line. The writer
+// never destroys the previous file: it writes a temporary file beside the target
+// and renames it over the target only when every write succeeded. The reader hands
+// out lines of at most 255 units, bounded whatever bytes the file holds.
+#pragma once
+
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "interp/interpreter.h"
+
+namespace vz {
+
+// The file system's name for a program file name: UTF-8, lone surrogates as U+FFFD.
+std::string FileSystemName(std::u16string_view name);
+
+class ProgramFileWriter final : public OutputStream {
+public:
+  ProgramFileWriter() = default;
+  ~ProgramFileWriter() override;   // removes the temporary file unless committed
+  ProgramFileWriter(const ProgramFileWriter&) = delete;
+  ProgramFileWriter& operator=(const ProgramFileWriter&) = delete;
+
+  // Creates the temporary file beside `path`; false when that is not possible.
+  bool Open(const std::string& path);
+  bool Write(std::u16string_view units) override;
+  // Flushes, syncs and renames the temporary file over the target, keeping the
+  // target's permission bits; false (and nothing replaced) on any failure.
+  bool Commit();
+
+private:
+  struct Closer { void operator()(std::FILE* f) const { std::fclose(f); } };
+  std::unique_ptr<std::FILE, Closer> file_;
+  std::string target_;
+  std::string temporary_;
+  bool failed_ = false;
+};
+
+class ProgramFileReader final : public LineSource {
+public:
+  bool Open(const std::string& path);
+  bool ReadLine(std::span<char16_t> line) override;
+
+private:
+  struct Closer { void operator()(std::FILE* f) const { std::fclose(f); } };
+  std::unique_ptr<std::FILE, Closer> file_;
+};
+
+} // namespace vz

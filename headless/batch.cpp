@@ -1,0 +1,118 @@
+#include "headless/batch.h"
+
+#include <cstdio>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include "control/session.h"
+#include "headless/event_queue.h"
+#include "headless/key_stream.h"
+#include "headless/output_writer.h"
+#include "headless/snapshot.h"
+#include "headless/transcript_surface.h"
+#include "platform/services.h"
+
+namespace vz::headless {
+namespace {
+
+// The host's clock and sleep; what has been printed goes out before a pause, so
+// a program that waits shows its output as it goes.
+class HeadlessServices final : public platform::SystemServices {
+public:
+  explicit HeadlessServices(TranscriptSurface& surface) : surface_(surface) {}
+  void Sleep(int milliseconds) override {
+    surface_.Flush(false);
+    SystemServices::Sleep(milliseconds);
+  }
+
+private:
+  TranscriptSurface& surface_;
+};
+
+// Hands one key press to the active request, by its kind.
+void Deliver(Keyboard& keyboard, const KeyPress& press) {
+  if (press.type == KeyPress::Type::Cursor) {
+    keyboard.OnKeyDown(press.virtualKey);   // a character request skips it
+  } else if (keyboard.ActiveKind() == InputKind::Key && press.unit != kCancelCode) {
+    keyboard.OnKeyDown(VirtualKeyOf(press.unit));
+  } else {
+    keyboard.OnChar(press.unit);
+  }
+}
+
+// Pops UI events until the session ends; returns the exit status.
+int EventLoop(Session& session, EventQueue& queue, KeyStream& keys, TranscriptSurface& surface,
+              bool terminal) {
+  for (;;) {
+    const UiEvent event = queue.Pop();
+    switch (event.type) {
+      case UiEvent::Type::Close:
+        session.Stop();
+        return session.ExitStatus();
+      case UiEvent::Type::Char:
+        session.keyboard.OnChar(event.ch);
+        break;
+      case UiEvent::Type::InputRequest:
+        surface.Flush(false);
+        session.keyboard.OnInputRequest(event.kind);
+        while (session.keyboard.InputActive()) {
+          const auto press = keys.Next();
+          if (!press) {
+            session.Stop();
+            return 0;
+          }
+          surface.SetWriteTyped(!terminal || press->scripted);
+          Deliver(session.keyboard, *press);
+        }
+        break;
+    }
+  }
+}
+
+bool WriteFile(const std::string& path, const std::string& bytes) {
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  if (fd < 0) return false;
+  std::size_t done = 0;
+  while (done < bytes.size()) {
+    const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+    if (n <= 0) break;
+    done += static_cast<std::size_t>(n);
+  }
+  return ::close(fd) == 0 && done == bytes.size();
+}
+
+} // namespace
+
+int RunBatch(const BatchOptions& options) {
+  const bool terminal = ::isatty(STDIN_FILENO) == 1;
+  OutputWriter out(STDOUT_FILENO);
+  TranscriptSurface surface(options.screen ? nullptr : &out);
+  surface.SetWriteTyped(!terminal);
+  EventQueue queue;
+  HeadlessServices services(surface);
+  FdSource input(STDIN_FILENO);
+  KeyStream keys(input, options.mode == BatchOptions::Mode::Console ? options.typedFirst : u"",
+                 [&surface] { surface.Flush(false); });
+
+  Session session(surface, queue, services);
+  if (options.mode == BatchOptions::Mode::Script) {
+    session.StartScript(options.script);
+  } else {
+    session.Start();
+  }
+  int status = EventLoop(session, queue, keys, surface, terminal);
+
+  surface.Flush(true);
+  if (options.screen) out.Write(ScreenText(session.screen));
+  out.Flush();
+  if (!options.pixelsPath.empty()) {
+    const std::string ppm = PlanePpm(session.plane);
+    if (!ppm.empty() && !WriteFile(options.pixelsPath, ppm)) {
+      std::fprintf(stderr, "voroveze: cannot write %s\n", options.pixelsPath.c_str());
+      status = 2;
+    }
+  }
+  return status;
+}
+
+} // namespace vz::headless

@@ -1,0 +1,78 @@
+#include "headless/command_line.h"
+
+#include <string_view>
+
+namespace vz::headless {
+
+CommandLine ParseCommandLine(std::span<const char* const> arguments) {
+  CommandLine line;
+  auto fail = [&line](std::string message) {
+    line.action = CommandLine::Action::Error;
+    line.error = std::move(message);
+    return line;
+  };
+  for (std::size_t i = 0; i < arguments.size(); ++i) {
+    const std::string_view argument = arguments[i];
+    const bool first = i == 0;
+    if (first && (argument == "--help" || argument == "-h")) {
+      line.action = CommandLine::Action::Help;
+      return line;
+    }
+    if (first && argument == "--version") {
+      line.action = CommandLine::Action::Version;
+      return line;
+    }
+    if (argument == "--screenshot") {
+      // Everything belongs to the window, which checks its own arguments.
+      line.action = CommandLine::Action::Screenshot;
+      return line;
+    }
+    if (first && argument == "--batch") {
+      line.action = CommandLine::Action::Batch;
+    } else if (first && argument == "run") {
+      if (i + 1 >= arguments.size()) return fail("run needs a program file");
+      line.action = CommandLine::Action::Run;
+      line.file = arguments[++i];
+    } else if (argument == "--screen") {
+      line.screen = true;
+    } else if (argument == "--pixels") {
+      if (i + 1 >= arguments.size()) return fail("--pixels needs a file name");
+      line.pixels = arguments[++i];
+    } else if (argument.size() > 1 && argument[0] == '-') {
+      return fail("unknown option " + std::string(argument));
+    } else if (line.action == CommandLine::Action::Default && line.file.empty()) {
+      line.file = argument;
+    } else {
+      return fail("unexpected argument " + std::string(argument));
+    }
+  }
+  return line;
+}
+
+std::string HelpText() {
+  return "usage: voroveze [FILE] [--screen] [--pixels FILE.ppm]\n"
+         "       voroveze --batch [--screen] [--pixels FILE.ppm]\n"
+         "       voroveze run FILE [--screen] [--pixels FILE.ppm]\n"
+         "       voroveze --screenshot FILE.png [...]\n"
+         "       voroveze --help | --version\n"
+         "\n"
+         "Without a mode voroveze opens its window (the voroveze-window program beside it)\n"
+         "when there is a display. Without one it runs a line-mode session on the terminal,\n"
+         "as --batch does; with FILE, the command run \"FILE\" is typed first.\n"
+         "\n"
+         "  --batch          a console session: standard input is the keyboard (UTF-8,\n"
+         "                   LF is Enter, ESC [ A..D the cursor keys, Ctrl-C the cancel\n"
+         "                   code), standard output the transcript; ends with status 0\n"
+         "                   when the input is exhausted or the program executes exit\n"
+         "  run FILE         load and run FILE without banner and OK; ends where the\n"
+         "                   console would take over: status 0 after the program's end,\n"
+         "                   1 after an error, a break or a file that cannot be read\n"
+         "  --screen         at the end print the screen's rows instead of the transcript\n"
+         "  --pixels FILE    at the end write the graphics plane, if one is open, as a\n"
+         "                   binary PPM (status 2 when it cannot be written)\n"
+         "  --screenshot PNG draw the window off screen into PNG (needs voroveze-window)\n"
+         "\n"
+         "Wrong arguments give status 2.\n";
+}
+
+} // namespace vz::headless

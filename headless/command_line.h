@@ -1,0 +1,30 @@
+// The command line of `voroveze`:
+//   voroveze                      the window, or a line-mode session without a display
+//   voroveze FILE                 the same, running FILE first
+//   voroveze --batch              a console session on standard input and output
+//   voroveze run FILE             run FILE as a script
+//   voroveze --screenshot PNG ... the window, drawn off screen into PNG
+//   voroveze --help | --version
+// --batch, run FILE and the default modes take --screen and --pixels FILE.ppm.
+#pragma once
+
+#include <span>
+#include <string>
+
+namespace vz::headless {
+
+struct CommandLine {
+  enum class Action { Default, Batch, Run, Screenshot, Help, Version, Error };
+  Action action = Action::Default;
+  std::string file;      // Run, or Default with a file
+  bool screen = false;
+  std::string pixels;
+  std::string error;     // Error: what is wrong, one line
+};
+
+CommandLine ParseCommandLine(std::span<const char* const> arguments);   // without argv[0]
+
+// The text of --help.
+std::string HelpText();
+
+} // namespace vz::headless

@@ -1,0 +1,37 @@
+// The headless UI thread's event queue: the UiPort that the interpreter thread and
+// the keyboard logic post to, popped in order by the batch loop.
+#pragma once
+
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+
+#include "control/ui_port.h"
+
+namespace vz::headless {
+
+struct UiEvent {
+  enum class Type { InputRequest, Char, Close };
+  Type type = Type::Close;
+  InputKind kind = InputKind::Line;   // InputRequest
+  char16_t ch = 0;                    // Char
+};
+
+class EventQueue final : public UiPort {
+public:
+  void PostInputRequest(InputKind kind) override { Push({UiEvent::Type::InputRequest, kind, 0}); }
+  void PostChar(char16_t ch) override { Push({UiEvent::Type::Char, InputKind::Line, ch}); }
+  void PostClose() override { Push({UiEvent::Type::Close, InputKind::Line, 0}); }
+
+  // Waits for the next event.
+  UiEvent Pop();
+
+private:
+  void Push(UiEvent event);
+
+  std::mutex mutex_;
+  std::condition_variable posted_;
+  std::deque<UiEvent> events_;
+};
+
+} // namespace vz::headless

@@ -1,0 +1,43 @@
+// The headless console surface: it draws nothing and turns the console's
+// transcript into UTF-8 on a writer. Carriage returns never reach it; lone
+// surrogates come out as U+FFFD. Typed characters can be left out (when the
+// terminal has echoed them already).
+//
+// Called by whichever thread changes the console; the input protocol keeps the
+// two threads from writing at the same time.
+#pragma once
+
+#include <string>
+
+#include "console/surface.h"
+#include "headless/output_writer.h"
+#include "headless/utf8.h"
+
+namespace vz::headless {
+
+class TranscriptSurface final : public ConsoleSurface {
+public:
+  // writer null: no transcript at all.
+  explicit TranscriptSurface(OutputWriter* writer) : writer_(writer) {}
+
+  void SetWriteTyped(bool writeTyped) { writeTyped_ = writeTyped; }
+
+  void DrawCell(int, int) override {}
+  void InvalidateRows(int, int) override {}
+  void ScrollRows(int, int) override {}
+  void InvalidateAll() override {}
+  void Beep() override {}
+  void Transcript(char16_t unit, bool typed) override;
+
+  // Hands what has been written to the writer and flushes it; a high surrogate
+  // still waiting for its partner stays back unless the transcript ends.
+  void Flush(bool end);
+
+private:
+  OutputWriter* writer_;
+  bool writeTyped_ = true;
+  Utf16Encoder encoder_;
+  std::string pending_;
+};
+
+} // namespace vz::headless

@@ -1,0 +1,160 @@
+// Statements that decide where execution goes next, and the control stack on which
+// gosub and for leave their frames (at most 7 frames in use of the 8 slots).
+#include <algorithm>
+
+#include "interp/interpreter.h"
+
+namespace vz {
+
+void Interpreter::JumpToLine(int number) {
+  Byte* record = FindLine(static_cast<std::uint16_t>(number));
+  if (record == nullptr) { ReportError(Error::LineNotFound, static_cast<std::uint16_t>(number)); return; }
+  execPointer_ = record;
+  directMode_ = false;
+  EnterLine();
+}
+
+void Interpreter::DoGoto() {
+  const int number = EvalExpression();
+  if (!stopFlag_) JumpToLine(number);
+}
+
+void Interpreter::DoGosub() {
+  const int number = EvalExpression();
+  if (stopFlag_) return;
+  Byte* record = FindLine(static_cast<std::uint16_t>(number));
+  if (record == nullptr) { ReportError(Error::LineNotFound, static_cast<std::uint16_t>(number)); return; }
+  if (controlDepth_ + 1 >= kControlSlots) { ReportError(Error::StackOverflow); return; }
+  ControlFrame& frame = controlStack_[controlDepth_++];
+  frame.kind = kFrameGosub;
+  frame.resumeAt = execPointer_;
+  frame.resumeGeneration = directGeneration_;
+  frame.savedLocals = currentLocals_;
+  currentLocals_ = &frame.locals;   // as the last call in this slot left them
+  execPointer_ = record;
+  directMode_ = false;
+  EnterLine();
+}
+
+// Continues at a position remembered in a frame. A position in the token line
+// buffer belongs to a direct line: execution goes back to direct mode there, and
+// when that line has since been replaced, to the end of the present direct line,
+// so that stale bytes are never executed.
+void Interpreter::ResumeAt(Position position, std::uint32_t generation) {
+  if (InTokenLine(position)) {
+    directMode_ = true;
+    if (generation != directGeneration_) position = SkipLine(tokenLine_.data());
+  }
+  execPointer_ = position;
+}
+
+void Interpreter::DoReturn() {
+  if (controlDepth_ == 0) { ReportError(Error::StackUnderflow); return; }
+  for (;;) {
+    const ControlFrame& frame = controlStack_[--controlDepth_];
+    if (frame.kind == kFrameGosub) {
+      ResumeAt(frame.resumeAt, frame.resumeGeneration);
+      currentLocals_ = frame.savedLocals;
+      return;
+    }
+    if (controlDepth_ == 0) { ReportError(Error::StackUnderflow); return; }
+  }
+}
+
+void Interpreter::DoFor() {
+  void* variable = nullptr;
+  const Byte b = NextTokenByte();
+  if (b == '@') {
+    variable = ArrayReference();
+    if (variable == nullptr) return;
+  } else if (b >= 'A' && b <= 'Z') {
+    variable = &globals_[b - 'A'];
+  } else if (b >= 'a' && b <= 'z') {
+    variable = &currentLocals_->value[b - 'a'];
+  } else {
+    ReportError(Error::Syntax);
+    return;
+  }
+  if (NextTokenByte() != '=') { ReportError(Error::Syntax); return; }
+  const int start = EvalExpression();
+  if (stopFlag_) return;
+  if (NextTokenByte() != kTo) { ReportError(Error::Syntax); return; }
+  const int limit = EvalExpression();
+  if (stopFlag_) return;
+  int step = 1;
+  if (NextTokenByte() == kStep) {
+    step = EvalExpression();
+    if (stopFlag_) return;
+  } else {
+    PutBack();
+  }
+  if (controlDepth_ + 1 >= kControlSlots) { ReportError(Error::StackOverflow); return; }
+  StoreValue(variable, start);
+  ControlFrame& frame = controlStack_[controlDepth_++];
+  frame.kind = kFrameFor;
+  frame.resumeAt = execPointer_;
+  frame.resumeGeneration = directGeneration_;
+  frame.loopVariable = variable;
+  frame.limit = static_cast<std::int16_t>(limit);
+  frame.step = static_cast<std::int16_t>(step);
+}
+
+void Interpreter::DoNext() {
+  if (controlDepth_ == 0 || controlStack_[controlDepth_ - 1].kind != kFrameFor) {
+    ReportError(Error::NextWithoutFor);
+    return;
+  }
+  const ControlFrame& frame = controlStack_[controlDepth_ - 1];
+  const int value = LoadValue(frame.loopVariable);
+  if (value == frame.limit) { --controlDepth_; return; }
+  const int stepped = static_cast<std::int16_t>(value + frame.step);
+  StoreValue(frame.loopVariable, stepped);
+  const bool again = frame.step > 0 ? stepped <= frame.limit : stepped >= frame.limit;
+  if (again) ResumeAt(frame.resumeAt, frame.resumeGeneration);
+  else --controlDepth_;
+}
+
+void Interpreter::DoIf() {
+  const int value = EvalExpression();
+  if (stopFlag_) return;
+  if (NextTokenByte() != kThen) { ReportError(Error::Syntax); return; }
+  if (value == 0) { execPointer_ = SkipLine(execPointer_); return; }
+  while (*execPointer_ == ' ' || *execPointer_ == '\t' || *execPointer_ == kTokPad) ++execPointer_;
+  if (*execPointer_ == kTokDecimal) DoGoto();
+}
+
+void Interpreter::DoCont() {
+  // A position left in the token line buffer belongs to a direct line that has
+  // been replaced by the line holding this cont.
+  if (continuePointer_ == nullptr || InTokenLine(continuePointer_)) {
+    ReportError(Error::CantContinue);
+    return;
+  }
+  execPointer_ = continuePointer_;
+  directMode_ = false;
+}
+
+void Interpreter::DoRun() {
+  const Byte b = NextTokenByte();
+  if (b == ':' || b == kTokEol || b == '\'') {
+    runStartLine_ = 0;
+    Stop(RunRequest::Run);
+  } else if (b == kTokString) {
+    CopyUnits(sourceLine_);
+    Stop(RunRequest::RunFile);
+  } else {
+    PutBack();
+    const int number = EvalExpression();
+    if (stopFlag_) return;
+    runStartLine_ = static_cast<std::uint16_t>(number);
+    Stop(RunRequest::Run);
+  }
+}
+
+void Interpreter::DoLoadOrMerge(RunRequest request) {
+  if (NextTokenByte() != kTokString) { ReportError(Error::Syntax); return; }
+  CopyUnits(sourceLine_);
+  Stop(request);
+}
+
+} // namespace vz

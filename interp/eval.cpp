@@ -1,0 +1,160 @@
+// The expression evaluator: five levels of recursive descent over token bytes at
+// ExecPointer, from the bitwise operators down to factors. Every value is a signed
+// 16-bit integer carried in an int; each operation cuts its exact result to 16 bits.
+#include "interp/interpreter.h"
+
+namespace vz {
+namespace {
+
+inline int Cut(int value) { return static_cast<std::int16_t>(value); }
+inline int Load16(const std::uint8_t* p) { return static_cast<std::int16_t>(ReadU16(p)); }
+
+} // namespace
+
+int Interpreter::EvalExpression() {
+  int value = EvalComparison();
+  if (stopFlag_) return -1;
+  for (;;) {
+    const Byte op = NextTokenByte();
+    if (op != kAnd && op != kOr && op != kXor) { PutBack(); return value; }
+    const int right = EvalComparison();
+    if (stopFlag_) return -1;
+    value = Cut(op == kAnd ? (value & right) : op == kOr ? (value | right) : (value ^ right));
+  }
+}
+
+int Interpreter::EvalComparison() {
+  int value = EvalSum();
+  if (stopFlag_) return -1;
+  for (;;) {
+    enum { kEq, kNe, kLt, kLe, kGt, kGe } relation;
+    const Byte op = NextTokenByte();
+    if (op == '=') {
+      relation = kEq;
+    } else if (op == '<') {
+      const Byte second = NextTokenByte();
+      if (second == '=') relation = kLe;
+      else if (second == '>') relation = kNe;
+      else { PutBack(); relation = kLt; }
+    } else if (op == '>') {
+      if (NextTokenByte() == '=') relation = kGe;
+      else { PutBack(); relation = kGt; }
+    } else {
+      PutBack();
+      return value;
+    }
+    const int right = EvalSum();
+    if (stopFlag_) return -1;
+    bool holds = false;
+    switch (relation) {
+    case kEq: holds = value == right; break;
+    case kNe: holds = value != right; break;
+    case kLt: holds = value < right; break;
+    case kLe: holds = value <= right; break;
+    case kGt: holds = value > right; break;
+    case kGe: holds = value >= right; break;
+    }
+    value = holds ? -1 : 0;
+  }
+}
+
+int Interpreter::EvalSum() {
+  int value = EvalTerm();
+  if (stopFlag_) return -1;
+  for (;;) {
+    const Byte op = NextTokenByte();
+    if (op != '+' && op != '-') { PutBack(); return value; }
+    const int right = EvalTerm();
+    if (stopFlag_) return -1;
+    value = Cut(op == '+' ? value + right : value - right);
+  }
+}
+
+int Interpreter::EvalTerm() {
+  int value = EvalFactor();
+  if (stopFlag_) return -1;
+  for (;;) {
+    const Byte op = NextTokenByte();
+    if (op != '*' && op != '/') { PutBack(); return value; }
+    const int right = EvalFactor();
+    if (stopFlag_) return -1;
+    if (op == '*') {
+      value = Cut(value * right);
+    } else {
+      if (right == 0) { ReportError(Error::DivideByZero); return -1; }
+      value = Cut(value / right);
+    }
+  }
+}
+
+int Interpreter::EvalFactor() {
+  const Byte b = NextTokenByte();
+  if (b >= 'A' && b <= 'Z') return globals_[b - 'A'];
+  if (b >= 'a' && b <= 'z') return currentLocals_->value[b - 'a'];
+  switch (b) {
+  case kTokDecimal:
+  case kTokHex: return static_cast<std::int16_t>(ReadOperand());
+  case '@': {
+    const Byte* element = ArrayReference();
+    return element != nullptr ? Load16(element) : -1;
+  }
+  case '(': {
+    const int value = EvalExpression();
+    if (stopFlag_) return -1;
+    if (NextTokenByte() != ')') { ReportError(Error::Syntax); return -1; }
+    return value;
+  }
+  case '-':
+  case kNot:
+  case kAbs:
+  case kRnd:
+  case kKey: {
+    const int operand = EvalFactor();
+    if (stopFlag_) return -1;
+    switch (b) {
+    case '-': return Cut(-operand);
+    case kNot: return Cut(~operand);
+    case kAbs: return Cut(operand < 0 ? -operand : operand);
+    case kRnd:
+      if (operand == 0) { ReportError(Error::DivideByZero); return -1; }
+      return Cut(Rand() % operand);
+    default: return services_.KeyDown(operand) ? -1 : 0;
+    }
+  }
+  case kTick: return Cut(static_cast<int>(services_.TickCount() / 10u));
+  case kWaitchar: return WaitFunction(InputKind::Char);
+  case kWaitkey: return WaitFunction(InputKind::Key);
+  case kInput: return InputFunctionCall();
+  case kPointr: return PointFunction(0);
+  case kPointg: return PointFunction(8);
+  case kPointb: return PointFunction(16);
+  default: ReportError(Error::Syntax); return -1;
+  }
+}
+
+Interpreter::Byte* Interpreter::ArrayReference() {
+  const Byte open = NextTokenByte();
+  if (open != '(' && open != '[') { ReportError(Error::Syntax); return nullptr; }
+  const int index = EvalExpression();
+  if (stopFlag_) return nullptr;
+  Byte* element = ArrayElement(index);
+  if (element == nullptr) return nullptr;
+  const Byte close = NextTokenByte();
+  if (close != ')' && close != ']') { ReportError(Error::Syntax); return nullptr; }
+  return element;
+}
+
+Interpreter::Byte* Interpreter::ArrayElement(int index) {
+  if (index < 0 || index >= (kProgramAreaSize - programSize_) / 2) {
+    ReportError(Error::ArraySubscript);
+    return nullptr;
+  }
+  return programArea_.data() + programSize_ + 2 * index;
+}
+
+int Interpreter::Rand() {
+  randState_ = randState_ * 214013u + 2531011u;
+  return static_cast<int>((randState_ >> 16) & 0x7FFF);
+}
+
+} // namespace vz

@@ -1,0 +1,74 @@
+// The functions that reach outside the interpreter: waitchar, waitkey and input ask
+// the UI side for a character, a key or a line; pointr, pointg and pointb read a
+// pixel of the graphics plane back.
+#include <algorithm>
+
+#include "interp/interpreter.h"
+
+namespace vz {
+
+int Interpreter::WaitFunction(InputKind kind) {
+  std::array<char16_t, 2> answer{};
+  input_.RequestInput(answer, kind);
+  if (Quitting()) { Stop(RunRequest::Exit); return 0; }
+  return static_cast<std::int16_t>(answer[0]);
+}
+
+int Interpreter::InputFunctionCall() {
+  if (NextTokenByte() != '(') {
+    PutBack();
+    return InputFunction(u"? ");
+  }
+  if (NextTokenByte() != kTokString) { ReportError(Error::Syntax); return 0; }
+  std::array<char16_t, kSourceLineSize> prompt;
+  const std::size_t length = CopyUnits(prompt);
+  if (NextTokenByte() != ')') { ReportError(Error::Syntax); return 0; }
+  return InputFunction({prompt.data(), length});
+}
+
+// Asks until the answer evaluates: an empty answer, one that does not tokenize and
+// one whose evaluation fails (its message shown) are each followed by "RE-ENTER"
+// and the same prompt. The token line buffer, which may hold the direct line being
+// executed, is kept aside while answers are tokenized into it.
+int Interpreter::InputFunction(std::u16string_view promptText) {
+  std::array<char16_t, kSourceLineSize> prompt{};
+  const std::size_t promptLength = std::min(promptText.size(), prompt.size() - 1);
+  std::copy_n(promptText.begin(), promptLength, prompt.begin());
+  const std::array<Byte, kTokenLineSize> savedLine = tokenLine_;
+  const std::uint32_t savedGeneration = directGeneration_;
+
+  int value = 0;
+  for (;;) {
+    screen_.PutPrompt({prompt.data(), promptLength});
+    input_.RequestInput(sourceLine_, InputKind::Line);
+    if (Quitting()) { Stop(RunRequest::Exit); break; }
+    if (sourceLine_[0] == kCancelCode) break;   // given up: the value 0
+    if (sourceLine_[0] != 0 && Tokenize(std::u16string_view(sourceLine_.data()), true)) {
+      const Position resume = execPointer_;
+      execPointer_ = tokenLine_.data();
+      value = EvalExpression();
+      execPointer_ = resume;
+      if (!stopFlag_) break;
+      stopFlag_ = false;   // the failure was shown; ask again
+      errorShown_ = false;
+      value = 0;
+    }
+    screen_.PutText(u"RE-ENTER\n");
+  }
+  tokenLine_ = savedLine;
+  directGeneration_ = savedGeneration;
+  return static_cast<std::int16_t>(value);
+}
+
+int Interpreter::PointFunction(int shift) {
+  if (NextTokenByte() != '(') { ReportError(Error::Syntax); return 0; }
+  const int x = EvalExpression();
+  if (stopFlag_) return 0;
+  if (NextTokenByte() != ',') { ReportError(Error::Syntax); return 0; }
+  const int y = EvalExpression();
+  if (stopFlag_) return 0;
+  if (NextTokenByte() != ')') { ReportError(Error::Syntax); return 0; }
+  return static_cast<int>((plane_.GetPixel(x, y) >> shift) & 0xFF);
+}
+
+} // namespace vz

@@ -1,0 +1,273 @@
+// The BASIC interpreter: its whole run-time state and the routines that read,
+// store and execute token lines. One object is one interpreter; it runs on the
+// interpreter thread and meets the UI side only through the input channel, the
+// break request and the shared screen and graphics plane.
+//
+// Failures follow the stop-flag protocol: a failing routine prints one message
+// with the current line number and sets stopFlag_ (and runRequest_); every routine
+// tests stopFlag_ after each sub-evaluation and returns at once, so one fault
+// prints one message. Nothing is thrown.
+#pragma once
+
+#include <array>
+#include <atomic>
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "console/graphics_plane.h"
+#include "console/screen.h"
+#include "control/input_channel.h"
+#include "interp/tokens.h"
+#include "platform/services.h"
+
+namespace vz {
+
+inline constexpr int kProgramAreaSize = 49152;
+inline constexpr int kTokenLineSize = 768;
+inline constexpr int kSourceLineSize = 256;   // 255 units and a terminating 0
+inline constexpr int kFileNameSize = 260;
+inline constexpr int kControlSlots = 8;       // of which 7 can be in use
+inline constexpr int kVariableCount = 26;
+inline constexpr char16_t kVersion[] = u"0.01";
+
+enum class RunRequest : std::uint32_t {
+  None = 0, Direct = 1, Run = 2, RunFile = 3, New = 4, Load = 5, Exit = 6, Merge = 7,
+};
+
+enum class Error {
+  Syntax, DivideByZero, ArraySubscript, LineNotFound, StackOverflow, StackUnderflow,
+  NextWithoutFor, OutOfMemory, LoadError, CantContinue, SaveError, Parameter,
+  InvalidLineNumber,
+};
+
+// Where formatted output goes when it is not the console: a program file being
+// written. Write returns false when not every unit was written.
+class OutputStream {
+public:
+  virtual ~OutputStream() = default;
+  virtual bool Write(std::u16string_view units) = 0;
+};
+
+// Where ReadLines takes its lines when it is not the console: an open program file.
+// ReadLine fills `line` with at most `capacity - 1` units up to and including an LF
+// and terminates it; returns false at the end of the file or on a read error.
+class LineSource {
+public:
+  virtual ~LineSource() = default;
+  virtual bool ReadLine(std::span<char16_t> line) = 0;
+};
+
+struct LocalFrame {
+  std::array<std::int16_t, kVariableCount> value{};
+};
+
+enum FrameKind : std::uint16_t { kFrameGosub = 1, kFrameFor = 2 };
+
+struct ControlFrame {
+  std::uint16_t kind = 0;
+  const std::uint8_t* resumeAt = nullptr;
+  std::uint32_t resumeGeneration = 0;   // direct-line generation when resumeAt is in the token line
+  LocalFrame* savedLocals = nullptr;
+  LocalFrame locals;
+  void* loopVariable = nullptr;         // a signed 16-bit value (variable or array element)
+  std::int16_t limit = 0;
+  std::int16_t step = 0;
+};
+
+class Interpreter {
+public:
+  Interpreter(Screen& screen, GraphicsPlane& plane, InputChannel& input,
+              platform::Services& services);
+
+  // --- start-up and the driver (the interpreter thread's top level) ---------
+  // The console start: a 20 x 20 screen, an empty program, the banner. Called on
+  // the UI side before the interpreter thread starts.
+  void StartUp();
+  // The script start: an empty program and the request to load and run `file`; no
+  // banner and no OK. When the interpreter would return to the console, the
+  // driver loop ends instead.
+  void StartScript(std::u16string_view file);
+  // Performs one request after another until exit (or the end of a script, or a
+  // quit). Returns the exit status: 0, or 1 when a script stopped on an error, a
+  // break or a file that could not be read.
+  int DriverLoop();
+  // Any thread: end the driver loop at the next statement or input request.
+  void RequestQuit();
+  std::atomic<int>& BreakRequest() { return breakRequest_; }
+
+  // --- state that tests and the file code look at ---------------------------
+  std::span<const std::uint8_t> ProgramArea() const { return {programArea_.data(), kProgramAreaSize}; }
+  std::uint16_t ProgramSize() const { return programSize_; }
+  std::span<const std::uint8_t> TokenLine() const { return tokenLine_; }
+  std::int16_t Global(char letter) const { return globals_[letter - 'A']; }
+  std::u16string_view CurrentFileName() const { return std::u16string_view(currentFileName_.data()); }
+  std::uint16_t CurrentLine() const { return currentLine_; }
+  bool StopFlag() const { return stopFlag_; }
+
+  // --- building blocks, public for the tests ---------------------------------
+  // Tokenizes source into the token line; false when rejected (reported unless silent).
+  bool Tokenize(std::u16string_view source, bool silent);
+  void NewProgram();
+  void StoreLine();
+  void AppendLine();
+  // Lists lines first..last to the console (stream null) or a stream; false at
+  // the first failed write.
+  bool ListLines(OutputStream* stream, std::uint16_t first, std::uint16_t last);
+  // Formats with %d %x %s %c (one argument each, in order) to the console or a stream.
+  struct Arg {
+    long number = 0;
+    std::u16string_view text{};
+    Arg(long n) : number(n) {}
+    Arg(int n) : number(n) {}
+    Arg(unsigned n) : number(n) {}
+    Arg(std::u16string_view t) : text(t) {}
+    Arg(const char16_t* t) : text(t) {}
+  };
+  bool FormatOutput(OutputStream* stream, std::u16string_view format,
+                    std::initializer_list<Arg> args = {});
+
+private:
+  friend class FileRequests;
+
+  using Byte = std::uint8_t;
+  using Position = const Byte*;
+
+  // --- output and errors ------------------------------------------------------
+  void ReportError(Error error, unsigned lineSought = 0);
+  void ReportSyntaxErrorWithSource(std::u16string_view source);
+  void BreakExecution();
+  void Stop(RunRequest request) { stopFlag_ = true; runRequest_ = request; }
+
+  // --- token reading -------------------------------------------------------------
+  Byte NextTokenByte() {
+    Byte b;
+    do { b = *execPointer_++; } while (b == ' ' || b == '\t' || b == kTokPad);
+    return b;
+  }
+  void PutBack() { --execPointer_; }
+  std::uint16_t ReadOperand() { std::uint16_t v = ReadU16(execPointer_); execPointer_ += 2; return v; }
+  // Copies the UTF-16 run at ExecPointer (after a string or text marker) into out,
+  // terminated, cut to fit; moves ExecPointer past the run's 0 unit. Returns the
+  // number of units copied.
+  std::size_t CopyUnits(std::span<char16_t> out);
+  static void StoreValue(void* variable, int value);
+  static int LoadValue(const void* variable);
+  bool InTokenLine(Position p) const {
+    return p >= tokenLine_.data() && p < tokenLine_.data() + kTokenLineSize;
+  }
+  Position LimitOf(Position p) const {
+    return InTokenLine(p) ? tokenLine_.data() + kTokenLineSize : programArea_.data() + kProgramAreaSize;
+  }
+  Position SkipLine(Position p) const { return SkipToEndOfLine(p, LimitOf(p)); }
+
+  // --- the program store -------------------------------------------------------
+  Byte* FindLine(std::uint16_t number);
+  Byte* FindLineAtOrAfter(std::uint16_t number);
+  bool RunFrom(std::uint16_t number);
+  int TokenLineLength() const;   // offset of the token line's end mark + 1
+  void ClearRuntime();
+  void DropProgramPositions();
+
+  // --- expressions ----------------------------------------------------------
+  int EvalExpression();
+  int EvalComparison();
+  int EvalSum();
+  int EvalTerm();
+  int EvalFactor();
+  Byte* ArrayReference();
+  Byte* ArrayElement(int index);
+  int Rand();
+  void Srand(int seed) { randState_ = static_cast<std::uint32_t>(static_cast<std::int32_t>(seed)); }
+
+  // --- statements ----------------------------------------------------------------
+  void ExecuteStatements();
+  void EnterLine();
+  void AssignVariable(void* variable);
+  bool ExpectComma();
+  void ExecuteStatement(Byte token);
+  void JumpToLine(int number);     // goto: find, switch to program mode, enter
+  void DoIf();
+  void DoGoto();
+  void DoGosub();
+  void DoReturn();
+  void DoFor();
+  void DoNext();
+  void DoRun();
+  void DoLoadOrMerge(RunRequest request);
+  void DoCont();
+  void ResumeAt(Position position, std::uint32_t generation);
+  void PrintItems();
+  void DoLocate();
+  void DoWidth();
+  void DoConsole();
+  bool ReadColour(std::array<std::uint8_t, 3>& rgb);
+  void DoWaitms();
+  void DoGraph();
+  void DoPset();
+  void DoList();
+  void DoSave();
+
+  // --- input and point functions ---------------------------------------------
+  int WaitFunction(InputKind kind);
+  int InputFunctionCall();
+  int InputFunction(std::u16string_view prompt);
+  int PointFunction(int shift);
+
+  // --- the driver -------------------------------------------------------------------
+  void ReadLines(LineSource* source);
+  void PerformRequest(RunRequest request);
+  bool LoadProgramFile(std::u16string_view name);
+  void FileRequest(RunRequest request);
+  void SetCurrentFileName(std::u16string_view name);
+  bool Quitting() const { return quit_.load(std::memory_order_relaxed); }
+
+  Screen& screen_;
+  GraphicsPlane& plane_;
+  InputChannel& input_;
+  platform::Services& services_;
+
+  // Positions and line numbers.
+  Position execPointer_ = nullptr;
+  std::uint16_t currentLine_ = 0;
+  Position continuePointer_ = nullptr;
+  std::uint16_t runStartLine_ = 0;
+
+  // Flags.
+  bool stopFlag_ = false;
+  bool directMode_ = false;
+  bool traceFlag_ = false;
+  bool loadingFlag_ = false;
+  std::atomic<int> breakRequest_{0};
+  std::atomic<bool> quit_{false};
+  RunRequest runRequest_ = RunRequest::None;
+
+  // Script mode: the driver ends where it would return to the console.
+  bool scriptMode_ = false;
+  bool errorShown_ = false;   // the last stop printed an error or break message
+
+  // Buffers. The token line buffer's direct line is numbered by a generation that
+  // changes whenever a new direct line is tokenized into it, so that positions
+  // left in it by an earlier line are recognised as stale.
+  std::array<char16_t, kSourceLineSize> sourceLine_{};
+  alignas(4) std::array<Byte, kTokenLineSize> tokenLine_{};
+  std::uint32_t directGeneration_ = 1;
+  std::array<char16_t, kFileNameSize> currentFileName_{};
+
+  // The program: LineRecords, the end mark, then the free rest (the array @).
+  // Guard bytes after the area hold end marks so that no reader can run past it.
+  alignas(4) std::array<Byte, kProgramAreaSize + 8> programArea_{};
+  std::uint16_t programSize_ = 2;
+
+  // Variables and the control stack.
+  std::array<std::int16_t, kVariableCount> globals_{};
+  LocalFrame topLevelLocals_;
+  LocalFrame* currentLocals_ = &topLevelLocals_;
+  std::array<ControlFrame, kControlSlots> controlStack_{};
+  int controlDepth_ = 0;
+
+  std::uint32_t randState_ = 0;
+};
+
+} // namespace vz

@@ -1,0 +1,110 @@
+// Formatted output to the console or a program file, and the language's error
+// messages. Every message ends in "\a\r\n": the console beeps and goes on on a new
+// row.
+#include "interp/interpreter.h"
+
+namespace vz {
+namespace {
+
+constexpr std::u16string_view MessageOf(Error error) {
+  switch (error) {
+  case Error::Syntax: return u"Syntax Error in %d\a\r\n";
+  case Error::DivideByZero: return u"Divide by 0 in %d\a\r\n";
+  case Error::ArraySubscript: return u"Out of Array Subscription in %d\a\r\n";
+  case Error::LineNotFound: return u"Line Number %d not Found in %d\a\r\n";
+  case Error::StackOverflow: return u"Stack Overflow in %d\a\r\n";
+  case Error::StackUnderflow: return u"Stack Underflow in %d\a\r\n";
+  case Error::NextWithoutFor: return u"Next without For in %d\a\r\n";
+  case Error::OutOfMemory: return u"Out of memory in %d\a\r\n";
+  case Error::LoadError: return u"File Not Found or Load Error in %d\a\r\n";
+  case Error::CantContinue: return u"Can't Continue in %d\a\r\n";
+  case Error::SaveError: return u"Save Error in %d\a\r\n";
+  case Error::Parameter: return u"Parameter Error in %d\a\r\n";
+  case Error::InvalidLineNumber: return u"Invalid Line Number 0\a\r\n";
+  }
+  return u"";
+}
+
+// Collects formatted units in a fixed buffer and hands them on whenever it fills,
+// so that text of any length is written whole.
+class FormatBuffer {
+public:
+  template <typename Flush> void Put(char16_t unit, Flush& flush) {
+    if (size_ == units_.size()) { flush(View()); size_ = 0; }
+    units_[size_++] = unit;
+  }
+  template <typename Flush> void PutNumber(long value, unsigned base, Flush& flush) {
+    std::array<char16_t, 24> digits{};
+    int count = 0;
+    const bool negative = value < 0;
+    unsigned long magnitude = negative ? 0UL - static_cast<unsigned long>(value) : static_cast<unsigned long>(value);
+    do {
+      const unsigned d = magnitude % base;
+      digits[count++] = static_cast<char16_t>(d < 10 ? u'0' + d : u'a' + d - 10);
+      magnitude /= base;
+    } while (magnitude != 0);
+    if (negative) Put(u'-', flush);
+    while (count > 0) Put(digits[--count], flush);
+  }
+  std::u16string_view View() const { return {units_.data(), size_}; }
+
+private:
+  std::array<char16_t, 255> units_{};
+  std::size_t size_ = 0;
+};
+
+} // namespace
+
+bool Interpreter::FormatOutput(OutputStream* stream, std::u16string_view format,
+                               std::initializer_list<Arg> args) {
+  bool ok = true;
+  auto flush = [&](std::u16string_view units) {
+    if (units.empty()) return;
+    if (stream == nullptr) screen_.PutText(units);
+    else if (!stream->Write(units)) ok = false;
+  };
+  FormatBuffer buffer;
+  const Arg* next = args.begin();
+  for (std::size_t i = 0; i < format.size(); ++i) {
+    const char16_t c = format[i];
+    if (c != u'%' || i + 1 >= format.size()) { buffer.Put(c, flush); continue; }
+    const char16_t conversion = format[++i];
+    if (conversion == u'%') { buffer.Put(u'%', flush); continue; }
+    const Arg arg = next != args.end() ? *next++ : Arg(0);
+    switch (conversion) {
+    case u'd': buffer.PutNumber(arg.number, 10, flush); break;
+    case u'x': buffer.PutNumber(arg.number, 16, flush); break;
+    case u'c': buffer.Put(static_cast<char16_t>(arg.number), flush); break;
+    case u's': for (char16_t u : arg.text) buffer.Put(u, flush); break;
+    default: buffer.Put(u'%', flush); buffer.Put(conversion, flush); break;
+    }
+  }
+  flush(buffer.View());
+  return ok;
+}
+
+void Interpreter::ReportError(Error error, unsigned lineSought) {
+  if (error == Error::LineNotFound)
+    FormatOutput(nullptr, MessageOf(error), {lineSought & 0xFFFFu, unsigned{currentLine_}});
+  else
+    FormatOutput(nullptr, MessageOf(error), {unsigned{currentLine_}});
+  errorShown_ = true;
+  Stop(RunRequest::Direct);
+}
+
+void Interpreter::ReportSyntaxErrorWithSource(std::u16string_view source) {
+  FormatOutput(nullptr, MessageOf(Error::Syntax), {unsigned{currentLine_}});
+  screen_.PutText(source);
+  FormatOutput(nullptr, u"\r\n");
+  errorShown_ = true;
+  Stop(RunRequest::Direct);
+}
+
+void Interpreter::BreakExecution() {
+  FormatOutput(nullptr, u"Break in %d\a\r\n", {unsigned{currentLine_}});
+  continuePointer_ = execPointer_;
+  errorShown_ = true;
+  Stop(RunRequest::Direct);
+}
+
+} // namespace vz

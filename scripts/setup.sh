@@ -1,0 +1,20 @@
+#!/usr/bin/env bash
+# Installs what building and testing voroveZE needs on a Debian machine, when it
+# is missing. Safe to run again: it installs nothing that is already there.
+set -euo pipefail
+
+packages=(g++ cmake ninja-build pkg-config libgtest-dev qt6-base-dev fonts-ipafont-gothic
+          fontconfig xvfb xauth)
+if [ "${1:-}" = "--bench" ]; then packages+=(yabasic); fi
+
+missing=()
+for p in "${packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
+done
+if [ ${#missing[@]} -gt 0 ]; then
+  echo "installing: ${missing[*]}" >&2
+  sudo=""
+  [ "$(id -u)" -eq 0 ] || sudo="sudo"
+  $sudo apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}" >&2
+fi

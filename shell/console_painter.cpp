@@ -1,0 +1,144 @@
+#include "shell/console_painter.h"
+
+#include <algorithm>
+
+#include "console/glyph.h"
+
+namespace vz::shell {
+
+namespace {
+
+bool ShowsNothing(char16_t glyph) {
+  // Blanks need only their background; a lone surrogate half has no glyph.
+  return glyph == 0 || glyph == u' ' || glyph == u'\u3000' || (glyph >= 0xD800 && glyph <= 0xDFFF);
+}
+
+void Fill(QPainter& painter, const Rect& rect, const QColor& colour) {
+  if (rect.Width() > 0 && rect.Height() > 0) painter.fillRect(ToQRect(rect), colour);
+}
+
+} // namespace
+
+Rect ConsolePainter::TextArea(QSize client) const {
+  return TextAreaRect(client.width(), client.height(), screen_.columns, screen_.rows,
+                      font_.cellWidth, font_.cellHeight);
+}
+
+QRect ConsolePainter::CellRect(QSize client, int column, int row) const {
+  return ToQRect(vz::CellRect(TextArea(client), column, row, font_.cellWidth, font_.cellHeight));
+}
+
+QRect ConsolePainter::RowsRect(QSize client, int firstRow, int lastRow) const {
+  const Rect area = TextArea(client);
+  return QRect(area.left, area.top + firstRow * font_.cellHeight, area.Width(),
+               (lastRow - firstRow + 1) * font_.cellHeight);
+}
+
+QRect ConsolePainter::GraphicsRect(QSize client) const {
+  const auto lock = plane_.Lock();
+  if (!plane_.IsOpen()) return {};
+  return ToQRect(GraphicsArea(TextArea(client), screen_.graphicsRows, font_.cellHeight));
+}
+
+void ConsolePainter::Paint(QPainter& painter, QSize client, const QRect& exposed) {
+  // The erase: what the paint below does not cover shows the background colour.
+  painter.fillRect(exposed, ToQColor(screen_.background));
+
+  const Rect area = TextArea(client);
+  const int width = client.width();
+  const int height = client.height();
+  Fill(painter, Rect{0, 0, area.left, height}, kBandColour);
+  Fill(painter, Rect{area.right, 0, width, height}, kBandColour);
+  Fill(painter, Rect{area.left, 0, area.right, area.top}, kBandColour);
+  Fill(painter, Rect{area.left, area.bottom, area.right, height}, kBandColour);
+
+  int firstTextRow = 0;
+  {
+    const auto lock = plane_.Lock();
+    if (plane_.IsOpen()) {
+      firstTextRow = screen_.graphicsRows;
+      const Rect graphics = GraphicsArea(area, firstTextRow, font_.cellHeight);
+      if (ToQRect(graphics).intersects(exposed)) PaintPicture(painter, graphics);
+    }
+  }
+  PaintCells(painter, area, firstTextRow, exposed);
+}
+
+// Called with the plane locked.
+void ConsolePainter::PaintPicture(QPainter& painter, const Rect& area) {
+  const int width = plane_.Width();
+  const int height = plane_.Height();
+  const PictureFit fit = GraphicsFitRect(area, width, height);
+  for (const Rect& band : MarginBands(fit.picture, area)) Fill(painter, band, kBandColour);
+  if (fit.scaleX == 0 || fit.scaleY == 0) return;
+
+  if (picture_.width() != width || picture_.height() != height) {
+    picture_ = QImage(width, height, QImage::Format_RGB32);
+  }
+  const auto& pixels = plane_.Pixels();
+  for (int y = 0; y < height; ++y) {
+    auto* line = reinterpret_cast<QRgb*>(picture_.scanLine(y));
+    const Colour* source = pixels.data() + static_cast<std::size_t>(y) * width;
+    for (int x = 0; x < width; ++x) {
+      const Colour c = source[x];
+      line[x] = qRgb(static_cast<int>(c & 0xFF), static_cast<int>((c >> 8) & 0xFF),
+                     static_cast<int>((c >> 16) & 0xFF));
+    }
+  }
+  // Whole-number factors and no smoothing: every pixel becomes one solid block.
+  painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
+  painter.drawImage(ToQRect(fit.picture), picture_);
+}
+
+void ConsolePainter::PaintCells(QPainter& painter, const Rect& area, int firstRow,
+                                const QRect& exposed) {
+  const int cw = font_.cellWidth;
+  const int ch = font_.cellHeight;
+  if (cw <= 0 || ch <= 0) return;
+  const int columns = std::clamp(screen_.columns, 0, kMaxScreenSize);
+  const int rows = std::clamp(screen_.rows, 0, kMaxScreenSize);
+  // Only the cells that meet the exposed rectangle.
+  const int rowFrom = std::max(firstRow, (exposed.top() - area.top) / ch);
+  const int rowTo = std::min(rows - 1, (exposed.bottom() - area.top) / ch);
+  const int columnFrom = std::max(0, (exposed.left() - area.left) / cw);
+  const int columnTo = std::min(columns - 1, (exposed.right() - area.left) / cw);
+  const bool blinkOn = screen_.blinkOn;
+  const int blinkRow = screen_.blinkRow;
+  const int blinkColumn = screen_.blinkColumn;
+
+  painter.setFont(font_.font);
+  QRgb currentPen = 0;
+  bool penSet = false;
+  for (int row = rowFrom; row <= rowTo; ++row) {
+    const int top = area.top + row * ch;
+    for (int column = columnFrom; column <= columnTo; ++column) {
+      const int index = Screen::CellIndex(column, row);
+      Colour fg = screen_.cellForeground[index];
+      Colour bg = screen_.cellBackground[index];
+      if (blinkOn && row == blinkRow && column == blinkColumn) std::swap(fg, bg);
+      const QRect cell(area.left + column * cw, top, cw, ch);
+      painter.fillRect(cell, ToQColor(bg));
+      const char16_t glyph = MapGlyph(screen_.cellChar[index]);
+      if (ShowsNothing(glyph)) continue;
+      const QColor pen = ToQColor(fg);
+      if (!penSet || pen.rgb() != currentPen) {
+        painter.setPen(pen);
+        currentPen = pen.rgb();
+        penSet = true;
+      }
+      painter.drawStaticText(cell.topLeft(), Glyph(glyph));
+    }
+  }
+}
+
+const QStaticText& ConsolePainter::Glyph(char16_t glyph) {
+  auto found = glyphs_.find(glyph);
+  if (found != glyphs_.end()) return found->second;
+  QStaticText text(QString(QChar(glyph)));
+  text.setTextFormat(Qt::PlainText);
+  text.setPerformanceHint(QStaticText::AggressiveCaching);
+  text.prepare(QTransform(), font_.font);
+  return glyphs_.emplace(glyph, std::move(text)).first->second;
+}
+
+} // namespace vz::shell

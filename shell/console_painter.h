@@ -1,0 +1,61 @@
+// Paints the console as the window shows it: the gray bands around the centred
+// text area, the graphics plane enlarged in the top rows with its gray margins,
+// and every visible cell opaque in its colours with its full-width glyph, the
+// blink cell inverted while the blink is on. Reads the screen's cells as they
+// are; the plane's pixels only under the plane's lock. UI thread only.
+#pragma once
+
+#include <unordered_map>
+
+#include <QColor>
+#include <QImage>
+#include <QPainter>
+#include <QRect>
+#include <QStaticText>
+
+#include "console/geometry.h"
+#include "console/graphics_plane.h"
+#include "console/screen.h"
+#include "shell/console_font.h"
+
+namespace vz::shell {
+
+inline QColor ToQColor(Colour colour) {
+  return QColor(static_cast<int>(colour & 0xFF), static_cast<int>((colour >> 8) & 0xFF),
+                static_cast<int>((colour >> 16) & 0xFF));
+}
+inline QRect ToQRect(const Rect& rect) {
+  return QRect(rect.left, rect.top, rect.Width(), rect.Height());
+}
+
+inline const QColor kBandColour{0x80, 0x80, 0x80};
+
+class ConsolePainter {
+public:
+  ConsolePainter(const ConsoleFont& font, Screen& screen, GraphicsPlane& plane)
+      : font_(font), screen_(screen), plane_(plane) {}
+
+  // The text area in a client area of this size, as the screen stands now.
+  Rect TextArea(QSize client) const;
+  // The rectangle of one cell, and of the rows first..last (text area wide).
+  QRect CellRect(QSize client, int column, int row) const;
+  QRect RowsRect(QSize client, int firstRow, int lastRow) const;
+  // The top rows of the text area given to the graphics plane (empty without one).
+  QRect GraphicsRect(QSize client) const;
+
+  // Paints what lies in `exposed` of a client area of `client` size.
+  void Paint(QPainter& painter, QSize client, const QRect& exposed);
+
+private:
+  void PaintPicture(QPainter& painter, const Rect& area);
+  void PaintCells(QPainter& painter, const Rect& textArea, int firstRow, const QRect& exposed);
+  const QStaticText& Glyph(char16_t glyph);
+
+  const ConsoleFont& font_;
+  Screen& screen_;
+  GraphicsPlane& plane_;
+  QImage picture_;
+  std::unordered_map<char16_t, QStaticText> glyphs_;
+};
+
+} // namespace vz::shell

@@ -1,0 +1,36 @@
+// Key events of the window system as the console's keyboard logic wants them:
+// the virtual-key code of a key press (the handheld's codes: letters 65..90,
+// digits 48..57, cursor keys 37..40, Enter 13, ...) and the characters it types.
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include <QKeyEvent>
+
+namespace vz::shell {
+
+namespace vk {
+inline constexpr int kBack = 8, kTab = 9, kReturn = 13, kShift = 16, kControl = 17, kMenu = 18;
+inline constexpr int kPause = 19, kCapital = 20, kEscape = 27, kSpace = 32;
+inline constexpr int kPrior = 33, kNext = 34, kEnd = 35, kHome = 36;
+inline constexpr int kLeft = 37, kUp = 38, kRight = 39, kDown = 40;
+inline constexpr int kSnapshot = 44, kInsert = 45, kDelete = 46, kHelp = 47;
+inline constexpr int kLeftWindows = 91, kApps = 93, kNumpad0 = 96, kMultiply = 106, kAdd = 107;
+inline constexpr int kSubtract = 109, kDecimal = 110, kDivide = 111, kF1 = 112, kNumLock = 144;
+inline constexpr int kScroll = 145;
+} // namespace vk
+
+// The virtual-key code of a key, or nothing for keys the handheld has no code for.
+std::optional<int> VirtualKey(int qtKey, Qt::KeyboardModifiers modifiers);
+
+// The characters a key press types, as character messages would carry them:
+// Enter 13, Backspace 8, Tab 9, Esc 27, Ctrl with a letter its control code
+// (Ctrl+C 3, Ctrl+K 11, Ctrl+L 12), otherwise the event's text.
+std::u16string TypedCharacters(int qtKey, Qt::KeyboardModifiers modifiers, const QString& text);
+
+// What a key press means to the window itself rather than to the console.
+enum class Accelerator { None, About, Nothing, Paste };
+Accelerator AcceleratorFor(int qtKey, Qt::KeyboardModifiers modifiers);
+
+} // namespace vz::shell

@@ -1,0 +1,295 @@
+#include "console/screen.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "console_recording_surface.h"
+
+namespace vz {
+namespace {
+
+using testing::CellCall;
+using testing::FillRow;
+using testing::RecordingSurface;
+using testing::RowText;
+using testing::RowsCall;
+
+class ScreenTest : public ::testing::Test {
+protected:
+  ScreenTest() {
+    screen.SetSize(20, 20);
+    surface.Reset();
+  }
+
+  char16_t Char(int column, int row) const { return screen.cellChar[Screen::CellIndex(column, row)]; }
+
+  RecordingSurface surface;
+  Screen screen{surface};
+};
+
+TEST_F(ScreenTest, CellsAreStoredColumnByColumn) {
+  screen.SetCursor(3, 2);
+  screen.PutText(u"x");
+  EXPECT_EQ(screen.cellChar[2 + 40 * 3], u'x');
+  EXPECT_EQ(Screen::CellIndex(3, 2), 122);
+  EXPECT_EQ(surface.drawn, (std::vector<CellCall>{{3, 2}}));
+}
+
+TEST_F(ScreenTest, FullRowThenLineEndLeavesAnEmptyRowBelow) {
+  screen.PutText(u"ABCDEFGHIJKLMNOPQRST\r\n");
+  EXPECT_EQ(RowText(screen, 0), u"ABCDEFGHIJKLMNOPQRST");
+  EXPECT_EQ(screen.rowContinues[0], 1);
+  EXPECT_EQ(RowText(screen, 1), u"");
+  EXPECT_EQ(screen.rowContinues[1], 0);
+  EXPECT_EQ(screen.GetColumn(), 0);
+  EXPECT_EQ(screen.GetRow(), 2);
+}
+
+TEST_F(ScreenTest, CarriageReturnAloneDoesNothing) {
+  screen.SetCursor(5, 3);
+  screen.PutText(u"\r\r");
+  EXPECT_EQ(screen.GetColumn(), 5);
+  EXPECT_EQ(screen.GetRow(), 3);
+  EXPECT_TRUE(surface.drawn.empty());
+  EXPECT_TRUE(surface.printedText.empty());
+}
+
+TEST_F(ScreenTest, TabGoesToTheNextStopOrTheNextRow) {
+  struct Case {
+    int from, column, row;
+  };
+  for (const Case c : {Case{0, 8, 4}, Case{7, 8, 4}, Case{8, 16, 4}, Case{11, 16, 4},
+                       Case{12, 0, 5}, Case{19, 0, 5}}) {
+    screen.SetCursor(c.from, 4);
+    screen.PutText(u"\t");
+    EXPECT_EQ(screen.GetColumn(), c.column) << "from " << c.from;
+    EXPECT_EQ(screen.GetRow(), c.row) << "from " << c.from;
+  }
+  EXPECT_TRUE(surface.drawn.empty());   // a tab writes no cell
+  EXPECT_EQ(RowText(screen, 4), u"");
+}
+
+TEST_F(ScreenTest, OutputOnTheRegionsLastRowScrollsTheRegionOnly) {
+  for (int r = 0; r < 20; ++r) FillRow(screen, r, std::u16string(1, static_cast<char16_t>(u'a' + r)));
+  screen.rowContinues[2] = 1;
+  screen.rowContinues[7] = 1;
+  screen.rowContinues[16] = 1;
+  screen.SetRegion(5, 10);   // rows 5..14
+  screen.SetCursor(3, 14);
+  screen.blinkRow = 9;
+  surface.Reset();
+
+  screen.PutText(u"\n");
+
+  EXPECT_EQ(surface.scrolled, (std::vector<RowsCall>{{5, 10}}));
+  for (int r = 0; r < 5; ++r) EXPECT_EQ(Char(0, r), u'a' + r) << r;
+  for (int r = 5; r < 14; ++r) EXPECT_EQ(Char(0, r), u'a' + r + 1) << r;
+  EXPECT_EQ(RowText(screen, 14), u"");
+  for (int r = 15; r < 20; ++r) EXPECT_EQ(Char(0, r), u'a' + r) << r;
+  // Marks move with their rows inside the region and stay put outside it.
+  EXPECT_EQ(screen.rowContinues[2], 1);
+  EXPECT_EQ(screen.rowContinues[6], 1);
+  EXPECT_EQ(screen.rowContinues[7], 0);
+  EXPECT_EQ(screen.rowContinues[16], 1);
+  EXPECT_EQ(screen.blinkRow, 8);
+  EXPECT_EQ(screen.GetColumn(), 0);
+  EXPECT_EQ(screen.GetRow(), 14);
+}
+
+TEST_F(ScreenTest, WrapOnTheRegionsLastRowScrolls) {
+  screen.SetCursor(19, 19);
+  screen.PutText(u"z");
+  EXPECT_EQ(surface.scrolled, (std::vector<RowsCall>{{0, 20}}));
+  EXPECT_EQ(Char(19, 18), u'z');
+  EXPECT_EQ(screen.rowContinues[18], 1);
+  EXPECT_EQ(screen.GetRow(), 19);
+  EXPECT_EQ(screen.GetColumn(), 0);
+}
+
+TEST_F(ScreenTest, NewLineOutsideTheRegion) {
+  screen.SetRegion(5, 10);
+  // Above the region: walks down without scrolling.
+  screen.SetCursor(4, 2);
+  screen.NewLine();
+  EXPECT_EQ(screen.GetRow(), 3);
+  EXPECT_TRUE(surface.scrolled.empty());
+  // Below the region: the region scrolls and the cursor jumps to its last row.
+  screen.SetCursor(4, 17);
+  screen.NewLine();
+  EXPECT_EQ(surface.scrolled, (std::vector<RowsCall>{{5, 10}}));
+  EXPECT_EQ(screen.GetRow(), 14);
+  EXPECT_EQ(screen.GetColumn(), 0);
+}
+
+TEST_F(ScreenTest, OneRowRegionBlanksItsRow) {
+  FillRow(screen, 7, u"abc");
+  screen.SetRegion(7, 1);
+  screen.ScrollUp();
+  EXPECT_EQ(RowText(screen, 7), u"");
+  EXPECT_EQ(surface.scrolled, (std::vector<RowsCall>{{7, 1}}));
+}
+
+TEST_F(ScreenTest, LocateClampsToTheWholeScreen) {
+  screen.SetRegion(5, 10);
+  struct Case {
+    int column, row, wantColumn, wantRow;
+  };
+  for (const Case c : {Case{-5, 99, 0, 19}, Case{25, -1, 19, 0}, Case{19, 19, 19, 19},
+                       Case{7, 3, 7, 3}}) {
+    screen.Locate(c.column, c.row);
+    EXPECT_EQ(screen.GetColumn(), c.wantColumn) << c.column << "," << c.row;
+    EXPECT_EQ(screen.GetRow(), c.wantRow) << c.column << "," << c.row;
+  }
+}
+
+TEST_F(ScreenTest, SetRegionPullsTheCursorIntoIt) {
+  struct Case {
+    int column, row, wantColumn, wantRow;
+  };
+  for (const Case c : {Case{7, 3, 0, 5}, Case{7, 16, 0, 14}, Case{7, 9, 7, 9}, Case{7, 14, 7, 14},
+                       Case{7, 15, 0, 14}}) {
+    screen.SetRegion(0, 20);
+    screen.SetCursor(c.column, c.row);
+    screen.SetRegion(5, 10);
+    EXPECT_EQ(screen.GetColumn(), c.wantColumn) << c.row;
+    EXPECT_EQ(screen.GetRow(), c.wantRow) << c.row;
+  }
+  EXPECT_EQ(surface.allInvalidated, 0);   // nothing is redrawn
+}
+
+TEST_F(ScreenTest, ClearBlanksEveryRowAndGoesToTheRegionTop) {
+  for (int r = 0; r < 20; ++r) FillRow(screen, r, u"xyz");
+  screen.rowContinues[3] = 1;
+  screen.SetRegion(5, 15);
+  screen.SetForegroundColour(1, 2, 3);
+  screen.Clear();
+  for (int r = 0; r < 20; ++r) EXPECT_EQ(RowText(screen, r), u"") << r;
+  EXPECT_EQ(screen.cellChar[Screen::CellIndex(0, 0)], u' ');
+  EXPECT_EQ(screen.cellForeground[Screen::CellIndex(0, 0)], 0x030201u);
+  EXPECT_EQ(screen.rowContinues[3], 0);
+  EXPECT_EQ(screen.GetColumn(), 0);
+  EXPECT_EQ(screen.GetRow(), 5);
+  EXPECT_EQ(surface.allInvalidated, 1);
+}
+
+TEST_F(ScreenTest, SetSizeMakesTheWholeScreenTheRegionAndKeepsGraphicsRows) {
+  screen.graphicsRows = 10;
+  screen.SetRegion(10, 10);
+  FillRow(screen, 12, u"old");
+  screen.SetCursor(3, 12);
+  screen.SetSize(30, 16);
+  EXPECT_EQ(screen.columns, 30);
+  EXPECT_EQ(screen.rows, 16);
+  EXPECT_EQ(screen.regionTop, 0);
+  EXPECT_EQ(screen.regionRows, 16);
+  EXPECT_EQ(screen.graphicsRows, 10);
+  EXPECT_EQ(RowText(screen, 12), u"");
+  EXPECT_EQ(screen.cellChar[Screen::CellIndex(29, 15)], u' ');
+  EXPECT_EQ(screen.GetColumn(), 0);
+  EXPECT_EQ(screen.GetRow(), 0);
+}
+
+TEST_F(ScreenTest, BackspaceOutput) {
+  // At the top left nothing happens.
+  screen.PutText(u"\b");
+  EXPECT_EQ(screen.GetColumn(), 0);
+  EXPECT_EQ(screen.GetRow(), 0);
+  EXPECT_TRUE(surface.drawn.empty());
+
+  // Within a row the cell before the cursor is blanked.
+  FillRow(screen, 2, u"abc");
+  screen.SetCursor(3, 2);
+  screen.PutText(u"\b");
+  EXPECT_EQ(RowText(screen, 2), u"ab");
+  EXPECT_EQ(screen.GetColumn(), 2);
+
+  // At column 0 the last cell of the row above is blanked and its row marked.
+  FillRow(screen, 3, u"ABCDEFGHIJKLMNOPQRST");
+  screen.SetCursor(0, 4);
+  surface.Reset();
+  screen.PutText(u"\b");
+  EXPECT_EQ(RowText(screen, 3), u"ABCDEFGHIJKLMNOPQRS");
+  EXPECT_EQ(screen.rowContinues[3], 1);
+  EXPECT_EQ(screen.GetColumn(), 19);
+  EXPECT_EQ(screen.GetRow(), 3);
+  EXPECT_EQ(surface.drawn, (std::vector<CellCall>{{19, 3}}));
+  // The blank is the console's own doing: only the 8 reaches the transcript.
+  EXPECT_EQ(surface.printedText, u"\b");
+}
+
+TEST_F(ScreenTest, TranscriptReportsEveryUnitButCarriageReturn) {
+  screen.PutText(u"a\rb\n\a\t\b");
+  EXPECT_EQ(surface.printedText, u"ab\n\a\t\b");
+  EXPECT_EQ(surface.beeps, 1);
+  EXPECT_EQ(surface.begins, 1);
+  EXPECT_EQ(surface.ends, 1);
+
+  screen.SetTyping(true);
+  screen.PutText(u"x");
+  screen.SetTyping(false);
+  EXPECT_EQ(surface.typedText, u"x");
+
+  screen.PrintRowEnd();
+  screen.PrintTab();
+  EXPECT_EQ(surface.printedText, u"ab\n\a\t\b\n\t");
+}
+
+TEST_F(ScreenTest, OutputStopsAtAZeroUnit) {
+  screen.PutText(std::u16string_view(u"ab\0cd", 5));
+  EXPECT_EQ(RowText(screen, 0), u"ab");
+  EXPECT_EQ(surface.printedText, u"ab");
+}
+
+TEST_F(ScreenTest, ControlUnitsOtherThanTheFiveAreStored) {
+  screen.PutText(u"\x1b\f");
+  EXPECT_EQ(Char(0, 0), u'\x1b');
+  EXPECT_EQ(Char(1, 0), u'\f');
+  EXPECT_EQ(screen.GetColumn(), 2);
+}
+
+TEST_F(ScreenTest, RowsUnderTheGraphicsPlaneAreStoredButNotDrawn) {
+  screen.graphicsRows = 5;
+  screen.SetCursor(0, 4);
+  screen.PutText(u"ab");
+  screen.SetCursor(0, 5);
+  screen.PutText(u"c");
+  EXPECT_EQ(RowText(screen, 4), u"ab");
+  EXPECT_EQ(surface.drawn, (std::vector<CellCall>{{0, 5}}));
+}
+
+TEST_F(ScreenTest, PromptCellsAreProtectedUntilOverwritten) {
+  screen.PutPrompt(u"? ");
+  EXPECT_EQ(screen.cellProtected[Screen::CellIndex(0, 0)], 1u);
+  EXPECT_EQ(screen.cellProtected[Screen::CellIndex(1, 0)], 1u);
+  screen.SetCursor(0, 0);
+  screen.PutText(u"x");
+  EXPECT_EQ(screen.cellProtected[Screen::CellIndex(0, 0)], 0u);
+  EXPECT_EQ(screen.cellProtected[Screen::CellIndex(1, 0)], 1u);
+}
+
+TEST_F(ScreenTest, ColoursApplyOnlyToCellsWrittenOrBlankedLater) {
+  screen.PutText(u"a");
+  screen.SetForegroundColour(0x12, 0x34, 0x56);
+  screen.SetBackgroundColour(0xAB, 0xCD, 0xEF);
+  EXPECT_EQ(screen.foreground, 0x563412u);
+  EXPECT_EQ(screen.background, 0xEFCDABu);
+  screen.PutText(u"b");
+  const int a = Screen::CellIndex(0, 0), b = Screen::CellIndex(1, 0);
+  EXPECT_EQ(screen.cellForeground[a], kBlack);
+  EXPECT_EQ(screen.cellBackground[a], kWhite);
+  EXPECT_EQ(screen.cellForeground[b], 0x563412u);
+  EXPECT_EQ(screen.cellBackground[b], 0xEFCDABu);
+  screen.ClearRow(0);
+  EXPECT_EQ(screen.cellBackground[a], 0xEFCDABu);
+}
+
+TEST_F(ScreenTest, EveryCursorMoveReachesTheCompositionWindow) {
+  screen.PutText(u"ab");
+  EXPECT_EQ(surface.compositions, 2);
+  screen.Locate(3, 3);
+  EXPECT_EQ(surface.compositions, 3);
+}
+
+} // namespace
+} // namespace vz
