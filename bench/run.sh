@@ -24,7 +24,7 @@ while [ $# -gt 0 ]; do
   case "$1" in
     --rounds) rounds=$2; shift 2 ;;
     --build) build=$2; shift 2 ;;
-    -h|--help) sed -n '2,14p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
+    -h|--help) sed -n '2,15p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
     *) echo "unknown argument: $1 (try --help)" >&2; exit 2 ;;
   esac
 done
@@ -99,7 +99,6 @@ run() {
 }
 
 median() { sort -g "$1" | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
-maximum() { sort -g "$1" | tail -n 1; }
 
 benchmarks=(arith gosub sieve print)
 echo "running $rounds rounds ..." >&2
@@ -115,6 +114,7 @@ for ((r = 1; r <= rounds; r++)); do
     -- "$vz" --batch
   run pset.vz --out "$work/out/pset.vz" -- "$vz" run "$work/pset.qm"
   run assign.vz --out "$work/out/assign.vz" -- "$vz" run "$work/assign.qm"
+  run plane.vz --out "$work/out/plane.vz" -- "$vz" run "$work/plane.qm"
   printf '.' >&2
 done
 echo >&2
@@ -140,6 +140,7 @@ done
 expect "$work/out/startup.vz" $'VoroveZE Ver 0.01\nOK'
 expect "$work/out/pset.vz" "0 255"
 expect "$work/out/assign.vz" "448"
+expect "$work/out/plane.vz" "255"
 cmp -s "$work/files/fill.qm" "$work/files/copy.qm" ||
   problems+=("load/save: the saved file differs from the loaded one")
 if grep -q 'Error\|memory' "$work/out/loadsave.vz"; then
@@ -152,47 +153,49 @@ grep -q 'Out of Array Subscription' "$work/out/full.vz" && [ "$(grep -c 'Subscri
 
 met() { if awk "BEGIN { exit !($1) }"; then echo yes; else echo NO; fi; }
 ms() { awk -v s="$1" 'BEGIN { printf "%.1f ms", s * 1000 }'; }
-ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
+calc() { awk "BEGIN { printf \"%.${2:-6}f\", $1 }"; }
+row() { printf '%-13s %10s %10s %10s %9s  %-28s %s\n' "$@" | sed 's/ *$//'; }
 
 table() {
   printf '\nwhole-process medians of %d rounds\n\n' "$rounds"
-  printf '%-12s %11s %11s %11s %10s  %-22s %s\n' benchmark voroveZE yabasic native 'yab/vz' target met
-  printf '%-12s %11s %11s %11s %10s  %-22s %s\n' ------------ ---------- ---------- ---------- ------- ---------------------- ---
+  row benchmark voroveZE yabasic native ratio target met
+  row ------------- ---------- ---------- ---------- --------- ---------------------------- ---
   declare -A target=([arith]=3.5 [gosub]=3.5 [sieve]=3.5 [print]=2)
+  local b v y n q s e d rss l p a g
   for b in "${benchmarks[@]}"; do
     v=$(median "$work/times/$b.vz")
     y=$(median "$work/times/$b.yab")
     n=$(median "$work/times/$b.native")
-    q=$(ratio "$y" "$v")
-    printf '%-12s %11s %11s %11s %9sx  %-22s %s\n' "$b" "$(ms "$v")" "$(ms "$y")" "$(ms "$n")" "$q" \
-      ">= ${target[$b]}x faster than yabasic" "$(met "$q >= ${target[$b]}")"
+    q=$(calc "$y / $v" 2)
+    row "$b" "$(ms "$v")" "$(ms "$y")" "$(ms "$n")" "${q}x" \
+      "yabasic/voroveZE >= ${target[$b]}x" "$(met "$q >= ${target[$b]}")"
   done
 
   s=$(median "$work/times/startup.vz")
   e=$(median "$work/times/startup.native")
-  d=$(awk -v s="$s" -v e="$e" 'BEGIN { print s - e }')
-  printf '%-12s %11s %11s %11s %10s  %-22s %s\n' start-up "$(ms "$s")" - "$(ms "$e")" "+$(ms "$d")" \
-    "<= 2 ms over native" "$(met "$d <= 0.002")"
+  d=$(calc "$s - $e")
+  row start-up "$(ms "$s")" - "$(ms "$e")" "+$(ms "$d")" "<= 2 ms over empty native" "$(met "$d <= 0.002")"
 
   rss=$(cat "$work/rss/startup.vz" "$work/rss/loadsave.vz" | sort -g | tail -n 1)
-  printf '%-12s %11s %11s %11s %10s  %-22s %s\n' 'RSS --batch' "$(awk -v k="$rss" 'BEGIN { printf "%.1f MiB", k / 1024 }')" \
-    - - - "< 8 MiB" "$(met "$rss < 8192")"
+  row 'RSS --batch' "$(calc "$rss / 1024" 1) MiB" - - - "< 8 MiB" "$(met "$rss < 8192")"
 
   l=$(median "$work/times/loadsave.vz")
-  printf '%-12s %11s %11s %11s %10s  %-22s %s\n' load/save "$(ms "$l")" - - - \
-    "$loadsave_rounds x (load+save) < 2 s" "$(met "$l < 2")"
+  row load/save "$(ms "$l")" - - - "$loadsave_rounds x (load + save) < 2 s" "$(met "$l < 2")"
 
+  # A loop's time is its run less the run that only opens the plane.
   p=$(median "$work/times/pset.vz")
   a=$(median "$work/times/assign.vz")
-  q=$(ratio "$p" "$a")
-  printf '%-12s %11s %11s %11s %9sx  %-22s %s\n' pset "$(ms "$p")" - - "$q" "<= 1.5x the assignment" "$(met "$q <= 1.5")"
-  printf '%-12s %11s\n' '(assignment)' "$(ms "$a")"
-
-  printf '\nload/save: a program of 49150 bytes (the whole area but one array element),\n'
-  printf 'loaded and saved %d times in one --batch session.\n' "$loadsave_rounds"
-  printf 'RSS: the peak of --batch, empty and during load/save.\n'
-  printf 'pset: 100,000 pset calls into a 256 x 256 plane; the assignment run is the same\n'
-  printf 'program with P=X+Y in place of pset X,Y.\n'
+  g=$(median "$work/times/plane.vz")
+  q=$(calc "($p - $g) / ($a - $g)" 2)
+  row 'pset loop' "$(ms "$(calc "$p - $g")")" - - "${q}x" "pset/assignment <= 1.5x" "$(met "$q <= 1.5")"
+  row 'assign loop' "$(ms "$(calc "$a - $g")")"
+  row '  whole runs' "$(ms "$p")" - - "$(calc "$p / $a" 2)x" "(pset run / assignment run)"
+  printf '\n'
+  printf 'load/save: a program of 49150 bytes (the whole area but one array element),\n'
+  printf '  loaded and saved %d times in one --batch session.\n' "$loadsave_rounds"
+  printf 'RSS: the peak resident set of --batch, empty and during load/save.\n'
+  printf 'pset: 100,000 pset calls into a 256 x 256 plane; the assignment loop is the same\n'
+  printf '  program with P=X+Y in place of pset X,Y. The plane alone took %s.\n' "$(ms "$g")"
 }
 table | tee "$work/table"
 

@@ -7,10 +7,10 @@ namespace vz {
 void Keyboard::OnInputRequest(InputKind kind) {
   if (typeAheadLength_ > 0) {
     // Typed exactly as if from the keyboard; the text's CR answers the request.
+    const auto text = typeAhead_;   // a copy: answering may let the interpreter run on
     const int length = typeAheadLength_;
     typeAheadLength_ = 0;
     typeAhead_[0] = 0;
-    auto text = typeAhead_;   // a copy: answering may let the interpreter run on
     bool answered = false;
     for (int i = 0; i < length; ++i) {
       if (editor_.Key(text[static_cast<std::size_t>(i)], channel_.Buffer())) {

@@ -1,5 +1,7 @@
 #include "headless/transcript_surface.h"
 
+#include <chrono>
+
 namespace vz::headless {
 
 void TranscriptSurface::Transcript(char16_t unit, bool typed) {
@@ -9,6 +11,12 @@ void TranscriptSurface::Transcript(char16_t unit, bool typed) {
     writer_->Write(pending_);
     pending_.clear();
   }
+  // A program that prints for a long time without asking for input still shows
+  // its output as it goes, a few times a second.
+  if (unit == u'\n') {
+    const auto now = std::chrono::steady_clock::now();
+    if (now - lastFlush_ >= std::chrono::milliseconds(100)) Flush(false);
+  }
 }
 
 void TranscriptSurface::Flush(bool end) {
@@ -17,6 +25,7 @@ void TranscriptSurface::Flush(bool end) {
   writer_->Write(pending_);
   pending_.clear();
   writer_->Flush();
+  lastFlush_ = std::chrono::steady_clock::now();
 }
 
 } // namespace vz::headless

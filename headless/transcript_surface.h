@@ -7,6 +7,7 @@
 // two threads from writing at the same time.
 #pragma once
 
+#include <chrono>
 #include <string>
 
 #include "console/surface.h"
@@ -38,6 +39,7 @@ private:
   bool writeTyped_ = true;
   Utf16Encoder encoder_;
   std::string pending_;
+  std::chrono::steady_clock::time_point lastFlush_ = std::chrono::steady_clock::now();
 };
 
 } // namespace vz::headless

@@ -1,34 +1,42 @@
 // The expression evaluator: five levels of recursive descent over token bytes at
 // ExecPointer, from the bitwise operators down to factors. Every value is a signed
 // 16-bit integer carried in an int; each operation cuts its exact result to 16 bits.
+#include <cstdint>
+
 #include "interp/interpreter.h"
+#include "interp/operators.h"
 
 namespace vz {
 namespace {
 
-inline int Cut(int value) { return static_cast<std::int16_t>(value); }
 inline int Load16(const std::uint8_t* p) { return static_cast<std::int16_t>(ReadU16(p)); }
 
 } // namespace
 
 int Interpreter::EvalExpression() {
-  int value = EvalComparison();
-  if (stopFlag_) return -1;
-  for (;;) {
-    const Byte op = NextTokenByte();
-    if (op != kAnd && op != kOr && op != kXor) { PutBack(); return value; }
-    const int right = EvalComparison();
-    if (stopFlag_) return -1;
-    value = Cut(op == kAnd ? (value & right) : op == kOr ? (value | right) : (value ^ right));
-  }
+  // An expression of the stored program runs from its compiled form when it has one.
+  const std::uintptr_t offset =
+      reinterpret_cast<std::uintptr_t>(execPointer_) - reinterpret_cast<std::uintptr_t>(programArea_.data());
+  int value;
+  if (offset < programSize_ && useCompiled_ && EvalCompiled(offset, value)) return value;
+  return EvalLevel(1);
 }
 
-int Interpreter::EvalComparison() {
-  int value = EvalSum();
-  if (stopFlag_) return -1;
+// Evaluates operands and the operators of level minLevel and above: the same
+// result, order of evaluation and first error as one routine per level would give.
+int Interpreter::EvalLevel(int minLevel) {
+  int value;
+  if (!SimpleFactor(value)) {
+    value = EvalFactor();
+    if (stopFlag_) return -1;
+  }
   for (;;) {
-    enum { kEq, kNe, kLt, kLe, kGt, kGe } relation;
     const Byte op = NextTokenByte();
+    const int level = kInfixLevel[op];
+    if (level < minLevel) { PutBack(); return value; }
+    // The comparisons of two characters are read as two bytes, blanks allowed
+    // between them: <= <> >=; any other second byte is put back.
+    enum Relation { kNone, kEq, kNe, kLt, kLe, kGt, kGe } relation = kNone;
     if (op == '=') {
       relation = kEq;
     } else if (op == '<') {
@@ -39,50 +47,40 @@ int Interpreter::EvalComparison() {
     } else if (op == '>') {
       if (NextTokenByte() == '=') relation = kGe;
       else { PutBack(); relation = kGt; }
-    } else {
-      PutBack();
-      return value;
     }
-    const int right = EvalSum();
-    if (stopFlag_) return -1;
-    bool holds = false;
-    switch (relation) {
-    case kEq: holds = value == right; break;
-    case kNe: holds = value != right; break;
-    case kLt: holds = value < right; break;
-    case kLe: holds = value <= right; break;
-    case kGt: holds = value > right; break;
-    case kGe: holds = value >= right; break;
+    int right;
+    if (level < kHighestInfixLevel) {
+      right = EvalLevel(level + 1);
+      if (stopFlag_) return -1;
+    } else if (!SimpleFactor(right)) {   // the highest level's operands are factors
+      right = EvalFactor();
+      if (stopFlag_) return -1;
     }
-    value = holds ? -1 : 0;
-  }
-}
-
-int Interpreter::EvalSum() {
-  int value = EvalTerm();
-  if (stopFlag_) return -1;
-  for (;;) {
-    const Byte op = NextTokenByte();
-    if (op != '+' && op != '-') { PutBack(); return value; }
-    const int right = EvalTerm();
-    if (stopFlag_) return -1;
-    value = Cut(op == '+' ? value + right : value - right);
-  }
-}
-
-int Interpreter::EvalTerm() {
-  int value = EvalFactor();
-  if (stopFlag_) return -1;
-  for (;;) {
-    const Byte op = NextTokenByte();
-    if (op != '*' && op != '/') { PutBack(); return value; }
-    const int right = EvalFactor();
-    if (stopFlag_) return -1;
-    if (op == '*') {
-      value = Cut(value * right);
-    } else {
+    switch (op) {
+    case '+': value = Cut(value + right); break;
+    case '-': value = Cut(value - right); break;
+    case '*': value = Cut(value * right); break;
+    case '/':
       if (right == 0) { ReportError(Error::DivideByZero); return -1; }
       value = Cut(value / right);
+      break;
+    case kAnd: value = Cut(value & right); break;
+    case kOr: value = Cut(value | right); break;
+    case kXor: value = Cut(value ^ right); break;
+    default: {
+      bool holds = false;
+      switch (relation) {
+      case kEq: holds = value == right; break;
+      case kNe: holds = value != right; break;
+      case kLt: holds = value < right; break;
+      case kLe: holds = value <= right; break;
+      case kGt: holds = value > right; break;
+      case kGe: holds = value >= right; break;
+      case kNone: break;
+      }
+      value = holds ? -1 : 0;
+      break;
+    }
     }
   }
 }

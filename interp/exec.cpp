@@ -5,6 +5,27 @@
 #include "interp/interpreter.h"
 
 namespace vz {
+namespace {
+
+// What a byte at statement level begins.
+enum class StatementClass : std::uint8_t {
+  kInvalid, kSkip, kEndOfLine, kGlobal, kLocal, kStatement, kComment, kDebug, kArray,
+};
+
+constexpr std::array<StatementClass, 256> kStatementClass = [] {
+  std::array<StatementClass, 256> table{};
+  table[' '] = table['\t'] = table[':'] = table[kTokPad] = StatementClass::kSkip;
+  table[kTokEol] = StatementClass::kEndOfLine;
+  for (int c = 'A'; c <= 'Z'; ++c) table[c] = StatementClass::kGlobal;
+  for (int c = 'a'; c <= 'z'; ++c) table[c] = StatementClass::kLocal;
+  for (int t = kFirstStatement; t <= kLastStatement; ++t) table[t] = StatementClass::kStatement;
+  table['\''] = StatementClass::kComment;
+  table['?'] = StatementClass::kDebug;
+  table['@'] = StatementClass::kArray;
+  return table;
+}();
+
+} // namespace
 
 void Interpreter::StoreValue(void* variable, int value) {
   const std::int16_t v = static_cast<std::int16_t>(value);
@@ -21,6 +42,10 @@ void Interpreter::EnterLine() {
   if (directMode_) { currentLine_ = 0; return; }
   currentLine_ = ReadU16(execPointer_);
   if (traceFlag_) FormatOutput(nullptr, u"[%d]", {unsigned{currentLine_}});
+  if (currentLine_ != 0) {
+    lineStart_ = execPointer_;
+    lineEnd_ = execPointer_ + ReadU16(execPointer_ + 2) - 1;
+  }
   execPointer_ += 4;
 }
 
@@ -46,36 +71,35 @@ void Interpreter::ExecuteStatements() {
     if (!directMode_ && currentLine_ == 0) { Stop(RunRequest::Direct); return; }
     for (;;) {
       if (!directMode_) continuePointer_ = execPointer_;
-      if (breakRequest_.load(std::memory_order_relaxed) != 0) {
+      if (breakRequest_.load(std::memory_order_relaxed) != 0) [[unlikely]] {
         breakRequest_.store(0, std::memory_order_relaxed);
         if (Quitting()) { Stop(RunRequest::Exit); return; }
         BreakExecution();
         return;
       }
       const Byte b = *execPointer_++;
-      if (b == kTokEol) {
+      switch (kStatementClass[b]) {
+      case StatementClass::kSkip:
+        // A run of separators is one step: resuming or breaking anywhere inside it
+        // continues at the same statement.
+        while (kStatementClass[*execPointer_] == StatementClass::kSkip) ++execPointer_;
+        continue;
+      case StatementClass::kEndOfLine:
         if (directMode_) return;
-        break;   // the next LineRecord begins right after this byte
-      }
-      if (b >= 'A' && b <= 'Z') {
-        AssignVariable(&globals_[b - 'A']);
-      } else if (b >= 'a' && b <= 'z') {
-        AssignVariable(&currentLocals_->value[b - 'a']);
-      } else if (b >= kFirstStatement && b <= kLastStatement) {
-        ExecuteStatement(b);
-      } else {
-        switch (b) {
-        case ' ': case '\t': case ':': case kTokPad: break;
-        case '\'': execPointer_ = SkipLine(execPointer_); break;
-        case '?': PrintItems(); break;
-        case '@':
-          if (Byte* element = ArrayReference()) AssignVariable(element);
-          break;
-        default: ReportError(Error::Syntax); break;
-        }
+        goto next_line;   // the next LineRecord begins right after this byte
+      case StatementClass::kGlobal: AssignVariable(&globals_[b - 'A']); break;
+      case StatementClass::kLocal: AssignVariable(&currentLocals_->value[b - 'a']); break;
+      case StatementClass::kStatement: ExecuteStatement(b); break;
+      case StatementClass::kComment: execPointer_ = SkipLine(execPointer_); continue;
+      case StatementClass::kDebug: PrintItems(); break;
+      case StatementClass::kArray:
+        if (Byte* element = ArrayReference()) AssignVariable(element);
+        break;
+      case StatementClass::kInvalid: ReportError(Error::Syntax); break;
       }
       if (stopFlag_) return;
     }
+  next_line:;
   }
 }
 

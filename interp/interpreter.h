@@ -19,6 +19,7 @@
 #include "console/graphics_plane.h"
 #include "console/screen.h"
 #include "control/input_channel.h"
+#include "interp/expression_cache.h"
 #include "interp/tokens.h"
 #include "platform/services.h"
 
@@ -59,6 +60,13 @@ public:
   virtual bool ReadLine(std::span<char16_t> line) = 0;
 };
 
+// The bytes every token reader passes over: blank, tab and the pad byte.
+inline constexpr std::array<bool, 256> kSkippedByte = [] {
+  std::array<bool, 256> skipped{};
+  skipped[' '] = skipped['\t'] = skipped[kTokPad] = true;
+  return skipped;
+}();
+
 struct LocalFrame {
   std::array<std::int16_t, kVariableCount> value{};
 };
@@ -96,6 +104,9 @@ public:
   // Any thread: end the driver loop at the next statement or input request.
   void RequestQuit();
   std::atomic<int>& BreakRequest() { return breakRequest_; }
+  // Whether stored expressions run from their compiled form (on by default; the
+  // tests compare both ways).
+  void UseCompiledExpressions(bool use) { useCompiled_ = use; }
 
   // --- state that tests and the file code look at ---------------------------
   std::span<const std::uint8_t> ProgramArea() const { return {programArea_.data(), kProgramAreaSize}; }
@@ -142,8 +153,10 @@ private:
 
   // --- token reading -------------------------------------------------------------
   Byte NextTokenByte() {
+    const Byte* p = execPointer_;
     Byte b;
-    do { b = *execPointer_++; } while (b == ' ' || b == '\t' || b == kTokPad);
+    while (kSkippedByte[b = *p++]) {}
+    execPointer_ = p;
     return b;
   }
   void PutBack() { --execPointer_; }
@@ -160,7 +173,12 @@ private:
   Position LimitOf(Position p) const {
     return InTokenLine(p) ? tokenLine_.data() + kTokenLineSize : programArea_.data() + kProgramAreaSize;
   }
-  Position SkipLine(Position p) const { return SkipToEndOfLine(p, LimitOf(p)); }
+  // The end of the token line holding p. Within the stored line entered last the
+  // record's length gives it at once (record lengths and end marks always agree).
+  Position SkipLine(Position p) const {
+    if (p >= lineStart_ && p < lineEnd_) return lineEnd_;
+    return SkipToEndOfLine(p, LimitOf(p));
+  }
 
   // --- the program store -------------------------------------------------------
   Byte* FindLine(std::uint16_t number);
@@ -172,10 +190,21 @@ private:
 
   // --- expressions ----------------------------------------------------------
   int EvalExpression();
-  int EvalComparison();
-  int EvalSum();
-  int EvalTerm();
+  // Evaluates the stored program's expression at offset from its compiled code;
+  // false when it is left to the token reader.
+  bool EvalCompiled(std::size_t offset, int& result);
+  int EvalLevel(int minLevel);
   int EvalFactor();
+  // The factors that cannot fail (a variable or a constant), read at once; false,
+  // with nothing consumed, for every other factor.
+  bool SimpleFactor(int& value) {
+    const Byte b = NextTokenByte();
+    if (b >= 'A' && b <= 'Z') { value = globals_[b - 'A']; return true; }
+    if (b >= 'a' && b <= 'z') { value = currentLocals_->value[b - 'a']; return true; }
+    if (b == kTokDecimal || b == kTokHex) { value = static_cast<std::int16_t>(ReadOperand()); return true; }
+    PutBack();
+    return false;
+  }
   Byte* ArrayReference();
   Byte* ArrayElement(int index);
   int Rand();
@@ -232,6 +261,8 @@ private:
   Position execPointer_ = nullptr;
   std::uint16_t currentLine_ = 0;
   Position continuePointer_ = nullptr;
+  Position lineStart_ = nullptr;   // the record entered last, and its end-of-line byte
+  Position lineEnd_ = nullptr;
   std::uint16_t runStartLine_ = 0;
 
   // Flags.
@@ -259,6 +290,8 @@ private:
   // Guard bytes after the area hold end marks so that no reader can run past it.
   alignas(4) std::array<Byte, kProgramAreaSize + 8> programArea_{};
   std::uint16_t programSize_ = 2;
+  ExpressionCache expressionCache_;
+  bool useCompiled_ = true;
 
   // Variables and the control stack.
   std::array<std::int16_t, kVariableCount> globals_{};

@@ -74,6 +74,8 @@ void Interpreter::AppendLine() {
 // file is merged, a stored line moves the records under frames and the continue
 // position left by an earlier stop, so those are forgotten here.
 void Interpreter::DropProgramPositions() {
+  expressionCache_.Clear();
+  lineStart_ = lineEnd_ = nullptr;
   continuePointer_ = nullptr;
   int keep = 0;
   while (keep < controlDepth_ && InTokenLine(controlStack_[keep].resumeAt)) ++keep;
@@ -86,6 +88,8 @@ void Interpreter::DropProgramPositions() {
 
 void Interpreter::NewProgram() {
   ClearRuntime();
+  expressionCache_.Clear();
+  lineStart_ = lineEnd_ = nullptr;
   WriteU16(programArea_.data(), 0);
   programSize_ = 2;
   directMode_ = true;

@@ -3,6 +3,8 @@
 #include <array>
 
 #include <QFontDatabase>
+#include <QList>
+#include <QStringList>
 #include <QFontInfo>
 #include <QFontMetrics>
 

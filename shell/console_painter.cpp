@@ -134,7 +134,7 @@ void ConsolePainter::PaintCells(QPainter& painter, const Rect& area, int firstRo
 const QStaticText& ConsolePainter::Glyph(char16_t glyph) {
   auto found = glyphs_.find(glyph);
   if (found != glyphs_.end()) return found->second;
-  QStaticText text(QString(QChar(glyph)));
+  QStaticText text{QString(QChar(glyph))};
   text.setTextFormat(Qt::PlainText);
   text.setPerformanceHint(QStaticText::AggressiveCaching);
   text.prepare(QTransform(), font_.font);

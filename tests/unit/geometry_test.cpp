@@ -42,7 +42,7 @@ TEST(GraphicsFitRect, EnlargesByWholeFactorsPerAxisAndCentres) {
   const Case cases[] = {
       {100, 50, 2, 1, {30, 35, 230, 85}},
       {240, 80, 1, 1, {10, 20, 250, 100}},
-      {7, 3, 34, 26, {12, 21, 250, 99}},
+      {7, 3, 34, 26, {11, 21, 249, 99}},
       {1024, 50, 0, 1, {130, 35, 130, 85}},   // wider than the area: all margin
       {1, 1024, 240, 0, {10, 60, 250, 60}},
   };
@@ -54,7 +54,7 @@ TEST(GraphicsFitRect, EnlargesByWholeFactorsPerAxisAndCentres) {
   }
 }
 
-TEST(GraphicsFitRect, HalvesTruncateTowardZeroOnNegativeEdges) {
+TEST(GraphicsFitRect, CentresInAnAreaWithNegativeEdges) {
   const PictureFit fit = GraphicsFitRect(Rect{-121, -11, 120, 10}, 100, 10);   // 241 x 21
   EXPECT_EQ(fit.picture, (Rect{-101, -11, 99, 9}));
 }

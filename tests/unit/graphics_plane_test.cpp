@@ -130,6 +130,9 @@ TEST_F(GraphicsPlaneTest, OpeningReplacesAnOpenPlane) {
 }
 
 TEST_F(GraphicsPlaneTest, APictureThatCannotBeMadeLeavesNoPlane) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the address sanitizer aborts on a failed allocation instead of throwing";
+#endif
   plane.Open(5, 4, 4);
   plane.Open(5, 1 << 30, 1 << 30);   // far more than can be allocated
   EXPECT_FALSE(plane.IsOpen());

@@ -1,0 +1,223 @@
+#include "interp/expression_cache.h"
+
+#include "interp/interpreter.h"
+#include "interp/operators.h"
+
+namespace vz {
+namespace {
+
+// Reads an expression exactly as the evaluator does and writes its postfix code;
+// fails on anything whose reading could depend on values or would be an error.
+class Compiler {
+public:
+  Compiler(std::span<const std::uint8_t> program, std::size_t offset, std::span<ExpressionCache::Op> out)
+      : p_(program.data() + offset), start_(p_), limit_(program.data() + program.size()), out_(out) {}
+
+  bool Compile() {
+    Level(1);
+    if (!ok_ || maxDepth_ > ExpressionCache::kMaxStack) return false;
+    // Pushes that no operation took their operand from push it themselves.
+    for (std::size_t i = 0; i < count_; ++i) {
+      ExpressionCache::Op& op = out_[i];
+      if (op.code != OpCode::kPush) continue;
+      switch (op.operand) {
+      case ExpressionCache::Operand::kConst: op.code = OpCode::kPushConst; break;
+      case ExpressionCache::Operand::kGlobal: op.code = OpCode::kPushGlobal; break;
+      default: op.code = OpCode::kPushLocal; break;
+      }
+      op.operand = ExpressionCache::Operand::kStack;
+    }
+    return true;
+  }
+  std::size_t Count() const { return count_; }
+  std::size_t Length() const { return static_cast<std::size_t>(p_ - start_); }
+
+private:
+  using OpCode = ExpressionCache::OpCode;
+
+  std::uint8_t Next() {
+    std::uint8_t b = 0;
+    do {
+      if (p_ >= limit_) { ok_ = false; return kTokEol; }
+      b = *p_++;
+    } while (kSkippedByte[b]);
+    return b;
+  }
+  void Back() { --p_; }
+  void Push(ExpressionCache::Operand operand, int index, int value) {
+    Emit({OpCode::kPush, operand, static_cast<std::uint8_t>(index), static_cast<std::int16_t>(value)});
+    if (++depth_ > maxDepth_) maxDepth_ = depth_;
+  }
+  void Unary(OpCode code) { Emit({code, ExpressionCache::Operand::kStack, 0, 0}); }
+  // A binary operation whose right operand was just pushed takes that operand
+  // straight from the push, which it replaces.
+  void Binary(OpCode code) {
+    if (ok_ && count_ >= 2 && out_[count_ - 1].code == OpCode::kPush) {
+      out_[count_ - 1].code = code;
+    } else {
+      Emit({code, ExpressionCache::Operand::kStack, 0, 0});
+    }
+    --depth_;
+  }
+  void Emit(const ExpressionCache::Op& op) {
+    if (count_ >= out_.size()) { ok_ = false; return; }
+    out_[count_++] = op;
+  }
+
+  void Level(int minLevel) {
+    Factor();
+    while (ok_) {
+      const std::uint8_t op = Next();
+      const int level = kInfixLevel[op];
+      if (level < minLevel) { Back(); return; }
+      OpCode code = OpCode::kEq;
+      switch (op) {
+      case '+': code = OpCode::kAdd; break;
+      case '-': code = OpCode::kSub; break;
+      case '*': code = OpCode::kMul; break;
+      case '/': code = OpCode::kDiv; break;
+      case kAnd: code = OpCode::kAnd; break;
+      case kOr: code = OpCode::kOr; break;
+      case kXor: code = OpCode::kXor; break;
+      case '=': code = OpCode::kEq; break;
+      case '<': {
+        const std::uint8_t second = Next();
+        if (second == '=') code = OpCode::kLe;
+        else if (second == '>') code = OpCode::kNe;
+        else { Back(); code = OpCode::kLt; }
+        break;
+      }
+      default:   // '>'
+        if (Next() == '=') code = OpCode::kGe;
+        else { Back(); code = OpCode::kGt; }
+        break;
+      }
+      if (level < kHighestInfixLevel) Level(level + 1);
+      else Factor();
+      Binary(code);
+    }
+  }
+
+  void Factor() {
+    if (!ok_) return;
+    if (++nesting_ > 64) { ok_ = false; return; }
+    const std::uint8_t b = Next();
+    using Operand = ExpressionCache::Operand;
+    if (b >= 'A' && b <= 'Z') {
+      Push(Operand::kGlobal, b - 'A', 0);
+    } else if (b >= 'a' && b <= 'z') {
+      Push(Operand::kLocal, b - 'a', 0);
+    } else if (b == kTokDecimal || b == kTokHex) {
+      if (limit_ - p_ < 2) { ok_ = false; return; }
+      Push(Operand::kConst, 0, static_cast<std::int16_t>(ReadU16(p_)));
+      p_ += 2;
+    } else if (b == '@') {
+      const std::uint8_t open = Next();
+      if (open != '(' && open != '[') { ok_ = false; return; }
+      Level(1);
+      const std::uint8_t close = Next();
+      if (close != ')' && close != ']') { ok_ = false; return; }
+      Unary(OpCode::kArray);
+    } else if (b == '(') {
+      Level(1);
+      if (Next() != ')') ok_ = false;
+    } else if (b == '-' || b == kNot || b == kAbs) {
+      Factor();
+      Unary(b == '-' ? OpCode::kNeg : b == kNot ? OpCode::kNot : OpCode::kAbs);
+    } else {
+      ok_ = false;
+    }
+    --nesting_;
+  }
+
+  const std::uint8_t* p_;
+  const std::uint8_t* const start_;
+  const std::uint8_t* const limit_;
+  std::span<ExpressionCache::Op> out_;
+  std::size_t count_ = 0;
+  int depth_ = 0;
+  int maxDepth_ = 0;
+  int nesting_ = 0;
+  bool ok_ = true;
+};
+
+} // namespace
+
+const ExpressionCache::Entry* ExpressionCache::Compile(std::span<const std::uint8_t> program, std::size_t offset) {
+  Entry& entry = entries_[offset];
+  used_ = true;
+  Compiler compiler(program, offset, std::span<Op>(pool_).subspan(poolSize_));
+  if (!compiler.Compile() || compiler.Length() >= kNotCompiled) {
+    entry.length = kNotCompiled;
+    return nullptr;
+  }
+  entry.first = poolSize_;
+  entry.count = static_cast<std::uint16_t>(compiler.Count());
+  entry.length = static_cast<std::uint16_t>(compiler.Length());
+  poolSize_ += entry.count;
+  return &entry;
+}
+
+void ExpressionCache::Clear() {
+  if (!used_) return;
+  entries_.fill(Entry{});
+  poolSize_ = 0;
+  used_ = false;
+}
+
+bool Interpreter::EvalCompiled(std::size_t offset, int& result) {
+  const ExpressionCache::Entry* entry =
+      expressionCache_.Find({programArea_.data(), static_cast<std::size_t>(programSize_)}, offset);
+  if (entry == nullptr) return false;
+  using OpCode = ExpressionCache::OpCode;
+  std::array<int, ExpressionCache::kMaxStack> stack;
+  int top = -1;   // index of the top value
+  execPointer_ += entry->length;
+  for (const ExpressionCache::Op& op : expressionCache_.Code(*entry)) {
+    switch (op.code) {
+    case OpCode::kPushConst: stack[++top] = op.value; continue;
+    case OpCode::kPushGlobal: stack[++top] = globals_[op.index]; continue;
+    case OpCode::kPushLocal: stack[++top] = currentLocals_->value[op.index]; continue;
+    default: break;
+    }
+    int operand;
+    switch (op.operand) {
+    case ExpressionCache::Operand::kStack: operand = stack[top--]; break;
+    case ExpressionCache::Operand::kConst: operand = op.value; break;
+    case ExpressionCache::Operand::kGlobal: operand = globals_[op.index]; break;
+    default: operand = currentLocals_->value[op.index]; break;
+    }
+    switch (op.code) {
+    case OpCode::kPush: case OpCode::kPushConst: case OpCode::kPushGlobal: case OpCode::kPushLocal: break;
+    case OpCode::kArray: {
+      const Byte* element = ArrayElement(operand);
+      if (element == nullptr) { result = -1; return true; }
+      stack[++top] = static_cast<std::int16_t>(ReadU16(element));
+      break;
+    }
+    case OpCode::kNeg: stack[++top] = Cut(-operand); break;
+    case OpCode::kNot: stack[++top] = Cut(~operand); break;
+    case OpCode::kAbs: stack[++top] = Cut(operand < 0 ? -operand : operand); break;
+    case OpCode::kAdd: stack[top] = Cut(stack[top] + operand); break;
+    case OpCode::kSub: stack[top] = Cut(stack[top] - operand); break;
+    case OpCode::kMul: stack[top] = Cut(stack[top] * operand); break;
+    case OpCode::kDiv:
+      if (operand == 0) { ReportError(Error::DivideByZero); result = -1; return true; }
+      stack[top] = Cut(stack[top] / operand);
+      break;
+    case OpCode::kAnd: stack[top] = Cut(stack[top] & operand); break;
+    case OpCode::kOr: stack[top] = Cut(stack[top] | operand); break;
+    case OpCode::kXor: stack[top] = Cut(stack[top] ^ operand); break;
+    case OpCode::kEq: stack[top] = stack[top] == operand ? -1 : 0; break;
+    case OpCode::kNe: stack[top] = stack[top] != operand ? -1 : 0; break;
+    case OpCode::kLt: stack[top] = stack[top] < operand ? -1 : 0; break;
+    case OpCode::kLe: stack[top] = stack[top] <= operand ? -1 : 0; break;
+    case OpCode::kGt: stack[top] = stack[top] > operand ? -1 : 0; break;
+    case OpCode::kGe: stack[top] = stack[top] >= operand ? -1 : 0; break;
+    }
+  }
+  result = stack[0];
+  return true;
+}
+
+} // namespace vz

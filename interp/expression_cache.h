@@ -1,0 +1,67 @@
+// Expressions of the stored program, compiled on their first evaluation into
+// postfix code and kept by their start offset in the program area. It only
+// speeds evaluation up and never changes what is computed:
+//  - only expressions whose reading cannot depend on values are compiled: variables,
+//    constants, the array, brackets, unary -, not and abs, and the infix operators.
+//    Anything else (a function, a byte that would be a syntax error) leaves the
+//    expression to the token reader;
+//  - the code evaluates operands in the order the reader does, so it meets the same
+//    first error (a divisor of 0, an array index out of bounds), and it ends at the
+//    byte where the reader would stop;
+//  - any change of the stored program discards every entry.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <span>
+
+namespace vz {
+
+class ExpressionCache {
+public:
+  enum class OpCode : std::uint8_t {
+    kPush, kPushConst, kPushGlobal, kPushLocal, kArray, kNeg, kNot, kAbs,
+    kAdd, kSub, kMul, kDiv, kAnd, kOr, kXor, kEq, kNe, kLt, kLe, kGt, kGe,
+  };
+  // Where an operation takes its (right) operand: from the stack, or, for an
+  // operand that is a constant or a variable, straight from the op. kPush names the
+  // push whose operand is still to be folded; the code holds kPushConst,
+  // kPushGlobal or kPushLocal instead once compiling is done.
+  enum class Operand : std::uint8_t { kStack, kConst, kGlobal, kLocal };
+  struct Op {
+    OpCode code;
+    Operand operand;
+    std::uint8_t index;    // variable number of a kGlobal or kLocal operand
+    std::int16_t value;    // the constant of a kConst operand
+  };
+  static constexpr int kMaxStack = 128;
+
+  struct Entry {
+    std::uint32_t first = 0;   // index of the first op in the pool
+    std::uint16_t count = 0;   // number of ops; 0 with length kNotCompiled: left to the reader
+    std::uint16_t length = 0;  // bytes from the start to where the reader stops
+  };
+  static constexpr std::uint16_t kNotCompiled = 0xFFFF;
+
+  // The entry for the expression starting at `offset` of `program`, compiled now if
+  // it has not been seen; null when it is left to the token reader.
+  const Entry* Find(std::span<const std::uint8_t> program, std::size_t offset) {
+    const Entry& entry = entries_[offset];
+    if (entry.count != 0) return &entry;
+    if (entry.length == kNotCompiled) return nullptr;
+    return Compile(program, offset);
+  }
+  std::span<const Op> Code(const Entry& entry) const { return {pool_.data() + entry.first, entry.count}; }
+  // Forgets every entry (the program changed).
+  void Clear();
+
+private:
+  const Entry* Compile(std::span<const std::uint8_t> program, std::size_t offset);
+
+  bool used_ = false;
+  std::array<Entry, 49152> entries_{};
+  std::array<Op, 32768> pool_{};
+  std::uint32_t poolSize_ = 0;
+};
+
+} // namespace vz

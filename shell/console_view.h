@@ -1,0 +1,59 @@
+// The console's widget: the client area of the main window. Paints the screen
+// model, turns key presses, releases and input-method commits into the
+// keyboard logic's key-down and character messages (keeping the key state
+// table), places the input method at the cursor cell, and reports the window
+// commands that keys, the middle button and drops ask for.
+#pragma once
+
+#include <QWidget>
+
+#include "control/session.h"
+#include "shell/console_font.h"
+#include "shell/console_painter.h"
+#include "shell/key_map.h"
+#include "shell/window_services.h"
+
+namespace vz::shell {
+
+inline constexpr int kClientWidth = 480;
+inline constexpr int kClientHeight = 536;
+
+class ConsoleView final : public QWidget {
+  Q_OBJECT
+public:
+  ConsoleView(const ConsoleFont& font, Session& session, WindowServices& services,
+              QWidget* parent = nullptr);
+
+  QSize sizeHint() const override { return {kClientWidth, kClientHeight}; }
+  QSize minimumSizeHint() const override { return {64, 64}; }
+  ConsolePainter& Painter() { return painter_; }
+  const ConsoleFont& Font() const { return font_; }
+  QRect CursorCell() const;
+
+  QVariant inputMethodQuery(Qt::InputMethodQuery query) const override;
+
+signals:
+  void AcceleratorPressed(vz::shell::Accelerator accelerator);
+  void SelectionPasteRequested();
+  void FileDropped(const QString& path);
+
+protected:
+  void paintEvent(QPaintEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
+  void keyReleaseEvent(QKeyEvent* event) override;
+  void focusOutEvent(QFocusEvent* event) override;
+  void inputMethodEvent(QInputMethodEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
+  void dragEnterEvent(QDragEnterEvent* event) override;
+  void dropEvent(QDropEvent* event) override;
+  bool focusNextPrevChild(bool) override { return false; }   // Tab is a key of the console
+
+private:
+  const ConsoleFont& font_;
+  Session& session_;
+  WindowServices& services_;
+  ConsolePainter painter_;
+  QString preedit_;   // the input method's composition, shown at the cursor cell
+};
+
+} // namespace vz::shell

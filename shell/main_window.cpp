@@ -1,0 +1,311 @@
+#include "shell/main_window.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QCloseEvent>
+#include <QDir>
+#include <QFileDialog>
+#include <QHBoxLayout>
+#include <QInputMethod>
+#include <QMessageBox>
+#include <QRegion>
+#include <QTimerEvent>
+#include <QVBoxLayout>
+
+#include "shell/about_dialog.h"
+#include "shell/app_icon.h"
+
+namespace vz::shell {
+
+namespace {
+
+constexpr int kBlinkPeriodMs = 500;
+
+std::u16string ToU16(const QString& text) {
+  return std::u16string(reinterpret_cast<const char16_t*>(text.utf16()),
+                        static_cast<std::size_t>(text.size()));
+}
+
+const QStringList& ProgramFilters() {
+  static const QStringList filters{QStringLiteral("All (*)"), QStringLiteral("Quelmo (*.QM *.qm)")};
+  return filters;
+}
+
+} // namespace
+
+MainWindow::MainWindow(QWidget* parent)
+    : QWidget(parent), font_(LoadConsoleFont()), session_(surface_, port_, services_) {
+  setWindowTitle(QString::fromUtf16(kWindowTitle));
+  setWindowIcon(AppIcon());
+  setAttribute(Qt::WA_DeleteOnClose, false);
+
+  view_ = new ConsoleView(font_, session_, services_, this);
+  auto* bar = new QWidget(this);
+  bar->setObjectName(QStringLiteral("softKeyBar"));
+  breakButton_ = new QPushButton(QString::fromUtf16(kBreakCaption), bar);
+  menuButton_ = new QPushButton(QString::fromUtf16(kMenuCaption), bar);
+  for (QPushButton* button : {breakButton_, menuButton_}) {
+    button->setFocusPolicy(Qt::NoFocus);   // the keys stay with the console
+    button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+  }
+  auto* barLayout = new QHBoxLayout(bar);
+  barLayout->setContentsMargins(2, 2, 2, 2);
+  barLayout->addWidget(breakButton_);
+  barLayout->addWidget(menuButton_);
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->setSpacing(0);
+  layout->addWidget(view_, 1);
+  layout->addWidget(bar, 0);
+
+  BuildMenu();
+  menuButton_->setMenu(menu_);
+  connect(breakButton_, &QPushButton::clicked, this, [this] { RunCommand(Command::Break); });
+  connect(view_, &ConsoleView::AcceleratorPressed, this, [this](Accelerator accelerator) {
+    if (accelerator == Accelerator::About) RunCommand(Command::About);
+    if (accelerator == Accelerator::Paste) PasteClipboard(false);
+  });
+  connect(view_, &ConsoleView::SelectionPasteRequested, this, [this] { PasteClipboard(true); });
+  connect(view_, &ConsoleView::FileDropped, this,
+          [this](const QString& path) { Inject(FileCommandText(u"load", ToU16(path))); });
+
+  surface_.Connect(this, [this](DirtySet dirty) { Flush(dirty); });
+  port_.Connect(this, PortHandlers{
+                          [this] { blink_.start(kBlinkPeriodMs, this); },
+                          [this] { blink_.stop(); },
+                          [this](int column, int row) {
+                            view_->repaint(view_->Painter().CellRect(view_->size(), column, row));
+                          },
+                      });
+  services_.Connect(this, [this](bool rotated) { Turn(rotated); });
+
+  view_->setFocus();
+  resize(kClientWidth, kClientHeight + bar->sizeHint().height());
+}
+
+MainWindow::~MainWindow() { StopSession(); }
+
+void MainWindow::BuildMenu() {
+  menu_ = new QMenu(QString::fromUtf16(kMenuCaption), this);
+  const auto add = [this](QMenu* menu, const QString& text, Command command) {
+    menu->addAction(text, this, [this, command] { RunCommand(command); });
+  };
+  add(menu_, QStringLiteral("About..."), Command::About);
+  QMenu* file = menu_->addMenu(QStringLiteral("File"));
+  add(file, QStringLiteral("New"), Command::New);
+  add(file, QStringLiteral("Open"), Command::Open);
+  add(file, QStringLiteral("Save"), Command::Save);
+  add(file, QStringLiteral("Save As..."), Command::SaveAs);
+  add(menu_, QStringLiteral("Run..."), Command::RunFile);
+  add(menu_, QStringLiteral("Exit"), Command::Exit);
+}
+
+void MainWindow::Start(std::optional<std::u16string> file) {
+  session_.Start();
+  if (file) {
+    std::u16string text = u"run \"";
+    text += *file;
+    text += u"\"\r";
+    Inject(text);
+  }
+}
+
+void MainWindow::SetKeyStream(std::unique_ptr<KeyStream> stream, std::function<void()> finished) {
+  stream_ = std::move(stream);
+  streamFinished_ = std::move(finished);
+}
+
+bool MainWindow::event(QEvent* event) {
+  if (event->type() == PortEvent::EventType()) {
+    HandlePortEvent(static_cast<const PortEvent&>(*event));
+    return true;
+  }
+  return QWidget::event(event);
+}
+
+void MainWindow::HandlePortEvent(const PortEvent& event) {
+  if (stopped_) return;   // the interpreter thread is gone; nothing is answered
+  switch (event.PortKind()) {
+    case PortEvent::Kind::InputRequest:
+      HandleInputRequest(static_cast<InputKind>(event.Value()));
+      break;
+    case PortEvent::Kind::Char:
+      session_.keyboard.OnChar(static_cast<char16_t>(event.Value()));
+      break;
+    case PortEvent::Kind::Close:
+      if (stream_) {
+        FinishStream();
+      } else {
+        close();
+      }
+      break;
+  }
+}
+
+void MainWindow::HandleInputRequest(InputKind kind) {
+  Keyboard& keyboard = session_.keyboard;
+  keyboard.OnInputRequest(kind);   // types the type-ahead, if there is any
+  if (!keyboard.InputActive()) return;
+  if (stream_) {
+    if (!stream_->Answer(keyboard)) FinishStream();
+    return;
+  }
+  if (kind == InputKind::Line && !paste_.Empty()) {
+    TypePastedLine();
+    return;
+  }
+  emit InputRequested(kind);
+}
+
+void MainWindow::TypePastedLine() {
+  Keyboard& keyboard = session_.keyboard;
+  const PasteQueue::Line line = paste_.Take();
+  for (const char16_t unit : line.text) keyboard.OnChar(unit);
+  if (line.enter) keyboard.OnChar(u'\r');
+}
+
+void MainWindow::Paste(std::u16string_view text) {
+  paste_.Add(text);
+  Keyboard& keyboard = session_.keyboard;
+  if (keyboard.InputActive() && keyboard.ActiveKind() == InputKind::Line && !paste_.Empty()) {
+    TypePastedLine();
+  }
+}
+
+void MainWindow::PasteClipboard(bool selection) {
+  QClipboard* clipboard = QGuiApplication::clipboard();
+  QString text;
+  if (selection && clipboard->supportsSelection()) text = clipboard->text(QClipboard::Selection);
+  if (text.isEmpty()) text = clipboard->text(QClipboard::Clipboard);
+  if (!text.isEmpty()) Paste(ToU16(text));
+}
+
+void MainWindow::Flush(DirtySet dirty) {
+  if (dirty.Has(DirtySet::kBeep)) QApplication::beep();
+  if (dirty.Has(DirtySet::kComposition) && view_->hasFocus()) {
+    QGuiApplication::inputMethod()->update(Qt::ImCursorRectangle);
+  }
+  if (dirty.Has(DirtySet::kAll)) {
+    view_->update();
+    return;
+  }
+  const QSize client = view_->size();
+  QRegion region;
+  const std::uint64_t rows = dirty.bits & DirtySet::kRowMask;
+  for (int row = 0; row < kMaxScreenSize;) {
+    if (!((rows >> row) & 1)) {
+      ++row;
+      continue;
+    }
+    int last = row;
+    while (last + 1 < kMaxScreenSize && ((rows >> (last + 1)) & 1)) ++last;
+    region += view_->Painter().RowsRect(client, row, last);
+    row = last + 1;
+  }
+  if (dirty.Has(DirtySet::kGraphics)) region += view_->Painter().GraphicsRect(client);
+  if (!region.isEmpty()) view_->update(region);
+}
+
+void MainWindow::timerEvent(QTimerEvent* event) {
+  if (event->timerId() != blink_.timerId()) {
+    QWidget::timerEvent(event);
+    return;
+  }
+  if (session_.keyboard.InputActive()) session_.keyboard.BlinkTick();
+}
+
+void MainWindow::Inject(std::u16string_view text) {
+  if (stopped_) return;
+  if (!session_.keyboard.InjectCommand(text)) {
+    auto* box = new QMessageBox(QMessageBox::Warning, QString::fromUtf16(kWindowTitle),
+                                QStringLiteral("The file name is too long for a command line."),
+                                QMessageBox::Ok, this);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->open();
+  }
+}
+
+void MainWindow::RunCommand(Command command) {
+  switch (command) {
+    case Command::New: Inject(kNewText); break;
+    case Command::Open: PromptOpenFile(u"load"); break;
+    case Command::Save: Inject(kSaveText); break;
+    case Command::SaveAs: PromptSaveFile(); break;
+    case Command::RunFile: PromptOpenFile(u"run"); break;
+    case Command::Break:
+      paste_.Clear();   // a break also ends a paste that is still being typed
+      Inject(kBreakText);
+      break;
+    case Command::About: ShowAbout(); break;
+    case Command::Exit: close(); break;
+  }
+}
+
+void MainWindow::PromptOpenFile(std::u16string_view keyword) {
+  QFileDialog dialog(this);
+  dialog.setOption(QFileDialog::DontUseNativeDialog);
+  dialog.setAcceptMode(QFileDialog::AcceptOpen);
+  dialog.setFileMode(QFileDialog::ExistingFile);
+  dialog.setNameFilters(ProgramFilters());
+  dialog.selectNameFilter(ProgramFilters().at(1));
+  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return;
+  Inject(FileCommandText(keyword, ToU16(QDir::toNativeSeparators(dialog.selectedFiles().first()))));
+}
+
+void MainWindow::PromptSaveFile() {
+  QFileDialog dialog(this);
+  dialog.setOption(QFileDialog::DontUseNativeDialog);
+  dialog.setAcceptMode(QFileDialog::AcceptSave);
+  dialog.setFileMode(QFileDialog::AnyFile);   // asks before overwriting
+  dialog.setNameFilters(ProgramFilters());
+  dialog.selectNameFilter(ProgramFilters().at(1));
+  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return;
+  Inject(SaveAsText(ToU16(QDir::toNativeSeparators(dialog.selectedFiles().first()))));
+}
+
+void MainWindow::ShowAbout() {
+  AboutDialog dialog(this);
+  // The handheld shows it over the whole screen: here over the whole window.
+  dialog.resize(size());
+  dialog.exec();
+}
+
+void MainWindow::Turn(bool landscape) {
+  const QSize client = view_->size();
+  if ((client.width() > client.height()) == landscape) return;
+  const int dw = client.height() - client.width();
+  resize(width() + dw, height() - dw);
+}
+
+void MainWindow::Activate() {
+  setWindowState(windowState() & ~Qt::WindowMinimized);
+  show();
+  raise();
+  activateWindow();
+}
+
+void MainWindow::changeEvent(QEvent* event) {
+  if (event->type() == QEvent::ActivationChange && !isActiveWindow()) services_.ReleaseAll();
+  QWidget::changeEvent(event);
+}
+
+void MainWindow::StopSession() {
+  if (stopped_) return;
+  stopped_ = true;
+  blink_.stop();
+  session_.Stop();   // stops the interpreter wherever it is and joins its thread
+}
+
+void MainWindow::FinishStream() {
+  if (!streamFinished_) return;
+  auto finished = std::move(streamFinished_);
+  streamFinished_ = nullptr;
+  finished();
+}
+
+void MainWindow::closeEvent(QCloseEvent* event) {
+  StopSession();
+  event->accept();
+}
+
+} // namespace vz::shell

@@ -1,0 +1,106 @@
+// The main window: the console view with the soft-key bar below it, one
+// Session of the core behind them, the MENU popup, the file dialogs and the
+// About dialog. Routes the core's posted messages (input requests, the cancel
+// character, close) to the keyboard logic in the order they were posted, runs
+// the blink timer, repaints what the surface recorded, types pasted and
+// scripted input, and stops the interpreter thread cleanly when it closes.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include <QBasicTimer>
+#include <QMenu>
+#include <QPushButton>
+#include <QWidget>
+
+#include "control/session.h"
+#include "shell/commands.h"
+#include "shell/console_font.h"
+#include "shell/console_view.h"
+#include "shell/key_stream.h"
+#include "shell/paste_queue.h"
+#include "shell/window_port.h"
+#include "shell/window_services.h"
+#include "shell/window_surface.h"
+
+namespace vz::shell {
+
+inline constexpr char16_t kWindowTitle[] = u"voroveZE";
+inline constexpr char16_t kBreakCaption[] = u"BREAK";
+inline constexpr char16_t kMenuCaption[] = u"MENU";
+
+class MainWindow final : public QWidget {
+  Q_OBJECT
+public:
+  explicit MainWindow(QWidget* parent = nullptr);
+  ~MainWindow() override;
+
+  // The console: banner and OK. With a file, `run "FILE"` is typed at the first
+  // prompt, as if the user had typed it.
+  void Start(std::optional<std::u16string> file = std::nullopt);
+
+  // Scripted input: the stream answers every request; when a request finds it
+  // exhausted (or the interpreter ends), `finished` runs once, on the UI thread.
+  void SetKeyStream(std::unique_ptr<KeyStream> stream, std::function<void()> finished);
+
+  // The menu and soft-key commands, as the user chooses them.
+  void RunCommand(Command command);
+  // Types text as a paste does: a line per line request.
+  void Paste(std::u16string_view text);
+  // Turns the console between portrait (false) and landscape (true).
+  void Turn(bool landscape);
+  // Comes to the front (a second start asked for it).
+  void Activate();
+
+  Session& GetSession() { return session_; }
+  ConsoleView* View() const { return view_; }
+  WindowSurface& Surface() { return surface_; }
+  QMenu* Menu() const { return menu_; }
+  QPushButton* BreakButton() const { return breakButton_; }
+  QPushButton* MenuButton() const { return menuButton_; }
+  bool BlinkTimerActive() const { return blink_.isActive(); }
+
+signals:
+  // The interpreter has asked for input and the UI side is now waiting for it.
+  void InputRequested(vz::InputKind kind);
+
+protected:
+  bool event(QEvent* event) override;
+  void timerEvent(QTimerEvent* event) override;
+  void closeEvent(QCloseEvent* event) override;
+  void changeEvent(QEvent* event) override;
+
+private:
+  void HandlePortEvent(const PortEvent& event);
+  void HandleInputRequest(InputKind kind);
+  void TypePastedLine();
+  void Flush(DirtySet dirty);
+  void Inject(std::u16string_view text);
+  void PromptOpenFile(std::u16string_view keyword);
+  void PromptSaveFile();
+  void ShowAbout();
+  void PasteClipboard(bool selection);
+  void BuildMenu();
+  void StopSession();
+  void FinishStream();
+
+  ConsoleFont font_;
+  WindowServices services_;
+  WindowSurface surface_;
+  WindowPort port_;
+  Session session_;
+  ConsoleView* view_ = nullptr;
+  QPushButton* breakButton_ = nullptr;
+  QPushButton* menuButton_ = nullptr;
+  QMenu* menu_ = nullptr;
+  QBasicTimer blink_;
+  PasteQueue paste_;
+  std::unique_ptr<KeyStream> stream_;
+  std::function<void()> streamFinished_;
+  bool stopped_ = false;
+};
+
+} // namespace vz::shell

@@ -1,0 +1,92 @@
+// Helpers shared by the window tests: a started window, typing with real key
+// events, waiting for the interpreter's next line request, reading rows of the
+// screen model and cells of a grab.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include <QImage>
+#include <QString>
+#include <QTest>
+
+#include "shell/main_window.h"
+
+namespace vz::shell::testing {
+
+inline QString RowText(const Screen& screen, int row) {
+  QString text;
+  for (int column = 0; column < screen.columns; ++column) {
+    const char16_t unit = screen.cellChar[Screen::CellIndex(column, row)];
+    text += QChar(unit == 0 ? u' ' : unit);
+  }
+  while (text.endsWith(u' ')) text.chop(1);
+  return text;
+}
+
+inline QString ScreenText(const Screen& screen) {
+  QString text;
+  for (int row = 0; row < screen.rows; ++row) text += RowText(screen, row) + u'\n';
+  return text;
+}
+
+// The row that holds exactly this text, or -1.
+inline int FindRow(const Screen& screen, const QString& text, int from = 0) {
+  for (int row = from; row < screen.rows; ++row) {
+    if (RowText(screen, row) == text) return row;
+  }
+  return -1;
+}
+
+inline bool WaitingForLine(MainWindow& window) {
+  const Keyboard& keyboard = window.GetSession().keyboard;
+  return keyboard.InputActive() && keyboard.ActiveKind() == InputKind::Line;
+}
+
+// A shown window whose interpreter waits for its first line.
+inline std::unique_ptr<MainWindow> StartWindow() {
+  auto window = std::make_unique<MainWindow>();
+  window->show();
+  window->Start();
+  if (!QTest::qWaitFor([&] { return WaitingForLine(*window); }, 5000)) return nullptr;
+  return window;
+}
+
+// Types the text with key events on the console view, then Enter.
+inline void TypeLine(MainWindow& window, const QString& text) {
+  QTest::keyClicks(window.View(), text);
+  QTest::keyClick(window.View(), Qt::Key_Return);
+}
+
+// Types a line and waits until the interpreter asks for the next one.
+[[nodiscard]] inline bool Enter(MainWindow& window, const QString& text, int timeoutMs = 5000) {
+  TypeLine(window, text);
+  return QTest::qWaitFor([&] { return WaitingForLine(window); }, timeoutMs);
+}
+
+// Waits until a row below `below` reads `text` and the interpreter asks for a line.
+[[nodiscard]] inline bool WaitForRow(MainWindow& window, const QString& text, int below = 0,
+                                     int timeoutMs = 5000) {
+  return QTest::qWaitFor(
+      [&] { return FindRow(window.GetSession().screen, text, below + 1) > below && WaitingForLine(window); },
+      timeoutMs);
+}
+
+// The pixels of one cell of the console view in a grab of it.
+inline QImage CellImage(MainWindow& window, const QImage& grab, int column, int row) {
+  return grab.copy(window.View()->Painter().CellRect(window.View()->size(), column, row));
+}
+
+inline QImage GrabView(MainWindow& window) {
+  return window.View()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+}
+
+inline int CountColour(const QImage& image, QRgb colour) {
+  int count = 0;
+  for (int y = 0; y < image.height(); ++y) {
+    for (int x = 0; x < image.width(); ++x) count += (image.pixel(x, y) & 0xFFFFFF) == (colour & 0xFFFFFF);
+  }
+  return count;
+}
+
+} // namespace vz::shell::testing

@@ -1,0 +1,133 @@
+// The compiled form of stored expressions must compute exactly what reading the
+// token bytes computes: the same values, the same first error message, and the
+// same place where the reading stops. Random expressions are run as programs both
+// ways and the transcripts compared.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <condition_variable>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <mutex>
+#include <random>
+#include <string>
+
+#include "control/session.h"
+
+namespace vz {
+namespace {
+
+class TranscriptRecorder final : public ConsoleSurface, public UiPort {
+public:
+  void DrawCell(int, int) override {}
+  void InvalidateRows(int, int) override {}
+  void ScrollRows(int, int) override {}
+  void InvalidateAll() override {}
+  void Beep() override {}
+  void Transcript(char16_t unit, bool) override { text += unit; }
+
+  void PostInputRequest(InputKind) override { Finish(); }   // a program here never asks
+  void PostChar(char16_t) override {}
+  void PostClose() override { Finish(); }
+
+  void Wait() {
+    std::unique_lock lock(mutex_);
+    done_.wait(lock, [&] { return finished_; });
+  }
+  std::u16string text;
+
+private:
+  void Finish() {
+    std::lock_guard lock(mutex_);
+    finished_ = true;
+    done_.notify_all();
+  }
+  std::mutex mutex_;
+  std::condition_variable done_;
+  bool finished_ = false;
+};
+
+// Writes a program file: UTF-16LE with a byte-order mark and CR LF line ends.
+void WriteProgram(const std::filesystem::path& path, const std::string& text) {
+  std::ofstream out(path, std::ios::binary);
+  out.put('\xFF').put('\xFE');
+  for (char c : text) {
+    if (c == '\n') out.put('\r').put('\0');
+    out.put(c).put('\0');
+  }
+}
+
+std::u16string RunProgram(const std::filesystem::path& path, bool compiled) {
+  TranscriptRecorder recorder;
+  platform::SystemServices services;
+  Session session(recorder, recorder, services);
+  session.interpreter.UseCompiledExpressions(compiled);
+  const std::string name = path.string();
+  session.StartScript(std::u16string(name.begin(), name.end()));
+  recorder.Wait();
+  session.Stop();
+  return recorder.text;
+}
+
+// Random expressions over the whole compiled subset, with the odd malformed one.
+class ExpressionMaker {
+public:
+  explicit ExpressionMaker(unsigned seed) : random_(seed) {}
+
+  std::string Expression(int depth) {
+    std::string text = Operand(depth);
+    const int count = Pick(3);
+    for (int i = 0; i < count; ++i) text += Operator() + Operand(depth);
+    return text;
+  }
+
+private:
+  int Pick(int n) { return std::uniform_int_distribution<int>(0, n - 1)(random_); }
+  std::string Operand(int depth) {
+    static const char* const kConstants[] = {"0", "1", "2", "7", "255", "32767", "0xFFFF", "0x8000", "300", "3"};
+    switch (depth > 0 ? Pick(9) : Pick(4)) {
+    case 0: return std::string(1, "ABCab"[Pick(5)]);
+    case 1: case 2: return kConstants[Pick(10)];
+    case 3: return Pick(2) ? " " + std::string(1, "ABC"[Pick(3)]) : "- 5";
+    case 4: return "(" + Expression(depth - 1) + (Pick(20) ? ")" : "");
+    case 5: return "@(" + Expression(depth - 1) + (Pick(2) ? ")" : "]");
+    case 6: return std::string(Pick(2) ? "-" : "not ") + Operand(depth - 1);
+    case 7: return "abs " + Operand(depth - 1);
+    default: return Pick(10) ? Operand(depth - 1) : "rnd 5";
+    }
+  }
+  std::string Operator() {
+    static const char* const kOperators[] = {"+", "-", "*", "/", " and ", " or ", " xor ", "=", "<>",
+                                             "<", "< =", ">", ">=", "><", "=<", " "};
+    return kOperators[Pick(16)];
+  }
+  std::mt19937 random_;
+};
+
+TEST(ExpressionCache, CompiledExpressionsAgreeWithTheTokenReader) {
+  const std::filesystem::path folder =
+      std::filesystem::temp_directory_path() / ("vz-expr-" + std::to_string(::getpid()));
+  std::filesystem::create_directories(folder);
+  ExpressionMaker maker(20261220);
+  for (int round = 0; round < 300; ++round) {
+    std::string program = "10 A=1234:B=-3:C=0:a=9:b=-32768:@(0)=77:@(1)=-2:@(2)=5\n";
+    // Each expression is printed twice: once where the statement reads it, and once
+    // inside a line that goes on after it, so that the end of each is checked too.
+    for (int line = 0; line < 8; ++line) {
+      const std::string e = maker.Expression(3);
+      program += std::to_string(20 + 10 * line) + " print " + e + "\n";
+      program += std::to_string(25 + 10 * line) + " X=" + e + ":print X;\"|\";\n";
+    }
+    const std::filesystem::path file = folder / "expr.qm";
+    WriteProgram(file, program);
+    const std::u16string read = RunProgram(file, false);
+    const std::u16string compiled = RunProgram(file, true);
+    ASSERT_EQ(read, compiled) << "program:\n" << program;
+  }
+  std::filesystem::remove_all(folder);
+}
+
+} // namespace
+} // namespace vz
