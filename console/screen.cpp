@@ -1,5 +1,7 @@
 #include "console/screen.h"
 
+#include <algorithm>
+
 namespace vz {
 
 void Screen::SetCursor(int column, int row) {
@@ -164,10 +166,20 @@ void Screen::SetSize(int columnCount, int rowCount) {
 void Screen::ScrollUp() {
   const int top = regionTop;
   const int bottom = regionTop + regionRows - 1;
-  for (int row = top; row < bottom; ++row) {
-    rowContinues[row] = rowContinues[row + 1];
-    for (int column = 0; column < columns; ++column) CopyCell(column, row, column, row + 1);
-  }
+  // Cells are stored column by column, so the rows of the region are one run per
+  // column in each cell array.
+  const int moved = bottom - top;
+  auto shiftColumns = [&](auto& cells) {
+    for (int column = 0; column < columns; ++column) {
+      auto* first = cells.data() + CellIndex(column, top);
+      std::copy(first + 1, first + 1 + moved, first);
+    }
+  };
+  shiftColumns(cellChar);
+  shiftColumns(cellForeground);
+  shiftColumns(cellBackground);
+  shiftColumns(cellProtected);
+  std::copy(rowContinues.begin() + top + 1, rowContinues.begin() + bottom + 1, rowContinues.begin() + top);
   ClearRow(bottom);
   // The blink cell's pixels have just moved up with the region.
   --blinkRow;

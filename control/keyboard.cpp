@@ -1,24 +1,24 @@
 #include "control/keyboard.h"
 
 #include <algorithm>
+#include <span>
 
 namespace vz {
 
 void Keyboard::OnInputRequest(InputKind kind) {
   if (typeAheadLength_ > 0) {
     // Typed exactly as if from the keyboard; the text's CR answers the request.
-    const auto text = typeAhead_;   // a copy: answering may let the interpreter run on
-    const int length = typeAheadLength_;
+    // Typing stops there: once answered, the screen belongs to the interpreter.
+    const auto text = std::span(typeAhead_).first(static_cast<std::size_t>(typeAheadLength_));
     typeAheadLength_ = 0;
-    typeAhead_[0] = 0;
-    bool answered = false;
-    for (int i = 0; i < length; ++i) {
-      if (editor_.Key(text[static_cast<std::size_t>(i)], channel_.Buffer())) {
+    for (const char16_t unit : text) {
+      if (editor_.Key(unit, channel_.Buffer())) {
+        typeAhead_[0] = 0;
         channel_.AnswerInput();
-        answered = true;
+        return;
       }
     }
-    if (answered) return;
+    typeAhead_[0] = 0;
     // A text without its CR leaves the request open: the keyboard finishes it.
   }
   inputActive_ = true;

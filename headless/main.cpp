@@ -1,5 +1,6 @@
 // voroveze: the program users start. It runs the headless modes itself and hands
 // the window modes to the voroveze-window program installed beside it.
+#include <algorithm>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
@@ -84,7 +85,15 @@ int main(int argc, char** argv) {
         std::fputs("voroveze: no display; running as a line-mode session\n", stderr);
       }
       if (!line.file.empty()) {
-        options.typedFirst = u"run \"" + vz::headless::DecodeUtf8(line.file) + u"\"\n";
+        // The name is typed inside a quoted run command: a quote or a control
+        // character in it would end the string or the line early.
+        const std::u16string file = vz::headless::DecodeUtf8(line.file);
+        if (std::any_of(file.begin(), file.end(), [](char16_t u) { return u == u'"' || u < 0x20; })) {
+          std::fputs("voroveze: this file name cannot be typed into a run command; use voroveze run FILE\n",
+                     stderr);
+          return 2;
+        }
+        options.typedFirst = u"run \"" + file + u"\"\n";
       }
       break;
     }

@@ -7,22 +7,11 @@
 namespace vz {
 namespace {
 
-// What a byte at statement level begins.
-enum class StatementClass : std::uint8_t {
-  kInvalid, kSkip, kEndOfLine, kGlobal, kLocal, kStatement, kComment, kDebug, kArray,
-};
-
-constexpr std::array<StatementClass, 256> kStatementClass = [] {
-  std::array<StatementClass, 256> table{};
-  table[' '] = table['\t'] = table[':'] = table[kTokPad] = StatementClass::kSkip;
-  table[kTokEol] = StatementClass::kEndOfLine;
-  for (int c = 'A'; c <= 'Z'; ++c) table[c] = StatementClass::kGlobal;
-  for (int c = 'a'; c <= 'z'; ++c) table[c] = StatementClass::kLocal;
-  for (int t = kFirstStatement; t <= kLastStatement; ++t) table[t] = StatementClass::kStatement;
-  table['\''] = StatementClass::kComment;
-  table['?'] = StatementClass::kDebug;
-  table['@'] = StatementClass::kArray;
-  return table;
+// The bytes that separate statements: blank, tab, colon and the pad byte.
+constexpr std::array<bool, 256> kSeparator = [] {
+  std::array<bool, 256> separator{};
+  separator[' '] = separator['\t'] = separator[':'] = separator[kTokPad] = true;
+  return separator;
 }();
 
 } // namespace
@@ -70,32 +59,41 @@ void Interpreter::ExecuteStatements() {
     EnterLine();
     if (!directMode_ && currentLine_ == 0) { Stop(RunRequest::Direct); return; }
     for (;;) {
-      if (!directMode_) continuePointer_ = execPointer_;
+      // Separators (blank, tab, colon, pad) between statements are passed over
+      // as one step: resuming or breaking anywhere among them continues at the
+      // statement after them.
+      Position p = execPointer_;
+      while (kSeparator[*p]) ++p;
+      execPointer_ = p;
+      if (!directMode_) continuePointer_ = p;
       if (breakRequest_.load(std::memory_order_relaxed) != 0) [[unlikely]] {
         breakRequest_.store(0, std::memory_order_relaxed);
         if (Quitting()) { Stop(RunRequest::Exit); return; }
         BreakExecution();
         return;
       }
-      const Byte b = *execPointer_++;
-      switch (kStatementClass[b]) {
-      case StatementClass::kSkip:
-        // A run of separators is one step: resuming or breaking anywhere inside it
-        // continues at the same statement.
-        while (kStatementClass[*execPointer_] == StatementClass::kSkip) ++execPointer_;
-        continue;
-      case StatementClass::kEndOfLine:
+      const Byte b = *p;
+      execPointer_ = p + 1;
+      switch (b) {
+      case kTokEol:
         if (directMode_) return;
         goto next_line;   // the next LineRecord begins right after this byte
-      case StatementClass::kGlobal: AssignVariable(&globals_[b - 'A']); break;
-      case StatementClass::kLocal: AssignVariable(&currentLocals_->value[b - 'a']); break;
-      case StatementClass::kStatement: ExecuteStatement(b); break;
-      case StatementClass::kComment: execPointer_ = SkipLine(execPointer_); continue;
-      case StatementClass::kDebug: PrintItems(); break;
-      case StatementClass::kArray:
+      case kIf: DoIf(); break;
+      case kPrint: case kDebug: case '?': PrintItems(); break;
+      case kGoto: DoGoto(); break;
+      case kGosub: DoGosub(); break;
+      case kReturn: DoReturn(); break;
+      case kFor: DoFor(); break;
+      case kNext: DoNext(); break;
+      case kRem: case '\'': execPointer_ = SkipLine(execPointer_); continue;
+      case '@':
         if (Byte* element = ArrayReference()) AssignVariable(element);
         break;
-      case StatementClass::kInvalid: ReportError(Error::Syntax); break;
+      default:
+        if (b >= 'A' && b <= 'Z') AssignVariable(&globals_[b - 'A']);
+        else if (b >= 'a' && b <= 'z') AssignVariable(&currentLocals_->value[b - 'a']);
+        else ExecuteStatement(b);
+        break;
       }
       if (stopFlag_) return;
     }
@@ -103,20 +101,13 @@ void Interpreter::ExecuteStatements() {
   }
 }
 
+// The statements not handled in the statement loop itself.
 void Interpreter::ExecuteStatement(Byte token) {
   switch (token) {
-  case kIf: DoIf(); break;
-  case kPrint: case kDebug: PrintItems(); break;
   case kLocate: DoLocate(); break;
   case kCls: screen_.Clear(); break;
-  case kGoto: DoGoto(); break;
-  case kGosub: DoGosub(); break;
-  case kReturn: DoReturn(); break;
-  case kFor: DoFor(); break;
-  case kNext: DoNext(); break;
   case kEnd: Stop(RunRequest::Direct); break;
   case kBreak: BreakExecution(); break;
-  case kRem: execPointer_ = SkipLine(execPointer_); break;
   case kNew: Stop(RunRequest::New); break;
   case kList: DoList(); break;
   case kRun: DoRun(); break;
@@ -151,7 +142,7 @@ void Interpreter::ExecuteStatement(Byte token) {
   case kGraph: DoGraph(); break;
   case kGcls: plane_.Clear(); break;
   case kPset: DoPset(); break;
-  default: ReportError(Error::Syntax); break;
+  default: ReportError(Error::Syntax); break;   // a byte that cannot begin a statement
   }
 }
 

@@ -291,6 +291,9 @@ private:
   alignas(4) std::array<Byte, kProgramAreaSize + 8> programArea_{};
   std::uint16_t programSize_ = 2;
   ExpressionCache expressionCache_;
+  static constexpr std::uint16_t kNoLine = 0xFFFF;
+  std::array<std::uint16_t, 32768> lineIndex_{};   // record offset by line number
+  bool lineIndexValid_ = false;
   bool useCompiled_ = true;
 
   // Variables and the control stack.

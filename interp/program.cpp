@@ -7,12 +7,21 @@
 
 namespace vz {
 
+// Lines are found through an index of the record offset of every line number,
+// built by one walk of the chain after each change of the program. With repeated
+// numbers (possible after a load) the first record in storage order is indexed.
 Interpreter::Byte* Interpreter::FindLine(std::uint16_t number) {
-  if (number == 0) return nullptr;
-  Byte* p = programArea_.data();
-  for (std::uint16_t n; (n = ReadU16(p)) != 0; p += ReadU16(p + 2))
-    if (n == number) return p;
-  return nullptr;
+  if (number == 0 || number > 32767) return nullptr;
+  if (!lineIndexValid_) {
+    lineIndex_.fill(kNoLine);
+    for (Byte* p = programArea_.data(); ReadU16(p) != 0; p += ReadU16(p + 2)) {
+      std::uint16_t& slot = lineIndex_[ReadU16(p) & 0x7FFF];
+      if (slot == kNoLine) slot = static_cast<std::uint16_t>(p - programArea_.data());
+    }
+    lineIndexValid_ = true;
+  }
+  const std::uint16_t offset = lineIndex_[number];
+  return offset == kNoLine ? nullptr : programArea_.data() + offset;
 }
 
 Interpreter::Byte* Interpreter::FindLineAtOrAfter(std::uint16_t number) {
@@ -75,6 +84,7 @@ void Interpreter::AppendLine() {
 // position left by an earlier stop, so those are forgotten here.
 void Interpreter::DropProgramPositions() {
   expressionCache_.Clear();
+  lineIndexValid_ = false;
   lineStart_ = lineEnd_ = nullptr;
   continuePointer_ = nullptr;
   int keep = 0;
@@ -89,6 +99,7 @@ void Interpreter::DropProgramPositions() {
 void Interpreter::NewProgram() {
   ClearRuntime();
   expressionCache_.Clear();
+  lineIndexValid_ = false;
   lineStart_ = lineEnd_ = nullptr;
   WriteU16(programArea_.data(), 0);
   programSize_ = 2;

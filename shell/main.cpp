@@ -60,6 +60,20 @@ std::u16string ReadStandardInput() {
   return vz::headless::DecodeUtf8(bytes);
 }
 
+// Qt's notes about what a platform plugin cannot do (the offscreen one cannot
+// pass size hints on) say nothing about this program; everything else is shown.
+void FilterMessages(QtMsgType type, const QMessageLogContext& context, const QString& message) {
+  static const QtMessageHandler previous = qInstallMessageHandler(nullptr);
+  if (type == QtWarningMsg && message.startsWith(QLatin1String("This plugin does not support"))) {
+    return;
+  }
+  if (previous != nullptr) {
+    previous(type, context, message);
+  } else {
+    std::fprintf(stderr, "%s\n", message.toLocal8Bit().constData());
+  }
+}
+
 std::u16string ToU16(const QString& text) {
   return std::u16string(reinterpret_cast<const char16_t*>(text.utf16()),
                         static_cast<std::size_t>(text.size()));
@@ -78,6 +92,7 @@ int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
   }
 
+  qInstallMessageHandler(FilterMessages);
   QApplication app(argc, argv);
   QApplication::setApplicationName(QStringLiteral("voroveZE"));
   QApplication::setDesktopFileName(QStringLiteral("voroveze"));

@@ -9,14 +9,18 @@
 // first case are comments.
 //
 //   === name of the case
-//   --- args run prog.qm          the arguments (default --batch); "..." groups words
+//   --- args run prog.qm          the arguments (default --batch); "..." groups words,
+//                                 \ takes the next character as it is
 //   --- status 1                  the expected exit status (default 0)
 //   --- timeout 20                seconds before the case fails as hung (default 10)
+//   --- tty                       standard input is a terminal (in its normal line
+//                                 mode, so the input holds no control characters)
 //   --- file prog.qm              body: a text file created first, UTF-16LE with a
 //                                 byte-order mark and CR LF line ends
 //   --- rawfile data.bin          body: a file created first, exactly these bytes
 //   --- input                     body: standard input (default: none)
-//   --- output                    body: the expected standard output
+//   --- output                    body: the expected standard output (without
+//                                 it, standard output is not compared)
 //   --- outfile saved.qm          body: a file the session must leave, compared as
 //                                 a `file` body is written
 //   --- rawoutfile saved.bin      body: the same, exact bytes
@@ -67,7 +71,7 @@ namespace fs = std::filesystem;
 
 enum class BodyKind { Bytes, Text };   // Text: UTF-16LE file content
 
-struct FileSpec {
+struct CaseFile {
   std::string name;
   std::string bytes;
 };
@@ -79,8 +83,9 @@ struct SessionCase {
   std::vector<std::string> args{"--batch"};
   int status = 0;
   int timeoutSeconds = 10;
-  std::vector<FileSpec> files;
-  std::vector<FileSpec> expectedFiles;
+  bool tty = false;   // standard input is a terminal
+  std::vector<CaseFile> files;
+  std::vector<CaseFile> expectedFiles;
   std::string input;
   std::optional<std::string> output;
   std::string error;    // why the case could not be read
@@ -204,8 +209,12 @@ std::vector<std::string> SplitWords(const std::string& text, std::string& error)
   std::vector<std::string> words;
   std::string word;
   bool inWord = false, quoted = false;
-  for (char c : text) {
-    if (c == '"') {
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (c == '\\' && i + 1 < text.size()) {
+      word.push_back(text[++i]);
+      inWord = true;
+    } else if (c == '"') {
       quoted = !quoted;
       inWord = true;
     } else if (!quoted && (c == ' ' || c == '\t')) {
@@ -275,6 +284,8 @@ std::vector<SessionCase> ReadSessionFile(const fs::path& path) {
         const long value = std::strtol(argument.c_str(), &end, 10);
         if (argument.empty() || *end != '\0') c.error = "--- " + directive + " needs a number";
         (directive == "status" ? c.status : c.timeoutSeconds) = static_cast<int>(value);
+      } else if (directive == "tty") {
+        c.tty = true;
       } else if (directive == "input" || directive == "output") {
         inBody = true;
       } else if (directive == "file" || directive == "rawfile" || directive == "outfile" ||
@@ -319,6 +330,24 @@ std::string ReadBytes(const fs::path& path) {
   return std::string(std::istreambuf_iterator<char>(stream), {});
 }
 
+// A terminal for standard input: fds[0] the program's side, fds[1] the runner's.
+bool OpenTerminal(int fds[2]) {
+  const int master = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+  if (master < 0) return false;
+  if (grantpt(master) != 0 || unlockpt(master) != 0) {
+    ::close(master);
+    return false;
+  }
+  const int slave = ::open(ptsname(master), O_RDWR | O_NOCTTY | O_CLOEXEC);
+  if (slave < 0) {
+    ::close(master);
+    return false;
+  }
+  fds[0] = slave;
+  fds[1] = master;
+  return true;
+}
+
 // The environment without a display, so that the program stays headless.
 std::vector<char*> ChildEnvironment() {
   std::vector<char*> env;
@@ -333,7 +362,8 @@ std::vector<char*> ChildEnvironment() {
 RunResult RunCase(const std::string& binary, const SessionCase& c, const fs::path& folder) {
   RunResult result;
   int in[2], out[2], err[2];
-  if (pipe2(in, O_CLOEXEC) != 0 || pipe2(out, O_CLOEXEC) != 0 || pipe2(err, O_CLOEXEC) != 0) {
+  const bool madeInput = c.tty ? OpenTerminal(in) : pipe2(in, O_CLOEXEC) == 0;
+  if (!madeInput || pipe2(out, O_CLOEXEC) != 0 || pipe2(err, O_CLOEXEC) != 0) {
     result.failure = "cannot make pipes";
     return result;
   }
@@ -363,10 +393,18 @@ RunResult RunCase(const std::string& binary, const SessionCase& c, const fs::pat
     return result;
   }
 
+  // A terminal's input ends with its end-of-file character at a line start; what
+  // it echoes is read and dropped, and it stays open until the program is done.
+  std::string input = c.input;
+  int echoFd = -1;
+  if (c.tty) {
+    input += input.empty() || input.back() == '\n' ? "\x04" : "\x04\x04";
+    echoFd = fcntl(in[1], F_DUPFD_CLOEXEC, 0);
+  }
   fcntl(in[1], F_SETFL, O_NONBLOCK);
   int inFd = in[1];
   std::size_t written = 0;
-  if (c.input.empty()) {
+  if (input.empty()) {
     ::close(inFd);
     inFd = -1;
   }
@@ -382,17 +420,24 @@ RunResult RunCase(const std::string& binary, const SessionCase& c, const fs::pat
     }
     std::vector<pollfd> fds;
     if (inFd >= 0) fds.push_back({inFd, POLLOUT, 0});
+    if (echoFd >= 0) fds.push_back({echoFd, POLLIN, 0});
     if (outFd >= 0) fds.push_back({outFd, POLLIN, 0});
     if (errFd >= 0) fds.push_back({errFd, POLLIN, 0});
     if (poll(fds.data(), fds.size(), static_cast<int>(left)) < 0 && errno != EINTR) break;
     for (const pollfd& p : fds) {
       if (p.revents == 0) continue;
       if (p.fd == inFd) {
-        const ssize_t n = ::write(inFd, c.input.data() + written, c.input.size() - written);
+        const ssize_t n = ::write(inFd, input.data() + written, input.size() - written);
         if (n > 0) written += static_cast<std::size_t>(n);
-        if ((n < 0 && errno != EAGAIN) || written == c.input.size()) {
+        if ((n < 0 && errno != EAGAIN) || written == input.size()) {
           ::close(inFd);
           inFd = -1;
+        }
+      } else if (p.fd == echoFd) {
+        char echo[4096];
+        if (::read(echoFd, echo, sizeof echo) <= 0) {
+          ::close(echoFd);
+          echoFd = -1;
         }
       } else {
         char buffer[65536];
@@ -406,7 +451,7 @@ RunResult RunCase(const std::string& binary, const SessionCase& c, const fs::pat
       }
     }
   }
-  for (int fd : {inFd, outFd, errFd}) {
+  for (int fd : {inFd, outFd, errFd, echoFd}) {
     if (fd >= 0) ::close(fd);
   }
   if (hung) {
@@ -511,7 +556,7 @@ public:
     std::string pattern = (fs::temp_directory_path() / "vz-session-XXXXXX").string();
     ASSERT_NE(mkdtemp(pattern.data()), nullptr) << "cannot make a temporary folder";
     const fs::path folder = pattern;
-    for (const FileSpec& file : case_.files) {
+    for (const CaseFile& file : case_.files) {
       ASSERT_TRUE(WriteBytes(folder / file.name, file.bytes)) << "cannot write " << file.name;
     }
     const RunResult result = RunCase(binary_, case_, folder);
@@ -523,7 +568,7 @@ public:
     }
     EXPECT_EQ(result.status, case_.status)
         << case_.source << ": exit status\n" << (result.errors.empty() ? "" : "standard error:\n" + result.errors);
-    for (const FileSpec& file : case_.expectedFiles) {
+    for (const CaseFile& file : case_.expectedFiles) {
       const fs::path path = folder / file.name;
       if (!fs::exists(path)) {
         ADD_FAILURE() << case_.source << ": the session left no file " << file.name;

@@ -27,7 +27,7 @@ private slots:
     QCOMPARE(RowText(screen, 1), QStringLiteral("OK"));
     QCOMPARE(window->windowTitle(), QStringLiteral("voroveZE"));
     QCOMPARE(window->View()->size(), QSize(480, 536));
-    QVERIFY(window->View()->hasFocus());
+    QCOMPARE(window->focusWidget(), window->View());   // the keys go to the console
   }
 
   void typedProgramRunsAndShows() {

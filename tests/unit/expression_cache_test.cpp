@@ -79,7 +79,10 @@ public:
   std::string Expression(int depth) {
     std::string text = Operand(depth);
     const int count = Pick(3);
-    for (int i = 0; i < count; ++i) text += Operator() + Operand(depth);
+    for (int i = 0; i < count; ++i) {
+      text += Operator();
+      text += Operand(depth);
+    }
     return text;
   }
 
@@ -87,16 +90,18 @@ private:
   int Pick(int n) { return std::uniform_int_distribution<int>(0, n - 1)(random_); }
   std::string Operand(int depth) {
     static const char* const kConstants[] = {"0", "1", "2", "7", "255", "32767", "0xFFFF", "0x8000", "300", "3"};
+    std::string text;
     switch (depth > 0 ? Pick(9) : Pick(4)) {
-    case 0: return std::string(1, "ABCab"[Pick(5)]);
-    case 1: case 2: return kConstants[Pick(10)];
-    case 3: return Pick(2) ? " " + std::string(1, "ABC"[Pick(3)]) : "- 5";
-    case 4: return "(" + Expression(depth - 1) + (Pick(20) ? ")" : "");
-    case 5: return "@(" + Expression(depth - 1) + (Pick(2) ? ")" : "]");
-    case 6: return std::string(Pick(2) ? "-" : "not ") + Operand(depth - 1);
-    case 7: return "abs " + Operand(depth - 1);
-    default: return Pick(10) ? Operand(depth - 1) : "rnd 5";
+    case 0: text += "ABCab"[Pick(5)]; break;
+    case 1: case 2: text += kConstants[Pick(10)]; break;
+    case 3: text += Pick(2) ? " C" : "- 5"; break;
+    case 4: text += '('; text += Expression(depth - 1); if (Pick(20)) text += ')'; break;
+    case 5: text += "@("; text += Expression(depth - 1); text += Pick(2) ? ')' : ']'; break;
+    case 6: text += Pick(2) ? "-" : "not "; text += Operand(depth - 1); break;
+    case 7: text += "abs "; text += Operand(depth - 1); break;
+    default: text += Pick(10) ? Operand(depth - 1) : std::string("rnd 5"); break;
     }
+    return text;
   }
   std::string Operator() {
     static const char* const kOperators[] = {"+", "-", "*", "/", " and ", " or ", " xor ", "=", "<>",

@@ -288,5 +288,14 @@ TEST_F(KeyboardTest, ATextWithoutItsEnterLeavesTheRequestToTheKeyboard) {
   EXPECT_EQ(Answer(), u"run");
 }
 
+TEST_F(KeyboardTest, TypingStopsAtTheEnterThatAnswers) {
+  ASSERT_TRUE(keyboard.InjectCommand(u"run\rnew\r"));
+  Ask(InputKind::Line);
+  EXPECT_EQ(Answer(), u"run");
+  EXPECT_EQ(RowText(screen, 1), u"");   // nothing typed while the interpreter runs
+  Ask(InputKind::Line);
+  EXPECT_TRUE(keyboard.InputActive());
+}
+
 } // namespace
 } // namespace vz

@@ -1,0 +1,19 @@
+#!/bin/sh
+# The window on a real X server: xvfb_smoke.sh XVFB_RUN WINDOW_PROGRAM SESSION_TEST
+# Starts the program, which types a line from standard input and saves a picture of
+# the window, then types lines with synthetic key events through the session test.
+set -eu
+xvfb_run=$1
+program=$2
+session_test=$3
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+printf 'print 6*7\n' | "$xvfb_run" -a env QT_QPA_PLATFORM=xcb "$program" --screenshot "$work/x.png"
+test -s "$work/x.png" || { echo "no screenshot written" >&2; exit 1; }
+# A PNG starts with its signature.
+head -c 8 "$work/x.png" | od -An -tx1 | grep -q '89 50 4e 47 0d 0a 1a 0a' || {
+  echo "the screenshot is not a PNG" >&2; exit 1; }
+
+"$xvfb_run" -a env QT_QPA_PLATFORM=xcb "$session_test" \
+  startsWithBannerAndOk typedProgramRunsAndShows breakStopsARunningLoop

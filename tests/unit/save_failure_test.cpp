@@ -1,0 +1,177 @@
+// save never destroys the previous file: a write that fails (here, a file size
+// limit of the process) leaves the old file byte for byte, no temporary file
+// behind, the message "Save Error in 0" and the file name as it was; a save that
+// succeeds replaces the file and keeps its permission bits.
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <optional>
+
+#include "script_run.h"
+
+namespace vz {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::ProgramFileBytes;
+using testing::ReadBytes;
+using testing::TemporaryFolder;
+
+// 200 lines with long comments: the program fills most of the program area and
+// its listing is about 44 KB, far above the size limits used below.
+std::vector<std::u16string> BigProgram() {
+  std::vector<std::u16string> lines;
+  for (int n = 1; n <= 200; ++n) {
+    lines.push_back(vz::headless::DecodeUtf8(std::to_string(n * 10) + " rem ") +
+                    std::u16string(100, static_cast<char16_t>(u'a' + n % 26)));
+  }
+  return lines;
+}
+
+struct Outcome {
+  int status = -1;
+  std::u16string printed;
+  std::u16string fileName;
+};
+
+void PutText(std::string& out, std::u16string_view text) {
+  const std::uint32_t size = static_cast<std::uint32_t>(text.size());
+  out.append(reinterpret_cast<const char*>(&size), sizeof size);
+  out.append(reinterpret_cast<const char*>(text.data()), text.size() * sizeof(char16_t));
+}
+
+bool TakeText(std::string_view& in, std::u16string& text) {
+  std::uint32_t size = 0;
+  if (in.size() < sizeof size) return false;
+  std::memcpy(&size, in.data(), sizeof size);
+  in.remove_prefix(sizeof size);
+  if (in.size() < size * sizeof(char16_t)) return false;
+  text.resize(size);
+  std::memcpy(text.data(), in.data(), size * sizeof(char16_t));
+  in.remove_prefix(size * sizeof(char16_t));
+  return true;
+}
+
+// Runs `script` in a child process whose files cannot grow beyond `limit` bytes
+// (a write past it fails instead of raising a signal); nothing when the child
+// did not report back.
+std::optional<Outcome> RunWithFileSizeLimit(const fs::path& script, std::optional<rlim_t> limit) {
+  int pipeFds[2];
+  if (::pipe(pipeFds) != 0) return std::nullopt;
+  const pid_t child = ::fork();
+  if (child < 0) return std::nullopt;
+  if (child == 0) {
+    ::close(pipeFds[0]);
+    if (limit) {
+      const rlimit size{*limit, *limit};
+      ::signal(SIGXFSZ, SIG_IGN);
+      if (::setrlimit(RLIMIT_FSIZE, &size) != 0) ::_exit(3);
+    }
+    testing::ScriptRun run;
+    const int status = run.Run(script);
+    std::string report(reinterpret_cast<const char*>(&status), sizeof status);
+    PutText(report, run.Printed());
+    PutText(report, run.interpreter->CurrentFileName());
+    std::size_t done = 0;
+    while (done < report.size()) {
+      const ssize_t n = ::write(pipeFds[1], report.data() + done, report.size() - done);
+      if (n <= 0) ::_exit(4);
+      done += static_cast<std::size_t>(n);
+    }
+    ::_exit(0);
+  }
+  ::close(pipeFds[1]);
+  std::string report;
+  char buffer[4096];
+  for (ssize_t n; (n = ::read(pipeFds[0], buffer, sizeof buffer)) != 0;) {
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      break;
+    }
+    report.append(buffer, static_cast<std::size_t>(n));
+  }
+  ::close(pipeFds[0]);
+  int childStatus = 0;
+  while (::waitpid(child, &childStatus, 0) < 0 && errno == EINTR) {
+  }
+  if (!WIFEXITED(childStatus) || WEXITSTATUS(childStatus) != 0) return std::nullopt;
+  Outcome outcome;
+  std::string_view in = report;
+  if (in.size() < sizeof outcome.status) return std::nullopt;
+  std::memcpy(&outcome.status, in.data(), sizeof outcome.status);
+  in.remove_prefix(sizeof outcome.status);
+  if (!TakeText(in, outcome.printed) || !TakeText(in, outcome.fileName)) return std::nullopt;
+  return outcome;
+}
+
+mode_t PermissionBits(const fs::path& path) {
+  struct stat info {};
+  ::stat(path.c_str(), &info);
+  return info.st_mode & 07777;
+}
+
+// A folder with the user's old.qm (permission bits `mode`) and prog.qm, a script
+// that loads the big program and then saves it over old.qm.
+struct SaveOverOldFile {
+  explicit SaveOverOldFile(mode_t mode) {
+    testing::WriteBytes(oldFile, oldBytes);
+    ::chmod(oldFile.c_str(), mode);
+    std::vector<std::u16string> lines = BigProgram();
+    lines.push_back(u"save \"" + vz::headless::DecodeUtf8(oldFile.string()) + u"\"");
+    testing::WriteBytes(script, ProgramFileBytes(lines));
+  }
+
+  TemporaryFolder folder;
+  const fs::path oldFile = folder / "old.qm";
+  const fs::path script = folder / "prog.qm";
+  const std::string oldBytes = ProgramFileBytes({u"10 print \"the user's old version\""});
+};
+
+// Limits that make the first write fail, the final flush fail (the listing is
+// still in the stream's buffer), and a write in the middle fail.
+class FailingSave : public ::testing::TestWithParam<rlim_t> {};
+
+TEST_P(FailingSave, KeepsTheOldFileAndTheNameAndLeavesNoTemporary) {
+  SaveOverOldFile files(0640);
+  const auto outcome = RunWithFileSizeLimit(files.script, GetParam());
+  ASSERT_TRUE(outcome) << "the child process did not report";
+
+  EXPECT_EQ(outcome->printed, u"Save Error in 0\a\n");
+  EXPECT_EQ(outcome->status, 1);
+  EXPECT_EQ(outcome->fileName, vz::headless::DecodeUtf8(files.script.string()))
+      << "the name of the failed save was taken";
+  EXPECT_EQ(ReadBytes(files.oldFile), files.oldBytes) << "the old file was changed";
+  EXPECT_EQ(PermissionBits(files.oldFile), 0640u);
+  EXPECT_EQ(files.folder.Names(), (std::vector<std::string>{"old.qm", "prog.qm"}))
+      << "a temporary file was left behind";
+}
+
+INSTANTIATE_TEST_SUITE_P(FileSizeLimits, FailingSave, ::testing::Values(0, 100, 20000));
+
+class SucceedingSave : public ::testing::TestWithParam<mode_t> {};
+
+TEST_P(SucceedingSave, ReplacesTheFileAndKeepsItsPermissionBits) {
+  const mode_t mode = GetParam();
+  SaveOverOldFile files(mode);
+  const auto outcome = RunWithFileSizeLimit(files.script, std::nullopt);
+  ASSERT_TRUE(outcome) << "the child process did not report";
+
+  EXPECT_EQ(outcome->printed, u"");
+  EXPECT_EQ(outcome->status, 0);
+  EXPECT_EQ(outcome->fileName, vz::headless::DecodeUtf8(files.oldFile.string()));
+  EXPECT_EQ(ReadBytes(files.oldFile), ProgramFileBytes(BigProgram()));
+  EXPECT_EQ(PermissionBits(files.oldFile), mode);
+  EXPECT_EQ(files.folder.Names(), (std::vector<std::string>{"old.qm", "prog.qm"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, SucceedingSave, ::testing::Values(0640, 0755, 0600));
+
+} // namespace
+} // namespace vz
