@@ -3,6 +3,8 @@
 //   10,000 lines printed through the window            under 1 s
 //   BREAK to the break message while a tight loop runs under 50 ms
 //   start to the first OK in the window                under 300 ms
+//     (measured for a window in this process, and for the whole program
+//     until it has saved a picture of its first OK)
 // Prints one line per measurement (the median of several rounds) and exits 0
 // when every target is met, 3 when one is missed, 1 when a run failed.
 //
@@ -20,6 +22,8 @@
 #include <QElapsedTimer>
 #include <QImage>
 #include <QPainter>
+#include <QProcess>
+#include <QTemporaryDir>
 
 #include "shell/console_view.h"
 #include "shell/main_window.h"
@@ -112,7 +116,7 @@ int main(int argc, char** argv) {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication app(argc, argv);
 
-  std::vector<double> repaint, printing, breaking, start;
+  std::vector<double> repaint, printing, breaking, start, program;
   for (int round = 0; round < rounds; ++round) {
     double startMs = 0;
     auto window = Started(&startMs);
@@ -179,6 +183,15 @@ int main(int argc, char** argv) {
     }
     breaking.push_back(Milliseconds(Clock::now() - breakBegin));
     window->close();
+
+    // The program itself, from its start to the picture of its first OK.
+    QTemporaryDir dir;
+    QProcess process;
+    process.setStandardInputFile(QProcess::nullDevice());
+    const auto processBegin = Clock::now();
+    process.start(VOROVEZE_WINDOW_PROGRAM, {"--screenshot", dir.filePath("first.png")});
+    if (!process.waitForFinished(20000) || process.exitCode() != 0) return Failed("the program");
+    program.push_back(Milliseconds(Clock::now() - processBegin));
   }
 
   const Result results[] = {
@@ -186,6 +199,7 @@ int main(int argc, char** argv) {
       {"10,000 printed lines (ms)", Median(printing), 1000},
       {"BREAK to the break message (ms)", Median(breaking), 50},
       {"start to the first OK (ms)", Median(start), 300},
+      {"program start to a picture of it (ms)", Median(program), 300},
   };
   bool met = true;
   for (const Result& result : results) {

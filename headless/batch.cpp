@@ -1,6 +1,7 @@
 #include "headless/batch.h"
 
 #include <cstdio>
+#include <optional>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -9,6 +10,7 @@
 #include "headless/key_stream.h"
 #include "headless/output_writer.h"
 #include "headless/snapshot.h"
+#include "headless/terminal_interrupt.h"
 #include "headless/transcript_surface.h"
 #include "platform/services.h"
 
@@ -95,12 +97,22 @@ int RunBatch(const BatchOptions& options) {
                  [&surface] { surface.Flush(false); });
 
   Session session(surface, queue, services);
+  // On a terminal Ctrl-C breaks instead of ending the session; the interpreter
+  // thread never takes the signal.
+  const sigset_t mask = TerminalInterrupt::BlockInCurrentThread();
   if (options.mode == BatchOptions::Mode::Script) {
     session.StartScript(options.script);
   } else {
     session.Start();
   }
+  TerminalInterrupt::RestoreMask(mask);
+  std::optional<TerminalInterrupt> interrupt;
+  if (terminal) {
+    interrupt.emplace(session.interpreter.BreakRequest());
+    input.SetInterruptIsCancel(true);
+  }
   int status = EventLoop(session, queue, keys, surface, terminal);
+  interrupt.reset();
 
   surface.Flush(true);
   if (options.screen) out.Write(ScreenText(session.screen));

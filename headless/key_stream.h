@@ -28,9 +28,12 @@ class FdSource final : public ByteSource {
 public:
   explicit FdSource(int fd) : fd_(fd) {}
   std::size_t Read(std::span<std::uint8_t> buffer) override;
+  // A read interrupted by a signal gives the cancel code (3) instead of retrying.
+  void SetInterruptIsCancel(bool cancel) { interruptIsCancel_ = cancel; }
 
 private:
   int fd_;
+  bool interruptIsCancel_ = false;
 };
 
 struct KeyPress {

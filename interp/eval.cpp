@@ -17,8 +17,21 @@ int Interpreter::EvalExpression() {
   // An expression of the stored program runs from its compiled form when it has one.
   const std::uintptr_t offset =
       reinterpret_cast<std::uintptr_t>(execPointer_) - reinterpret_cast<std::uintptr_t>(programArea_.data());
-  int value;
-  if (offset < programSize_ && useCompiled_ && EvalCompiled(offset, value)) return value;
+  if (offset < programSize_ && useCompiled_) {
+    if (const ExpressionCache::Entry* entry = expressionCache_.Find(StoredProgram(), offset)) {
+      execPointer_ += entry->length;
+      if (entry->count == 1) {   // a lone constant or variable
+        const ExpressionCache::Op& op = expressionCache_.Code(*entry)[0];
+        switch (op.code) {
+        case ExpressionCache::OpCode::kPushConst: return op.value;
+        case ExpressionCache::OpCode::kPushGlobal: return globals_[op.index];
+        case ExpressionCache::OpCode::kPushLocal: return currentLocals_->value[op.index];
+        default: break;
+        }
+      }
+      return RunCompiled(*entry);
+    }
+  }
   return EvalLevel(1);
 }
 

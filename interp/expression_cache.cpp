@@ -165,15 +165,11 @@ void ExpressionCache::Clear() {
   used_ = false;
 }
 
-bool Interpreter::EvalCompiled(std::size_t offset, int& result) {
-  const ExpressionCache::Entry* entry =
-      expressionCache_.Find({programArea_.data(), static_cast<std::size_t>(programSize_)}, offset);
-  if (entry == nullptr) return false;
+int Interpreter::RunCompiled(const ExpressionCache::Entry& entry) {
   using OpCode = ExpressionCache::OpCode;
   std::array<int, ExpressionCache::kMaxStack> stack;
   int top = -1;   // index of the top value
-  execPointer_ += entry->length;
-  for (const ExpressionCache::Op& op : expressionCache_.Code(*entry)) {
+  for (const ExpressionCache::Op& op : expressionCache_.Code(entry)) {
     switch (op.code) {
     case OpCode::kPushConst: stack[++top] = op.value; continue;
     case OpCode::kPushGlobal: stack[++top] = globals_[op.index]; continue;
@@ -191,7 +187,7 @@ bool Interpreter::EvalCompiled(std::size_t offset, int& result) {
     case OpCode::kPush: case OpCode::kPushConst: case OpCode::kPushGlobal: case OpCode::kPushLocal: break;
     case OpCode::kArray: {
       const Byte* element = ArrayElement(operand);
-      if (element == nullptr) { result = -1; return true; }
+      if (element == nullptr) return -1;
       stack[++top] = static_cast<std::int16_t>(ReadU16(element));
       break;
     }
@@ -202,7 +198,7 @@ bool Interpreter::EvalCompiled(std::size_t offset, int& result) {
     case OpCode::kSub: stack[top] = Cut(stack[top] - operand); break;
     case OpCode::kMul: stack[top] = Cut(stack[top] * operand); break;
     case OpCode::kDiv:
-      if (operand == 0) { ReportError(Error::DivideByZero); result = -1; return true; }
+      if (operand == 0) { ReportError(Error::DivideByZero); return -1; }
       stack[top] = Cut(stack[top] / operand);
       break;
     case OpCode::kAnd: stack[top] = Cut(stack[top] & operand); break;
@@ -216,8 +212,7 @@ bool Interpreter::EvalCompiled(std::size_t offset, int& result) {
     case OpCode::kGe: stack[top] = stack[top] >= operand ? -1 : 0; break;
     }
   }
-  result = stack[0];
-  return true;
+  return stack[0];
 }
 
 } // namespace vz

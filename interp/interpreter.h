@@ -190,9 +190,10 @@ private:
 
   // --- expressions ----------------------------------------------------------
   int EvalExpression();
-  // Evaluates the stored program's expression at offset from its compiled code;
-  // false when it is left to the token reader.
-  bool EvalCompiled(std::size_t offset, int& result);
+  // Evaluates a stored expression from its compiled code (ExecPointer already
+  // moved past it).
+  int RunCompiled(const ExpressionCache::Entry& entry);
+  std::span<const Byte> StoredProgram() const { return {programArea_.data(), programSize_}; }
   int EvalLevel(int minLevel);
   int EvalFactor();
   // The factors that cannot fail (a variable or a constant), read at once; false,

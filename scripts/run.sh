@@ -4,5 +4,5 @@
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 "$here/scripts/setup.sh"
-"$here/scripts/build.sh" "$here/build" >&2
+"$here/scripts/build.sh" "$here/build" -DVOROVEZE_TESTS=OFF >&2
 exec "$here/build/voroveze" "$@"

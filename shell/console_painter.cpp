@@ -106,9 +106,7 @@ void ConsolePainter::PaintCells(QPainter& painter, const Rect& area, int firstRo
   const int blinkRow = screen_.blinkRow;
   const int blinkColumn = screen_.blinkColumn;
 
-  painter.setFont(font_.font);
-  QRgb currentPen = 0;
-  bool penSet = false;
+  const qreal ratio = painter.device() != nullptr ? painter.device()->devicePixelRatioF() : 1;
   for (int row = rowFrom; row <= rowTo; ++row) {
     const int top = area.top + row * ch;
     for (int column = columnFrom; column <= columnTo; ++column) {
@@ -117,18 +115,39 @@ void ConsolePainter::PaintCells(QPainter& painter, const Rect& area, int firstRo
       Colour bg = screen_.cellBackground[index];
       if (blinkOn && row == blinkRow && column == blinkColumn) std::swap(fg, bg);
       const QRect cell(area.left + column * cw, top, cw, ch);
-      painter.fillRect(cell, ToQColor(bg));
       const char16_t glyph = MapGlyph(screen_.cellChar[index]);
-      if (ShowsNothing(glyph)) continue;
-      const QColor pen = ToQColor(fg);
-      if (!penSet || pen.rgb() != currentPen) {
-        painter.setPen(pen);
-        currentPen = pen.rgb();
-        penSet = true;
+      if (ShowsNothing(glyph)) {
+        painter.fillRect(cell, ToQColor(bg));
+      } else {
+        painter.drawImage(cell.topLeft(), CellPicture(glyph, fg, bg, ratio));
       }
-      painter.drawStaticText(cell.topLeft(), Glyph(glyph));
     }
   }
+}
+
+const QImage& ConsolePainter::CellPicture(char16_t glyph, Colour foreground, Colour background,
+                                          qreal ratio) {
+  // Enough for every glyph of a screen in a few colours; a program that keeps
+  // changing colours starts the collection afresh now and then.
+  constexpr std::size_t kMaxPictures = 8192;
+  if (ratio != cellsRatio_ || cells_.size() >= kMaxPictures) {
+    cells_.clear();
+    cellsRatio_ = ratio;
+  }
+  const std::uint64_t key = std::uint64_t{glyph} | std::uint64_t{foreground & 0xFFFFFF} << 16 |
+                            std::uint64_t{background & 0xFFFFFF} << 40;
+  auto found = cells_.find(key);
+  if (found != cells_.end()) return found->second;
+  QImage picture(QSize(font_.cellWidth, font_.cellHeight) * ratio, QImage::Format_RGB32);
+  picture.setDevicePixelRatio(ratio);
+  picture.fill(ToQColor(background));
+  {
+    QPainter cellPainter(&picture);
+    cellPainter.setFont(font_.font);
+    cellPainter.setPen(ToQColor(foreground));
+    cellPainter.drawStaticText(QPointF(0, 0), Glyph(glyph));
+  }
+  return cells_.emplace(key, std::move(picture)).first->second;
 }
 
 const QStaticText& ConsolePainter::Glyph(char16_t glyph) {

@@ -5,6 +5,7 @@
 // are; the plane's pixels only under the plane's lock. UI thread only.
 #pragma once
 
+#include <cstdint>
 #include <unordered_map>
 
 #include <QColor>
@@ -50,12 +51,16 @@ private:
   void PaintPicture(QPainter& painter, const Rect& area);
   void PaintCells(QPainter& painter, const Rect& textArea, int firstRow, const QRect& exposed);
   const QStaticText& Glyph(char16_t glyph);
+  // The picture of one cell: a glyph in its colours, drawn once and kept.
+  const QImage& CellPicture(char16_t glyph, Colour foreground, Colour background, qreal ratio);
 
   const ConsoleFont& font_;
   Screen& screen_;
   GraphicsPlane& plane_;
   QImage picture_;
   std::unordered_map<char16_t, QStaticText> glyphs_;
+  std::unordered_map<std::uint64_t, QImage> cells_;
+  qreal cellsRatio_ = 1;
 };
 
 } // namespace vz::shell

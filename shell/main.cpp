@@ -11,7 +11,6 @@
 #include <string>
 
 #include <QApplication>
-#include <QFileInfo>
 #include <QPixmap>
 #include <QTimer>
 
@@ -62,8 +61,13 @@ std::u16string ReadStandardInput() {
 
 // Qt's notes about what a platform plugin cannot do (the offscreen one cannot
 // pass size hints on) say nothing about this program; everything else is shown.
+QtMessageHandler& PreviousHandler() {
+  static QtMessageHandler handler = nullptr;
+  return handler;
+}
+
 void FilterMessages(QtMsgType type, const QMessageLogContext& context, const QString& message) {
-  static const QtMessageHandler previous = qInstallMessageHandler(nullptr);
+  const QtMessageHandler previous = PreviousHandler();
   if (type == QtWarningMsg && message.startsWith(QLatin1String("This plugin does not support"))) {
     return;
   }
@@ -92,7 +96,7 @@ int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
   }
 
-  qInstallMessageHandler(FilterMessages);
+  PreviousHandler() = qInstallMessageHandler(FilterMessages);
   QApplication app(argc, argv);
   QApplication::setApplicationName(QStringLiteral("voroveZE"));
   QApplication::setDesktopFileName(QStringLiteral("voroveze"));
@@ -126,7 +130,7 @@ int main(int argc, char** argv) {
   }
   window.show();
   std::optional<std::u16string> file;
-  if (options->file) file = ToU16(QFileInfo(*options->file).absoluteFilePath());
+  if (options->file) file = ToU16(*options->file);   // as given, as `run "FILE"` would be typed
   window.Start(file);
   const int loopStatus = QApplication::exec();
   return status != 0 ? status : loopStatus;

@@ -83,7 +83,13 @@ MainWindow::MainWindow(QWidget* parent)
   resize(kClientWidth, kClientHeight + bar->sizeHint().height());
 }
 
-MainWindow::~MainWindow() { StopSession(); }
+MainWindow::~MainWindow() {
+  StopSession();
+  // The view uses the members below; it goes first, while they still exist
+  // (the base class would delete it only after them, sending it focus events).
+  delete view_;
+  view_ = nullptr;
+}
 
 void MainWindow::BuildMenu() {
   menu_ = new QMenu(QString::fromUtf16(kMenuCaption), this);

@@ -2,6 +2,7 @@
 // screen model and a grab show, the blink, BREAK, Exit, paste, drop, key state,
 // orientation and the single-instance hand-off.
 #include <QElapsedTimer>
+#include <QInputMethodEvent>
 #include <QMimeData>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -65,6 +66,29 @@ private slots:
     const Screen& screen = window->GetSession().screen;
     QCOMPARE(RowText(screen, 2), QStringLiteral("print 32"));
     QCOMPARE(RowText(screen, 3), QStringLiteral("32"));
+  }
+
+  // Text committed by an input method is typed like keys; its composition is
+  // placed on the cursor cell in the console font.
+  void inputMethod() {
+    auto window = StartWindow();
+    QVERIFY(window);
+    ConsoleView* view = window->View();
+    QCOMPARE(view->inputMethodQuery(Qt::ImEnabled).toBool(), true);
+    QCOMPARE(view->inputMethodQuery(Qt::ImCursorRectangle).toRect(), view->CursorCell());
+    QCOMPARE(view->inputMethodQuery(Qt::ImFont).value<QFont>().family(),
+             view->Font().font.family());
+    QInputMethodEvent composing(QStringLiteral("ぷ"), {});
+    QCoreApplication::sendEvent(view, &composing);
+    QInputMethodEvent commit;
+    commit.setCommitString(QStringLiteral("print \"あ\";7"));
+    QCoreApplication::sendEvent(view, &commit);
+    const Screen& screen = window->GetSession().screen;
+    QCOMPARE(view->inputMethodQuery(Qt::ImCursorRectangle).toRect(),
+             view->Painter().CellRect(view->size(), screen.cursorColumn, screen.cursorRow));
+    QTest::keyClick(view, Qt::Key_Return);
+    QVERIFY(QTest::qWaitFor([&] { return WaitingForLine(*window); }, 5000));
+    QVERIFY2(FindRow(screen, QStringLiteral("あ7")) > 0, qPrintable(ScreenText(screen)));
   }
 
   void blinkInvertsTheCursorCellWhileInputIsRequested() {

@@ -6,6 +6,12 @@ set -eu
 xvfb_run=$1
 program=$2
 session_test=$3
+# libxkbcommon-x11 copies strings with strndup from buffers that are not
+# terminated, which AddressSanitizer's strict string checks take for overflows.
+ASAN_OPTIONS="${ASAN_OPTIONS:-}:strict_string_checks=0"
+export ASAN_OPTIONS
+LSAN_OPTIONS="${LSAN_OPTIONS:-}:suppressions=$(cd "$(dirname "$0")" && pwd)/lsan.supp"
+export LSAN_OPTIONS
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 

@@ -1,0 +1,160 @@
+// A command injected by the UI side (a menu command: type-ahead and the break
+// request) reaches a whole session in each of the interpreter's three states:
+// waiting for a line, running a program, and waiting in input, waitchar or waitkey.
+// The test thread plays the UI thread: it pops the session's events and hands
+// them to the keyboard logic, as a face's event loop does.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+
+#include "console_recording_surface.h"
+#include "control/session.h"
+#include "headless/event_queue.h"
+#include "platform/services.h"
+
+namespace vz {
+namespace {
+
+using namespace std::chrono_literals;
+
+// Everything written to the console as text and everything typed, in order.
+class TranscriptLog final : public ConsoleSurface {
+public:
+  void DrawCell(int, int) override {}
+  void InvalidateRows(int, int) override {}
+  void ScrollRows(int, int) override {}
+  void InvalidateAll() override {}
+  void Beep() override {}
+  void Transcript(char16_t unit, bool) override { text.push_back(unit); }
+
+  std::u16string text;
+};
+
+class SessionInjection : public ::testing::Test {
+protected:
+  SessionInjection() {
+    // Whatever goes wrong, the session ends: the loop below then sees it close.
+    watchdog_ = std::thread([this] {
+      std::unique_lock lock(mutex_);
+      if (!ended_.wait_for(lock, 20s, [this] { return done_; })) {
+        session.interpreter.RequestQuit();
+        session.channel.Release();
+        services.Cancel();
+      }
+    });
+  }
+  ~SessionInjection() override {
+    {
+      std::lock_guard lock(mutex_);
+      done_ = true;
+    }
+    ended_.notify_all();
+    watchdog_.join();
+    session.Stop();
+  }
+
+  // Handles the session's events until a request is waiting for the keyboard;
+  // its kind, or nothing when the session closed.
+  std::optional<InputKind> NextRequest() {
+    for (;;) {
+      const headless::UiEvent event = queue.Pop();
+      switch (event.type) {
+        case headless::UiEvent::Type::Close: return std::nullopt;
+        case headless::UiEvent::Type::Char: session.keyboard.OnChar(event.ch); break;
+        case headless::UiEvent::Type::InputRequest:
+          session.keyboard.OnInputRequest(event.kind);
+          if (session.keyboard.InputActive()) return event.kind;
+          break;
+      }
+    }
+  }
+
+  // Types a line at the active line request; CR enters it.
+  void Type(std::u16string_view text) {
+    for (const char16_t unit : text) session.keyboard.OnChar(unit);
+  }
+
+  // The transcript from `mark` on.
+  std::u16string Since(std::size_t mark) const { return log.text.substr(mark); }
+
+  TranscriptLog log;
+  headless::EventQueue queue;
+  platform::SystemServices services;
+  Session session{log, queue, services};
+
+private:
+  std::mutex mutex_;
+  std::condition_variable ended_;
+  bool done_ = false;
+  std::thread watchdog_;
+};
+
+TEST_F(SessionInjection, WaitingForALineTheCommandIsTypedWithoutABreak) {
+  session.Start();
+  ASSERT_EQ(NextRequest(), InputKind::Line);
+  const std::size_t mark = log.text.size();
+  ASSERT_TRUE(session.keyboard.InjectCommand(u"print 42\r"));
+  // The cancel code answers the pending request with an empty line, which runs
+  // nothing and clears the break; the command is typed at the next request.
+  ASSERT_EQ(NextRequest(), InputKind::Line);
+  EXPECT_EQ(Since(mark), u"print 42\n42\n");
+  EXPECT_EQ(session.interpreter.BreakRequest().load(), 0);
+}
+
+TEST_F(SessionInjection, ARunningProgramStopsWithTheBreakMessageThenTheCommandRuns) {
+  session.Start();
+  for (const char16_t* line : {u"10 A=waitkey\r", u"20 goto 20\r"}) {
+    ASSERT_EQ(NextRequest(), InputKind::Line);
+    Type(line);
+  }
+  ASSERT_EQ(NextRequest(), InputKind::Line);
+  Type(u"run\r");
+  // Once the key is taken, the program runs in line 20 with no request pending.
+  ASSERT_EQ(NextRequest(), InputKind::Key);
+  session.keyboard.OnKeyDown(65);
+  const std::size_t mark = log.text.size();
+  ASSERT_TRUE(session.keyboard.InjectCommand(u"\fprint A\r"));
+  ASSERT_EQ(NextRequest(), InputKind::Line);
+  EXPECT_EQ(Since(mark), u"Break in 20\a\nOK\nprint A\n65\n");
+  // The form feed cleared the screen before the command was typed.
+  EXPECT_EQ(testing::RowText(session.screen, 0), u"print A");
+  EXPECT_EQ(testing::RowText(session.screen, 1), u"65");
+}
+
+struct WaitingCase {
+  const char* name;
+  const char16_t* line;
+  InputKind kind;
+};
+
+class SessionInjectionWhileWaiting : public SessionInjection, public ::testing::WithParamInterface<WaitingCase> {};
+
+TEST_P(SessionInjectionWhileWaiting, TheRequestIsCancelledAndTheProgramStopsAtItsNextStatement) {
+  session.Start();
+  ASSERT_EQ(NextRequest(), InputKind::Line);
+  Type(GetParam().line);
+  ASSERT_EQ(NextRequest(), InputKind::Line);
+  Type(u"run\r");
+  ASSERT_EQ(NextRequest(), GetParam().kind);
+  const std::size_t mark = log.text.size();
+  ASSERT_TRUE(session.keyboard.InjectCommand(u"print A\r"));
+  ASSERT_EQ(NextRequest(), InputKind::Line);
+  // The function took the cancel answer (A holds it), and the break stopped the
+  // program before the print after it.
+  EXPECT_EQ(Since(mark), u"Break in 10\a\nOK\nprint A\n" + std::u16string(GetParam().kind == InputKind::Line ? u"0" : u"3") + u"\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Functions, SessionInjectionWhileWaiting,
+    ::testing::Values(WaitingCase{"Input", u"10 A=input:print \"after\"\r", InputKind::Line},
+                      WaitingCase{"Waitchar", u"10 A=waitchar:print \"after\"\r", InputKind::Char},
+                      WaitingCase{"Waitkey", u"10 A=waitkey:print \"after\"\r", InputKind::Key}),
+    [](const ::testing::TestParamInfo<WaitingCase>& info) { return std::string(info.param.name); });
+
+} // namespace
+} // namespace vz
