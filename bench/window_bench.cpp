@@ -27,6 +27,7 @@
 
 #include "shell/console_view.h"
 #include "shell/main_window.h"
+#include "shell/message_filter.h"
 
 using namespace vz;
 using namespace vz::shell;
@@ -114,6 +115,7 @@ int main(int argc, char** argv) {
     }
   }
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  InstallMessageFilter();
   QApplication app(argc, argv);
 
   std::vector<double> repaint, printing, breaking, start, program;

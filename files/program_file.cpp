@@ -54,7 +54,9 @@ bool ProgramFileWriter::Open(const std::string& path) {
   const std::size_t slash = path.rfind('/');
   const std::string directory = slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
   const std::string base = slash == std::string::npos ? path : path.substr(slash + 1);
-  std::string pattern = directory + "." + base + ".XXXXXX";
+  // The temporary file is named after the target, shortened so that its name
+  // stays within what a directory entry can hold whatever the target's length.
+  std::string pattern = directory + "." + base.substr(0, 200) + ".XXXXXX";
   const int fd = ::mkstemp(pattern.data());
   if (fd < 0) return false;
   mode_t mode;

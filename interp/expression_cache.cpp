@@ -194,22 +194,11 @@ int Interpreter::RunCompiled(const ExpressionCache::Entry& entry) {
     case OpCode::kNeg: stack[++top] = Cut(-operand); break;
     case OpCode::kNot: stack[++top] = Cut(~operand); break;
     case OpCode::kAbs: stack[++top] = Cut(operand < 0 ? -operand : operand); break;
-    case OpCode::kAdd: stack[top] = Cut(stack[top] + operand); break;
-    case OpCode::kSub: stack[top] = Cut(stack[top] - operand); break;
-    case OpCode::kMul: stack[top] = Cut(stack[top] * operand); break;
     case OpCode::kDiv:
       if (operand == 0) { ReportError(Error::DivideByZero); return -1; }
       stack[top] = Cut(stack[top] / operand);
       break;
-    case OpCode::kAnd: stack[top] = Cut(stack[top] & operand); break;
-    case OpCode::kOr: stack[top] = Cut(stack[top] | operand); break;
-    case OpCode::kXor: stack[top] = Cut(stack[top] ^ operand); break;
-    case OpCode::kEq: stack[top] = stack[top] == operand ? -1 : 0; break;
-    case OpCode::kNe: stack[top] = stack[top] != operand ? -1 : 0; break;
-    case OpCode::kLt: stack[top] = stack[top] < operand ? -1 : 0; break;
-    case OpCode::kLe: stack[top] = stack[top] <= operand ? -1 : 0; break;
-    case OpCode::kGt: stack[top] = stack[top] > operand ? -1 : 0; break;
-    case OpCode::kGe: stack[top] = stack[top] >= operand ? -1 : 0; break;
+    default: stack[top] = ExpressionCache::ApplyInfix(op.code, stack[top], operand); break;
     }
   }
   return stack[0];

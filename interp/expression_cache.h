@@ -36,6 +36,27 @@ public:
   };
   static constexpr int kMaxStack = 128;
 
+  // The infix operations other than division (whose divisor the caller checks).
+  static int ApplyInfix(OpCode code, int left, int right) {
+    switch (code) {
+    case OpCode::kAdd: return static_cast<std::int16_t>(left + right);
+    case OpCode::kSub: return static_cast<std::int16_t>(left - right);
+    case OpCode::kMul: return static_cast<std::int16_t>(left * right);
+    case OpCode::kDiv: return static_cast<std::int16_t>(left / right);
+    case OpCode::kAnd: return static_cast<std::int16_t>(left & right);
+    case OpCode::kOr: return static_cast<std::int16_t>(left | right);
+    case OpCode::kXor: return static_cast<std::int16_t>(left ^ right);
+    case OpCode::kEq: return left == right ? -1 : 0;
+    case OpCode::kNe: return left != right ? -1 : 0;
+    case OpCode::kLt: return left < right ? -1 : 0;
+    case OpCode::kLe: return left <= right ? -1 : 0;
+    case OpCode::kGt: return left > right ? -1 : 0;
+    case OpCode::kGe: return left >= right ? -1 : 0;
+    default: return left;
+    }
+  }
+  static constexpr bool IsInfix(OpCode code) { return code >= OpCode::kAdd; }
+
   struct Entry {
     std::uint32_t first = 0;   // index of the first op in the pool
     std::uint16_t count = 0;   // number of ops; 0 with length kNotCompiled: left to the reader

@@ -1,5 +1,7 @@
 #include "shell/key_map.h"
 
+#include "shell/qt_text.h"
+
 namespace vz::shell {
 
 namespace {
@@ -78,7 +80,8 @@ std::u16string TypedCharacters(int qtKey, Qt::KeyboardModifiers modifiers, const
     case Qt::Key_Return:
     case Qt::Key_Enter: return u"\r";
     case Qt::Key_Backspace: return u"\b";
-    case Qt::Key_Tab: return u"\t";
+    case Qt::Key_Tab:
+    case Qt::Key_Backtab: return u"\t";
     case Qt::Key_Escape: return u"\x1b";
     default: break;
   }
@@ -89,8 +92,7 @@ std::u16string TypedCharacters(int qtKey, Qt::KeyboardModifiers modifiers, const
     return {};   // Ctrl with anything else types nothing
   }
   if (text.isEmpty()) return {};
-  std::u16string units(reinterpret_cast<const char16_t*>(text.utf16()),
-                       static_cast<std::size_t>(text.size()));
+  std::u16string units = ToU16(text);
   // Keys that type no character of their own (cursor keys, Delete) may still
   // carry a control code in their text; the console gets none of those.
   if (units.size() == 1 && (units[0] == 0x7F || (units[0] < 0x20))) return {};

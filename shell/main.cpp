@@ -18,6 +18,8 @@
 #include "shell/app_icon.h"
 #include "shell/key_stream.h"
 #include "shell/main_window.h"
+#include "shell/message_filter.h"
+#include "shell/qt_text.h"
 #include "shell/single_instance.h"
 
 namespace {
@@ -59,30 +61,6 @@ std::u16string ReadStandardInput() {
   return vz::headless::DecodeUtf8(bytes);
 }
 
-// Qt's notes about what a platform plugin cannot do (the offscreen one cannot
-// pass size hints on) say nothing about this program; everything else is shown.
-QtMessageHandler& PreviousHandler() {
-  static QtMessageHandler handler = nullptr;
-  return handler;
-}
-
-void FilterMessages(QtMsgType type, const QMessageLogContext& context, const QString& message) {
-  const QtMessageHandler previous = PreviousHandler();
-  if (type == QtWarningMsg && message.startsWith(QLatin1String("This plugin does not support"))) {
-    return;
-  }
-  if (previous != nullptr) {
-    previous(type, context, message);
-  } else {
-    std::fprintf(stderr, "%s\n", message.toLocal8Bit().constData());
-  }
-}
-
-std::u16string ToU16(const QString& text) {
-  return std::u16string(reinterpret_cast<const char16_t*>(text.utf16()),
-                        static_cast<std::size_t>(text.size()));
-}
-
 } // namespace
 
 int main(int argc, char** argv) {
@@ -96,7 +74,7 @@ int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
   }
 
-  PreviousHandler() = qInstallMessageHandler(FilterMessages);
+  vz::shell::InstallMessageFilter();
   QApplication app(argc, argv);
   QApplication::setApplicationName(QStringLiteral("voroveZE"));
   QApplication::setDesktopFileName(QStringLiteral("voroveze"));
@@ -130,7 +108,7 @@ int main(int argc, char** argv) {
   }
   window.show();
   std::optional<std::u16string> file;
-  if (options->file) file = ToU16(*options->file);   // as given, as `run "FILE"` would be typed
+  if (options->file) file = vz::shell::ToU16(*options->file);   // as given, as `run "FILE"` would be typed
   window.Start(file);
   const int loopStatus = QApplication::exec();
   return status != 0 ? status : loopStatus;

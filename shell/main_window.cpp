@@ -14,17 +14,13 @@
 
 #include "shell/about_dialog.h"
 #include "shell/app_icon.h"
+#include "shell/qt_text.h"
 
 namespace vz::shell {
 
 namespace {
 
 constexpr int kBlinkPeriodMs = 500;
-
-std::u16string ToU16(const QString& text) {
-  return std::u16string(reinterpret_cast<const char16_t*>(text.utf16()),
-                        static_cast<std::size_t>(text.size()));
-}
 
 const QStringList& ProgramFilters() {
   static const QStringList filters{QStringLiteral("All (*)"), QStringLiteral("Quelmo (*.QM *.qm)")};
@@ -35,6 +31,8 @@ const QStringList& ProgramFilters() {
 
 MainWindow::MainWindow(QWidget* parent)
     : QWidget(parent), font_(LoadConsoleFont()), session_(surface_, port_, services_) {
+  // The console is blank in its colours before the window first shows it.
+  session_.screen.Clear();
   setWindowTitle(QString::fromUtf16(kWindowTitle));
   setWindowIcon(AppIcon());
   setAttribute(Qt::WA_DeleteOnClose, false);

@@ -70,6 +70,15 @@ private slots:
     QVERIFY(QTest::qWaitForWindowExposed(&window));
     QCOMPARE(window.View()->size(), QSize(480, 536));
     QVERIFY(window.BreakButton()->mapTo(&window, QPoint(0, 0)).y() >= 536);
+    // Resized, the console keeps its text area in the middle of the view.
+    window.resize(800, 700);
+    QVERIFY(QTest::qWaitFor([&] { return window.View()->width() == 800; }, 2000));
+    const QSize client = window.View()->size();
+    const Rect area = window.View()->Painter().TextArea(client);
+    QCOMPARE(area.left + area.right, client.width() - client.width() % 2);
+    const QImage grab = GrabView(window);
+    QCOMPARE(grab.pixel(area.left - 1, area.top) & 0xFFFFFF, QRgb(0x808080));
+    QCOMPARE(grab.pixel(area.left, area.top) & 0xFFFFFF, QRgb(0xFFFFFF));
   }
 
   void aboutLaysOutTallOrWide() {

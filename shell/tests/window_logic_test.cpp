@@ -102,6 +102,7 @@ private slots:
     QTest::newRow("backspace") << int(Qt::Key_Backspace) << none << "" << "\b";
     QTest::newRow("tab") << int(Qt::Key_Tab) << none << "" << "\t";
     QTest::newRow("escape") << int(Qt::Key_Escape) << none << "" << "\x1b";
+    QTest::newRow("shift tab") << int(Qt::Key_Backtab) << int(Qt::ShiftModifier) << "" << "\t";
     QTest::newRow("delete types nothing") << int(Qt::Key_Delete) << none << "\x7f" << "";
     QTest::newRow("cursor types nothing") << int(Qt::Key_Left) << none << "" << "";
     QTest::newRow("ctrl digit types nothing") << int(Qt::Key_1) << ctrl << "1" << "";

@@ -108,6 +108,27 @@ private slots:
     QVERIFY(Uniform(image, ToQRect(area), kWhiteRgb));   // a cleared screen: blank white cells
   }
 
+  // A text area wider than the client: its left cells are cut off, nothing is
+  // shrunk, and the left band is empty.
+  void textAreaWiderThanTheClient() {
+    Rig rig;
+    rig.screen.SetSize(40, 40);
+    rig.screen.Clear();
+    rig.screen.PutText(u"W");
+    const QSize narrow(400, 800);
+    QImage image(narrow, QImage::Format_RGB32);
+    image.fill(Qt::magenta);
+    QPainter p(&image);
+    rig.painter.Paint(p, narrow, QRect(QPoint(0, 0), narrow));
+    p.end();
+    const Rect area = rig.painter.TextArea(narrow);
+    QCOMPARE(area.Width(), 40 * rig.font.cellWidth);
+    QVERIFY(area.left < 0);
+    QCOMPARE(At(image, 0, area.top + 1), kWhiteRgb);   // a cell, not the band
+    QCOMPARE(At(image, 0, 0), area.top > 0 ? kGray : kWhiteRgb);
+    QCOMPARE(CountOf(image, QColor(Qt::magenta).rgb() & 0xFFFFFF), 0);
+  }
+
   // Each stored character is shown by its full-width glyph, drawn on the cell's
   // own background in its own colour.
   void glyphCells_data() {

@@ -24,11 +24,11 @@ using testing::ProgramFileBytes;
 using testing::ReadBytes;
 using testing::TemporaryFolder;
 
-// 200 lines with long comments: the program fills most of the program area and
-// its listing is about 44 KB, far above the size limits used below.
-std::vector<std::u16string> BigProgram() {
+// Lines with long comments: 200 of them fill most of the program area, and their
+// listing is about 44 KB, far more than a file stream buffers.
+std::vector<std::u16string> Program(int lineCount) {
   std::vector<std::u16string> lines;
-  for (int n = 1; n <= 200; ++n) {
+  for (int n = 1; n <= lineCount; ++n) {
     lines.push_back(vz::headless::DecodeUtf8(std::to_string(n * 10) + " rem ") +
                     std::u16string(100, static_cast<char16_t>(u'a' + n % 26)));
   }
@@ -118,12 +118,12 @@ mode_t PermissionBits(const fs::path& path) {
 }
 
 // A folder with the user's old.qm (permission bits `mode`) and prog.qm, a script
-// that loads the big program and then saves it over old.qm.
+// that loads a program of `lineCount` lines and then saves it over old.qm.
 struct SaveOverOldFile {
-  explicit SaveOverOldFile(mode_t mode) {
+  SaveOverOldFile(mode_t mode, int lineCount) {
     testing::WriteBytes(oldFile, oldBytes);
     ::chmod(oldFile.c_str(), mode);
-    std::vector<std::u16string> lines = BigProgram();
+    std::vector<std::u16string> lines = Program(lineCount);
     lines.push_back(u"save \"" + vz::headless::DecodeUtf8(oldFile.string()) + u"\"");
     testing::WriteBytes(script, ProgramFileBytes(lines));
   }
@@ -134,13 +134,17 @@ struct SaveOverOldFile {
   const std::string oldBytes = ProgramFileBytes({u"10 print \"the user's old version\""});
 };
 
-// Limits that make the first write fail, the final flush fail (the listing is
-// still in the stream's buffer), and a write in the middle fail.
-class FailingSave : public ::testing::TestWithParam<rlim_t> {};
+struct Failure {
+  const char* name;
+  int lineCount;
+  rlim_t limit;
+};
+
+class FailingSave : public ::testing::TestWithParam<Failure> {};
 
 TEST_P(FailingSave, KeepsTheOldFileAndTheNameAndLeavesNoTemporary) {
-  SaveOverOldFile files(0640);
-  const auto outcome = RunWithFileSizeLimit(files.script, GetParam());
+  SaveOverOldFile files(0640, GetParam().lineCount);
+  const auto outcome = RunWithFileSizeLimit(files.script, GetParam().limit);
   ASSERT_TRUE(outcome) << "the child process did not report";
 
   EXPECT_EQ(outcome->printed, u"Save Error in 0\a\n");
@@ -153,20 +157,26 @@ TEST_P(FailingSave, KeepsTheOldFileAndTheNameAndLeavesNoTemporary) {
       << "a temporary file was left behind";
 }
 
-INSTANTIATE_TEST_SUITE_P(FileSizeLimits, FailingSave, ::testing::Values(0, 100, 20000));
+// The first write fails; a write fails after several succeeded; every write goes
+// to the stream's buffer and only the final flush fails.
+INSTANTIATE_TEST_SUITE_P(
+    FileSizeLimits, FailingSave,
+    ::testing::Values(Failure{"NothingWritten", 200, 0}, Failure{"PartWritten", 200, 20000},
+                      Failure{"FinalFlush", 1, 10}),
+    [](const ::testing::TestParamInfo<Failure>& info) { return std::string(info.param.name); });
 
 class SucceedingSave : public ::testing::TestWithParam<mode_t> {};
 
 TEST_P(SucceedingSave, ReplacesTheFileAndKeepsItsPermissionBits) {
   const mode_t mode = GetParam();
-  SaveOverOldFile files(mode);
+  SaveOverOldFile files(mode, 200);
   const auto outcome = RunWithFileSizeLimit(files.script, std::nullopt);
   ASSERT_TRUE(outcome) << "the child process did not report";
 
   EXPECT_EQ(outcome->printed, u"");
   EXPECT_EQ(outcome->status, 0);
   EXPECT_EQ(outcome->fileName, vz::headless::DecodeUtf8(files.oldFile.string()));
-  EXPECT_EQ(ReadBytes(files.oldFile), ProgramFileBytes(BigProgram()));
+  EXPECT_EQ(ReadBytes(files.oldFile), ProgramFileBytes(Program(200)));
   EXPECT_EQ(PermissionBits(files.oldFile), mode);
   EXPECT_EQ(files.folder.Names(), (std::vector<std::string>{"old.qm", "prog.qm"}));
 }

@@ -105,8 +105,8 @@ TEST_F(TokensTest, SourceLinesGiveTheirTokenBytes) {
       {u"\t", "09 0D"},
       {u"\u0003", "FF 0D"},
       {u"\u0003print 1", "FF 0D"},
-      {u"print\r1", "81 0D"},
-      {u"print\n1", "81 0D"},
+      {u"print\r\u0001\"ab", "81 0D"},   // nothing after the line end is looked at
+      {u"print\n\u0001\"ab", "81 0D"},
       // Constants: the limit, hexadecimal wrap, and what is not hexadecimal.
       {u"32767", "FF 01 FF 7F FF 0D"},
       {u"007", "FF 01 07 00 FF 0D"},
