@@ -16,17 +16,6 @@ constexpr std::array<bool, 256> kSeparator = [] {
 
 } // namespace
 
-void Interpreter::StoreValue(void* variable, int value) {
-  const std::int16_t v = static_cast<std::int16_t>(value);
-  std::memcpy(variable, &v, sizeof v);
-}
-
-int Interpreter::LoadValue(const void* variable) {
-  std::int16_t v;
-  std::memcpy(&v, variable, sizeof v);
-  return v;
-}
-
 void Interpreter::EnterLine() {
   if (directMode_) { currentLine_ = 0; return; }
   currentLine_ = ReadU16(execPointer_);

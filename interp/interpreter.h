@@ -12,6 +12,7 @@
 #include <array>
 #include <atomic>
 #include <cstdint>
+#include <cstring>
 #include <span>
 #include <string>
 #include <string_view>
@@ -165,8 +166,17 @@ private:
   // terminated, cut to fit; moves ExecPointer past the run's 0 unit. Returns the
   // number of units copied.
   std::size_t CopyUnits(std::span<char16_t> out);
-  static void StoreValue(void* variable, int value);
-  static int LoadValue(const void* variable);
+  // A variable's 16 bits, wherever it lives (a variable, or an array element in
+  // the program area's bytes).
+  static void StoreValue(void* variable, int value) {
+    const std::int16_t v = static_cast<std::int16_t>(value);
+    std::memcpy(variable, &v, sizeof v);
+  }
+  static int LoadValue(const void* variable) {
+    std::int16_t v;
+    std::memcpy(&v, variable, sizeof v);
+    return v;
+  }
   bool InTokenLine(Position p) const {
     return p >= tokenLine_.data() && p < tokenLine_.data() + kTokenLineSize;
   }

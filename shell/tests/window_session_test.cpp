@@ -58,8 +58,9 @@ private slots:
     auto window = StartWindow();
     QVERIFY(window);
     QTest::keyClicks(window->View(), "print 12");
+    // Left onto the 2, Backspace deletes the 1 before it, and 3 is inserted there.
     QTest::keyClick(window->View(), Qt::Key_Left);
-    QTest::keyClick(window->View(), Qt::Key_Backspace);   // deletes the 1 before the cursor... and
+    QTest::keyClick(window->View(), Qt::Key_Backspace);
     QTest::keyClicks(window->View(), "3");
     QTest::keyClick(window->View(), Qt::Key_Return);
     QVERIFY(QTest::qWaitFor([&] { return WaitingForLine(*window); }, 5000));
