@@ -46,8 +46,9 @@ public:
   virtual void Transcript(char16_t /*unit*/, bool /*typed*/) {}
 };
 
-// A surface that shows nothing: for models that nobody looks at.
-class NullSurface final : public ConsoleSurface {
+// A surface that shows nothing: for models that nobody looks at, and the base of
+// surfaces that only listen to some of the calls.
+class NullSurface : public ConsoleSurface {
 public:
   void DrawCell(int, int) override {}
   void InvalidateRows(int, int) override {}

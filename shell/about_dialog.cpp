@@ -1,5 +1,7 @@
 #include "shell/about_dialog.h"
 
+#include <algorithm>
+
 #include <QFontMetrics>
 #include <QIcon>
 

@@ -3,6 +3,8 @@
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFocusEvent>
+#include <QGuiApplication>
+#include <QInputMethod>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QMimeData>
@@ -88,6 +90,12 @@ void ConsoleView::focusOutEvent(QFocusEvent* event) {
   // Releases that happen elsewhere are never seen: no key counts as held.
   services_.ReleaseAll();
   QWidget::focusOutEvent(event);
+}
+
+void ConsoleView::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  // The text area moved with the new size; so does the composition.
+  if (hasFocus()) QGuiApplication::inputMethod()->update(Qt::ImCursorRectangle);
 }
 
 void ConsoleView::inputMethodEvent(QInputMethodEvent* event) {

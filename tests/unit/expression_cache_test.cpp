@@ -19,13 +19,8 @@
 namespace vz {
 namespace {
 
-class TranscriptRecorder final : public ConsoleSurface, public UiPort {
+class TranscriptRecorder final : public NullSurface, public UiPort {
 public:
-  void DrawCell(int, int) override {}
-  void InvalidateRows(int, int) override {}
-  void ScrollRows(int, int) override {}
-  void InvalidateAll() override {}
-  void Beep() override {}
   void Transcript(char16_t unit, bool) override { text += unit; }
 
   void PostInputRequest(InputKind) override { Finish(); }   // a program here never asks

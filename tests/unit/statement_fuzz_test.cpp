@@ -18,13 +18,8 @@ namespace vz {
 namespace {
 
 // A UI side that answers every input request from the test's thread.
-class FuzzFace final : public ConsoleSurface, public UiPort {
+class FuzzFace final : public NullSurface, public UiPort {
 public:
-  void DrawCell(int, int) override {}
-  void InvalidateRows(int, int) override {}
-  void ScrollRows(int, int) override {}
-  void InvalidateAll() override {}
-  void Beep() override {}
   void Transcript(char16_t, bool) override { ++units; }
 
   void PostInputRequest(InputKind kind) override { Push(Event{Event::kRequest, kind}); }
