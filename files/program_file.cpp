@@ -46,11 +46,24 @@ ProgramFileWriter::~ProgramFileWriter() {
   }
 }
 
-bool ProgramFileWriter::Open(const std::string& path) {
-  if (path.empty()) return false;
+bool ProgramFileWriter::Open(const std::string& name) {
+  if (name.empty()) return false;
+  // A name that is a symbolic link saves into the file it points to, which the
+  // replacement below must not turn into a plain file of its own.
+  std::string path = name;
+  struct stat link {};
+  if (::lstat(name.c_str(), &link) == 0 && S_ISLNK(link.st_mode)) {
+    char* resolved = ::realpath(name.c_str(), nullptr);
+    if (resolved == nullptr) return false;
+    path = resolved;
+    std::free(resolved);
+  }
   struct stat existing {};
   const bool exists = ::stat(path.c_str(), &existing) == 0;
   if (exists && !S_ISREG(existing.st_mode)) return false;
+  // Replacing by rename needs only the folder's permission; an existing file is
+  // replaced only where it could have been written over.
+  if (exists && ::access(path.c_str(), W_OK) != 0) return false;
   const std::size_t slash = path.rfind('/');
   const std::string directory = slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
   const std::string base = slash == std::string::npos ? path : path.substr(slash + 1);

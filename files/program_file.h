@@ -23,8 +23,10 @@ public:
   ProgramFileWriter(const ProgramFileWriter&) = delete;
   ProgramFileWriter& operator=(const ProgramFileWriter&) = delete;
 
-  // Creates the temporary file beside `path`; false when that is not possible.
-  bool Open(const std::string& path);
+  // Creates the temporary file beside the file `name` stands for (the file a
+  // symbolic link points to); false when that is not possible, or when an
+  // existing file may not be written.
+  bool Open(const std::string& name);
   bool Write(std::u16string_view units) override;
   // Flushes, syncs and renames the temporary file over the target, keeping the
   // target's permission bits; false (and nothing replaced) on any failure.

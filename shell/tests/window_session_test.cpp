@@ -17,6 +17,18 @@ using namespace vz;
 using namespace vz::shell;
 using namespace vz::shell::testing;
 
+namespace {
+
+struct PaintCounter : QObject {
+  int count = 0;
+  bool eventFilter(QObject*, QEvent* event) override {
+    count += event->type() == QEvent::Paint;
+    return false;
+  }
+};
+
+} // namespace
+
 class WindowSessionTest : public QObject {
   Q_OBJECT
 private slots:
@@ -184,14 +196,16 @@ private slots:
     QVERIFY2(FindRow(screen, "03") > 0, qPrintable(ScreenText(screen)));
   }
 
-  // Output from the interpreter thread reaches the window through the surface's
-  // repaint requests (how few there are is the logic test's concern).
+  // Output from the interpreter thread is painted as it comes, in coalesced
+  // repaints: nowhere near one per printed line.
   void outputOfAProgramIsShown() {
     auto window = StartWindow();
     QVERIFY(window);
-    const std::uint64_t before = window->Surface().PostedRequests();
+    PaintCounter paints;
+    window->View()->installEventFilter(&paints);
     QVERIFY(Enter(*window, "for i=1 to 3000:print i:next", 20000));
-    QVERIFY(window->Surface().PostedRequests() > before);
+    QVERIFY(QTest::qWaitFor([&] { return paints.count > 0; }, 2000));
+    QVERIFY2(paints.count < 3000, qPrintable(QString::number(paints.count)));
     const Screen& screen = window->GetSession().screen;
     const int last = FindRow(screen, "3000");
     QVERIFY(last > 0);

@@ -183,5 +183,22 @@ TEST_P(SucceedingSave, ReplacesTheFileAndKeepsItsPermissionBits) {
 
 INSTANTIATE_TEST_SUITE_P(Modes, SucceedingSave, ::testing::Values(0640, 0755, 0600));
 
+// A name that is a symbolic link saves into the file it points to; the link stays.
+TEST(SaveThroughLink, WritesTheFileTheLinkPointsTo) {
+  testing::TemporaryFolder folder;
+  const std::string oldBytes = ProgramFileBytes({u"10 print \"old\""});
+  testing::WriteBytes(folder / "target.qm", oldBytes);
+  std::filesystem::create_symlink("target.qm", folder / "link.qm");
+  const std::u16string link = vz::headless::DecodeUtf8((folder / "link.qm").string());
+  testing::WriteBytes(folder / "prog.qm", ProgramFileBytes({u"10 print \"new\"", u"save \"" + link + u"\""}));
+
+  testing::ScriptRun run;
+  run.Run(folder / "prog.qm");
+  EXPECT_EQ(run.Printed(), u"new\n");   // saved while loading, printed when run
+  EXPECT_TRUE(std::filesystem::is_symlink(folder / "link.qm"));
+  EXPECT_EQ(ReadBytes(folder / "target.qm"), ProgramFileBytes({u"10 print \"new\""}));
+  EXPECT_EQ(folder.Names(), (std::vector<std::string>{"link.qm", "prog.qm", "target.qm"}));
+}
+
 } // namespace
 } // namespace vz
