@@ -14,6 +14,31 @@ constexpr std::array<bool, 256> kSeparator = [] {
   return separator;
 }();
 
+// What a byte at statement level begins: the frequent statements are told apart
+// here, every other byte goes to ExecuteStatement (which reports the ones that
+// cannot begin a statement).
+enum class StatementStart : std::uint8_t {
+  kOther, kEndOfLine, kGlobal, kLocal, kArray, kIf, kPrint, kGoto, kGosub, kReturn, kFor, kNext,
+  kComment,
+};
+
+constexpr std::array<StatementStart, 256> kStatementStart = [] {
+  std::array<StatementStart, 256> table{};
+  table[kTokEol] = StatementStart::kEndOfLine;
+  for (int c = 'A'; c <= 'Z'; ++c) table[c] = StatementStart::kGlobal;
+  for (int c = 'a'; c <= 'z'; ++c) table[c] = StatementStart::kLocal;
+  table['@'] = StatementStart::kArray;
+  table[kIf] = StatementStart::kIf;
+  table[kPrint] = table[kDebug] = table['?'] = StatementStart::kPrint;
+  table[kGoto] = StatementStart::kGoto;
+  table[kGosub] = StatementStart::kGosub;
+  table[kReturn] = StatementStart::kReturn;
+  table[kFor] = StatementStart::kFor;
+  table[kNext] = StatementStart::kNext;
+  table[kRem] = table['\''] = StatementStart::kComment;
+  return table;
+}();
+
 } // namespace
 
 void Interpreter::EnterLine() {
@@ -63,26 +88,24 @@ void Interpreter::ExecuteStatements() {
       }
       const Byte b = *p;
       execPointer_ = p + 1;
-      switch (b) {
-      case kTokEol:
+      switch (kStatementStart[b]) {
+      case StatementStart::kEndOfLine:
         if (directMode_) return;
         goto next_line;   // the next LineRecord begins right after this byte
-      case kIf: DoIf(); break;
-      case kPrint: case kDebug: case '?': PrintItems(); break;
-      case kGoto: DoGoto(); break;
-      case kGosub: DoGosub(); break;
-      case kReturn: DoReturn(); break;
-      case kFor: DoFor(); break;
-      case kNext: DoNext(); break;
-      case kRem: case '\'': execPointer_ = SkipLine(execPointer_); continue;
-      case '@':
+      case StatementStart::kGlobal: AssignVariable(&globals_[b - 'A']); break;
+      case StatementStart::kLocal: AssignVariable(&currentLocals_->value[b - 'a']); break;
+      case StatementStart::kArray:
         if (Byte* element = ArrayReference()) AssignVariable(element);
         break;
-      default:
-        if (b >= 'A' && b <= 'Z') AssignVariable(&globals_[b - 'A']);
-        else if (b >= 'a' && b <= 'z') AssignVariable(&currentLocals_->value[b - 'a']);
-        else ExecuteStatement(b);
-        break;
+      case StatementStart::kIf: DoIf(); break;
+      case StatementStart::kPrint: PrintItems(); break;
+      case StatementStart::kGoto: DoGoto(); break;
+      case StatementStart::kGosub: DoGosub(); break;
+      case StatementStart::kReturn: DoReturn(); break;
+      case StatementStart::kFor: DoFor(); break;
+      case StatementStart::kNext: DoNext(); break;
+      case StatementStart::kComment: execPointer_ = SkipLine(execPointer_); continue;
+      case StatementStart::kOther: ExecuteStatement(b); break;
       }
       if (stopFlag_) return;
     }

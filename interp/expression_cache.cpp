@@ -169,36 +169,48 @@ int Interpreter::RunCompiled(const ExpressionCache::Entry& entry) {
   using OpCode = ExpressionCache::OpCode;
   std::array<int, ExpressionCache::kMaxStack> stack;
   int top = -1;   // index of the top value
+  // The right operand of an infix operation: popped, or straight from the op.
+  auto right = [&](const ExpressionCache::Op& op) {
+    switch (op.operand) {
+    case ExpressionCache::Operand::kStack: return stack[top--];
+    case ExpressionCache::Operand::kConst: return static_cast<int>(op.value);
+    case ExpressionCache::Operand::kGlobal: return static_cast<int>(globals_[op.index]);
+    default: return static_cast<int>(currentLocals_->value[op.index]);
+    }
+  };
   for (const ExpressionCache::Op& op : expressionCache_.Code(entry)) {
     switch (op.code) {
-    case OpCode::kPushConst: stack[++top] = op.value; continue;
-    case OpCode::kPushGlobal: stack[++top] = globals_[op.index]; continue;
-    case OpCode::kPushLocal: stack[++top] = currentLocals_->value[op.index]; continue;
-    default: break;
-    }
-    int operand;
-    switch (op.operand) {
-    case ExpressionCache::Operand::kStack: operand = stack[top--]; break;
-    case ExpressionCache::Operand::kConst: operand = op.value; break;
-    case ExpressionCache::Operand::kGlobal: operand = globals_[op.index]; break;
-    default: operand = currentLocals_->value[op.index]; break;
-    }
-    switch (op.code) {
-    case OpCode::kPush: case OpCode::kPushConst: case OpCode::kPushGlobal: case OpCode::kPushLocal: break;
+    case OpCode::kPush: break;   // never left in compiled code
+    case OpCode::kPushConst: stack[++top] = op.value; break;
+    case OpCode::kPushGlobal: stack[++top] = globals_[op.index]; break;
+    case OpCode::kPushLocal: stack[++top] = currentLocals_->value[op.index]; break;
     case OpCode::kArray: {
-      const Byte* element = ArrayElement(operand);
+      const Byte* element = ArrayElement(stack[top]);
       if (element == nullptr) return -1;
-      stack[++top] = static_cast<std::int16_t>(ReadU16(element));
+      stack[top] = static_cast<std::int16_t>(ReadU16(element));
       break;
     }
-    case OpCode::kNeg: stack[++top] = Cut(-operand); break;
-    case OpCode::kNot: stack[++top] = Cut(~operand); break;
-    case OpCode::kAbs: stack[++top] = Cut(operand < 0 ? -operand : operand); break;
-    case OpCode::kDiv:
-      if (operand == 0) { ReportError(Error::DivideByZero); return -1; }
-      stack[top] = Cut(stack[top] / operand);
+    case OpCode::kNeg: stack[top] = Cut(-stack[top]); break;
+    case OpCode::kNot: stack[top] = Cut(~stack[top]); break;
+    case OpCode::kAbs: stack[top] = Cut(stack[top] < 0 ? -stack[top] : stack[top]); break;
+    case OpCode::kAdd: { const int r = right(op); stack[top] = Cut(stack[top] + r); break; }
+    case OpCode::kSub: { const int r = right(op); stack[top] = Cut(stack[top] - r); break; }
+    case OpCode::kMul: { const int r = right(op); stack[top] = Cut(stack[top] * r); break; }
+    case OpCode::kDiv: {
+      const int r = right(op);
+      if (r == 0) { ReportError(Error::DivideByZero); return -1; }
+      stack[top] = Cut(stack[top] / r);
       break;
-    default: stack[top] = ExpressionCache::ApplyInfix(op.code, stack[top], operand); break;
+    }
+    case OpCode::kAnd: { const int r = right(op); stack[top] = Cut(stack[top] & r); break; }
+    case OpCode::kOr: { const int r = right(op); stack[top] = Cut(stack[top] | r); break; }
+    case OpCode::kXor: { const int r = right(op); stack[top] = Cut(stack[top] ^ r); break; }
+    case OpCode::kEq: { const int r = right(op); stack[top] = stack[top] == r ? -1 : 0; break; }
+    case OpCode::kNe: { const int r = right(op); stack[top] = stack[top] != r ? -1 : 0; break; }
+    case OpCode::kLt: { const int r = right(op); stack[top] = stack[top] < r ? -1 : 0; break; }
+    case OpCode::kLe: { const int r = right(op); stack[top] = stack[top] <= r ? -1 : 0; break; }
+    case OpCode::kGt: { const int r = right(op); stack[top] = stack[top] > r ? -1 : 0; break; }
+    case OpCode::kGe: { const int r = right(op); stack[top] = stack[top] >= r ? -1 : 0; break; }
     }
   }
   return stack[0];
