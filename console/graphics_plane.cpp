@@ -53,16 +53,13 @@ void GraphicsPlane::Clear() {
 void GraphicsPlane::SetPixel(int x, int y) {
   if (!IsOpen()) return;
   const Colour colour = screen_.foreground;
-  {
-    const auto lock = Lock();
-    if (Inside(x, y)) pixels_[PixelIndex(x, y)] = colour;
-  }
+  if (Inside(x, y)) std::atomic_ref<Colour>(pixels_[PixelIndex(x, y)]).store(colour, std::memory_order_relaxed);
   screen_.Surface().ShowPixel(x, y, colour);
 }
 
 Colour GraphicsPlane::GetPixel(int x, int y) {
+  // Only this (the interpreter) thread changes the picture, so reading it needs no lock.
   if (!IsOpen()) return screen_.background;
-  const auto lock = Lock();
   return Inside(x, y) ? pixels_[PixelIndex(x, y)] : kInvalidColour;
 }
 

@@ -4,10 +4,15 @@
 // (0x00BBGGRR) kept exactly as written.
 //
 // The interpreter thread opens, closes, clears, sets and reads pixels; a face's UI
-// thread paints from it. Both go through the plane's mutex (Lock()) so they never
-// use the pixels at the same moment.
+// thread paints from it. Opening, closing and clearing change the picture under
+// the plane's mutex (Lock()), and the painter reads it only while holding that
+// mutex, so it never sees a picture being replaced. Setting one pixel, the
+// frequent case, takes no lock: the pixel is stored atomically, and the painter
+// reads pixels with SharedPixel, so a pixel set while a paint runs shows either
+// its old or its new colour.
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <mutex>
@@ -39,8 +44,13 @@ public:
   bool IsOpen() const { return width_ > 0; }
   int Width() const { return width_; }
   int Height() const { return height_; }
-  // The pixels, row by row; read them only while holding Lock().
+  // The pixels, row by row, for the interpreter thread (or any thread once it has
+  // stopped), while holding Lock().
   const std::vector<Colour>& Pixels() const { return pixels_; }
+  // Pixel `index` (row by row) for a painting thread, while holding Lock().
+  Colour SharedPixel(std::size_t index) const {
+    return std::atomic_ref<Colour>(const_cast<Colour&>(pixels_[index])).load(std::memory_order_relaxed);
+  }
   std::unique_lock<std::mutex> Lock() { return std::unique_lock<std::mutex>(mutex_); }
 
 private:

@@ -75,12 +75,11 @@ void ConsolePainter::PaintPicture(QPainter& painter, const Rect& area) {
   if (picture_.width() != width || picture_.height() != height) {
     picture_ = QImage(width, height, QImage::Format_RGB32);
   }
-  const auto& pixels = plane_.Pixels();
   for (int y = 0; y < height; ++y) {
     auto* line = reinterpret_cast<QRgb*>(picture_.scanLine(y));
-    const Colour* source = pixels.data() + static_cast<std::size_t>(y) * width;
+    const std::size_t row = static_cast<std::size_t>(y) * width;
     for (int x = 0; x < width; ++x) {
-      const Colour c = source[x];
+      const Colour c = plane_.SharedPixel(row + x);
       line[x] = qRgb(static_cast<int>(c & 0xFF), static_cast<int>((c >> 8) & 0xFF),
                      static_cast<int>((c >> 16) & 0xFF));
     }
