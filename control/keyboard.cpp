@@ -95,6 +95,12 @@ void Keyboard::BlinkTick() {
 bool Keyboard::InjectCommand(std::u16string_view text) {
   text = text.substr(0, std::min(text.size(), text.find(char16_t{0})));
   if (text.size() > static_cast<std::size_t>(kTypeAheadCapacity)) return false;
+  // The command must fit one console line, or the line editor would enter only
+  // its start: its text without the leading form feed and the final CR.
+  std::u16string_view line = text;
+  if (!line.empty() && line.front() == u'\f') line.remove_prefix(1);
+  if (!line.empty() && line.back() == u'\r') line.remove_suffix(1);
+  if (line.size() > static_cast<std::size_t>(kLineCapacity - 1)) return false;
   if (inputActive_) ui_.PostChar(kCancelCode);
   breakRequest_.store(1);
   std::copy(text.begin(), text.end(), typeAhead_.begin());

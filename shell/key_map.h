@@ -16,7 +16,7 @@ inline constexpr int kPause = 19, kCapital = 20, kEscape = 27, kSpace = 32;
 inline constexpr int kPrior = 33, kNext = 34, kEnd = 35, kHome = 36;
 inline constexpr int kLeft = 37, kUp = 38, kRight = 39, kDown = 40;
 inline constexpr int kSnapshot = 44, kInsert = 45, kDelete = 46, kHelp = 47;
-inline constexpr int kLeftWindows = 91, kApps = 93, kNumpad0 = 96, kMultiply = 106, kAdd = 107;
+inline constexpr int kLeftSystemKey = 91, kApps = 93, kNumpad0 = 96, kMultiply = 106, kAdd = 107;
 inline constexpr int kSubtract = 109, kDecimal = 110, kDivide = 111, kF1 = 112, kNumLock = 144;
 inline constexpr int kScroll = 145;
 } // namespace vk

@@ -270,14 +270,24 @@ TEST_F(KeyboardTest, ATextLongerThanTheTypeAheadIsRefusedAndChangesNothing) {
   EXPECT_TRUE(keyboard.InputActive());
   EXPECT_FALSE(Answered());
 
-  // The longest text fits and is typed whole.
-  std::u16string longest = u"\f" + std::u16string(kTypeAheadCapacity - 2, u'y') + u"\r";
+  // A command whose line would not fit one console line is refused too: the line
+  // editor would enter only its first 255 units.
+  std::u16string tooLong(258, u'y');
+  tooLong.front() = u'\f';
+  tooLong.back() = u'\r';
+  EXPECT_FALSE(keyboard.InjectCommand(tooLong));
+  EXPECT_EQ(breakRequest.load(), 0);
+
+  // The longest command fits and is typed whole.
+  std::u16string longest(257, u'y');
+  longest.front() = u'\f';
+  longest.back() = u'\r';
   ASSERT_TRUE(keyboard.InjectCommand(longest));
   keyboard.OnChar(ui.chars.at(0));
   EXPECT_EQ(Answer(), u"\x3");
   screen.SetSize(40, 40);
   Ask(InputKind::Line);
-  EXPECT_EQ(Answer(), std::u16string(255, u'y'));   // a line answers at most 255 units
+  EXPECT_EQ(Answer(), std::u16string(255, u'y'));
 }
 
 TEST_F(KeyboardTest, ATextWithoutItsEnterLeavesTheRequestToTheKeyboard) {
