@@ -53,7 +53,7 @@ public:
 };
 
 // Where ReadLines takes its lines when it is not the console: an open program file.
-// ReadLine fills `line` with at most `capacity - 1` units up to and including an LF
+// ReadLine fills `line` with at most line.size() - 1 units up to and including an LF
 // and terminates it; returns false at the end of the file or on a read error.
 class LineSource {
 public:
@@ -141,7 +141,6 @@ public:
                     std::initializer_list<Arg> args = {});
 
 private:
-  friend class FileRequests;
 
   using Byte = std::uint8_t;
   using Position = const Byte*;

@@ -23,13 +23,8 @@ namespace {
 using namespace std::chrono_literals;
 
 // Everything written to the console as text and everything typed, in order.
-class TranscriptLog final : public ConsoleSurface {
+class TranscriptLog final : public NullSurface {
 public:
-  void DrawCell(int, int) override {}
-  void InvalidateRows(int, int) override {}
-  void ScrollRows(int, int) override {}
-  void InvalidateAll() override {}
-  void Beep() override {}
   void Transcript(char16_t unit, bool) override { text.push_back(unit); }
 
   std::u16string text;
@@ -116,8 +111,9 @@ TEST_F(SessionInjection, ARunningProgramStopsWithTheBreakMessageThenTheCommandRu
   Type(u"run\r");
   // Once the key is taken, the program runs in line 20 with no request pending.
   ASSERT_EQ(NextRequest(), InputKind::Key);
-  session.keyboard.OnKeyDown(65);
+  // Read while the interpreter waits: from the answer on it may write again.
   const std::size_t mark = log.text.size();
+  session.keyboard.OnKeyDown(65);
   ASSERT_TRUE(session.keyboard.InjectCommand(u"\fprint A\r"));
   ASSERT_EQ(NextRequest(), InputKind::Line);
   EXPECT_EQ(Since(mark), u"Break in 20\a\nOK\nprint A\n65\n");
