@@ -19,7 +19,7 @@ constexpr std::array<bool, 256> kSeparator = [] {
 // cannot begin a statement).
 enum class StatementStart : std::uint8_t {
   kOther, kEndOfLine, kGlobal, kLocal, kArray, kIf, kPrint, kGoto, kGosub, kReturn, kFor, kNext,
-  kComment,
+  kComment, kPset,
 };
 
 constexpr std::array<StatementStart, 256> kStatementStart = [] {
@@ -36,6 +36,7 @@ constexpr std::array<StatementStart, 256> kStatementStart = [] {
   table[kFor] = StatementStart::kFor;
   table[kNext] = StatementStart::kNext;
   table[kRem] = table['\''] = StatementStart::kComment;
+  table[kPset] = StatementStart::kPset;
   return table;
 }();
 
@@ -56,12 +57,6 @@ void Interpreter::AssignVariable(void* variable) {
   if (NextTokenByte() != '=') { ReportError(Error::Syntax); return; }
   const int value = EvalExpression();
   if (!stopFlag_) StoreValue(variable, value);
-}
-
-bool Interpreter::ExpectComma() {
-  if (NextTokenByte() == ',') return true;
-  ReportError(Error::Syntax);
-  return false;
 }
 
 void Interpreter::ExecuteStatements() {
@@ -105,6 +100,7 @@ void Interpreter::ExecuteStatements() {
       case StatementStart::kFor: DoFor(); break;
       case StatementStart::kNext: DoNext(); break;
       case StatementStart::kComment: execPointer_ = SkipLine(execPointer_); continue;
+      case StatementStart::kPset: DoPset(); break;
       case StatementStart::kOther: ExecuteStatement(b); break;
       }
       if (stopFlag_) return;
@@ -153,7 +149,6 @@ void Interpreter::ExecuteStatement(Byte token) {
   case kConsole: DoConsole(); break;
   case kGraph: DoGraph(); break;
   case kGcls: plane_.Clear(); break;
-  case kPset: DoPset(); break;
   default: ReportError(Error::Syntax); break;   // a byte that cannot begin a statement
   }
 }

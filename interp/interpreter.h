@@ -224,7 +224,12 @@ private:
   void ExecuteStatements();
   void EnterLine();
   void AssignVariable(void* variable);
-  bool ExpectComma();
+  // Reads the comma between two arguments; a syntax error if it is not there.
+  bool ExpectComma() {
+    if (NextTokenByte() == ',') return true;
+    ReportError(Error::Syntax);
+    return false;
+  }
   void ExecuteStatement(Byte token);
   void JumpToLine(int number);     // goto: find, switch to program mode, enter
   void DoIf();
