@@ -109,14 +109,18 @@ TEST_F(SessionInjection, ARunningProgramStopsWithTheBreakMessageThenTheCommandRu
   }
   ASSERT_EQ(NextRequest(), InputKind::Line);
   Type(u"run\r");
-  // Once the key is taken, the program runs in line 20 with no request pending.
+  // Once the key is taken, the program runs on with no request pending.
   ASSERT_EQ(NextRequest(), InputKind::Key);
   // Read while the interpreter waits: from the answer on it may write again.
   const std::size_t mark = log.text.size();
   session.keyboard.OnKeyDown(65);
   ASSERT_TRUE(session.keyboard.InjectCommand(u"\fprint A\r"));
   ASSERT_EQ(NextRequest(), InputKind::Line);
-  EXPECT_EQ(Since(mark), u"Break in 20\a\nOK\nprint A\n65\n");
+  // The break meets the program in line 10 or 20, as fast as the machine runs it.
+  const std::u16string printed = Since(mark);
+  EXPECT_TRUE(printed == u"Break in 20\a\nOK\nprint A\n65\n" ||
+              printed == u"Break in 10\a\nOK\nprint A\n65\n")
+      << ::testing::PrintToString(printed);
   // The form feed cleared the screen before the command was typed.
   EXPECT_EQ(testing::RowText(session.screen, 0), u"print A");
   EXPECT_EQ(testing::RowText(session.screen, 1), u"65");
