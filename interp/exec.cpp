@@ -74,7 +74,15 @@ void Interpreter::ExecuteStatements() {
       Position p = execPointer_;
       while (kSeparator[*p]) ++p;
       execPointer_ = p;
-      if (!directMode_) continuePointer_ = p;
+      if (!directMode_) {
+        continuePointer_ = p;
+        // The end of a stored line leads straight into the next one; a break is
+        // taken at that line's first statement, which is the same place to resume.
+        if (*p == kTokEol) {
+          execPointer_ = p + 1;
+          goto next_line;
+        }
+      }
       if (breakRequest_.load(std::memory_order_relaxed) != 0) [[unlikely]] {
         breakRequest_.store(0, std::memory_order_relaxed);
         if (Quitting()) { Stop(RunRequest::Exit); return; }
