@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <condition_variable>
 #include <deque>
 #include <mutex>
@@ -84,8 +85,11 @@ private:
 };
 
 TEST(StatementFuzz, RandomProgramsRunWithoutHarm) {
-  ProgramMaker maker(1234567);
-  std::mt19937 random(42);
+  // VOROVEZE_FUZZ_SEED runs other programs than the usual ones.
+  const char* seedText = std::getenv("VOROVEZE_FUZZ_SEED");
+  const unsigned seed = seedText != nullptr ? static_cast<unsigned>(std::strtoul(seedText, nullptr, 10)) : 1234567u;
+  ProgramMaker maker(seed);
+  std::mt19937 random(seed + 42);
   // After the program lines, commands that run it from several places and look at it.
   static const char16_t* const kCommands[] = {u"run", u"run 10", u"run 30", u"cont", u"list",
                                               u"goto 20", u"gosub 40", u"next", u"return", u"1/0",
