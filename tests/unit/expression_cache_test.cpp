@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <condition_variable>
+#include <cstdlib>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -110,7 +111,9 @@ TEST(ExpressionCache, CompiledExpressionsAgreeWithTheTokenReader) {
   const std::filesystem::path folder =
       std::filesystem::temp_directory_path() / ("vz-expr-" + std::to_string(::getpid()));
   std::filesystem::create_directories(folder);
-  ExpressionMaker maker(20261220);
+  // VOROVEZE_FUZZ_SEED runs other expressions than the usual ones.
+  const char* seedText = std::getenv("VOROVEZE_FUZZ_SEED");
+  ExpressionMaker maker(seedText != nullptr ? static_cast<unsigned>(std::strtoul(seedText, nullptr, 10)) : 20261220u);
   for (int round = 0; round < 300; ++round) {
     std::string program = "10 A=1234:B=-3:C=0:a=9:b=-32768:@(0)=77:@(1)=-2:@(2)=5\n";
     // Each expression is printed twice: once where the statement reads it, and once
