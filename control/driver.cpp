@@ -8,14 +8,6 @@
 
 namespace vz {
 
-Interpreter::Interpreter(Screen& screen, GraphicsPlane& plane, InputChannel& input,
-                         platform::Services& services)
-    : screen_(screen), plane_(plane), input_(input), services_(services) {
-  // Past the area's end stand an end-of-line byte and end marks, so that a reader
-  // that ever ran off the last record would stop there.
-  programArea_[kProgramAreaSize] = kTokEol;
-}
-
 void Interpreter::StartUp() {
   screen_.SetSize(20, 20);
   NewProgram();

@@ -5,24 +5,6 @@
 #include "interp/interpreter.h"
 
 namespace vz {
-namespace {
-
-// The UTF-16 run starting at p (an even offset), cut to fit out; sets *after to the
-// byte after its 0 unit.
-std::u16string_view UnitsAt(const std::uint8_t* p, const std::uint8_t* limit,
-                            std::span<char16_t> out, const std::uint8_t** after) {
-  std::size_t count = 0;
-  while (p + 1 < limit) {
-    const char16_t unit = static_cast<char16_t>(ReadU16(p));
-    p += 2;
-    if (unit == 0) break;
-    if (count < out.size()) out[count++] = unit;
-  }
-  *after = p;
-  return {out.data(), count};
-}
-
-} // namespace
 
 bool Interpreter::ListLines(OutputStream* stream, std::uint16_t first, std::uint16_t last) {
   const Byte* const limit = programArea_.data() + kProgramAreaSize;
@@ -44,9 +26,11 @@ bool Interpreter::ListLines(OutputStream* stream, std::uint16_t first, std::uint
         ok = FormatOutput(stream, b == kTokDecimal ? u"%d" : u"0x%x", {unsigned{ReadU16(p + 1)}});
         p += 3;
       } else if (b == kTokString) {
-        ok = FormatOutput(stream, u"\"%s\"", {UnitsAt(p + 1, limit, text, &p)});
+        ++p;
+        ok = FormatOutput(stream, u"\"%s\"", {std::u16string_view(text.data(), CopyRun(p, limit, text))});
       } else if (b == kTokText) {
-        ok = FormatOutput(stream, u"%s", {UnitsAt(p + 1, limit, text, &p)});
+        ++p;
+        ok = FormatOutput(stream, u"%s", {std::u16string_view(text.data(), CopyRun(p, limit, text))});
       } else if (b >= 0x80) {
         const std::u16string_view keyword = KeywordText(b);
         ok = keyword.empty() ? FormatOutput(stream, u"[?%x?]", {unsigned{b}})

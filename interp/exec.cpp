@@ -162,16 +162,7 @@ void Interpreter::ExecuteStatement(Byte token) {
 }
 
 std::size_t Interpreter::CopyUnits(std::span<char16_t> out) {
-  const Byte* const limit = LimitOf(execPointer_);
-  std::size_t count = 0;
-  while (execPointer_ + 1 < limit) {
-    const char16_t unit = static_cast<char16_t>(ReadU16(execPointer_));
-    execPointer_ += 2;
-    if (unit == 0) break;
-    if (count + 1 < out.size()) out[count++] = unit;
-  }
-  if (!out.empty()) out[count] = 0;
-  return count;
+  return CopyRun(execPointer_, LimitOf(execPointer_), out);
 }
 
 } // namespace vz

@@ -7,6 +7,14 @@
 
 namespace vz {
 
+Interpreter::Interpreter(Screen& screen, GraphicsPlane& plane, InputChannel& input,
+                         platform::Services& services)
+    : screen_(screen), plane_(plane), input_(input), services_(services) {
+  // Past the area's end stand an end-of-line byte and end marks, so that a reader
+  // that ever ran off the last record would stop there.
+  programArea_[kProgramAreaSize] = kTokEol;
+}
+
 // Lines are found through an index of the record offset of every line number,
 // built by one walk of the chain after each change of the program. With repeated
 // numbers (possible after a load) the first record in storage order is indexed.
@@ -98,9 +106,7 @@ void Interpreter::DropProgramPositions() {
 
 void Interpreter::NewProgram() {
   ClearRuntime();
-  expressionCache_.Clear();
-  lineIndexValid_ = false;
-  lineStart_ = lineEnd_ = nullptr;
+  DropProgramPositions();
   WriteU16(programArea_.data(), 0);
   programSize_ = 2;
   directMode_ = true;

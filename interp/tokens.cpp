@@ -55,6 +55,18 @@ const std::uint8_t* SkipUnits(const std::uint8_t* p, const std::uint8_t* limit) 
   return limit;
 }
 
+std::size_t CopyRun(const std::uint8_t*& p, const std::uint8_t* limit, std::span<char16_t> out) {
+  std::size_t count = 0;
+  while (p + 1 < limit) {
+    const char16_t unit = static_cast<char16_t>(ReadU16(p));
+    p += 2;
+    if (unit == 0) break;
+    if (count + 1 < out.size()) out[count++] = unit;
+  }
+  if (!out.empty()) out[count] = 0;
+  return count;
+}
+
 const std::uint8_t* SkipToEndOfLine(const std::uint8_t* p, const std::uint8_t* limit) {
   while (p < limit && *p != kTokEol) {
     switch (*p) {

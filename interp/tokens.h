@@ -68,4 +68,9 @@ const std::uint8_t* SkipToEndOfLine(const std::uint8_t* position, const std::uin
 // offset); returns the position after the 0 unit, or limit if none before it.
 const std::uint8_t* SkipUnits(const std::uint8_t* position, const std::uint8_t* limit);
 
+// Copies the UTF-16 run starting at p (an even offset) into out, cut to leave room
+// for the terminating 0 it writes, and moves p past the run's 0 unit (or to limit).
+// Returns the number of units copied.
+std::size_t CopyRun(const std::uint8_t*& p, const std::uint8_t* limit, std::span<char16_t> out);
+
 } // namespace vz
