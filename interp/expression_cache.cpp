@@ -145,8 +145,8 @@ private:
 
 const ExpressionCache::Entry* ExpressionCache::Compile(std::span<const std::uint8_t> program, std::size_t offset) {
   Entry& entry = entries_[offset];
-  used_ = true;
-  Compiler compiler(program, offset, std::span<Op>(pool_).subspan(poolSize_));
+  if (offset >= usedEnd_) usedEnd_ = offset + 1;
+  Compiler compiler(program, offset, pool_.All().subspan(poolSize_));
   if (!compiler.Compile() || compiler.Length() >= kNotCompiled) {
     entry.length = kNotCompiled;
     return nullptr;
@@ -159,10 +159,9 @@ const ExpressionCache::Entry* ExpressionCache::Compile(std::span<const std::uint
 }
 
 void ExpressionCache::Clear() {
-  if (!used_) return;
-  entries_.fill(Entry{});
+  entries_.ClearFirst(usedEnd_);
+  usedEnd_ = 0;
   poolSize_ = 0;
-  used_ = false;
 }
 
 int Interpreter::RunCompiled(const ExpressionCache::Entry& entry) {

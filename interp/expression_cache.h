@@ -15,6 +15,8 @@
 #include <cstdint>
 #include <span>
 
+#include "interp/zeroed_table.h"
+
 namespace vz {
 
 class ExpressionCache {
@@ -72,16 +74,18 @@ public:
     if (entry.length == kNotCompiled) return nullptr;
     return Compile(program, offset);
   }
-  std::span<const Op> Code(const Entry& entry) const { return {pool_.data() + entry.first, entry.count}; }
+  std::span<const Op> Code(const Entry& entry) const { return {&pool_[entry.first], entry.count}; }
   // Forgets every entry (the program changed).
   void Clear();
 
 private:
   const Entry* Compile(std::span<const std::uint8_t> program, std::size_t offset);
 
-  bool used_ = false;
-  std::array<Entry, 49152> entries_{};
-  std::array<Op, 32768> pool_{};
+  static constexpr std::size_t kPoolSize = 32768;
+  // Entries by start offset; those at offsets from usedEnd_ on are all unused.
+  ZeroedTable<Entry, 49152> entries_;
+  std::size_t usedEnd_ = 0;
+  ZeroedTable<Op, kPoolSize> pool_;
   std::uint32_t poolSize_ = 0;
 };
 

@@ -22,6 +22,7 @@
 #include "control/input_channel.h"
 #include "interp/expression_cache.h"
 #include "interp/tokens.h"
+#include "interp/zeroed_table.h"
 #include "platform/services.h"
 
 namespace vz {
@@ -307,7 +308,7 @@ private:
   std::uint16_t programSize_ = 2;
   ExpressionCache expressionCache_;
   static constexpr std::uint16_t kNoLine = 0xFFFF;
-  std::array<std::uint16_t, 32768> lineIndex_{};   // record offset by line number
+  ZeroedTable<std::uint16_t, 32768> lineIndex_;   // record offset by line number
   bool lineIndexValid_ = false;
   bool useCompiled_ = true;
 

@@ -1,6 +1,7 @@
 // The program store: LineRecords (number, length, token bytes) one after another
 // from the start of the program area, closed by a 16-bit 0 end mark. Records are
 // even-sized, so every byte keeps the offset parity it had in the token line.
+#include <algorithm>
 #include <cstring>
 
 #include "interp/interpreter.h"
@@ -21,7 +22,7 @@ Interpreter::Interpreter(Screen& screen, GraphicsPlane& plane, InputChannel& inp
 Interpreter::Byte* Interpreter::FindLine(std::uint16_t number) {
   if (number == 0 || number > 32767) return nullptr;
   if (!lineIndexValid_) {
-    lineIndex_.fill(kNoLine);
+    std::ranges::fill(lineIndex_.All(), kNoLine);
     for (Byte* p = programArea_.data(); ReadU16(p) != 0; p += ReadU16(p + 2)) {
       std::uint16_t& slot = lineIndex_[ReadU16(p) & 0x7FFF];
       if (slot == kNoLine) slot = static_cast<std::uint16_t>(p - programArea_.data());
