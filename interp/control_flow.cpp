@@ -24,16 +24,21 @@ void Interpreter::DoGosub() {
   if (stopFlag_) return;
   Byte* record = FindLine(static_cast<std::uint16_t>(number));
   if (record == nullptr) { ReportError(Error::LineNotFound, static_cast<std::uint16_t>(number)); return; }
-  if (controlDepth_ + 1 >= kControlSlots) { ReportError(Error::StackOverflow); return; }
-  ControlFrame& frame = controlStack_[controlDepth_++];
-  frame.kind = kFrameGosub;
-  frame.resumeAt = execPointer_;
-  frame.resumeGeneration = directGeneration_;
-  frame.savedLocals = currentLocals_;
-  currentLocals_ = &frame.locals;   // as the last call in this slot left them
+  if (!PushGosubFrame(execPointer_)) return;
   execPointer_ = record;
   directMode_ = false;
   EnterLine();
+}
+
+bool Interpreter::PushGosubFrame(Position resumeAt) {
+  if (controlDepth_ + 1 >= kControlSlots) { ReportError(Error::StackOverflow); return false; }
+  ControlFrame& frame = controlStack_[controlDepth_++];
+  frame.kind = kFrameGosub;
+  frame.resumeAt = resumeAt;
+  frame.resumeGeneration = directGeneration_;
+  frame.savedLocals = currentLocals_;
+  currentLocals_ = &frame.locals;
+  return true;
 }
 
 // Continues at a position remembered in a frame. A position in the token line
@@ -48,17 +53,20 @@ void Interpreter::ResumeAt(Position position, std::uint32_t generation) {
   execPointer_ = position;
 }
 
-void Interpreter::DoReturn() {
-  if (controlDepth_ == 0) { ReportError(Error::StackUnderflow); return; }
+const ControlFrame* Interpreter::PopGosubFrame() {
+  if (controlDepth_ == 0) { ReportError(Error::StackUnderflow); return nullptr; }
   for (;;) {
     const ControlFrame& frame = controlStack_[--controlDepth_];
     if (frame.kind == kFrameGosub) {
-      ResumeAt(frame.resumeAt, frame.resumeGeneration);
       currentLocals_ = frame.savedLocals;
-      return;
+      return &frame;
     }
-    if (controlDepth_ == 0) { ReportError(Error::StackUnderflow); return; }
+    if (controlDepth_ == 0) { ReportError(Error::StackUnderflow); return nullptr; }
   }
+}
+
+void Interpreter::DoReturn() {
+  if (const ControlFrame* frame = PopGosubFrame()) ResumeAt(frame->resumeAt, frame->resumeGeneration);
 }
 
 void Interpreter::DoFor() {
@@ -99,19 +107,24 @@ void Interpreter::DoFor() {
   frame.step = static_cast<std::int16_t>(step);
 }
 
-void Interpreter::DoNext() {
+const ControlFrame* Interpreter::StepForLoop() {
   if (controlDepth_ == 0 || controlStack_[controlDepth_ - 1].kind != kFrameFor) {
     ReportError(Error::NextWithoutFor);
-    return;
+    return nullptr;
   }
   const ControlFrame& frame = controlStack_[controlDepth_ - 1];
   const int value = LoadValue(frame.loopVariable);
-  if (value == frame.limit) { --controlDepth_; return; }
+  if (value == frame.limit) { --controlDepth_; return nullptr; }
   const int stepped = static_cast<std::int16_t>(value + frame.step);
   StoreValue(frame.loopVariable, stepped);
   const bool again = frame.step > 0 ? stepped <= frame.limit : stepped >= frame.limit;
-  if (again) ResumeAt(frame.resumeAt, frame.resumeGeneration);
-  else --controlDepth_;
+  if (again) return &frame;
+  --controlDepth_;
+  return nullptr;
+}
+
+void Interpreter::DoNext() {
+  if (const ControlFrame* frame = StepForLoop()) ResumeAt(frame->resumeAt, frame->resumeGeneration);
 }
 
 void Interpreter::DoIf() {

@@ -3,6 +3,7 @@
 // 16-bit integer carried in an int; each operation cuts its exact result to 16 bits.
 #include <cstdint>
 
+#include "interp/eval_compiled.h"
 #include "interp/interpreter.h"
 #include "interp/operators.h"
 
@@ -20,32 +21,7 @@ int Interpreter::EvalExpression() {
   if (offset < programSize_ && useCompiled_) {
     if (const ExpressionCache::Entry* entry = expressionCache_.Find(StoredProgram(), offset)) {
       execPointer_ += entry->length;
-      // The most common shapes, a lone operand and an operand with one operation
-      // on a constant or variable (i+1, a<=b), run without the general loop.
-      const std::span<const ExpressionCache::Op> code = expressionCache_.Code(*entry);
-      if (code.size() <= 2) {
-        using OpCode = ExpressionCache::OpCode;
-        int value;
-        switch (code[0].code) {
-        case OpCode::kPushConst: value = code[0].value; break;
-        case OpCode::kPushGlobal: value = globals_[code[0].index]; break;
-        case OpCode::kPushLocal: value = currentLocals_->value[code[0].index]; break;
-        default: return RunCompiled(*entry);
-        }
-        if (code.size() == 1) return value;
-        const ExpressionCache::Op& op = code[1];
-        if (!ExpressionCache::IsInfix(op.code)) return RunCompiled(*entry);
-        int right;
-        switch (op.operand) {
-        case ExpressionCache::Operand::kConst: right = op.value; break;
-        case ExpressionCache::Operand::kGlobal: right = globals_[op.index]; break;
-        case ExpressionCache::Operand::kLocal: right = currentLocals_->value[op.index]; break;
-        default: return RunCompiled(*entry);
-        }
-        if (op.code == OpCode::kDiv && right == 0) { ReportError(Error::DivideByZero); return -1; }
-        return ExpressionCache::ApplyInfix(op.code, value, right);
-      }
-      return RunCompiled(*entry);
+      return EvalCompiled(*entry);
     }
   }
   return EvalLevel(1);

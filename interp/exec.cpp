@@ -7,24 +7,16 @@
 namespace vz {
 namespace {
 
-// The bytes that separate statements: blank, tab, colon and the pad byte.
-constexpr std::array<bool, 256> kSeparator = [] {
-  std::array<bool, 256> separator{};
-  separator[' '] = separator['\t'] = separator[':'] = separator[kTokPad] = true;
-  return separator;
-}();
-
 // What a byte at statement level begins: the frequent statements are told apart
-// here, every other byte goes to ExecuteStatement (which reports the ones that
-// cannot begin a statement).
+// at once, every other byte goes to ExecuteOtherStatement (which reports the ones
+// that cannot begin a statement).
 enum class StatementStart : std::uint8_t {
-  kOther, kEndOfLine, kGlobal, kLocal, kArray, kIf, kPrint, kGoto, kGosub, kReturn, kFor, kNext,
+  kOther, kGlobal, kLocal, kArray, kIf, kPrint, kGoto, kGosub, kReturn, kFor, kNext,
   kComment, kPset,
 };
 
 constexpr std::array<StatementStart, 256> kStatementStart = [] {
   std::array<StatementStart, 256> table{};
-  table[kTokEol] = StatementStart::kEndOfLine;
   for (int c = 'A'; c <= 'Z'; ++c) table[c] = StatementStart::kGlobal;
   for (int c = 'a'; c <= 'z'; ++c) table[c] = StatementStart::kLocal;
   table['@'] = StatementStart::kArray;
@@ -89,36 +81,43 @@ void Interpreter::ExecuteStatements() {
         BreakExecution();
         return;
       }
+      // The stored program runs from its compiled steps (trace output is written
+      // by line entry here, so a traced program is read).
+      if (!directMode_ && useCompiled_ && !traceFlag_) {
+        if (RunSteps()) return;
+        continue;
+      }
       const Byte b = *p;
       execPointer_ = p + 1;
-      switch (kStatementStart[b]) {
-      case StatementStart::kEndOfLine:
-        if (directMode_) return;
-        goto next_line;   // the next LineRecord begins right after this byte
-      case StatementStart::kGlobal: AssignVariable(&globals_[b - 'A']); break;
-      case StatementStart::kLocal: AssignVariable(&currentLocals_->value[b - 'a']); break;
-      case StatementStart::kArray:
-        if (Byte* element = ArrayReference()) AssignVariable(element);
-        break;
-      case StatementStart::kIf: DoIf(); break;
-      case StatementStart::kPrint: PrintItems(); break;
-      case StatementStart::kGoto: DoGoto(); break;
-      case StatementStart::kGosub: DoGosub(); break;
-      case StatementStart::kReturn: DoReturn(); break;
-      case StatementStart::kFor: DoFor(); break;
-      case StatementStart::kNext: DoNext(); break;
-      case StatementStart::kComment: execPointer_ = SkipLine(execPointer_); continue;
-      case StatementStart::kPset: DoPset(); break;
-      case StatementStart::kOther: ExecuteStatement(b); break;
-      }
+      if (b == kTokEol) return;   // the end of the direct line
+      ExecuteStatement(b);
       if (stopFlag_) return;
     }
   next_line:;
   }
 }
 
-// The statements not handled in the statement loop itself.
 void Interpreter::ExecuteStatement(Byte token) {
+  switch (kStatementStart[token]) {
+  case StatementStart::kGlobal: AssignVariable(&globals_[token - 'A']); break;
+  case StatementStart::kLocal: AssignVariable(&currentLocals_->value[token - 'a']); break;
+  case StatementStart::kArray:
+    if (Byte* element = ArrayReference()) AssignVariable(element);
+    break;
+  case StatementStart::kIf: DoIf(); break;
+  case StatementStart::kPrint: PrintItems(); break;
+  case StatementStart::kGoto: DoGoto(); break;
+  case StatementStart::kGosub: DoGosub(); break;
+  case StatementStart::kReturn: DoReturn(); break;
+  case StatementStart::kFor: DoFor(); break;
+  case StatementStart::kNext: DoNext(); break;
+  case StatementStart::kComment: execPointer_ = SkipLine(execPointer_); break;
+  case StatementStart::kPset: DoPset(); break;
+  case StatementStart::kOther: ExecuteOtherStatement(token); break;
+  }
+}
+
+void Interpreter::ExecuteOtherStatement(Byte token) {
   switch (token) {
   case kLocate: DoLocate(); break;
   case kCls: screen_.Clear(); break;

@@ -21,6 +21,7 @@
 #include "console/screen.h"
 #include "control/input_channel.h"
 #include "interp/expression_cache.h"
+#include "interp/statement_cache.h"
 #include "interp/tokens.h"
 #include "interp/zeroed_table.h"
 #include "platform/services.h"
@@ -69,6 +70,13 @@ inline constexpr std::array<bool, 256> kSkippedByte = [] {
   return skipped;
 }();
 
+// The bytes that separate statements: blank, tab, colon and the pad byte.
+inline constexpr std::array<bool, 256> kSeparator = [] {
+  std::array<bool, 256> separator = kSkippedByte;
+  separator[':'] = true;
+  return separator;
+}();
+
 struct LocalFrame {
   std::array<std::int16_t, kVariableCount> value{};
 };
@@ -106,9 +114,9 @@ public:
   // Any thread: end the driver loop at the next statement or input request.
   void RequestQuit();
   std::atomic<int>& BreakRequest() { return breakRequest_; }
-  // Whether stored expressions run from their compiled form (on by default; the
-  // tests compare both ways).
-  void UseCompiledExpressions(bool use) { useCompiled_ = use; }
+  // Whether stored statements and expressions run from their compiled forms (on
+  // by default; the tests compare both ways).
+  void UseCompiledCode(bool use) { useCompiled_ = use; }
 
   // --- state that tests and the file code look at ---------------------------
   std::span<const std::uint8_t> ProgramArea() const { return {programArea_.data(), kProgramAreaSize}; }
@@ -203,6 +211,8 @@ private:
   // Evaluates a stored expression from its compiled code (ExecPointer already
   // moved past it).
   int RunCompiled(const ExpressionCache::Entry& entry);
+  // Evaluates a compiled expression, its common short shapes without RunCompiled.
+  int EvalCompiled(const ExpressionCache::Entry& entry);
   std::span<const Byte> StoredProgram() const { return {programArea_.data(), programSize_}; }
   int EvalLevel(int minLevel);
   int EvalFactor();
@@ -231,14 +241,46 @@ private:
     ReportError(Error::Syntax);
     return false;
   }
+  // Executes the statement whose first byte `token` was just read.
   void ExecuteStatement(Byte token);
+  // The statements not told apart by the statement loop's table.
+  void ExecuteOtherStatement(Byte token);
+
+  // --- compiled statements -------------------------------------------------------
+  using Landing = StatementCache::Landing;
+  using Step = StatementCache::Step;
+  // Runs compiled steps from the statement start at ExecPointer (its continue
+  // position set and the break request looked at) until a stop (true), or until
+  // the statement loop must go on from ExecPointer itself (false): a break request,
+  // a slow landing, or a return into a direct line.
+  bool RunSteps();
+  const Step& CompileStep(std::size_t offset);
+  const Landing& LandingAfter(std::size_t offset) {
+    const Landing& known = statementCache_.LandingAt(offset);
+    return known.kind != Landing::Kind::kUnknown ? known : FindLanding(offset);
+  }
+  const Landing& FindLanding(std::size_t offset);
+  Landing EntryLanding(std::size_t record) const;
+  const ExpressionCache::Entry* CompiledExpressionAt(std::size_t offset) {
+    return offset < programSize_ ? expressionCache_.Find(StoredProgram(), offset) : nullptr;
+  }
   void JumpToLine(int number);     // goto: find, switch to program mode, enter
   void DoIf();
   void DoGoto();
   void DoGosub();
+  // Pushes a gosub frame returning to resumeAt and gives the call fresh locals
+  // (as the last call at this depth left them); false after reporting overflow.
+  bool PushGosubFrame(Position resumeAt);
   void DoReturn();
+  // Pops frames down to the innermost gosub frame and gives back its caller's
+  // locals; that frame (its slot still intact) to resume at, or null after
+  // reporting underflow.
+  const ControlFrame* PopGosubFrame();
   void DoFor();
   void DoNext();
+  // Steps the variable of the innermost for frame: that frame when the loop goes
+  // round again, null when it is done (the frame popped) or after an error.
+  const ControlFrame* StepForLoop();
   void DoRun();
   void DoLoadOrMerge(RunRequest request);
   void DoCont();
@@ -307,6 +349,7 @@ private:
   alignas(4) std::array<Byte, kProgramAreaSize + 8> programArea_{};
   std::uint16_t programSize_ = 2;
   ExpressionCache expressionCache_;
+  StatementCache statementCache_;
   static constexpr std::uint16_t kNoLine = 0xFFFF;
   ZeroedTable<std::uint16_t, 32768> lineIndex_;   // record offset by line number
   bool lineIndexValid_ = false;

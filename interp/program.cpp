@@ -93,6 +93,7 @@ void Interpreter::AppendLine() {
 // position left by an earlier stop, so those are forgotten here.
 void Interpreter::DropProgramPositions() {
   expressionCache_.Clear();
+  statementCache_.Clear();
   lineIndexValid_ = false;
   lineStart_ = lineEnd_ = nullptr;
   continuePointer_ = nullptr;

@@ -59,7 +59,7 @@ std::u16string RunProgram(const std::filesystem::path& path, bool compiled) {
   TranscriptRecorder recorder;
   platform::SystemServices services;
   Session session(recorder, recorder, services);
-  session.interpreter.UseCompiledExpressions(compiled);
+  session.interpreter.UseCompiledCode(compiled);
   const std::string name = path.string();
   session.StartScript(std::u16string(name.begin(), name.end()));
   recorder.Wait();

@@ -1,0 +1,227 @@
+// Compiling statements of the stored program into steps, and running them. Each
+// step kind mirrors one statement routine; where the routine would read bytes
+// that the step has already read at compile time, the step goes straight to what
+// that reading found (a variable, a compiled expression, a target record).
+#include "interp/eval_compiled.h"
+#include "interp/interpreter.h"
+
+namespace vz {
+namespace {
+
+using Landing = StatementCache::Landing;
+using StepKind = StatementCache::StepKind;
+
+// Past the blanks, tabs and pads that the token reader passes over.
+std::size_t SkipBlanks(const std::uint8_t* program, std::size_t at) {
+  while (kSkippedByte[program[at]]) ++at;
+  return at;
+}
+
+bool IsConstant(std::span<const ExpressionCache::Op> code) {
+  return code.size() == 1 && code[0].code == ExpressionCache::OpCode::kPushConst;
+}
+
+} // namespace
+
+// Entering a record (goto, gosub, the end of the line before it): its first
+// statement start, or a slow landing when the line holds nothing but separators.
+Landing Interpreter::EntryLanding(std::size_t record) const {
+  const Byte* const program = programArea_.data();
+  std::size_t at = record + 4;
+  while (kSeparator[program[at]]) ++at;
+  const auto recordOffset = static_cast<std::uint16_t>(record);
+  if (program[at] == kTokEol)
+    return {recordOffset, static_cast<std::uint16_t>(record + 4), Landing::Kind::kSlow};
+  return {recordOffset, static_cast<std::uint16_t>(at), Landing::Kind::kStatement};
+}
+
+// Where the statement loop goes on from `offset`: past separators, and past the end
+// of the line into the next record. The end mark is left to the loop, which stops.
+const Landing& Interpreter::FindLanding(std::size_t offset) {
+  const Byte* const program = programArea_.data();
+  std::size_t at = offset;
+  while (kSeparator[program[at]]) ++at;
+  Landing landing{StatementCache::kNoRecord, static_cast<std::uint16_t>(at), Landing::Kind::kStatement};
+  if (program[at] == kTokEol) {
+    if (ReadU16(program + at + 1) == 0)
+      landing = {StatementCache::kNoRecord, static_cast<std::uint16_t>(offset), Landing::Kind::kSlow};
+    else
+      landing = EntryLanding(at + 1);
+  }
+  statementCache_.SetLanding(offset, landing);
+  return statementCache_.LandingAt(offset);
+}
+
+const StatementCache::Step& Interpreter::CompileStep(std::size_t offset) {
+  const Byte* const program = programArea_.data();
+  const Byte b = program[offset];
+  Step step{};
+  step.kind = StepKind::kCall;
+  // The target of a goto whose expression, starting at `at`, is a constant line
+  // that exists: the landing that enters it.
+  auto constantTarget = [&](std::size_t at, const ExpressionCache::Entry*& entry, Landing& jump) {
+    entry = CompiledExpressionAt(at);
+    if (entry == nullptr || !IsConstant(expressionCache_.Code(*entry))) return false;
+    const Byte* record = FindLine(static_cast<std::uint16_t>(expressionCache_.Code(*entry)[0].value));
+    if (record == nullptr) return false;   // left to the routine, which reports it
+    jump = EntryLanding(static_cast<std::size_t>(record - program));
+    return true;
+  };
+
+  if ((b >= 'A' && b <= 'Z') || (b >= 'a' && b <= 'z')) {
+    const std::size_t equals = SkipBlanks(program, offset + 1);
+    const ExpressionCache::Entry* value = program[equals] == '=' ? CompiledExpressionAt(equals + 1) : nullptr;
+    if (value != nullptr) {
+      step.kind = b <= 'Z' ? StepKind::kAssignGlobal : StepKind::kAssignLocal;
+      step.variable = static_cast<std::uint8_t>(b <= 'Z' ? b - 'A' : b - 'a');
+      step.first = value;
+      step.next = LandingAfter(equals + 1 + value->length);
+    }
+  } else if (b == '@') {
+    // @(index)=value, with ( or [ and ) or ].
+    const std::size_t open = SkipBlanks(program, offset + 1);
+    const ExpressionCache::Entry* index =
+        program[open] == '(' || program[open] == '[' ? CompiledExpressionAt(open + 1) : nullptr;
+    if (index != nullptr) {
+      const std::size_t close = SkipBlanks(program, open + 1 + index->length);
+      const std::size_t equals = SkipBlanks(program, close + 1);
+      const ExpressionCache::Entry* value =
+          (program[close] == ')' || program[close] == ']') && program[equals] == '='
+              ? CompiledExpressionAt(equals + 1) : nullptr;
+      if (value != nullptr) {
+        step.kind = StepKind::kAssignArray;
+        step.first = index;
+        step.second = value;
+        step.next = LandingAfter(equals + 1 + value->length);
+      }
+    }
+  } else if (b == kIf) {
+    const ExpressionCache::Entry* condition = CompiledExpressionAt(offset + 1);
+    const std::size_t then = condition != nullptr ? SkipBlanks(program, offset + 1 + condition->length) : 0;
+    if (condition != nullptr && program[then] == kThen) {
+      // A false condition goes on at the end of the line; a true one at the
+      // statement after then, or at the line of a then followed by a number.
+      const std::size_t afterThen = SkipBlanks(program, then + 1);
+      const Byte* end = SkipToEndOfLine(program + then + 1, program + kProgramAreaSize);
+      const ExpressionCache::Entry* target = nullptr;
+      Landing jump{};
+      const bool known = program[afterThen] != kTokDecimal ? (jump = LandingAfter(afterThen), true)
+                                                           : constantTarget(afterThen, target, jump);
+      if (known) {
+        step.kind = StepKind::kIf;
+        step.first = condition;
+        step.next = LandingAfter(static_cast<std::size_t>(end - program));
+        step.jump = jump;
+      }
+    }
+  } else if (b == kGoto || b == kGosub) {
+    const ExpressionCache::Entry* target = nullptr;
+    if (constantTarget(offset + 1, target, step.jump)) {
+      step.kind = b == kGoto ? StepKind::kGoto : StepKind::kGosub;
+      step.end = static_cast<std::uint16_t>(offset + 1 + target->length);
+    }
+  } else if (b == kReturn) {
+    step.kind = StepKind::kReturn;
+  } else if (b == kNext) {
+    step.kind = StepKind::kNext;
+    step.next = LandingAfter(offset + 1);
+  } else if (b == kRem || b == '\'') {
+    step.kind = StepKind::kSkip;
+    step.next = LandingAfter(static_cast<std::size_t>(SkipToEndOfLine(program + offset + 1, program + kProgramAreaSize) - program));
+  }
+  statementCache_.SetStep(offset, step);
+  return statementCache_.StepAt(offset);
+}
+
+bool Interpreter::RunSteps() {
+  Byte* const program = programArea_.data();
+  std::size_t at = static_cast<std::size_t>(execPointer_ - program);
+  for (;;) {
+    const Step* step = &statementCache_.StepAt(at);
+    Landing landing{};
+    switch (step->kind) {
+    case StepKind::kUnknown:
+      CompileStep(at);
+      continue;
+    case StepKind::kCall: {
+      execPointer_ = program + at + 1;
+      ExecuteStatement(program[at]);
+      if (stopFlag_) return true;
+      // Back to direct mode (a return into a direct line), or tron: the loop goes on.
+      if (directMode_ || traceFlag_) return false;
+      const std::size_t end = static_cast<std::size_t>(execPointer_ - program);
+      if (end >= programSize_) return false;
+      landing = LandingAfter(end);
+      break;
+    }
+    case StepKind::kSkip: landing = step->next; break;
+    case StepKind::kAssignGlobal: {
+      const int value = EvalCompiled(*step->first);
+      if (stopFlag_) return true;
+      globals_[step->variable] = static_cast<std::int16_t>(value);
+      landing = step->next;
+      break;
+    }
+    case StepKind::kAssignLocal: {
+      const int value = EvalCompiled(*step->first);
+      if (stopFlag_) return true;
+      currentLocals_->value[step->variable] = static_cast<std::int16_t>(value);
+      landing = step->next;
+      break;
+    }
+    case StepKind::kAssignArray: {
+      const int index = EvalCompiled(*step->first);
+      if (stopFlag_) return true;
+      Byte* element = ArrayElement(index);
+      if (element == nullptr) return true;
+      const int value = EvalCompiled(*step->second);
+      if (stopFlag_) return true;
+      StoreValue(element, value);
+      landing = step->next;
+      break;
+    }
+    case StepKind::kIf: {
+      const int value = EvalCompiled(*step->first);
+      if (stopFlag_) return true;
+      landing = value != 0 ? step->jump : step->next;
+      break;
+    }
+    case StepKind::kGoto: landing = step->jump; break;
+    case StepKind::kGosub:
+      if (!PushGosubFrame(program + step->end)) return true;
+      landing = step->jump;
+      break;
+    case StepKind::kReturn:
+    case StepKind::kNext: {
+      // A loop or call that resumes in a direct line goes back to direct mode.
+      const ControlFrame* frame = step->kind == StepKind::kReturn ? PopGosubFrame() : StepForLoop();
+      if (stopFlag_) return true;
+      if (frame == nullptr) { landing = step->next; break; }
+      if (InTokenLine(frame->resumeAt)) {
+        ResumeAt(frame->resumeAt, frame->resumeGeneration);
+        return false;
+      }
+      landing = LandingAfter(static_cast<std::size_t>(frame->resumeAt - program));
+      break;
+    }
+    }
+    if (landing.record != StatementCache::kNoRecord) {
+      const Byte* record = program + landing.record;
+      currentLine_ = ReadU16(record);
+      lineStart_ = record;
+      lineEnd_ = record + ReadU16(record + 2) - 1;
+    }
+    if (landing.kind != Landing::Kind::kStatement) {
+      execPointer_ = program + landing.position;
+      return false;
+    }
+    at = landing.position;
+    continuePointer_ = program + at;
+    if (breakRequest_.load(std::memory_order_relaxed) != 0) [[unlikely]] {
+      execPointer_ = continuePointer_;
+      return false;
+    }
+  }
+}
+
+} // namespace vz
