@@ -2,6 +2,7 @@
 // gosub and for leave their frames (at most 7 frames in use of the 8 slots).
 #include <algorithm>
 
+#include "interp/control_stack.h"
 #include "interp/interpreter.h"
 
 namespace vz {
@@ -30,17 +31,6 @@ void Interpreter::DoGosub() {
   EnterLine();
 }
 
-bool Interpreter::PushGosubFrame(Position resumeAt) {
-  if (controlDepth_ + 1 >= kControlSlots) { ReportError(Error::StackOverflow); return false; }
-  ControlFrame& frame = controlStack_[controlDepth_++];
-  frame.kind = kFrameGosub;
-  frame.resumeAt = resumeAt;
-  frame.resumeGeneration = directGeneration_;
-  frame.savedLocals = currentLocals_;
-  currentLocals_ = &frame.locals;
-  return true;
-}
-
 // Continues at a position remembered in a frame. A position in the token line
 // buffer belongs to a direct line: execution goes back to direct mode there, and
 // when that line has since been replaced, to the end of the present direct line,
@@ -51,18 +41,6 @@ void Interpreter::ResumeAt(Position position, std::uint32_t generation) {
     if (generation != directGeneration_) position = SkipLine(tokenLine_.data());
   }
   execPointer_ = position;
-}
-
-const ControlFrame* Interpreter::PopGosubFrame() {
-  if (controlDepth_ == 0) { ReportError(Error::StackUnderflow); return nullptr; }
-  for (;;) {
-    const ControlFrame& frame = controlStack_[--controlDepth_];
-    if (frame.kind == kFrameGosub) {
-      currentLocals_ = frame.savedLocals;
-      return &frame;
-    }
-    if (controlDepth_ == 0) { ReportError(Error::StackUnderflow); return nullptr; }
-  }
 }
 
 void Interpreter::DoReturn() {
@@ -105,22 +83,6 @@ void Interpreter::DoFor() {
   frame.loopVariable = variable;
   frame.limit = static_cast<std::int16_t>(limit);
   frame.step = static_cast<std::int16_t>(step);
-}
-
-const ControlFrame* Interpreter::StepForLoop() {
-  if (controlDepth_ == 0 || controlStack_[controlDepth_ - 1].kind != kFrameFor) {
-    ReportError(Error::NextWithoutFor);
-    return nullptr;
-  }
-  const ControlFrame& frame = controlStack_[controlDepth_ - 1];
-  const int value = LoadValue(frame.loopVariable);
-  if (value == frame.limit) { --controlDepth_; return nullptr; }
-  const int stepped = static_cast<std::int16_t>(value + frame.step);
-  StoreValue(frame.loopVariable, stepped);
-  const bool again = frame.step > 0 ? stepped <= frame.limit : stepped >= frame.limit;
-  if (again) return &frame;
-  --controlDepth_;
-  return nullptr;
 }
 
 void Interpreter::DoNext() {

@@ -38,10 +38,7 @@ void Interpreter::EnterLine() {
   if (directMode_) { currentLine_ = 0; return; }
   currentLine_ = ReadU16(execPointer_);
   if (traceFlag_) FormatOutput(nullptr, u"[%d]", {unsigned{currentLine_}});
-  if (currentLine_ != 0) {
-    lineStart_ = execPointer_;
-    lineEnd_ = execPointer_ + ReadU16(execPointer_ + 2) - 1;
-  }
+  if (currentLine_ != 0) lineRecord_ = execPointer_;
   execPointer_ += 4;
 }
 

@@ -154,8 +154,32 @@ const ExpressionCache::Entry* ExpressionCache::Compile(std::span<const std::uint
   entry.first = poolSize_;
   entry.count = static_cast<std::uint16_t>(compiler.Count());
   entry.length = static_cast<std::uint16_t>(compiler.Length());
+  SetShape(entry, Code(entry));
   poolSize_ += entry.count;
   return &entry;
+}
+
+void ExpressionCache::SetShape(Entry& entry, std::span<const Op> code) {
+  const Op& first = code[0];
+  entry.index = first.index;
+  if (code.size() == 1) {
+    switch (first.code) {
+    case OpCode::kPushConst: entry.shape = Shape::kConst; entry.constant = first.value; break;
+    case OpCode::kPushGlobal: entry.shape = Shape::kGlobal; break;
+    case OpCode::kPushLocal: entry.shape = Shape::kLocal; break;
+    default: break;
+    }
+    return;
+  }
+  // v+c, and v-c as v+(-c): the same 16 bits, as -c is exact in an int.
+  const Op& second = code[1];
+  const bool variable = first.code == OpCode::kPushGlobal || first.code == OpCode::kPushLocal;
+  if (code.size() != 2 || !variable || second.operand != Operand::kConst) return;
+  if (second.code != OpCode::kAdd && second.code != OpCode::kSub) return;
+  const int constant = second.code == OpCode::kAdd ? second.value : -second.value;
+  if (constant < -32768 || constant > 32767) return;
+  entry.constant = static_cast<std::int16_t>(constant);
+  entry.shape = first.code == OpCode::kPushGlobal ? Shape::kGlobalPlusConst : Shape::kLocalPlusConst;
 }
 
 void ExpressionCache::Clear() {

@@ -59,10 +59,17 @@ public:
   }
   static constexpr bool IsInfix(OpCode code) { return code >= OpCode::kAdd; }
 
+  // The shapes of code that run without looking at the ops: a lone operand, and
+  // an operand plus a constant (i+1, i-1), with the operand and constant kept in
+  // the entry. kOther code runs op by op.
+  enum class Shape : std::uint8_t { kOther, kConst, kGlobal, kLocal, kGlobalPlusConst, kLocalPlusConst };
   struct Entry {
     std::uint32_t first = 0;   // index of the first op in the pool
     std::uint16_t count = 0;   // number of ops; 0 with length kNotCompiled: left to the reader
     std::uint16_t length = 0;  // bytes from the start to where the reader stops
+    Shape shape = Shape::kOther;
+    std::uint8_t index = 0;    // the variable of a kGlobal.. or kLocal.. shape
+    std::int16_t constant = 0; // the constant of kConst and the ..PlusConst shapes
   };
   static constexpr std::uint16_t kNotCompiled = 0xFFFF;
 
@@ -80,6 +87,7 @@ public:
 
 private:
   const Entry* Compile(std::span<const std::uint8_t> program, std::size_t offset);
+  static void SetShape(Entry& entry, std::span<const Op> code);
 
   static constexpr std::size_t kPoolSize = 32768;
   // Entries by start offset; those at offsets from usedEnd_ on are all unused.

@@ -194,7 +194,10 @@ private:
   // The end of the token line holding p. Within the stored line entered last the
   // record's length gives it at once (record lengths and end marks always agree).
   Position SkipLine(Position p) const {
-    if (p >= lineStart_ && p < lineEnd_) return lineEnd_;
+    if (lineRecord_ != nullptr && p >= lineRecord_) {
+      const Position end = lineRecord_ + ReadU16(lineRecord_ + 2) - 1;
+      if (p < end) return end;
+    }
     return SkipToEndOfLine(p, LimitOf(p));
   }
 
@@ -319,8 +322,7 @@ private:
   Position execPointer_ = nullptr;
   std::uint16_t currentLine_ = 0;
   Position continuePointer_ = nullptr;
-  Position lineStart_ = nullptr;   // the record entered last, and its end-of-line byte
-  Position lineEnd_ = nullptr;
+  Position lineRecord_ = nullptr;   // the record entered last (null when none or dropped)
   std::uint16_t runStartLine_ = 0;
 
   // Flags.

@@ -95,7 +95,7 @@ void Interpreter::DropProgramPositions() {
   expressionCache_.Clear();
   statementCache_.Clear();
   lineIndexValid_ = false;
-  lineStart_ = lineEnd_ = nullptr;
+  lineRecord_ = nullptr;
   continuePointer_ = nullptr;
   int keep = 0;
   while (keep < controlDepth_ && InTokenLine(controlStack_[keep].resumeAt)) ++keep;

@@ -2,6 +2,7 @@
 // step kind mirrors one statement routine; where the routine would read bytes
 // that the step has already read at compile time, the step goes straight to what
 // that reading found (a variable, a compiled expression, a target record).
+#include "interp/control_stack.h"
 #include "interp/eval_compiled.h"
 #include "interp/interpreter.h"
 
@@ -17,10 +18,6 @@ std::size_t SkipBlanks(const std::uint8_t* program, std::size_t at) {
   return at;
 }
 
-bool IsConstant(std::span<const ExpressionCache::Op> code) {
-  return code.size() == 1 && code[0].code == ExpressionCache::OpCode::kPushConst;
-}
-
 } // namespace
 
 // Entering a record (goto, gosub, the end of the line before it): its first
@@ -30,9 +27,10 @@ Landing Interpreter::EntryLanding(std::size_t record) const {
   std::size_t at = record + 4;
   while (kSeparator[program[at]]) ++at;
   const auto recordOffset = static_cast<std::uint16_t>(record);
+  const std::uint16_t line = ReadU16(program + record);
   if (program[at] == kTokEol)
-    return {recordOffset, static_cast<std::uint16_t>(record + 4), Landing::Kind::kSlow};
-  return {recordOffset, static_cast<std::uint16_t>(at), Landing::Kind::kStatement};
+    return {recordOffset, line, static_cast<std::uint16_t>(record + 4), Landing::Kind::kSlow};
+  return {recordOffset, line, static_cast<std::uint16_t>(at), Landing::Kind::kStatement};
 }
 
 // Where the statement loop goes on from `offset`: past separators, and past the end
@@ -41,10 +39,10 @@ const Landing& Interpreter::FindLanding(std::size_t offset) {
   const Byte* const program = programArea_.data();
   std::size_t at = offset;
   while (kSeparator[program[at]]) ++at;
-  Landing landing{StatementCache::kNoRecord, static_cast<std::uint16_t>(at), Landing::Kind::kStatement};
+  Landing landing{StatementCache::kNoRecord, 0, static_cast<std::uint16_t>(at), Landing::Kind::kStatement};
   if (program[at] == kTokEol) {
     if (ReadU16(program + at + 1) == 0)
-      landing = {StatementCache::kNoRecord, static_cast<std::uint16_t>(offset), Landing::Kind::kSlow};
+      landing = {StatementCache::kNoRecord, 0, static_cast<std::uint16_t>(offset), Landing::Kind::kSlow};
     else
       landing = EntryLanding(at + 1);
   }
@@ -61,8 +59,8 @@ const StatementCache::Step& Interpreter::CompileStep(std::size_t offset) {
   // that exists: the landing that enters it.
   auto constantTarget = [&](std::size_t at, const ExpressionCache::Entry*& entry, Landing& jump) {
     entry = CompiledExpressionAt(at);
-    if (entry == nullptr || !IsConstant(expressionCache_.Code(*entry))) return false;
-    const Byte* record = FindLine(static_cast<std::uint16_t>(expressionCache_.Code(*entry)[0].value));
+    if (entry == nullptr || entry->shape != ExpressionCache::Shape::kConst) return false;
+    const Byte* record = FindLine(static_cast<std::uint16_t>(entry->constant));
     if (record == nullptr) return false;   // left to the routine, which reports it
     jump = EntryLanding(static_cast<std::size_t>(record - program));
     return true;
@@ -135,15 +133,24 @@ const StatementCache::Step& Interpreter::CompileStep(std::size_t offset) {
 
 bool Interpreter::RunSteps() {
   Byte* const program = programArea_.data();
+  const Step* const steps = statementCache_.Steps();
   std::size_t at = static_cast<std::size_t>(execPointer_ - program);
+  // The continue position is only looked at by cont and by statement routines; it
+  // is set where a step hands over to those (a routine, a stop, a return to direct
+  // mode), not at every step. Where the statement loop goes on, it sets it.
+  auto stopHere = [&] {
+    continuePointer_ = program + at;
+    return true;
+  };
   for (;;) {
-    const Step* step = &statementCache_.StepAt(at);
+    const Step* step = &steps[at];
     Landing landing{};
     switch (step->kind) {
     case StepKind::kUnknown:
       CompileStep(at);
       continue;
     case StepKind::kCall: {
+      continuePointer_ = program + at;
       execPointer_ = program + at + 1;
       ExecuteStatement(program[at]);
       if (stopFlag_) return true;
@@ -157,47 +164,48 @@ bool Interpreter::RunSteps() {
     case StepKind::kSkip: landing = step->next; break;
     case StepKind::kAssignGlobal: {
       const int value = EvalCompiled(*step->first);
-      if (stopFlag_) return true;
+      if (stopFlag_) return stopHere();
       globals_[step->variable] = static_cast<std::int16_t>(value);
       landing = step->next;
       break;
     }
     case StepKind::kAssignLocal: {
       const int value = EvalCompiled(*step->first);
-      if (stopFlag_) return true;
+      if (stopFlag_) return stopHere();
       currentLocals_->value[step->variable] = static_cast<std::int16_t>(value);
       landing = step->next;
       break;
     }
     case StepKind::kAssignArray: {
       const int index = EvalCompiled(*step->first);
-      if (stopFlag_) return true;
+      if (stopFlag_) return stopHere();
       Byte* element = ArrayElement(index);
-      if (element == nullptr) return true;
+      if (element == nullptr) return stopHere();
       const int value = EvalCompiled(*step->second);
-      if (stopFlag_) return true;
+      if (stopFlag_) return stopHere();
       StoreValue(element, value);
       landing = step->next;
       break;
     }
     case StepKind::kIf: {
       const int value = EvalCompiled(*step->first);
-      if (stopFlag_) return true;
+      if (stopFlag_) return stopHere();
       landing = value != 0 ? step->jump : step->next;
       break;
     }
     case StepKind::kGoto: landing = step->jump; break;
     case StepKind::kGosub:
-      if (!PushGosubFrame(program + step->end)) return true;
+      if (!PushGosubFrame(program + step->end)) return stopHere();
       landing = step->jump;
       break;
     case StepKind::kReturn:
     case StepKind::kNext: {
       // A loop or call that resumes in a direct line goes back to direct mode.
       const ControlFrame* frame = step->kind == StepKind::kReturn ? PopGosubFrame() : StepForLoop();
-      if (stopFlag_) return true;
+      if (stopFlag_) return stopHere();
       if (frame == nullptr) { landing = step->next; break; }
       if (InTokenLine(frame->resumeAt)) {
+        continuePointer_ = program + at;
         ResumeAt(frame->resumeAt, frame->resumeGeneration);
         return false;
       }
@@ -206,19 +214,16 @@ bool Interpreter::RunSteps() {
     }
     }
     if (landing.record != StatementCache::kNoRecord) {
-      const Byte* record = program + landing.record;
-      currentLine_ = ReadU16(record);
-      lineStart_ = record;
-      lineEnd_ = record + ReadU16(record + 2) - 1;
+      currentLine_ = landing.line;
+      lineRecord_ = program + landing.record;
     }
     if (landing.kind != Landing::Kind::kStatement) {
       execPointer_ = program + landing.position;
       return false;
     }
     at = landing.position;
-    continuePointer_ = program + at;
     if (breakRequest_.load(std::memory_order_relaxed) != 0) [[unlikely]] {
-      execPointer_ = continuePointer_;
+      execPointer_ = program + at;   // the statement loop takes the break here
       return false;
     }
   }

@@ -30,6 +30,7 @@ public:
   struct Landing {
     enum class Kind : std::uint8_t { kUnknown, kStatement, kSlow };
     std::uint16_t record;     // offset of the record entered on the way, or kNoRecord
+    std::uint16_t line;       // that record's line number
     std::uint16_t position;   // a statement start (kStatement) or where the loop goes on
     Kind kind;
   };
@@ -55,6 +56,9 @@ public:
   };
 
   const Step& StepAt(std::size_t offset) const { return steps_[offset]; }
+  // The steps by offset, for a loop that looks up one after another. The table
+  // never moves; Clear only empties it.
+  const Step* Steps() const { return &steps_[0]; }
   void SetStep(std::size_t offset, const Step& step) {
     MarkUsed(offset);
     steps_[offset] = step;
