@@ -123,6 +123,16 @@ const StatementCache::Step& Interpreter::CompileStep(std::size_t offset) {
   } else if (b == kNext) {
     step.kind = StepKind::kNext;
     step.next = LandingAfter(offset + 1);
+  } else if (b == kPset) {
+    const ExpressionCache::Entry* x = CompiledExpressionAt(offset + 1);
+    const std::size_t comma = x != nullptr ? SkipBlanks(program, offset + 1 + x->length) : 0;
+    const ExpressionCache::Entry* y = x != nullptr && program[comma] == ',' ? CompiledExpressionAt(comma + 1) : nullptr;
+    if (y != nullptr) {
+      step.kind = StepKind::kPset;
+      step.first = x;
+      step.second = y;
+      step.next = LandingAfter(comma + 1 + y->length);
+    }
   } else if (b == kRem || b == '\'') {
     step.kind = StepKind::kSkip;
     step.next = LandingAfter(static_cast<std::size_t>(SkipToEndOfLine(program + offset + 1, program + kProgramAreaSize) - program));
@@ -191,6 +201,15 @@ bool Interpreter::RunSteps() {
       const int value = EvalCompiled(*step->first);
       if (stopFlag_) return stopHere();
       landing = value != 0 ? step->jump : step->next;
+      break;
+    }
+    case StepKind::kPset: {
+      const int x = EvalCompiled(*step->first);
+      if (stopFlag_) return stopHere();
+      const int y = EvalCompiled(*step->second);
+      if (stopFlag_) return stopHere();
+      plane_.SetPixel(x, y);
+      landing = step->next;
       break;
     }
     case StepKind::kGoto: landing = step->jump; break;

@@ -44,13 +44,14 @@ public:
     kIf,             // condition: jump is where a true one leads, next a false one
     kGoto, kGosub,   // jump enters the target line
     kReturn, kNext,  // next is where a finished loop goes on
+    kPset,           // first and second: the point's x and y
   };
   struct Step {
     StepKind kind;
     std::uint8_t variable;     // the variable number of an assignment
     std::uint16_t end;         // offset where reading the statement stops (gosub's return point)
-    const ExpressionCache::Entry* first;    // the value, condition or array index
-    const ExpressionCache::Entry* second;   // the value assigned to an array element
+    const ExpressionCache::Entry* first;    // the value, condition, array index or x
+    const ExpressionCache::Entry* second;   // the value assigned to an array element, or y
     Landing next;
     Landing jump;
   };

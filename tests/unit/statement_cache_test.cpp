@@ -34,6 +34,7 @@ public:
     std::string program;
     const int lines = 4 + Pick(12);
     main_ = orderly_ ? lines / 2 : lines;
+    program += "1 graph 5,8,8\n";
     if (Pick(8) == 0) program += "5 tron\n";
     for (int n = 1; n <= lines; ++n) {
       std::string line = std::to_string(10 * n) + " Z=Z+1:@(Z/400*30000+9)=Z";
@@ -91,7 +92,7 @@ private:
     return target + "=" + Expression();
   }
   std::string Statement(int lines, bool inCalledPart, bool& hasFor) {
-    switch (Pick(16)) {
+    switch (Pick(18)) {
     case 0: case 1: case 2: case 14: case 15: return Assignment();
     case 3: return "if " + Expression() + " then " + Assignment();
     case 4: return "if " + Expression() + " then " + Line(lines);
@@ -112,7 +113,14 @@ private:
     case 10: return Pick(3) == 0 ? Next(hasFor) : Return(inCalledPart);
     case 11: return "print " + Expression() + ";\" \";:";   // a print item list ends at a colon
     case 12: return Pick(2) ? "rem a remark" : "' a remark";
-    default: return Pick(3) ? "@(3)=" + Expression() : "troff";
+    case 13: return Pick(3) ? "@(3)=" + Expression() : "troff";
+    default:
+      // Points of an 8 x 8 plane, some outside it, and the odd pset without its y.
+      switch (Pick(4)) {
+      case 0: return "print pointr(" + Operand() + "," + Operand() + ");\":\";:";
+      case 1: return "fcolor " + Operand() + ",9,9";
+      default: return Pick(10) ? "pset " + Expression() + "," + Expression() : "pset " + Operand();
+      }
     }
   }
   std::mt19937 random_;
@@ -138,11 +146,14 @@ TEST(StatementCache, CompiledStatementsAgreeWithTheTokenReader) {
     ASSERT_NE(readStatus, -1) << "a generated program did not stop:\n" << program;
     ASSERT_EQ(read.Printed(), compiled.Printed()) << "program:\n" << program;
     ASSERT_EQ(readStatus, compiledStatus) << "program:\n" << program;
-    // The values left behind: the variables, and the array in the program area.
+    // The values left behind: the variables, the array in the program area, the plane.
     for (char v = 'A'; v <= 'Z'; ++v)
       ASSERT_EQ(read.interpreter->Global(v), compiled.interpreter->Global(v)) << "variable " << v << ", program:\n" << program;
     const auto readArea = read.interpreter->ProgramArea(), compiledArea = compiled.interpreter->ProgramArea();
     ASSERT_TRUE(std::equal(readArea.begin(), readArea.end(), compiledArea.begin())) << "program:\n" << program;
+    for (int y = 0; y < 8; ++y)
+      for (int x = 0; x < 8; ++x)
+        ASSERT_EQ(read.plane.GetPixel(x, y), compiled.plane.GetPixel(x, y)) << x << "," << y << ":\n" << program;
   }
 }
 
