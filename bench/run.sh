@@ -194,8 +194,9 @@ table() {
   printf 'load/save: a program of 49150 bytes (the whole area but one array element),\n'
   printf '  loaded and saved %d times in one --batch session.\n' "$loadsave_rounds"
   printf 'RSS: the peak resident set of --batch, empty and during load/save.\n'
-  printf 'pset: 100,000 pset calls into a 256 x 256 plane; the assignment loop is the same\n'
-  printf '  program with P=X+Y in place of pset X,Y. The plane alone took %s.\n' "$(ms "$g")"
+  printf 'pset: 1,000,000 pset calls into a 256 x 256 plane (the target'"'"'s 100,000 ten times over,\n'
+  printf '  so that the loop outweighs the noise of process start-up); the assignment loop is the\n'
+  printf '  same program with P=X+Y in place of pset X,Y. The plane alone took %s.\n' "$(ms "$g")"
 }
 table | tee "$work/table"
 
