@@ -257,6 +257,7 @@ private:
   // the statement loop must go on from ExecPointer itself (false): a break request,
   // a slow landing, or a return into a direct line.
   bool RunSteps();
+  bool LandingForResume(const ControlFrame* frame, std::size_t at, Landing& landing);
   const Step& CompileStep(std::size_t offset);
   const Landing& LandingAfter(std::size_t offset) {
     const Landing& known = statementCache_.LandingAt(offset);

@@ -141,6 +141,20 @@ const StatementCache::Step& Interpreter::CompileStep(std::size_t offset) {
   return statementCache_.StepAt(offset);
 }
 
+// Where a frame resumes: the landing of its program position, or, for a position in
+// a direct line, back to direct mode there (false: the statement loop goes on).
+bool Interpreter::LandingForResume(const ControlFrame* frame, std::size_t at, Landing& landing) {
+  const std::uintptr_t offset =
+      reinterpret_cast<std::uintptr_t>(frame->resumeAt) - reinterpret_cast<std::uintptr_t>(programArea_.data());
+  if (offset < programSize_) {
+    landing = LandingAfter(offset);
+    return true;
+  }
+  continuePointer_ = programArea_.data() + at;
+  ResumeAt(frame->resumeAt, frame->resumeGeneration);
+  return false;
+}
+
 bool Interpreter::RunSteps() {
   Byte* const program = programArea_.data();
   const Step* const steps = statementCache_.Steps();
@@ -217,18 +231,20 @@ bool Interpreter::RunSteps() {
       if (!PushGosubFrame(program + step->end)) return stopHere();
       landing = step->jump;
       break;
-    case StepKind::kReturn:
+    case StepKind::kReturn: {
+      const ControlFrame* frame = PopGosubFrame();
+      if (frame == nullptr) return stopHere();
+      if (!LandingForResume(frame, at, landing)) return false;
+      break;
+    }
     case StepKind::kNext: {
-      // A loop or call that resumes in a direct line goes back to direct mode.
-      const ControlFrame* frame = step->kind == StepKind::kReturn ? PopGosubFrame() : StepForLoop();
+      const ControlFrame* frame = StepForLoop();
       if (stopFlag_) return stopHere();
-      if (frame == nullptr) { landing = step->next; break; }
-      if (InTokenLine(frame->resumeAt)) {
-        continuePointer_ = program + at;
-        ResumeAt(frame->resumeAt, frame->resumeGeneration);
+      if (frame == nullptr) {
+        landing = step->next;   // the loop is done
+      } else if (!LandingForResume(frame, at, landing)) {
         return false;
       }
-      landing = LandingAfter(static_cast<std::size_t>(frame->resumeAt - program));
       break;
     }
     }
