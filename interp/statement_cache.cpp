@@ -30,7 +30,7 @@ Landing Interpreter::EntryLanding(std::size_t record) const {
   const std::uint16_t line = ReadU16(program + record);
   if (program[at] == kTokEol)
     return {recordOffset, line, static_cast<std::uint16_t>(record + 4), Landing::Kind::kSlow};
-  return {recordOffset, line, static_cast<std::uint16_t>(at), Landing::Kind::kStatement};
+  return {recordOffset, line, static_cast<std::uint16_t>(at), Landing::Kind::kEnter};
 }
 
 // Where the statement loop goes on from `offset`: past separators, and past the end
@@ -248,11 +248,14 @@ bool Interpreter::RunSteps() {
       break;
     }
     }
-    if (landing.record != StatementCache::kNoRecord) {
+    if (landing.kind == Landing::Kind::kEnter) {
       currentLine_ = landing.line;
       lineRecord_ = program + landing.record;
-    }
-    if (landing.kind != Landing::Kind::kStatement) {
+    } else if (landing.kind != Landing::Kind::kStatement) {
+      if (landing.record != StatementCache::kNoRecord) {
+        currentLine_ = landing.line;
+        lineRecord_ = program + landing.record;
+      }
       execPointer_ = program + landing.position;
       return false;
     }
