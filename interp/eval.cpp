@@ -21,7 +21,8 @@ int Interpreter::EvalExpression() {
   if (offset < programSize_ && useCompiled_) {
     if (const ExpressionCache::Entry* entry = expressionCache_.Find(StoredProgram(), offset)) {
       execPointer_ += entry->length;
-      return EvalCompiled(*entry);
+      int value;
+      return EvalCompiled(*entry, value) ? value : -1;
     }
   }
   return EvalLevel(1);

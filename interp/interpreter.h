@@ -214,8 +214,9 @@ private:
   // Evaluates a stored expression from its compiled code (ExecPointer already
   // moved past it).
   int RunCompiled(const ExpressionCache::Entry& entry);
-  // Evaluates a compiled expression, its common short shapes without RunCompiled.
-  int EvalCompiled(const ExpressionCache::Entry& entry);
+  // Evaluates a compiled expression into value, its common short shapes without
+  // RunCompiled; false after reporting an error.
+  bool EvalCompiled(const ExpressionCache::Entry& entry, int& value);
   std::span<const Byte> StoredProgram() const { return {programArea_.data(), programSize_}; }
   int EvalLevel(int minLevel);
   int EvalFactor();

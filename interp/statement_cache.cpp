@@ -187,41 +187,39 @@ bool Interpreter::RunSteps() {
     }
     case StepKind::kSkip: landing = step->next; break;
     case StepKind::kAssignGlobal: {
-      const int value = EvalCompiled(*step->first);
-      if (stopFlag_) return stopHere();
+      int value;
+      if (!EvalCompiled(*step->first, value)) return stopHere();
       globals_[step->variable] = static_cast<std::int16_t>(value);
       landing = step->next;
       break;
     }
     case StepKind::kAssignLocal: {
-      const int value = EvalCompiled(*step->first);
-      if (stopFlag_) return stopHere();
+      int value;
+      if (!EvalCompiled(*step->first, value)) return stopHere();
       currentLocals_->value[step->variable] = static_cast<std::int16_t>(value);
       landing = step->next;
       break;
     }
     case StepKind::kAssignArray: {
-      const int index = EvalCompiled(*step->first);
-      if (stopFlag_) return stopHere();
+      int index;
+      if (!EvalCompiled(*step->first, index)) return stopHere();
       Byte* element = ArrayElement(index);
       if (element == nullptr) return stopHere();
-      const int value = EvalCompiled(*step->second);
-      if (stopFlag_) return stopHere();
+      int value;
+      if (!EvalCompiled(*step->second, value)) return stopHere();
       StoreValue(element, value);
       landing = step->next;
       break;
     }
     case StepKind::kIf: {
-      const int value = EvalCompiled(*step->first);
-      if (stopFlag_) return stopHere();
+      int value;
+      if (!EvalCompiled(*step->first, value)) return stopHere();
       landing = value != 0 ? step->jump : step->next;
       break;
     }
     case StepKind::kPset: {
-      const int x = EvalCompiled(*step->first);
-      if (stopFlag_) return stopHere();
-      const int y = EvalCompiled(*step->second);
-      if (stopFlag_) return stopHere();
+      int x, y;
+      if (!EvalCompiled(*step->first, x) || !EvalCompiled(*step->second, y)) return stopHere();
       plane_.SetPixel(x, y);
       landing = step->next;
       break;
