@@ -16,8 +16,7 @@ inline int Load16(const std::uint8_t* p) { return static_cast<std::int16_t>(Read
 
 int Interpreter::EvalExpression() {
   // An expression of the stored program runs from its compiled form when it has one.
-  const std::uintptr_t offset =
-      reinterpret_cast<std::uintptr_t>(execPointer_) - reinterpret_cast<std::uintptr_t>(programArea_.data());
+  const std::uintptr_t offset = ProgramOffset(execPointer_);
   if (offset < programSize_ && useCompiled_) {
     if (const ExpressionCache::Entry* entry = expressionCache_.Find(StoredProgram(), offset)) {
       execPointer_ += entry->length;

@@ -80,7 +80,7 @@ void Interpreter::ExecuteStatements() {
       }
       // The stored program runs from its compiled steps (trace output is written
       // by line entry here, so a traced program is read).
-      if (!directMode_ && useCompiled_ && !traceFlag_) {
+      if (!directMode_ && useCompiled_ && !traceFlag_ && ProgramOffset(p) < programSize_) {
         if (RunSteps()) return;
         continue;
       }

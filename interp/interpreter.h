@@ -185,6 +185,11 @@ private:
     std::memcpy(&v, variable, sizeof v);
     return v;
   }
+  // The offset of p in the stored program, or a value of at least ProgramSize()
+  // when p is not in it (the token line buffer, say).
+  std::uintptr_t ProgramOffset(Position p) const {
+    return reinterpret_cast<std::uintptr_t>(p) - reinterpret_cast<std::uintptr_t>(programArea_.data());
+  }
   bool InTokenLine(Position p) const {
     return p >= tokenLine_.data() && p < tokenLine_.data() + kTokenLineSize;
   }

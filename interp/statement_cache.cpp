@@ -144,8 +144,7 @@ const StatementCache::Step& Interpreter::CompileStep(std::size_t offset) {
 // Where a frame resumes: the landing of its program position, or, for a position in
 // a direct line, back to direct mode there (false: the statement loop goes on).
 bool Interpreter::LandingForResume(const ControlFrame* frame, std::size_t at, Landing& landing) {
-  const std::uintptr_t offset =
-      reinterpret_cast<std::uintptr_t>(frame->resumeAt) - reinterpret_cast<std::uintptr_t>(programArea_.data());
+  const std::uintptr_t offset = ProgramOffset(frame->resumeAt);
   if (offset < programSize_) {
     landing = LandingAfter(offset);
     return true;
