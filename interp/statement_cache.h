@@ -5,9 +5,10 @@
 //    leaves the interpreter in the same state: the same values, the same frames,
 //    the same first error, execution going on at the same byte;
 //  - a step is only specialised where its reading cannot depend on values: an
-//    assignment or if whose expressions all compile, a goto or gosub to a constant
-//    line that exists. Every other statement is run by its own routine (a call
-//    step), and only where it goes on from is looked up;
+//    assignment, if or pset whose expressions all compile, a goto or gosub to a
+//    constant line that exists, return, next and comments. Every other statement
+//    is run by its own routine (a call step), and only where it goes on from is
+//    looked up;
 //  - any change of the stored program discards every step and every landing.
 #pragma once
 
