@@ -23,7 +23,7 @@ private:
   int fd_;
   bool failed_ = false;
   std::size_t used_ = 0;
-  std::array<char, 1 << 16> buffer_{};
+  std::array<char, 1 << 16> buffer_;   // only the first used_ bytes are ever read
 };
 
 } // namespace vz::headless

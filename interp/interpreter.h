@@ -13,6 +13,7 @@
 #include <atomic>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <span>
 #include <string>
 #include <string_view>
@@ -360,7 +361,9 @@ private:
   ExpressionCache expressionCache_;
   StatementCache statementCache_;
   static constexpr std::uint16_t kNoLine = 0xFFFF;
-  ZeroedTable<std::uint16_t, 32768> lineIndex_;   // record offset by line number
+  static constexpr std::size_t kLineIndexSize = 32768;
+  // Record offset by line number, filled when first needed (lineIndexValid_).
+  std::unique_ptr<std::uint16_t[]> lineIndex_ = std::make_unique_for_overwrite<std::uint16_t[]>(kLineIndexSize);
   bool lineIndexValid_ = false;
   bool useCompiled_ = true;
 

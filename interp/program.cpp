@@ -22,7 +22,7 @@ Interpreter::Interpreter(Screen& screen, GraphicsPlane& plane, InputChannel& inp
 Interpreter::Byte* Interpreter::FindLine(std::uint16_t number) {
   if (number == 0 || number > 32767) return nullptr;
   if (!lineIndexValid_) {
-    std::ranges::fill(lineIndex_.All(), kNoLine);
+    std::fill_n(lineIndex_.get(), kLineIndexSize, kNoLine);
     for (Byte* p = programArea_.data(); ReadU16(p) != 0; p += ReadU16(p + 2)) {
       std::uint16_t& slot = lineIndex_[ReadU16(p) & 0x7FFF];
       if (slot == kNoLine) slot = static_cast<std::uint16_t>(p - programArea_.data());
