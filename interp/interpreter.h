@@ -84,7 +84,7 @@ struct LocalFrame {
 
 enum FrameKind : std::uint16_t { kFrameGosub = 1, kFrameFor = 2 };
 
-struct ControlFrame {
+struct alignas(128) ControlFrame {   // a power-of-two size: frames are found by a shift
   std::uint16_t kind = 0;
   const std::uint8_t* resumeAt = nullptr;
   std::uint32_t resumeGeneration = 0;   // direct-line generation when resumeAt is in the token line
