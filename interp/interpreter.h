@@ -362,8 +362,10 @@ private:
   StatementCache statementCache_;
   static constexpr std::uint16_t kNoLine = 0xFFFF;
   static constexpr std::size_t kLineIndexSize = 32768;
-  // Record offset by line number, filled when first needed (lineIndexValid_).
+  // Record offset by line number, for the numbers below lineIndexEnd_; filled when
+  // first needed (lineIndexValid_).
   std::unique_ptr<std::uint16_t[]> lineIndex_ = std::make_unique_for_overwrite<std::uint16_t[]>(kLineIndexSize);
+  std::size_t lineIndexEnd_ = 0;
   bool lineIndexValid_ = false;
   bool useCompiled_ = true;
 

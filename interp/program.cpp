@@ -16,19 +16,25 @@ Interpreter::Interpreter(Screen& screen, GraphicsPlane& plane, InputChannel& inp
   programArea_[kProgramAreaSize] = kTokEol;
 }
 
-// Lines are found through an index of the record offset of every line number,
-// built by one walk of the chain after each change of the program. With repeated
-// numbers (possible after a load) the first record in storage order is indexed.
+// Lines are found through an index of the record offset of every line number up
+// to the highest one, built after each change of the program by walks of the
+// chain. With repeated numbers (possible after a load) the first record in storage
+// order is indexed.
 Interpreter::Byte* Interpreter::FindLine(std::uint16_t number) {
   if (number == 0 || number > 32767) return nullptr;
   if (!lineIndexValid_) {
-    std::fill_n(lineIndex_.get(), kLineIndexSize, kNoLine);
+    std::size_t end = 1;
+    for (Byte* p = programArea_.data(); ReadU16(p) != 0; p += ReadU16(p + 2))
+      end = std::max<std::size_t>(end, (ReadU16(p) & 0x7FFF) + 1u);
+    std::fill_n(lineIndex_.get(), end, kNoLine);
     for (Byte* p = programArea_.data(); ReadU16(p) != 0; p += ReadU16(p + 2)) {
       std::uint16_t& slot = lineIndex_[ReadU16(p) & 0x7FFF];
       if (slot == kNoLine) slot = static_cast<std::uint16_t>(p - programArea_.data());
     }
+    lineIndexEnd_ = end;
     lineIndexValid_ = true;
   }
+  if (number >= lineIndexEnd_) return nullptr;
   const std::uint16_t offset = lineIndex_[number];
   return offset == kNoLine ? nullptr : programArea_.data() + offset;
 }
