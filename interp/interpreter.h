@@ -24,7 +24,6 @@
 #include "interp/expression_cache.h"
 #include "interp/statement_cache.h"
 #include "interp/tokens.h"
-#include "interp/zeroed_table.h"
 #include "platform/services.h"
 
 namespace vz {

@@ -55,15 +55,16 @@ const StatementCache::Step& Interpreter::CompileStep(std::size_t offset) {
   const Byte b = program[offset];
   Step step{};
   step.kind = StepKind::kCall;
-  // The target of a goto whose expression, starting at `at`, is a constant line
-  // that exists: the landing that enters it.
-  auto constantTarget = [&](std::size_t at, const ExpressionCache::Entry*& entry, Landing& jump) {
-    entry = CompiledExpressionAt(at);
-    if (entry == nullptr || entry->shape != ExpressionCache::Shape::kConst) return false;
+  // A goto target whose expression, starting at `at`, is a constant line that
+  // exists: that expression, with `jump` set to the landing that enters the line.
+  // Null for any other target, which is left to the routine (it reports a missing line).
+  auto constantTarget = [&](std::size_t at, Landing& jump) -> const ExpressionCache::Entry* {
+    const ExpressionCache::Entry* entry = CompiledExpressionAt(at);
+    if (entry == nullptr || entry->shape != ExpressionCache::Shape::kConst) return nullptr;
     const Byte* record = FindLine(static_cast<std::uint16_t>(entry->constant));
-    if (record == nullptr) return false;   // left to the routine, which reports it
+    if (record == nullptr) return nullptr;
     jump = EntryLanding(static_cast<std::size_t>(record - program));
-    return true;
+    return entry;
   };
 
   if ((b >= 'A' && b <= 'Z') || (b >= 'a' && b <= 'z')) {
@@ -101,10 +102,10 @@ const StatementCache::Step& Interpreter::CompileStep(std::size_t offset) {
       // statement after then, or at the line of a then followed by a number.
       const std::size_t afterThen = SkipBlanks(program, then + 1);
       const Byte* end = SkipToEndOfLine(program + then + 1, program + kProgramAreaSize);
-      const ExpressionCache::Entry* target = nullptr;
       Landing jump{};
-      const bool known = program[afterThen] != kTokDecimal ? (jump = LandingAfter(afterThen), true)
-                                                           : constantTarget(afterThen, target, jump);
+      bool known = true;
+      if (program[afterThen] == kTokDecimal) known = constantTarget(afterThen, jump) != nullptr;
+      else jump = LandingAfter(afterThen);
       if (known) {
         step.kind = StepKind::kIf;
         step.first = condition;
@@ -113,8 +114,7 @@ const StatementCache::Step& Interpreter::CompileStep(std::size_t offset) {
       }
     }
   } else if (b == kGoto || b == kGosub) {
-    const ExpressionCache::Entry* target = nullptr;
-    if (constantTarget(offset + 1, target, step.jump)) {
+    if (const ExpressionCache::Entry* target = constantTarget(offset + 1, step.jump)) {
       step.kind = b == kGoto ? StepKind::kGoto : StepKind::kGosub;
       step.end = static_cast<std::uint16_t>(offset + 1 + target->length);
     }
@@ -179,7 +179,7 @@ bool Interpreter::RunSteps() {
       if (stopFlag_) return true;
       // Back to direct mode (a return into a direct line), or tron: the loop goes on.
       if (directMode_ || traceFlag_) return false;
-      const std::size_t end = static_cast<std::size_t>(execPointer_ - program);
+      const std::uintptr_t end = ProgramOffset(execPointer_);
       if (end >= programSize_) return false;
       landing = LandingAfter(end);
       break;
