@@ -9,9 +9,9 @@ namespace vz {
 bool Interpreter::ListLines(OutputStream* stream, std::uint16_t first, std::uint16_t last) {
   const Byte* const limit = programArea_.data() + kProgramAreaSize;
   std::array<char16_t, kSourceLineSize> text;
-  for (const Byte* record = FindLineAtOrAfter(first);; record += ReadU16(record + 2)) {
+  for (const Byte* record = FindLineAtOrAfter(first); IsRecord(record); record += ReadU16(record + 2)) {
     const std::uint16_t number = ReadU16(record);
-    if (number == 0 || number > last) return true;
+    if (number > last) return true;
     if (!FormatOutput(stream, u"%d", {unsigned{number}})) return false;
     const Byte* p = record + 4;
     while (p < limit) {
@@ -43,6 +43,7 @@ bool Interpreter::ListLines(OutputStream* stream, std::uint16_t first, std::uint
       if (!ok) return false;
     }
   }
+  return true;
 }
 
 void Interpreter::DoList() {

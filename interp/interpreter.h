@@ -89,7 +89,12 @@ struct alignas(128) ControlFrame {   // a power-of-two size: frames are found by
   std::uint32_t resumeGeneration = 0;   // direct-line generation when resumeAt is in the token line
   LocalFrame* savedLocals = nullptr;
   LocalFrame locals;
-  void* loopVariable = nullptr;         // a signed 16-bit value (variable or array element)
+  // The loop variable: a global or local variable, or, when null, the array
+  // element arrayIndex. An element is kept by its index, never its address: the
+  // array moves whenever the stored program changes size, and next finds the
+  // element where the array stands then.
+  std::int16_t* loopVariable = nullptr;
+  std::int16_t arrayIndex = 0;
   std::int16_t limit = 0;
   std::int16_t step = 0;
 };
@@ -207,6 +212,16 @@ private:
   }
 
   // --- the program store -------------------------------------------------------
+  // Whether a line's record begins at p: it lies wholly before the end mark, has a
+  // line number other than 0 and a length that covers at least its 4-byte header.
+  // Every walk along the records stops where this is false, so no byte pattern
+  // can make a walk loop or leave the stored program.
+  bool IsRecord(const Byte* p) const {
+    const auto offset = static_cast<std::size_t>(p - programArea_.data());
+    if (offset + 4 > programSize_) return false;
+    const std::size_t length = ReadU16(p + 2);
+    return ReadU16(p) != 0 && length >= 4 && offset + length + 2 <= programSize_;
+  }
   Byte* FindLine(std::uint16_t number);
   Byte* FindLineAtOrAfter(std::uint16_t number);
   bool RunFrom(std::uint16_t number);
