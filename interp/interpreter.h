@@ -34,6 +34,7 @@ inline constexpr int kSourceLineSize = 256;   // 255 units and a terminating 0
 inline constexpr int kFileNameSize = 260;
 inline constexpr int kControlSlots = 8;       // of which 7 can be in use
 inline constexpr int kVariableCount = 26;
+inline constexpr int kInputNestingLimit = 64;   // answers to input that call input in turn
 inline constexpr char16_t kVersion[] = u"0.01";
 
 enum class RunRequest : std::uint32_t {
@@ -359,6 +360,7 @@ private:
   // Script mode: the driver ends where it would return to the console.
   bool scriptMode_ = false;
   bool errorShown_ = false;   // the last stop printed an error or break message
+  int inputDepth_ = 0;        // input calls under way, one inside another's answer
 
   // Buffers. The token line buffer's direct line is numbered by a generation that
   // changes whenever a new direct line is tokenized into it, so that positions
