@@ -49,9 +49,14 @@ void Interpreter::AssignVariable(void* variable) {
 }
 
 void Interpreter::ExecuteStatements() {
-  // A quit requested at any moment must survive this clearing of the break.
-  breakRequest_.store(0);
-  if (Quitting()) breakRequest_.store(1);
+  // A direct line starts with no break pending: one pressed before it was entered
+  // is not for it. A program that the driver runs on behalf of a running program
+  // (its own run, or run of a file) keeps a pending break, so that a program that
+  // restarts itself can still be stopped. A quit survives either way.
+  if (directMode_) {
+    breakRequest_.store(0);
+    if (Quitting()) breakRequest_.store(1);
+  }
   for (;;) {
     // Entering a line; in program mode a 0 line number is the end mark.
     EnterLine();

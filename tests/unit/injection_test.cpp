@@ -133,6 +133,23 @@ TEST_F(SessionInjection, ARunningProgramStopsWithTheBreakMessageThenTheCommandRu
   EXPECT_EQ(testing::RowText(session.screen, 3), u"65");
 }
 
+// A program that runs itself again is stopped by the break as any other: the
+// break pressed while the driver restarts the run is not lost on the way.
+TEST_F(SessionInjection, AProgramThatRunsItselfAgainStopsAtTheBreak) {
+  session.Start();
+  ASSERT_EQ(NextRequest(), InputKind::Line);
+  Type(u"1 run\r");
+  ASSERT_EQ(NextRequest(), InputKind::Line);
+  Type(u"run\r");
+  // Wait until the type-ahead has been taken and the program runs.
+  std::this_thread::sleep_for(20ms);
+  ASSERT_TRUE(session.keyboard.InjectCommand(u"print 5\r"));
+  ASSERT_EQ(NextRequest(), InputKind::Line);
+  const std::u16string tail = u"Break in 1\a\nOK\nprint 5\n5\n";
+  ASSERT_GE(log.text.size(), tail.size());
+  EXPECT_EQ(log.text.substr(log.text.size() - tail.size()), tail);
+}
+
 // A function waiting when the break arrives: the request is cancelled (the
 // function gives the cancel answer) and the break is taken at the next place the
 // statement loop looks, in the line of the waiting statement even when that
