@@ -5,6 +5,16 @@
 #include "interp/interpreter.h"
 
 namespace vz {
+namespace {
+
+// Whether the listing of the item that starts with byte b begins with x or X.
+bool StartsWithX(std::uint8_t b) {
+  if (b == 'x' || b == 'X') return true;
+  const std::u16string_view keyword = b >= 0x80 ? KeywordText(b) : std::u16string_view();
+  return !keyword.empty() && keyword[0] == u'x';
+}
+
+} // namespace
 
 bool Interpreter::ListLines(OutputStream* stream, std::uint16_t first, std::uint16_t last) {
   const Byte* const limit = programArea_.data() + kProgramAreaSize;
@@ -14,16 +24,41 @@ bool Interpreter::ListLines(OutputStream* stream, std::uint16_t first, std::uint
     if (number == 0 || number > last) return true;
     if (!FormatOutput(stream, u"%d", {unsigned{number}})) return false;
     const Byte* p = record + 4;
+    // Whether the item just listed was a constant: a pad between two constants
+    // must list as U+FEFF, or their digits would join into one constant.
+    bool afterConstant = false;
     while (p < limit) {
       const Byte b = *p;
       bool ok = true;
+      bool constant = false;
       if (b == kTokEol) {
         if (!FormatOutput(stream, u"\r\n")) return false;
         break;
       } else if (b == kTokPad) {
+        // An alignment pad (an even offset, directly before a marker or the end
+        // of the line) comes back from the tokenizer by itself; any other pad was
+        // typed as U+FEFF and lists as that unit, so that it reads back in place.
+        const Byte next = p + 1 < limit ? p[1] : kTokEol;
+        const bool beforeMarker = (next >= kTokDecimal && next <= kTokText) || next == kTokEol;
+        const bool joinsConstants = afterConstant && (next == kTokDecimal || next == kTokHex);
+        const bool aligns = (p - record) % 2 == 0 && beforeMarker && !joinsConstants;
+        if (aligns) constant = afterConstant;
+        else ok = FormatOutput(stream, u"\uFEFF");
         ++p;
       } else if (b == kTokDecimal || b == kTokHex) {
-        ok = FormatOutput(stream, b == kTokDecimal ? u"%d" : u"0x%x", {unsigned{ReadU16(p + 1)}});
+        const unsigned value = p + 3 <= limit ? ReadU16(p + 1) : 0;
+        const Byte next = p + 3 < limit ? p[3] : kTokEol;
+        if (b == kTokHex) {
+          // The value 0 lists as 0x alone, which reads back as 0 and is never
+          // longer than the text it was typed as.
+          ok = value == 0 ? FormatOutput(stream, u"0x") : FormatOutput(stream, u"0x%x", {value});
+        } else if (value == 0 && StartsWithX(next)) {
+          // "0" directly before an x would read back as a hexadecimal constant.
+          ok = FormatOutput(stream, u"00");
+        } else {
+          ok = FormatOutput(stream, u"%d", {value});
+        }
+        constant = true;
         p += 3;
       } else if (b == kTokString) {
         ++p;
@@ -41,6 +76,7 @@ bool Interpreter::ListLines(OutputStream* stream, std::uint16_t first, std::uint
         ++p;
       }
       if (!ok) return false;
+      afterConstant = constant;
     }
   }
 }

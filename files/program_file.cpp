@@ -141,6 +141,9 @@ bool ProgramFileReader::ReadLine(std::span<char16_t> line) {
     const int high = std::getc(f);
     if (high == EOF) break;   // a lone last byte is no code unit
     const char16_t unit = static_cast<char16_t>(low | (high << 8));
+    const bool firstUnit = atStart_;
+    atStart_ = false;
+    if (firstUnit && unit == 0xFEFF) continue;   // the byte-order mark is no part of the first line
     line[count++] = unit;
     if (unit == u'\n') break;
   }

@@ -48,6 +48,7 @@ public:
 private:
   struct Closer { void operator()(std::FILE* f) const { std::fclose(f); } };
   std::unique_ptr<std::FILE, Closer> file_;
+  bool atStart_ = true;   // no unit read yet: a leading byte-order mark is dropped
 };
 
 } // namespace vz

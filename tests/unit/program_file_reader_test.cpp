@@ -60,8 +60,9 @@ INSTANTIATE_TEST_SUITE_P(
         ReaderCase{"NoLastLineEnd", Units(u"ab\nc"), 256, {u"ab\n", u"c"}},
         ReaderCase{"AnOddLastByteIsDropped", Units(u"ab") + "c", 256, {u"ab"}},
         ReaderCase{"ALongLineComesInPieces", Units(u"abcdefg\n"), 4, {u"abc", u"def", u"g\n"}},
-        ReaderCase{"TheByteOrderMarkIsAUnitOfTheFirstRead", Units(u"\uFEFFabcd"), 4,
-                   {u"\uFEFFab", u"cd"}},
+        ReaderCase{"TheByteOrderMarkIsNoUnitOfTheFirstRead", Units(u"\uFEFFabcd"), 4, {u"abc", u"d"}},
+        ReaderCase{"OnlyTheFirstUnitCanBeTheMark", Units(u"\uFEFF\uFEFFa\n\uFEFFb"), 256,
+                   {u"\uFEFFa\n", u"\uFEFFb"}},
         ReaderCase{"ANulUnitEndsTheTextOfTheLine", Units(std::u16string(u"a\0b\n", 4)), 256, {u"a"}},
         ReaderCase{"AByteTenIsNoLineFeedUnit", Units(u"\u0A41\u000A"), 256, {u"\u0A41\n"}}),
     [](const ::testing::TestParamInfo<ReaderCase>& info) { return std::string(info.param.name); });
@@ -206,14 +207,15 @@ TEST_F(BadFile, LoneSurrogatesAreKeptInTextAndRejectedElsewhere) {
 }
 
 TEST_F(BadFile, OneMebibyteOnOneLineBecomesOneMessagePerPiece) {
-  // The first read takes the byte-order mark, "10 rem " and 247 letters; every
-  // later piece of at most 255 letters is a direct line that does not tokenize.
+  // The first read takes "10 rem " and 248 letters (the byte-order mark is no
+  // unit of it); every later piece of at most 255 letters is a direct line that
+  // does not tokenize.
   constexpr std::size_t kUnits = 1 << 19;   // 1 MiB of UTF-16
   const std::u16string head = u"10 rem ";
   Load(ProgramFileBytes({head + std::u16string(kUnits - 1 - head.size(), u'a')}));
   const std::size_t rest = kUnits - 255;
   EXPECT_EQ(Count(run.Printed(), u"Syntax Error in 0\a\n"), (rest + 254) / 255);
-  EXPECT_EQ(run.Listing(), head + std::u16string(247, u'a') + u"\r\n");
+  EXPECT_EQ(run.Listing(), head + std::u16string(248, u'a') + u"\r\n");
   EXPECT_EQ(status, 0) << "rejected lines are no stop";
 }
 
