@@ -5,16 +5,6 @@
 #include "interp/interpreter.h"
 
 namespace vz {
-namespace {
-
-// Whether the listing of the item that starts with byte b begins with x or X.
-bool StartsWithX(std::uint8_t b) {
-  if (b == 'x' || b == 'X') return true;
-  const std::u16string_view keyword = b >= 0x80 ? KeywordText(b) : std::u16string_view();
-  return !keyword.empty() && keyword[0] == u'x';
-}
-
-} // namespace
 
 bool Interpreter::ListLines(OutputStream* stream, std::uint16_t first, std::uint16_t last) {
   const Byte* const limit = programArea_.data() + kProgramAreaSize;
@@ -24,13 +14,15 @@ bool Interpreter::ListLines(OutputStream* stream, std::uint16_t first, std::uint
     if (number == 0 || number > last) return true;
     if (!FormatOutput(stream, u"%d", {unsigned{number}})) return false;
     const Byte* p = record + 4;
-    // Whether the item just listed was a constant: a pad between two constants
-    // must list as U+FEFF, or their digits would join into one constant.
-    bool afterConstant = false;
+    // Whether the item just listed was a constant (the line number is one): a pad
+    // between two constants must list as U+FEFF, or their digits would join.
+    bool afterConstant = true;
+    bool afterZero = false;
     while (p < limit) {
       const Byte b = *p;
       bool ok = true;
       bool constant = false;
+      bool zero = false;   // a decimal 0 listed as "0"
       if (b == kTokEol) {
         if (!FormatOutput(stream, u"\r\n")) return false;
         break;
@@ -52,11 +44,13 @@ bool Interpreter::ListLines(OutputStream* stream, std::uint16_t first, std::uint
           // The value 0 lists as 0x alone, which reads back as 0 and is never
           // longer than the text it was typed as.
           ok = value == 0 ? FormatOutput(stream, u"0x") : FormatOutput(stream, u"0x%x", {value});
-        } else if (value == 0 && StartsWithX(next)) {
-          // "0" directly before an x would read back as a hexadecimal constant.
+        } else if (value == 0 && next == 'x') {
+          // "0x" would read back as a hexadecimal constant; a 0 typed before the
+          // variable x took at least two units ("00x"), so 00 is never longer.
           ok = FormatOutput(stream, u"00");
         } else {
           ok = FormatOutput(stream, u"%d", {value});
+          zero = b == kTokDecimal && value == 0;
         }
         constant = true;
         p += 3;
@@ -68,8 +62,16 @@ bool Interpreter::ListLines(OutputStream* stream, std::uint16_t first, std::uint
         ok = FormatOutput(stream, u"%s", {std::u16string_view(text.data(), CopyRun(p, limit, text))});
       } else if (b >= 0x80) {
         const std::u16string_view keyword = KeywordText(b);
-        ok = keyword.empty() ? FormatOutput(stream, u"[?%x?]", {unsigned{b}})
-                             : FormatOutput(stream, u"%s", {keyword});
+        if (keyword.empty()) {
+          ok = FormatOutput(stream, u"[?%x?]", {unsigned{b}});
+        } else if (afterZero && keyword[0] == u'x') {
+          // Directly after a 0, xor lists as Xor: "0xor" would read back as a
+          // hexadecimal constant, and it could only have been typed with a
+          // capital X ("0Xor", as long) or a longer zero.
+          ok = FormatOutput(stream, u"X%s", {keyword.substr(1)});
+        } else {
+          ok = FormatOutput(stream, u"%s", {keyword});
+        }
         ++p;
       } else {
         ok = FormatOutput(stream, u"%c", {unsigned{b}});
@@ -77,6 +79,7 @@ bool Interpreter::ListLines(OutputStream* stream, std::uint16_t first, std::uint
       }
       if (!ok) return false;
       afterConstant = constant;
+      afterZero = zero;
     }
   }
 }
