@@ -258,12 +258,12 @@ TEST_F(BadFile, AFolderIsAFileThatCannotBeLoaded) {
 
 // Pieces that the tokenizer and the reader treat specially. No piece can form a
 // jump, a loop or a wait, so a loaded program always runs to its end quickly.
-// Left out are the two items whose listing joins with what follows: U+FEFF inside
-// a line vanishes from the listing ("1", U+FEFF, "2" lists as 12), and a zero
-// written with leading zeros lists as 0 ("00x" is 0 and x, listed "0x" a
-// hexadecimal constant). U+FEFF comes only at the start of a line.
+// U+FEFF between two constants and a zero before x or xor are there because their
+// listings must not join with what follows ("1", U+FEFF, "2" is no 12; "00x" is no
+// hexadecimal constant).
 const std::u16string kPieces[] = {
-    u"1", u"7", u"10", u"20", u"32767", u"65535", u"0x", u"0xFFFF", u" ", u"\t",
+    u"1", u"7", u"10", u"20", u"32767", u"65535", u"0x", u"0xFFFF", u" ", u"\t", u"\uFEFF",
+    u"00x", u"0XOR", u"00xor",
     u"a", u"Z", u"=", u"+", u"/", u":", u"'", u"\"", u"rem", u"print", u"input", u"\n", u"\r",
     u"\r\n", std::u16string(1, u'\0'), u"\xD800", u"\xDC00", u"\uFF11", u"\u3000",
     u"\uFFFF", u"\u00E9", u"%s", u"%d", u"@(", u")",
