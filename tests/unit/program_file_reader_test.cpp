@@ -60,8 +60,9 @@ INSTANTIATE_TEST_SUITE_P(
         ReaderCase{"NoLastLineEnd", Units(u"ab\nc"), 256, {u"ab\n", u"c"}},
         ReaderCase{"AnOddLastByteIsDropped", Units(u"ab") + "c", 256, {u"ab"}},
         ReaderCase{"ALongLineComesInPieces", Units(u"abcdefg\n"), 4, {u"abc", u"def", u"g\n"}},
-        ReaderCase{"TheByteOrderMarkIsAUnitOfTheFirstRead", Units(u"\uFEFFabcd"), 4,
-                   {u"\uFEFFab", u"cd"}},
+        ReaderCase{"TheByteOrderMarkIsNoUnitOfTheFirstRead", Units(u"\uFEFFabcd"), 4, {u"abc", u"d"}},
+        ReaderCase{"OnlyTheFirstUnitCanBeTheMark", Units(u"\uFEFF\uFEFFa\n\uFEFFb"), 256,
+                   {u"\uFEFFa\n", u"\uFEFFb"}},
         ReaderCase{"ANulUnitEndsTheTextOfTheLine", Units(std::u16string(u"a\0b\n", 4)), 256, {u"a"}},
         ReaderCase{"AByteTenIsNoLineFeedUnit", Units(u"\u0A41\u000A"), 256, {u"\u0A41\n"}}),
     [](const ::testing::TestParamInfo<ReaderCase>& info) { return std::string(info.param.name); });
@@ -206,14 +207,15 @@ TEST_F(BadFile, LoneSurrogatesAreKeptInTextAndRejectedElsewhere) {
 }
 
 TEST_F(BadFile, OneMebibyteOnOneLineBecomesOneMessagePerPiece) {
-  // The first read takes the byte-order mark, "10 rem " and 247 letters; every
-  // later piece of at most 255 letters is a direct line that does not tokenize.
+  // The first read takes "10 rem " and 248 letters (the byte-order mark is no
+  // unit of it); every later piece of at most 255 letters is a direct line that
+  // does not tokenize.
   constexpr std::size_t kUnits = 1 << 19;   // 1 MiB of UTF-16
   const std::u16string head = u"10 rem ";
   Load(ProgramFileBytes({head + std::u16string(kUnits - 1 - head.size(), u'a')}));
   const std::size_t rest = kUnits - 255;
   EXPECT_EQ(Count(run.Printed(), u"Syntax Error in 0\a\n"), (rest + 254) / 255);
-  EXPECT_EQ(run.Listing(), head + std::u16string(247, u'a') + u"\r\n");
+  EXPECT_EQ(run.Listing(), head + std::u16string(248, u'a') + u"\r\n");
   EXPECT_EQ(status, 0) << "rejected lines are no stop";
 }
 
@@ -256,12 +258,12 @@ TEST_F(BadFile, AFolderIsAFileThatCannotBeLoaded) {
 
 // Pieces that the tokenizer and the reader treat specially. No piece can form a
 // jump, a loop or a wait, so a loaded program always runs to its end quickly.
-// Left out are the two items whose listing joins with what follows: U+FEFF inside
-// a line vanishes from the listing ("1", U+FEFF, "2" lists as 12), and a zero
-// written with leading zeros lists as 0 ("00x" is 0 and x, listed "0x" a
-// hexadecimal constant). U+FEFF comes only at the start of a line.
+// U+FEFF between two constants and a zero before x or xor are there because their
+// listings must not join with what follows ("1", U+FEFF, "2" is no 12; "00x" is no
+// hexadecimal constant).
 const std::u16string kPieces[] = {
-    u"1", u"7", u"10", u"20", u"32767", u"65535", u"0x", u"0xFFFF", u" ", u"\t",
+    u"1", u"7", u"10", u"20", u"32767", u"65535", u"0x", u"0xFFFF", u" ", u"\t", u"\uFEFF",
+    u"00x", u"0XOR", u"00xor",
     u"a", u"Z", u"=", u"+", u"/", u":", u"'", u"\"", u"rem", u"print", u"input", u"\n", u"\r",
     u"\r\n", std::u16string(1, u'\0'), u"\xD800", u"\xDC00", u"\uFF11", u"\u3000",
     u"\uFFFF", u"\u00E9", u"%s", u"%d", u"@(", u")",
