@@ -45,7 +45,7 @@ int Interpreter::DriverLoop() {
     runRequest_ = RunRequest::None;
     if (Quitting()) return 0;
     if (directMode_) {
-      if (scriptMode_) return errorShown_ ? 1 : 0;
+      if (scriptMode_) return errorShown_ || fileLineFailed_ ? 1 : 0;
       ReadLines(nullptr);
     } else {
       ExecuteStatements();
@@ -72,16 +72,33 @@ void Interpreter::PerformRequest(RunRequest request) {
 
 void Interpreter::ReadLines(LineSource* source) {
   if (source == nullptr) FormatOutput(nullptr, u"OK\r\n");
+  // The text of the file line being handled, kept for a report of its failure
+  // (executing the line may reuse the line buffer).
+  std::array<char16_t, kSourceLineSize> fileLine{};
   for (;;) {
     if (source == nullptr) {
       input_.RequestInput(sourceLine_, InputKind::Line);
       if (Quitting()) { Stop(RunRequest::Exit); return; }
     } else {
-      if (!source->ReadLine(sourceLine_)) return;
+      // A break request stops the reading of a file between two lines, so that
+      // no file, however large, holds the interpreter.
+      const bool more = source->ReadLine(sourceLine_);
+      if (breakRequest_.load() != 0) {
+        breakRequest_.store(0);
+        if (Quitting()) { Stop(RunRequest::Exit); return; }
+        BreakExecution();
+        return;
+      }
+      if (!more) return;
       std::size_t length = std::u16string_view(sourceLine_.data()).size();
-      if (length > 0 && sourceLine_[length - 1] == u'\n') sourceLine_[length - 1] = 0;
+      if (length > 0 && sourceLine_[length - 1] == u'\n') sourceLine_[--length] = 0;
+      if (fileLineReport_) std::copy_n(sourceLine_.begin(), length + 1, fileLine.begin());
     }
     if (!Tokenize(std::u16string_view(sourceLine_.data()), false)) {
+      if (source != nullptr) {
+        fileLineFailed_ = true;
+        ReportFileLine(*source, fileLine.data());
+      }
       stopFlag_ = false;   // reported; go on with the next line
       errorShown_ = false;
       continue;
@@ -95,7 +112,10 @@ void Interpreter::ReadLines(LineSource* source) {
       directMode_ = true;
       ExecuteStatements();
     }
-    if (stopFlag_) return;
+    if (stopFlag_) {
+      if (source != nullptr && errorShown_) ReportFileLine(*source, fileLine.data());
+      return;
+    }
   }
 }
 

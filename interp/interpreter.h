@@ -13,6 +13,7 @@
 #include <atomic>
 #include <cstdint>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <span>
 #include <string>
@@ -61,6 +62,9 @@ class LineSource {
 public:
   virtual ~LineSource() = default;
   virtual bool ReadLine(std::span<char16_t> line) = 0;
+  // The position of the text line that the last line read came from (1 for the
+  // first), for messages; 0 when the source does not count lines.
+  virtual int LinePosition() const { return 0; }
 };
 
 // The bytes every token reader passes over: blank, tab and the pad byte.
@@ -114,6 +118,11 @@ public:
   // Any thread: end the driver loop at the next statement or input request.
   void RequestQuit();
   std::atomic<int>& BreakRequest() { return breakRequest_; }
+  // Told, on the interpreter thread, of every line of a program file that did not
+  // read (a syntax error) or whose error stopped the reading: the file's name as
+  // requested, the line's position in the file and its text without line end.
+  using FileLineReport = std::function<void(std::u16string_view file, int position, std::u16string_view text)>;
+  void ReportFileLinesTo(FileLineReport report) { fileLineReport_ = std::move(report); }
   // Whether stored statements and expressions run from their compiled forms (on
   // by default; the tests compare both ways).
   void UseCompiledCode(bool use) { useCompiled_ = use; }
@@ -315,8 +324,11 @@ private:
   // --- the driver -------------------------------------------------------------------
   void ReadLines(LineSource* source);
   void PerformRequest(RunRequest request);
-  bool LoadProgramFile(std::u16string_view name);
+  // Reads the opened file (the console's line treatment for every line), then
+  // clears the run-time state; true when read to its end without a stop.
+  bool LoadProgramFile(LineSource& file);
   void FileRequest(RunRequest request);
+  void ReportFileLine(const LineSource& source, std::u16string_view text);
   void SetCurrentFileName(std::u16string_view name);
   bool Quitting() const { return quit_.load(std::memory_order_relaxed); }
 
@@ -344,6 +356,9 @@ private:
   // Script mode: the driver ends where it would return to the console.
   bool scriptMode_ = false;
   bool errorShown_ = false;   // the last stop printed an error or break message
+  bool fileLineFailed_ = false;   // a script: a line of a program file did not read
+  std::u16string_view fileBeingRead_;   // the name of the file ReadLines reads
+  FileLineReport fileLineReport_;
 
   // Buffers. The token line buffer's direct line is numbered by a generation that
   // changes whenever a new direct line is tokenized into it, so that positions
