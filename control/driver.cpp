@@ -26,6 +26,12 @@ void Interpreter::StartScript(std::u16string_view file) {
   runRequest_ = RunRequest::RunFile;
 }
 
+void Interpreter::StartListing(std::u16string_view file) {
+  StartScript(file);
+  listOnly_ = true;
+  runRequest_ = RunRequest::Load;
+}
+
 void Interpreter::RequestQuit() {
   quit_.store(true);
   breakRequest_.store(1);
@@ -107,6 +113,15 @@ void Interpreter::ReadLines(LineSource* source) {
       if (loadingFlag_) AppendLine();
       else StoreLine();
       if (source == nullptr) ClearRuntime();
+    } else if (source != nullptr && listOnly_) {
+      // Not executed; reported, since the listing will not hold it (a line of
+      // blanks holds nothing to miss).
+      const Byte* p = tokenLine_.data();
+      while (kSkippedByte[*p]) ++p;
+      if (*p != kTokEol) {
+        fileLineFailed_ = true;
+        ReportFileLine(*source, fileLine.data());
+      }
     } else {
       execPointer_ = tokenLine_.data();
       directMode_ = true;

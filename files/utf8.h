@@ -50,6 +50,8 @@ public:
   void Put(char16_t unit, std::string& out);
   // Ends the stream: a high surrogate still waiting for its partner is lone.
   void Finish(std::string& out);
+  // Whether a high surrogate waits for its partner.
+  bool Waiting() const { return high_ != 0; }
 
 private:
   char16_t high_ = 0;

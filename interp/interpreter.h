@@ -111,6 +111,11 @@ public:
   // banner and no OK. When the interpreter would return to the console, the
   // driver loop ends instead.
   void StartScript(std::u16string_view file);
+  // The listing start: like the script start, but `file` is loaded as `load`
+  // does and its unnumbered lines are reported (ReportFileLinesTo) instead of
+  // executed, so that nothing of the file runs. The driver loop then ends with 0,
+  // or 1 when the file did not open or a line of it was not stored.
+  void StartListing(std::u16string_view file);
   // Performs one request after another until exit (or the end of a script, or a
   // quit). Returns the exit status: 0, or 1 when a script stopped on an error, a
   // break or a file that could not be read.
@@ -357,6 +362,7 @@ private:
   bool scriptMode_ = false;
   bool errorShown_ = false;   // the last stop printed an error or break message
   bool fileLineFailed_ = false;   // a script: a line of a program file did not read
+  bool listOnly_ = false;         // a listing: unnumbered lines of files are not executed
   std::u16string_view fileBeingRead_;   // the name of the file ReadLines reads
   FileLineReport fileLineReport_;
 
