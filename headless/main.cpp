@@ -144,17 +144,15 @@ int main(int argc, char** argv) {
       return 2;
     }
     case CommandLine::Action::Default: {
-      if (HasDisplay()) {
+      const bool display = HasDisplay();
+      if (display) {
         const std::string window = WindowProgram();
         if (!window.empty()) ExecWindow(window, argc, argv);
-        std::fputs("voroveze: no window program to show the display; running as a line-mode session\n",
-                   stderr);
-      } else {
-        std::fputs("voroveze: no display; running as a line-mode session\n", stderr);
       }
       if (!line.file.empty()) {
         // The name is typed inside a quoted run command: a quote or a control
-        // character in it would end the string or the line early.
+        // character in it would end the string or the line early, and the
+        // command must fit one console line.
         const std::u16string file = vz::headless::DecodeUtf8Name(line.file);
         if (std::any_of(file.begin(), file.end(), [](char16_t u) { return u == u'"' || u < 0x20; })) {
           std::fputs("voroveze: this file name cannot be typed into a run command; use voroveze run FILE\n",
@@ -164,6 +162,9 @@ int main(int argc, char** argv) {
         if (file.size() > kLongestTypedName) return TooLong(kLongestTypedName);
         options.typedFirst = u"run \"" + file + u"\"\n";
       }
+      std::fputs(display ? "voroveze: no window program to show the display; running as a line-mode session\n"
+                         : "voroveze: no display; running as a line-mode session\n",
+                 stderr);
       break;
     }
     case CommandLine::Action::Batch:
