@@ -295,8 +295,7 @@ TEST(ClosedOutput, FailsOnlyWhenWrittenAndNoFileTakesItsPlace) {
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), c.status) << c.program << child->Errors();
     std::string expected = "\xFF\xFE";
-    std::string listed = c.program;
-    listed.insert(listed.size() - 1, "\r");
+    const std::string listed = c.program.substr(0, c.program.size() - 1) + "\r\n";
     for (const char ch : listed) expected += std::string{ch, '\0'};
     EXPECT_EQ(ReadFile(folder / "saved.qm"), expected) << c.program;
   }
