@@ -11,6 +11,7 @@
 #include <array>
 #include <atomic>
 #include <random>
+#include <thread>
 
 #include "files/program_file.h"
 #include "script_run.h"
@@ -309,6 +310,27 @@ TEST_F(BadFile, LineEndsAndMarksAloneChangeNothing) {
   EXPECT_EQ(run.Listing(), u"");
   EXPECT_EQ(run.Printed(), u"");
   EXPECT_EQ(status, 0);
+}
+
+TEST_F(BadFile, ABreakStopsTheReadingOfAHugeFile) {
+  // Half a million lines that do not tokenize: reading them all takes far longer
+  // than the break takes to arrive.
+  constexpr int kLines = 500000;
+  std::string text;
+  for (int i = 0; i < kLines; ++i) text += "\xC3\xA9\n";
+  testing::WriteBytes(file, text);
+  std::thread breaker([this] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    run.interpreter->BreakRequest().store(1);
+  });
+  status = run.Run(file);
+  breaker.join();
+  const std::u16string& printed = run.Printed();
+  const std::u16string breakMessage = u"Break in 0\a\n";
+  ASSERT_GE(printed.size(), breakMessage.size());
+  EXPECT_EQ(printed.substr(printed.size() - breakMessage.size()), breakMessage);
+  EXPECT_LT(Count(printed, u"Syntax Error"), std::size_t{kLines}) << "the whole file was read";
+  EXPECT_EQ(status, 1);
 }
 
 TEST_F(BadFile, AFolderIsAFileThatCannotBeLoaded) {
