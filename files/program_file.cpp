@@ -209,7 +209,7 @@ bool ProgramFileReader::Fill() {
       decoder_.Feed(bytes, false, units_);
     } else {
       std::size_t i = 0;
-      if (carry_ >= 0) {
+      if (carry_ >= 0 && !bytes.empty()) {
         units_.push_back(static_cast<char16_t>(carry_ | (bytes[0] << 8)));
         carry_ = -1;
         i = 1;
