@@ -118,7 +118,8 @@ public:
   void StartListing(std::u16string_view file);
   // Performs one request after another until exit (or the end of a script, or a
   // quit). Returns the exit status: 0, or 1 when a script stopped on an error, a
-  // break or a file that could not be read.
+  // break or a file that could not be read, or when a line of a program file did
+  // not read.
   int DriverLoop();
   // Any thread: end the driver loop at the next statement or input request.
   void RequestQuit();
@@ -361,7 +362,7 @@ private:
   // Script mode: the driver ends where it would return to the console.
   bool scriptMode_ = false;
   bool errorShown_ = false;   // the last stop printed an error or break message
-  bool fileLineFailed_ = false;   // a script: a line of a program file did not read
+  bool fileLineFailed_ = false;   // a line of a program file did not read (or, listing, was left out)
   bool listOnly_ = false;         // a listing: unnumbered lines of files are not executed
   std::u16string_view fileBeingRead_;   // the name of the file ReadLines reads
   FileLineReport fileLineReport_;
