@@ -41,7 +41,8 @@ int Interpreter::DriverLoop() {
   for (;;) {
     const RunRequest request = runRequest_;
     stopFlag_ = false;
-    if (request == RunRequest::Exit || Quitting()) return 0;
+    // A script whose file had a line that did not read says so however it ends.
+    if (request == RunRequest::Exit || Quitting()) return scriptMode_ && fileLineFailed_ ? 1 : 0;
     // A stop keeps the record of its message; every other request starts afresh.
     if (request != RunRequest::Direct) errorShown_ = false;
     PerformRequest(request);

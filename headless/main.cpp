@@ -107,6 +107,7 @@ int Answer(const std::string& text, bool outputClosed) {
   return 1;
 }
 
+// Says why a name cannot be used; the status for a name that cannot be typed.
 int TooLong(std::size_t longest) {
   vz::headless::WriteErrorLine("voroveze: the file name is too long: a program file name has at most " +
                                std::to_string(longest) + " characters here");
@@ -172,11 +173,12 @@ int main(int argc, char** argv) {
     case CommandLine::Action::Run:
       options.mode = vz::headless::BatchOptions::Mode::Script;
       options.script = vz::headless::DecodeUtf8Name(line.file);
-      if (options.script.size() > kLongestName) return TooLong(kLongestName);
+      // Such a file cannot be opened: the run goes on to its load error and 1.
+      if (options.script.size() > kLongestName) TooLong(kLongestName);
       break;
     case CommandLine::Action::List: {
       const std::u16string file = vz::headless::DecodeUtf8Name(line.file);
-      if (file.size() > kLongestName) return TooLong(kLongestName);
+      if (file.size() > kLongestName) TooLong(kLongestName);
       vz::headless::OutputWriter out(outputClosed ? -1 : STDOUT_FILENO);
       int status = vz::headless::ListProgramFile(file, out);
       if (!out.Flush()) {
