@@ -34,8 +34,10 @@ OutputFlusher::~OutputFlusher() {
   // Any signal of the set wakes the thread at once; it sees the stop and ends.
   pthread_kill(thread_.native_handle(), SIGHUP);
   thread_.join();
-  writer_.Flush();
+  // A signal that came meanwhile takes effect now, before a last flush that an
+  // output nobody reads could hold up.
   pthread_sigmask(SIG_SETMASK, &previousMask_, nullptr);
+  writer_.Flush();
 }
 
 void OutputFlusher::Run() {
@@ -44,10 +46,14 @@ void OutputFlusher::Run() {
   for (;;) {
     const int signal = sigtimedwait(&set, nullptr, &period);
     if (stopping_.load()) return;
-    writer_.Flush();
-    if (signal == SIGTERM || signal == SIGHUP) {
+    if (signal != SIGTERM && signal != SIGHUP) {
+      writer_.FlushAvailable(std::chrono::milliseconds(0));
+    } else {
       if ((signal == SIGTERM && termIgnored_) || (signal == SIGHUP && hupIgnored_)) continue;
-      // Everything written is out: end as the signal would have ended us.
+      // What the output takes within a moment goes out (a reader that has
+      // stopped reading does not keep the process alive); then end as the
+      // signal would have ended us.
+      writer_.FlushAvailable(std::chrono::milliseconds(kSignalPatienceMilliseconds));
       std::signal(signal, SIG_DFL);
       sigset_t one;
       sigemptyset(&one);

@@ -1,6 +1,8 @@
 #include "headless/output_writer.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <cstring>
 #include <poll.h>
 #include <unistd.h>
@@ -59,6 +61,13 @@ void OutputWriter::Write(std::string_view bytes) {
   }
 }
 
+void OutputWriter::Fail(int error, std::size_t head) {
+  error_.store(error, std::memory_order_relaxed);
+  failed_.store(true, std::memory_order_release);
+  // Nothing more goes out: what waits is dropped.
+  tail_.store(head, std::memory_order_release);
+}
+
 bool OutputWriter::Flush() {
   bool failedNow = false;
   {
@@ -69,19 +78,54 @@ bool OutputWriter::Flush() {
       const std::size_t at = tail & (kCapacity - 1);
       const std::size_t count = std::min(head - tail, kCapacity - at);
       if (!WriteAll(fd_, ring_.get() + at, count)) {
-        error_.store(errno, std::memory_order_relaxed);
-        failed_.store(true, std::memory_order_release);
+        Fail(errno, head);
         failedNow = true;
         break;
       }
       tail += count;
       tail_.store(tail, std::memory_order_release);
     }
-    // After a failure nothing more goes out: what waits is dropped.
     if (failed_.load(std::memory_order_relaxed)) tail_.store(head, std::memory_order_release);
   }
   if (failedNow && onFailure_) onFailure_();
   return !Failed();
+}
+
+void OutputWriter::FlushAvailable(std::chrono::milliseconds patience) {
+  bool failedNow = false;
+  {
+    std::unique_lock lock(flushing_, std::try_to_lock);
+    if (!lock.owns_lock()) return;
+    const auto deadline = std::chrono::steady_clock::now() + patience;
+    const std::size_t head = published_.load(std::memory_order_acquire);
+    std::size_t tail = tail_.load(std::memory_order_relaxed);
+    while (tail != head && !failed_.load(std::memory_order_relaxed)) {
+      if (fd_ < 0) {
+        Fail(EBADF, head);
+        failedNow = true;
+        break;
+      }
+      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+          deadline - std::chrono::steady_clock::now());
+      pollfd ready{fd_, POLLOUT, 0};
+      const int polled = ::poll(&ready, 1, static_cast<int>(std::max<long>(0, left.count())));
+      if (polled < 0 && errno == EINTR) continue;
+      if (polled <= 0) break;   // not writable now: the next turn tries again
+      // At most PIPE_BUF bytes: a pipe that polls writable takes them at once.
+      const std::size_t at = tail & (kCapacity - 1);
+      const std::size_t count = std::min({head - tail, kCapacity - at, std::size_t{PIPE_BUF}});
+      const ssize_t n = ::write(fd_, ring_.get() + at, count);
+      if (n < 0) {
+        if (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK) continue;
+        Fail(errno, head);
+        failedNow = true;
+        break;
+      }
+      tail += static_cast<std::size_t>(n);
+      tail_.store(tail, std::memory_order_release);
+    }
+  }
+  if (failedNow && onFailure_) onFailure_();
 }
 
 } // namespace vz::headless

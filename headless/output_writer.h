@@ -10,6 +10,7 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <cstddef>
 #include <functional>
 #include <memory>
@@ -38,6 +39,10 @@ public:
   }
   // Writes out everything written so far; false once writing has failed.
   bool Flush();
+  // Writes out what the descriptor takes without waiting for it longer than
+  // `patience`, and nothing while another thread flushes: the flusher calls this,
+  // so that an output nobody reads never keeps it from the ending signals.
+  void FlushAvailable(std::chrono::milliseconds patience);
   bool Failed() const { return failed_.load(std::memory_order_acquire); }
   // The errno of the failed write.
   int FailureError() const { return error_.load(std::memory_order_relaxed); }
@@ -47,6 +52,8 @@ private:
 
   // Waits, writing out itself, until the ring has room; false once failed.
   bool MakeRoom();
+  // Records a failed write (errno `error`); with flushing_ held.
+  void Fail(int error, std::size_t head);
 
   int fd_;
   std::unique_ptr<char[]> ring_;

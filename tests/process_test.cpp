@@ -229,6 +229,19 @@ TEST_P(EndingSignal, WritesWhatWasPrintedAndEndsByTheSignal) {
   EXPECT_EQ(text, expected);
 }
 
+// An output that nobody reads (a pager left waiting, say) holds the program up,
+// but never keeps it from ending on SIGTERM.
+TEST(EndingSignalWithAStuckReader, StillEndsTheProcess) {
+  Folder folder;
+  WriteFile(folder / "p.bas", "10 print \"more and more output\"\n20 goto 10\n");
+  auto child = Start(folder, {"run", "p.bas"}, Output::Pipe);
+  ASSERT_TRUE(child);
+  ::usleep(300000);   // the pipe is full long before
+  ::kill(child->pid, SIGTERM);
+  const int status = child->Wait(std::chrono::seconds(5));
+  EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM);
+}
+
 INSTANTIATE_TEST_SUITE_P(Signals, EndingSignal,
                          ::testing::Values(SignalCase{"Term", SIGTERM, false}, SignalCase{"HangUp", SIGHUP, false},
                                            SignalCase{"IgnoredHangUp", SIGHUP, true}),
