@@ -7,6 +7,7 @@
 #include <array>
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 
 namespace vz {
 
@@ -18,24 +19,13 @@ std::string FileSystemName(std::u16string_view name) {
     if (c >= 0xD800 && c <= 0xDBFF && i + 1 < name.size() && name[i + 1] >= 0xDC00 && name[i + 1] <= 0xDFFF) {
       c = 0x10000 + ((c - 0xD800) << 10) + (name[i + 1] - 0xDC00);
       ++i;
+    } else if (c >= 0xDC80 && c <= 0xDCFF) {
+      out += static_cast<char>(c - 0xDC00);   // a byte that was no UTF-8 in the name given
+      continue;
     } else if (c >= 0xD800 && c <= 0xDFFF) {
       c = 0xFFFD;
     }
-    if (c < 0x80) {
-      out += static_cast<char>(c);
-    } else if (c < 0x800) {
-      out += static_cast<char>(0xC0 | (c >> 6));
-      out += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-      out += static_cast<char>(0xE0 | (c >> 12));
-      out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-      out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-      out += static_cast<char>(0xF0 | (c >> 18));
-      out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-      out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-      out += static_cast<char>(0x80 | (c & 0x3F));
-    }
+    AppendUtf8(c, out);
   }
   return out;
 }
@@ -185,36 +175,132 @@ bool ProgramFileWriter::Commit() {
   return true;
 }
 
+ProgramFileReader::~ProgramFileReader() {
+  if (fd_ >= 0) ::close(fd_);
+}
+
 bool ProgramFileReader::Open(const std::string& path) {
-  if (path.empty()) return false;
-  file_.reset(std::fopen(path.c_str(), "rb"));
-  if (!file_) return false;
+  if (path.empty() || fd_ >= 0) return false;
+  // Opened without waiting: a FIFO without a writer would otherwise block here.
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+  if (fd < 0) return false;
   struct stat info {};
-  if (::fstat(::fileno(file_.get()), &info) != 0 || S_ISDIR(info.st_mode)) {
-    file_.reset();
+  if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+    ::close(fd);
     return false;
+  }
+  fd_ = fd;
+  block_.resize(kBlockSize);
+  return true;
+}
+
+bool ProgramFileReader::HoldsZeroByte(std::size_t from) {
+  std::vector<std::uint8_t> scan(kBlockSize);
+  for (off_t at = static_cast<off_t>(from);;) {
+    if (Interrupted()) return false;
+    const ssize_t n = ::pread(fd_, scan.data(), scan.size(), at);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    if (std::memchr(scan.data(), 0, static_cast<std::size_t>(n)) != nullptr) return true;
+    at += n;
+  }
+}
+
+bool ProgramFileReader::Begin() {
+  begun_ = true;
+  // The first block decides; the rest of the file is searched for a zero byte
+  // only when the first block has neither a mark nor a zero byte.
+  while (blockEnd_ < 3) {
+    const ssize_t n = ::read(fd_, block_.data() + blockEnd_, block_.size() - blockEnd_);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    blockEnd_ += static_cast<std::size_t>(n);
+  }
+  const std::uint8_t* b = block_.data();
+  if (blockEnd_ >= 2 && b[0] == 0xFF && b[1] == 0xFE) {
+    encoding_ = Encoding::Utf16;
+    blockUsed_ = 2;
+  } else if (blockEnd_ >= 3 && b[0] == 0xEF && b[1] == 0xBB && b[2] == 0xBF) {
+    encoding_ = Encoding::Utf8;
+    blockUsed_ = 3;
+  } else if (std::memchr(b, 0, blockEnd_) != nullptr || HoldsZeroByte(blockEnd_)) {
+    encoding_ = Encoding::Utf16;
+  } else {
+    if (Interrupted()) return false;
+    encoding_ = Encoding::Utf8;
+  }
+  // Decode what the first block holds, then look for an interpreter line.
+  Fill();
+  if (units_.size() - next_ < 2 && !ended_) Fill();
+  if (units_.size() - next_ >= 2 && units_[next_] == u'#' && units_[next_ + 1] == u'!') {
+    for (;;) {
+      if (!HaveUnit()) break;
+      if (Interrupted()) return false;
+      const std::size_t lf = units_.find(u'\n', next_);
+      if (lf != std::u16string::npos) {
+        next_ = lf + 1;
+        ++nextPosition_;
+        break;
+      }
+      next_ = units_.size();
+    }
+  }
+  return true;
+}
+
+bool ProgramFileReader::Fill() {
+  if (ended_) return false;
+  // Keep the units not yet handed out; drop the rest.
+  units_.erase(0, next_);
+  next_ = 0;
+  const std::size_t before = units_.size();
+  while (units_.size() == before) {
+    if (blockUsed_ >= blockEnd_) {
+      const ssize_t n = ::read(fd_, block_.data(), block_.size());
+      if (n < 0 && errno == EINTR) continue;
+      blockUsed_ = 0;
+      blockEnd_ = n > 0 ? static_cast<std::size_t>(n) : 0;
+      if (n <= 0) {
+        // The end (or a read error): a cut UTF-8 sequence is judged now; a lone
+        // last byte of UTF-16 is no unit.
+        if (encoding_ == Encoding::Utf8) decoder_.Feed({}, true, units_);
+        ended_ = true;
+        return units_.size() > before;
+      }
+    }
+    const std::span<const std::uint8_t> bytes(block_.data() + blockUsed_, blockEnd_ - blockUsed_);
+    blockUsed_ = blockEnd_;
+    if (encoding_ == Encoding::Utf8) {
+      decoder_.Feed(bytes, false, units_);
+    } else {
+      std::size_t i = 0;
+      if (carry_ >= 0 && !bytes.empty()) {
+        units_.push_back(static_cast<char16_t>(carry_ | (bytes[0] << 8)));
+        carry_ = -1;
+        i = 1;
+      }
+      for (; i + 1 < bytes.size(); i += 2) units_.push_back(static_cast<char16_t>(bytes[i] | (bytes[i + 1] << 8)));
+      if (i < bytes.size()) carry_ = bytes[i];
+    }
   }
   return true;
 }
 
 bool ProgramFileReader::ReadLine(std::span<char16_t> line) {
-  if (line.empty()) return false;
+  if (line.empty() || fd_ < 0) return false;
+  if (!begun_ && !Begin()) return false;
+  if (Interrupted()) return false;
   std::size_t count = 0;
-  std::FILE* f = file_.get();
-  while (count + 1 < line.size()) {
-    const int low = std::getc(f);
-    if (low == EOF) break;
-    const int high = std::getc(f);
-    if (high == EOF) break;   // a lone last byte is no code unit
-    const char16_t unit = static_cast<char16_t>(low | (high << 8));
-    const bool firstUnit = atStart_;
-    atStart_ = false;
-    if (firstUnit && unit == 0xFEFF) continue;   // the byte-order mark is no part of the first line
+  while (count + 1 < line.size() && HaveUnit()) {
+    const char16_t unit = units_[next_++];
     line[count++] = unit;
     if (unit == u'\n') break;
   }
   line[count] = 0;
-  return count > 0;
+  if (count == 0) return false;
+  position_ = nextPosition_;
+  if (line[count - 1] == u'\n') ++nextPosition_;
+  return true;
 }
 
 } // namespace vz

@@ -13,6 +13,7 @@
 #include <atomic>
 #include <cstdint>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <span>
 #include <string>
@@ -62,6 +63,9 @@ class LineSource {
 public:
   virtual ~LineSource() = default;
   virtual bool ReadLine(std::span<char16_t> line) = 0;
+  // The position of the text line that the last line read came from (1 for the
+  // first), for messages; 0 when the source does not count lines.
+  virtual int LinePosition() const { return 0; }
 };
 
 // The bytes every token reader passes over: blank, tab and the pad byte.
@@ -113,13 +117,24 @@ public:
   // banner and no OK. When the interpreter would return to the console, the
   // driver loop ends instead.
   void StartScript(std::u16string_view file);
+  // The listing start: like the script start, but `file` is loaded as `load`
+  // does and its unnumbered lines are reported (ReportFileLinesTo) instead of
+  // executed, so that nothing of the file runs. The driver loop then ends with 0,
+  // or 1 when the file did not open or a line of it was not stored.
+  void StartListing(std::u16string_view file);
   // Performs one request after another until exit (or the end of a script, or a
   // quit). Returns the exit status: 0, or 1 when a script stopped on an error, a
-  // break or a file that could not be read.
+  // break or a file that could not be read, or when a line of a program file did
+  // not read.
   int DriverLoop();
   // Any thread: end the driver loop at the next statement or input request.
   void RequestQuit();
   std::atomic<int>& BreakRequest() { return breakRequest_; }
+  // Told, on the interpreter thread, of every line of a program file that did not
+  // read (a syntax error) or whose error stopped the reading: the file's name as
+  // requested, the line's position in the file and its text without line end.
+  using FileLineReport = std::function<void(std::u16string_view file, int position, std::u16string_view text)>;
+  void ReportFileLinesTo(FileLineReport report) { fileLineReport_ = std::move(report); }
   // Whether stored statements and expressions run from their compiled forms (on
   // by default; the tests compare both ways).
   void UseCompiledCode(bool use) { useCompiled_ = use; }
@@ -331,8 +346,11 @@ private:
   // --- the driver -------------------------------------------------------------------
   void ReadLines(LineSource* source);
   void PerformRequest(RunRequest request);
-  bool LoadProgramFile(std::u16string_view name);
+  // Reads the opened file (the console's line treatment for every line), then
+  // clears the run-time state; true when read to its end without a stop.
+  bool LoadProgramFile(LineSource& file);
   void FileRequest(RunRequest request);
+  void ReportFileLine(const LineSource& source, std::u16string_view text);
   void SetCurrentFileName(std::u16string_view name);
   bool Quitting() const { return quit_.load(std::memory_order_relaxed); }
 
@@ -361,6 +379,10 @@ private:
   bool scriptMode_ = false;
   bool errorShown_ = false;   // the last stop printed an error or break message
   int inputDepth_ = 0;        // input calls under way, one inside another's answer
+  bool fileLineFailed_ = false;   // a line of a program file did not read (or, listing, was left out)
+  bool listOnly_ = false;         // a listing: unnumbered lines of files are not executed
+  std::u16string_view fileBeingRead_;   // the name of the file ReadLines reads
+  FileLineReport fileLineReport_;
 
   // Buffers. The token line buffer's direct line is numbered by a generation that
   // changes whenever a new direct line is tokenized into it, so that positions
