@@ -31,7 +31,7 @@
 //   ' input: TEXT      TEXT and a line end are typed on standard input, in order
 //
 // The directive runs to the end of the line; one blank after the colon is dropped.
-// Escapes in TEXT: \a bell  \t tab  \e escape  \\ backslash  \xHH a byte
+// Escapes in TEXT: \a bell  \b backspace  \t tab  \e escape  \\ backslash  \xHH a byte
 // \u{H...} a code point (as UTF-8)  and at the end of TEXT \c: no line end after it,
 // so that the next expect or error continues the same printed line. A blank or tab
 // at the end of TEXT is refused as invisible: write it as \x20 or \t.
@@ -125,7 +125,7 @@ std::string Unescape(const std::string& text, std::string& out) {
     }
     if (i + 1 >= text.size()) return "a lone backslash at the end (write \\\\)";
     const char e = text[++i];
-    static const std::map<char, char> kSimple = {{'a', '\a'}, {'t', '\t'}, {'e', '\x1b'}, {'\\', '\\'}};
+    static const std::map<char, char> kSimple = {{'a', '\a'}, {'b', '\b'}, {'t', '\t'}, {'e', '\x1b'}, {'\\', '\\'}};
     if (auto simple = kSimple.find(e); simple != kSimple.end()) {
       out.push_back(simple->second);
     } else if (e == 'x') {
