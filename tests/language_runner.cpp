@@ -7,17 +7,17 @@
 // Every LANGUAGE_FOLDER/*.bas file is UTF-8 text holding one or more cases. A case
 // begins with a heading line  '=== what the case shows  and runs to the next
 // heading; lines before the first heading describe the file. A line  '---  ends
-// one run of a case and starts another, under the same heading, for what cannot
-// follow in one program (an error ends the program). Each run is a case of its
-// own and runs alone:
-// its lines, exactly as they stand, are written at the same line numbers into a
-// file of the same name in a fresh folder, every other line left empty (an empty
-// line in a program file does nothing), and that file is run there with
-// `voroveze run NAME.bas`. So whatever names a line of the file (the messages on
-// standard error) names the line of the case. Its standard output must equal, byte
-// for byte, the output its comments expect, and its exit status the one expected.
-// Standard error is not compared (it belongs to the script face's own tests); it
-// is shown when a case fails.
+// one run of a case and starts another under the same heading, for what cannot
+// follow in one program (an error ends the program and the reading of the file).
+//
+// Each run is a case of its own and runs alone: its lines, exactly as they stand,
+// are written at the same line numbers into a file of the same name in a fresh
+// folder, every other line left empty (an empty line in a program file does
+// nothing), and that file is run there with `voroveze run NAME.bas`. So whatever
+// names a line of the file (the messages on standard error) names the line of the
+// case. Its standard output must equal, byte for byte, the output its comments
+// expect, and its exit status the one expected. Standard error is not compared
+// (the script face's own tests do that); it is shown when a case fails.
 //
 // The expectations are comments: an apostrophe with a directive, at the end of a
 // statement line or on a line of its own (an unnumbered comment line does nothing
@@ -125,7 +125,8 @@ std::string Unescape(const std::string& text, std::string& out) {
     }
     if (i + 1 >= text.size()) return "a lone backslash at the end (write \\\\)";
     const char e = text[++i];
-    static const std::map<char, char> kSimple = {{'a', '\a'}, {'b', '\b'}, {'t', '\t'}, {'e', '\x1b'}, {'\\', '\\'}};
+    static const std::map<char, char> kSimple = {
+        {'a', '\a'}, {'b', '\b'}, {'t', '\t'}, {'e', '\x1b'}, {'\\', '\\'}};
     if (auto simple = kSimple.find(e); simple != kSimple.end()) {
       out.push_back(simple->second);
     } else if (e == 'x') {
@@ -399,7 +400,8 @@ std::string DescribeDifference(const LanguageCase& c, const std::string& actual)
            << Visible(actual.substr(at));
     return report.str();
   }
-  const std::size_t piece = static_cast<std::size_t>(std::upper_bound(ends.begin(), ends.end(), at) - ends.begin());
+  const std::size_t piece =
+      static_cast<std::size_t>(std::upper_bound(ends.begin(), ends.end(), at) - ends.begin());
   report << c.file << ":" << c.output[piece].line << ": output differs\n"
          << "  expected: " << Visible(LineAround(expected, at))
          << (at < actual.size() ? "  printed:  " + Visible(LineAround(actual, at))
