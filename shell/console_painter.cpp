@@ -20,8 +20,8 @@ void Fill(QPainter& painter, const Rect& rect, const QColor& colour) {
 } // namespace
 
 Rect ConsolePainter::TextArea(QSize client) const {
-  return TextAreaRect(client.width(), client.height(), screen_.columns, screen_.rows,
-                      font_.cellWidth, font_.cellHeight);
+  return TextAreaRect(client.width(), client.height(), Screen::LoadShared(screen_.columns),
+                      Screen::LoadShared(screen_.rows), font_.cellWidth, font_.cellHeight);
 }
 
 QRect ConsolePainter::CellRect(QSize client, int column, int row) const {
@@ -42,7 +42,7 @@ QRect ConsolePainter::GraphicsRect(QSize client) const {
 
 void ConsolePainter::Paint(QPainter& painter, QSize client, const QRect& exposed) {
   // The erase: what the paint below does not cover shows the background colour.
-  painter.fillRect(exposed, ToQColor(screen_.background));
+  painter.fillRect(exposed, ToQColor(Screen::LoadShared(screen_.background)));
 
   const Rect area = TextArea(client);
   const int width = client.width();
@@ -94,15 +94,15 @@ void ConsolePainter::PaintCells(QPainter& painter, const Rect& area, int firstRo
   const int cw = font_.cellWidth;
   const int ch = font_.cellHeight;
   if (cw <= 0 || ch <= 0) return;
-  const int columns = std::clamp(screen_.columns, 0, kMaxScreenSize);
-  const int rows = std::clamp(screen_.rows, 0, kMaxScreenSize);
+  const int columns = std::clamp(Screen::LoadShared(screen_.columns), 0, kMaxScreenSize);
+  const int rows = std::clamp(Screen::LoadShared(screen_.rows), 0, kMaxScreenSize);
   // Only the cells that meet the exposed rectangle.
   const int rowFrom = std::max(firstRow, (exposed.top() - area.top) / ch);
   const int rowTo = std::min(rows - 1, (exposed.bottom() - area.top) / ch);
   const int columnFrom = std::max(0, (exposed.left() - area.left) / cw);
   const int columnTo = std::min(columns - 1, (exposed.right() - area.left) / cw);
   const bool blinkOn = screen_.blinkOn;
-  const int blinkRow = screen_.blinkRow;
+  const int blinkRow = Screen::LoadShared(screen_.blinkRow);
   const int blinkColumn = screen_.blinkColumn;
 
   const qreal ratio = painter.device() != nullptr ? painter.device()->devicePixelRatioF() : 1;
@@ -110,11 +110,11 @@ void ConsolePainter::PaintCells(QPainter& painter, const Rect& area, int firstRo
     const int top = area.top + row * ch;
     for (int column = columnFrom; column <= columnTo; ++column) {
       const int index = Screen::CellIndex(column, row);
-      Colour fg = screen_.cellForeground[index];
-      Colour bg = screen_.cellBackground[index];
+      Colour fg = Screen::LoadShared(screen_.cellForeground[index]);
+      Colour bg = Screen::LoadShared(screen_.cellBackground[index]);
       if (blinkOn && row == blinkRow && column == blinkColumn) std::swap(fg, bg);
       const QRect cell(area.left + column * cw, top, cw, ch);
-      const char16_t glyph = MapGlyph(screen_.cellChar[index]);
+      const char16_t glyph = MapGlyph(Screen::LoadShared(screen_.cellChar[index]));
       if (ShowsNothing(glyph)) {
         painter.fillRect(cell, ToQColor(bg));
       } else {

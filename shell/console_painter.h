@@ -1,8 +1,8 @@
 // Paints the console as the window shows it: the gray bands around the centred
 // text area, the graphics plane enlarged in the top rows with its gray margins,
 // and every visible cell opaque in its colours with its full-width glyph, the
-// blink cell inverted while the blink is on. Reads the screen's cells as they
-// are; the plane's pixels only under the plane's lock. UI thread only.
+// blink cell inverted while the blink is on. Reads the screen's shared fields
+// with Screen::LoadShared, the plane's pixels only under the plane's lock. UI thread only.
 #pragma once
 
 #include <cstdint>

@@ -43,7 +43,8 @@ ConsoleView::ConsoleView(const ConsoleFont& font, Session& session, WindowServic
 
 QRect ConsoleView::CursorCell() const {
   const Screen& screen = session_.screen;
-  return painter_.CellRect(size(), screen.cursorColumn, screen.cursorRow);
+  return painter_.CellRect(size(), Screen::LoadShared(screen.cursorColumn),
+                           Screen::LoadShared(screen.cursorRow));
 }
 
 void ConsoleView::paintEvent(QPaintEvent* event) {

@@ -15,6 +15,7 @@
 #include "shell/about_dialog.h"
 #include "shell/app_icon.h"
 #include "shell/qt_text.h"
+#include "shell/thread_handoff.h"
 
 namespace vz::shell {
 
@@ -65,7 +66,7 @@ MainWindow::MainWindow(QWidget* parent)
   });
   connect(view_, &ConsoleView::SelectionPasteRequested, this, [this] { PasteClipboard(true); });
   connect(view_, &ConsoleView::FileDropped, this,
-          [this](const QString& path) { Inject(FileCommandText(u"load", ToU16(path))); });
+          [this](const QString& path) { InjectFileCommand(FileVerb::Load, ToU16(path), true); });
 
   surface_.Connect(this, [this](DirtySet dirty) { Flush(dirty); });
   port_.Connect(this, PortHandlers{
@@ -106,12 +107,15 @@ void MainWindow::BuildMenu() {
 
 void MainWindow::Start(std::optional<std::u16string> file) {
   session_.Start();
-  if (file) {
-    std::u16string text = u"run \"";
-    text += *file;
-    text += u"\"\r";
-    Inject(text);
-  }
+  if (file) InjectFileCommand(FileVerb::Run, *file, false);
+}
+
+void MainWindow::ListenTo(SingleInstance& instance) {
+  connect(&instance, &SingleInstance::ActivationRequested, this, &MainWindow::Activate);
+  connect(&instance, &SingleInstance::FileHandedOver, this, [this](const QString& path) {
+    Activate();
+    InjectFileCommand(FileVerb::Run, ToU16(path), true);   // as the menu's Run types it
+  });
 }
 
 void MainWindow::SetKeyStream(std::unique_ptr<KeyStream> stream, std::function<void()> finished) {
@@ -120,6 +124,8 @@ void MainWindow::SetKeyStream(std::unique_ptr<KeyStream> stream, std::function<v
 }
 
 bool MainWindow::event(QEvent* event) {
+  // Any event may be a message the interpreter thread posted through the port.
+  handoff::Acquired(&port_);
   if (event->type() == PortEvent::EventType()) {
     HandlePortEvent(static_cast<const PortEvent&>(*event));
     return true;
@@ -148,6 +154,16 @@ void MainWindow::HandlePortEvent(const PortEvent& event) {
 
 void MainWindow::HandleInputRequest(InputKind kind) {
   Keyboard& keyboard = session_.keyboard;
+  if (pendingFileCommand_) {
+    // The command is about to be typed: it must reach the interpreter whole.
+    const std::u16string text = std::move(*pendingFileCommand_);
+    pendingFileCommand_.reset();
+    if (!CommandFitsConsole(session_.screen, text)) {
+      keyboard.InjectCommand(kBreakText);   // drops the type-ahead
+      Refuse(u"The command for this file does not fit the console region, so it was not "
+             u"carried out. Close the graphics screen (graph 0) or choose a shorter path.");
+    }
+  }
   keyboard.OnInputRequest(kind);   // types the type-ahead, if there is any
   if (!keyboard.InputActive()) return;
   if (stream_) {
@@ -218,24 +234,41 @@ void MainWindow::timerEvent(QTimerEvent* event) {
   if (session_.keyboard.InputActive()) session_.keyboard.BlinkTick();
 }
 
-void MainWindow::Inject(std::u16string_view text) {
-  if (stopped_) return;
+bool MainWindow::Inject(std::u16string_view text) {
+  if (stopped_) return false;
   if (!session_.keyboard.InjectCommand(text)) {
-    auto* box = new QMessageBox(QMessageBox::Warning, QString::fromUtf16(kWindowTitle),
-                                QStringLiteral("The file name is too long for a command line."),
-                                QMessageBox::Ok, this);
-    box->setAttribute(Qt::WA_DeleteOnClose);
-    box->open();
+    Refuse(u"The file name is too long for a command line.");
+    return false;
   }
+  pendingFileCommand_.reset();   // replaced, as the type-ahead was
+  return true;
+}
+
+void MainWindow::InjectFileCommand(FileVerb verb, std::u16string_view path, bool clearFirst) {
+  FileCommand command = BuildFileCommand(verb, path, clearFirst);
+  if (command.Refused()) {
+    Refuse(command.refusal);
+    return;
+  }
+  if (Inject(command.text)) pendingFileCommand_ = std::move(command.text);
+}
+
+void MainWindow::Refuse(std::u16string_view why) {
+  auto* box = new QMessageBox(QMessageBox::Warning, QString::fromUtf16(kWindowTitle),
+                              ToQString(why), QMessageBox::Ok, this);
+  box->setObjectName(QStringLiteral("refusal"));
+  box->setAttribute(Qt::WA_DeleteOnClose);
+  box->open();
+  emit CommandRefused(ToQString(why));
 }
 
 void MainWindow::RunCommand(Command command) {
   switch (command) {
     case Command::New: Inject(kNewText); break;
-    case Command::Open: PromptOpenFile(u"load"); break;
+    case Command::Open: PromptOpenFile(FileVerb::Load); break;
     case Command::Save: Inject(kSaveText); break;
     case Command::SaveAs: PromptSaveFile(); break;
-    case Command::RunFile: PromptOpenFile(u"run"); break;
+    case Command::RunFile: PromptOpenFile(FileVerb::Run); break;
     case Command::Break:
       paste_.Clear();   // a break also ends a paste that is still being typed
       Inject(kBreakText);
@@ -245,7 +278,7 @@ void MainWindow::RunCommand(Command command) {
   }
 }
 
-void MainWindow::PromptOpenFile(std::u16string_view keyword) {
+void MainWindow::PromptOpenFile(FileVerb verb) {
   QFileDialog dialog(this);
   dialog.setOption(QFileDialog::DontUseNativeDialog);
   dialog.setAcceptMode(QFileDialog::AcceptOpen);
@@ -253,7 +286,7 @@ void MainWindow::PromptOpenFile(std::u16string_view keyword) {
   dialog.setNameFilters(ProgramFilters());
   dialog.selectNameFilter(ProgramFilters().at(1));
   if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return;
-  Inject(FileCommandText(keyword, ToU16(QDir::toNativeSeparators(dialog.selectedFiles().first()))));
+  InjectFileCommand(verb, ToU16(QDir::toNativeSeparators(dialog.selectedFiles().first())), true);
 }
 
 void MainWindow::PromptSaveFile() {
@@ -264,7 +297,8 @@ void MainWindow::PromptSaveFile() {
   dialog.setNameFilters(ProgramFilters());
   dialog.selectNameFilter(ProgramFilters().at(1));
   if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return;
-  Inject(SaveAsText(ToU16(QDir::toNativeSeparators(dialog.selectedFiles().first()))));
+  InjectFileCommand(FileVerb::Save,
+                    ToU16(QDir::toNativeSeparators(dialog.selectedFiles().first())), true);
 }
 
 void MainWindow::ShowAbout() {

@@ -22,6 +22,7 @@
 #include "shell/console_view.h"
 #include "shell/key_stream.h"
 #include "shell/paste_queue.h"
+#include "shell/single_instance.h"
 #include "shell/window_port.h"
 #include "shell/window_services.h"
 #include "shell/window_surface.h"
@@ -54,6 +55,9 @@ public:
   void Turn(bool landscape);
   // Comes to the front (a second start asked for it).
   void Activate();
+  // Answers later starts: they bring this window to the front, and a file they
+  // hand over is run as the menu's Run runs it.
+  void ListenTo(SingleInstance& instance);
 
   Session& GetSession() { return session_; }
   ConsoleView* View() const { return view_; }
@@ -66,6 +70,8 @@ public:
 signals:
   // The interpreter has asked for input and the UI side is now waiting for it.
   void InputRequested(vz::InputKind kind);
+  // A command was not carried out; a message box tells the user why.
+  void CommandRefused(const QString& why);
 
 protected:
   bool event(QEvent* event) override;
@@ -78,8 +84,10 @@ private:
   void HandleInputRequest(InputKind kind);
   void TypePastedLine();
   void Flush(DirtySet dirty);
-  void Inject(std::u16string_view text);
-  void PromptOpenFile(std::u16string_view keyword);
+  bool Inject(std::u16string_view text);
+  void InjectFileCommand(FileVerb verb, std::u16string_view path, bool clearFirst);
+  void Refuse(std::u16string_view why);
+  void PromptOpenFile(FileVerb verb);
   void PromptSaveFile();
   void ShowAbout();
   void PasteClipboard(bool selection);
@@ -101,6 +109,8 @@ private:
   std::unique_ptr<KeyStream> stream_;
   std::function<void()> streamFinished_;
   bool stopped_ = false;
+  // The file command in the type-ahead, checked against the console when it is typed.
+  std::optional<std::u16string> pendingFileCommand_;
 };
 
 } // namespace vz::shell

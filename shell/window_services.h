@@ -1,6 +1,8 @@
 // The device services of the window: the host clock and an interruptible
 // pause, the key state kept from the window's press and release events, and
-// the display orientation, which turns the window.
+// the display orientation, which turns the window. Orientation requests are
+// merged: however fast a program turns the display, at most one turn waits in
+// the window's queue, and it shows the orientation asked for last.
 #pragma once
 
 #include <array>
@@ -11,6 +13,7 @@
 #include <QObject>
 
 #include "platform/services.h"
+#include "shell/posted_call.h"
 
 namespace vz::shell {
 
@@ -30,8 +33,9 @@ public:
 private:
   static constexpr int kKeyCount = 256;
   std::array<std::atomic<bool>, kKeyCount> down_{};
-  QPointer<QObject> receiver_;
-  std::function<void(bool)> turn_;
+  std::atomic<bool> wantedRotation_{false};
+  std::atomic<bool> turnPending_{false};
+  PostedCallHandle turnRequest_;
 };
 
 } // namespace vz::shell

@@ -28,20 +28,6 @@ QMenu* SubMenu(const QMenu* menu, const QString& text) {
   return nullptr;
 }
 
-// Runs `answer` on the next modal dialog as soon as it is shown.
-template <typename Dialog, typename Answer>
-void AnswerNextDialog(Answer answer) {
-  auto* poll = new QTimer;
-  QObject::connect(poll, &QTimer::timeout, poll, [poll, answer] {
-    if (auto* dialog = qobject_cast<Dialog*>(QApplication::activeModalWidget())) {
-      poll->stop();
-      poll->deleteLater();
-      answer(dialog);
-    }
-  });
-  poll->start(10);
-}
-
 bool WriteProgram(const QString& path, const char16_t* listing) {
   QFile file(path);
   if (!file.open(QIODevice::WriteOnly)) return false;
@@ -144,15 +130,18 @@ private slots:
     QVERIFY(WriteProgram(path, u"10 print \"opened\"\r\n"));
     auto window = StartWindow();
     QVERIFY(window);
-    AnswerNextDialog<QFileDialog>([&](QFileDialog* dialog) {
-      QCOMPARE(dialog->selectedNameFilter(), QStringLiteral("Quelmo (*.QM *.qm)"));
-      QCOMPARE(dialog->fileMode(), QFileDialog::ExistingFile);
-      QCOMPARE(dialog->acceptMode(), QFileDialog::AcceptOpen);
-      dialog->setDirectory(dir.path());
-      dialog->selectFile(path);
-      static_cast<QDialog*>(dialog)->accept();
+    QString filter;
+    QFileDialog::FileMode mode = QFileDialog::AnyFile;
+    QFileDialog::AcceptMode accept = QFileDialog::AcceptSave;
+    ChooseInNextFileDialog(path, [&](QFileDialog* dialog) {
+      filter = dialog->selectedNameFilter();
+      mode = dialog->fileMode();
+      accept = dialog->acceptMode();
     });
     window->RunCommand(Command::Open);
+    QCOMPARE(filter, QStringLiteral("Quelmo (*.QM *.qm)"));
+    QCOMPARE(mode, QFileDialog::ExistingFile);
+    QCOMPARE(accept, QFileDialog::AcceptOpen);
     QVERIFY(QTest::qWaitFor(
         [&] { return RowText(window->GetSession().screen, 0).startsWith("load"); }, 5000));
     QVERIFY(WaitForRow(*window, "OK"));
@@ -182,15 +171,18 @@ private slots:
     auto window = StartWindow();
     QVERIFY(window);
     QVERIFY(Enter(*window, "10 print 1"));
-    AnswerNextDialog<QFileDialog>([&](QFileDialog* dialog) {
-      QCOMPARE(dialog->acceptMode(), QFileDialog::AcceptSave);
-      QVERIFY(!dialog->testOption(QFileDialog::DontConfirmOverwrite));
-      QCOMPARE(dialog->selectedNameFilter(), QStringLiteral("Quelmo (*.QM *.qm)"));
-      dialog->setDirectory(dir.path());
-      dialog->selectFile(path);
-      static_cast<QDialog*>(dialog)->accept();
+    QString filter;
+    bool confirms = false;
+    QFileDialog::AcceptMode accept = QFileDialog::AcceptOpen;
+    ChooseInNextFileDialog(path, [&](QFileDialog* dialog) {
+      filter = dialog->selectedNameFilter();
+      confirms = !dialog->testOption(QFileDialog::DontConfirmOverwrite);
+      accept = dialog->acceptMode();
     });
     window->RunCommand(Command::SaveAs);
+    QCOMPARE(accept, QFileDialog::AcceptSave);
+    QVERIFY(confirms);
+    QCOMPARE(filter, QStringLiteral("Quelmo (*.QM *.qm)"));
     QVERIFY(QTest::qWaitFor([&] { return QFile::exists(path) && WaitingForLine(*window); }, 5000));
     QFile saved(path);
     QVERIFY(saved.open(QIODevice::ReadOnly));

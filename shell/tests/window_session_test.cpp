@@ -306,13 +306,13 @@ private slots:
     bool answered = false;
     std::thread second([&] {
       SingleInstance later(name);
-      answered = later.NotifyRunning(3000);
+      answered = later.NotifyRunning(std::nullopt, 3000);
     });
     QVERIFY(activations.wait(5000));
     second.join();
     QVERIFY(answered);
     SingleInstance lonely(name + QStringLiteral("-none"));
-    QVERIFY(!lonely.NotifyRunning(200));
+    QVERIFY(!lonely.NotifyRunning(std::nullopt, 200));
   }
 };
 
