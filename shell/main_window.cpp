@@ -1,5 +1,7 @@
 #include "shell/main_window.h"
 
+#include <algorithm>
+
 #include <QApplication>
 #include <QClipboard>
 #include <QCloseEvent>
@@ -9,6 +11,8 @@
 #include <QInputMethod>
 #include <QMessageBox>
 #include <QRegion>
+#include <QScreen>
+#include <QStyle>
 #include <QTimerEvent>
 #include <QVBoxLayout>
 
@@ -79,7 +83,45 @@ MainWindow::MainWindow(QWidget* parent)
   services_.Connect(this, [this](bool rotated) { Turn(rotated); });
 
   view_->setFocus();
-  resize(kClientWidth, kClientHeight + bar->sizeHint().height());
+  // The console's own size with the bar below it, as far as the screen holds it.
+  const QSize wanted(kClientWidth, kClientHeight + bar->sizeHint().height());
+  const QScreen* shownOn = screen();
+  resize(shownOn != nullptr ? FitIntoScreen(wanted, shownOn->availableGeometry().size(), FrameAllowance())
+                            : wanted);
+}
+
+QSize MainWindow::FrameAllowance() const {
+  // The window manager's frame is not known before the window is shown: the
+  // style's title bar and frame stand in for it.
+  const int frame = style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, this);
+  const int title = style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, this);
+  return QSize(2 * frame, title + 2 * frame);
+}
+
+void MainWindow::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  if (fitted_) return;
+  fitted_ = true;
+  // Now that the frame is known, the whole window, frame and all, goes inside
+  // the screen's available area.
+  const QScreen* shownOn = screen();
+  if (shownOn == nullptr) return;
+  const QRect available = shownOn->availableGeometry();
+  const QSize frame = frameGeometry().size() - geometry().size();
+  const QSize fitted = FitIntoScreen(size(), available.size(), frame);
+  if (fitted != size()) resize(fitted);
+  QRect outer = frameGeometry();
+  outer.setSize(fitted + frame);
+  if (!available.contains(outer)) {
+    const int left = std::clamp(outer.left(), available.left(), available.right() + 1 - outer.width());
+    const int top = std::clamp(outer.top(), available.top(), available.bottom() + 1 - outer.height());
+    move(left, top);
+  }
+}
+
+QSize FitIntoScreen(QSize wanted, QSize available, QSize frame) {
+  const QSize room = (available - frame).expandedTo(QSize(1, 1));
+  return wanted.boundedTo(room);
 }
 
 MainWindow::~MainWindow() {

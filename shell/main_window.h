@@ -33,6 +33,10 @@ inline constexpr char16_t kWindowTitle[] = u"voroveZE";
 inline constexpr char16_t kBreakCaption[] = u"BREAK";
 inline constexpr char16_t kMenuCaption[] = u"MENU";
 
+// The largest size not above `wanted` whose window, with a frame of `frame`
+// around it, fits an available screen area of `available`.
+QSize FitIntoScreen(QSize wanted, QSize available, QSize frame);
+
 class MainWindow final : public QWidget {
   Q_OBJECT
 public:
@@ -78,6 +82,7 @@ protected:
   void timerEvent(QTimerEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
   void changeEvent(QEvent* event) override;
+  void showEvent(QShowEvent* event) override;
 
 private:
   void HandlePortEvent(const PortEvent& event);
@@ -92,6 +97,7 @@ private:
   void ShowAbout();
   void PasteClipboard(bool selection);
   void BuildMenu();
+  QSize FrameAllowance() const;
   void StopSession();
   void FinishStream();
 
@@ -109,6 +115,7 @@ private:
   std::unique_ptr<KeyStream> stream_;
   std::function<void()> streamFinished_;
   bool stopped_ = false;
+  bool fitted_ = false;   // the first show has fitted the window into its screen
   // The file command in the type-ahead, checked against the console when it is typed.
   std::optional<std::u16string> pendingFileCommand_;
 };
