@@ -202,6 +202,41 @@ private slots:
     QVERIFY(FindRow(screen, "new") > 2);
   }
 
+  // --help and --version answer at once, on standard output, with status 0; a
+  // wrong option gives status 2 and the usage on standard error.
+  void helpVersionAndWrongOptions_data() {
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QString>("output");   // expected on standard output
+    QTest::addColumn<QString>("error");    // expected on standard error
+    QTest::newRow("--help") << QStringList{"--help"} << 0 << "--screenshot PNG" << "";
+    QTest::newRow("-h") << QStringList{"-h"} << 0 << "Ctrl+Shift+C" << "";
+    QTest::newRow("--version") << QStringList{"--version"} << 0 << "voroveZE 1.0\n" << "";
+    QTest::newRow("unknown") << QStringList{"--frobnicate"} << 2 << "" << "usage: voroveze-window";
+  }
+
+  void helpVersionAndWrongOptions() {
+    QFETCH(QStringList, arguments);
+    QFETCH(int, status);
+    QFETCH(QString, output);
+    QFETCH(QString, error);
+    QProcess process;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("QT_QPA_PLATFORM", "offscreen");
+    process.setProcessEnvironment(environment);
+    process.start(VOROVEZE_WINDOW_PROGRAM, arguments);
+    QVERIFY(process.waitForFinished(10000));
+    QCOMPARE(process.exitCode(), status);
+    const QString out = QString::fromUtf8(process.readAllStandardOutput());
+    const QString err = QString::fromUtf8(process.readAllStandardError());
+    if (output.isEmpty()) {
+      QVERIFY(out.isEmpty());
+    } else {
+      QVERIFY2(out.contains(output), qPrintable(out));
+    }
+    if (!error.isEmpty()) QVERIFY2(err.contains(error), qPrintable(err));
+  }
+
   void screenshotCommand() {
     QTemporaryDir dir;
     const QString png = dir.filePath("shot.png");
