@@ -38,7 +38,7 @@ void Screen::WriteCell(int column, int row, char16_t ch, bool protect) {
 void Screen::ClearRow(int row) {
   if (row < 0 || row >= kMaxScreenSize) return;
   for (int column = 0; column < columns; ++column) BlankCell(column, row);
-  rowContinues[row] = 0;
+  StoreShared(rowContinues[row], std::uint8_t{0});
 }
 
 void Screen::ClearAll() {
@@ -78,7 +78,7 @@ void Screen::StoreUnit(char16_t unit, bool protect) {
     SetCursor(column + 1, row);
   } else {
     // No pending wrap: writing the last column moves on to the next row at once.
-    if (row >= 0 && row < kMaxScreenSize) rowContinues[row] = 1;
+    if (row >= 0 && row < kMaxScreenSize) StoreShared(rowContinues[row], std::uint8_t{1});
     NewLine();
   }
 }
@@ -179,7 +179,7 @@ void Screen::ScrollUp() {
   shiftColumns(cellForeground);
   shiftColumns(cellBackground);
   shiftColumns(cellProtected);
-  std::copy(rowContinues.begin() + top + 1, rowContinues.begin() + bottom + 1, rowContinues.begin() + top);
+  for (int row = top; row < bottom; ++row) StoreShared(rowContinues[row], rowContinues[row + 1]);
   ClearRow(bottom);
   // The blink cell's pixels have just moved up with the region. Once above the
   // screen it names no cell, however often the region scrolls on.

@@ -12,15 +12,16 @@
 // row + kMaxScreenSize * column of each cell array, whatever the screen size.
 //
 // Sharing: the interpreter thread writes the model while a face's UI thread
-// paints it. Every field that a painter reads (the four cell arrays, the screen
-// size, the cursor, the colours, graphicsRows and the blink cell) is written by
-// the model's operations with StoreShared, and a thread other than the writer
-// reads it with LoadShared. Both are relaxed atomic accesses: a painter sees
-// every single value either as it was or as it is now, never torn, at the cost
-// of an ordinary load or store. The thread that writes may read the fields
-// plainly. Fields no painter looks at (rowContinues, cellProtected's meaning to
-// the editor, the region) are plain data of the thread that owns the screen at
-// the moment.
+// paints it. Every field that a painter reads (the four cell arrays, the row
+// continuation marks, the screen size, the cursor, the colours and the blink
+// cell) is written by the model's operations with StoreShared, and a thread other
+// than the writer reads it with LoadShared. Both are relaxed atomic accesses: a
+// painter sees every single value either as it was or as it is now, never torn,
+// at the cost of an ordinary load or store. The thread that writes may read the
+// fields plainly. The line editor writes cells and marks directly, on the UI
+// thread, only while the interpreter waits for input. graphicsRows is guarded by
+// the graphics plane's lock; the region is plain data of the thread that owns
+// the screen at the moment.
 #pragma once
 
 #include <array>

@@ -142,7 +142,7 @@ int main(int argc, char** argv) {
                                          target.toLocal8Bit().constData());
                             status = 1;
                           }
-                          window.close();
+                          window.CloseWithoutAsking();
                         });
   }
   window.show();

@@ -5,7 +5,9 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QCloseEvent>
+#include <QDateTime>
 #include <QDir>
+#include <QFileInfo>
 #include <QFileDialog>
 #include <QHBoxLayout>
 #include <QInputMethod>
@@ -65,10 +67,24 @@ MainWindow::MainWindow(QWidget* parent)
   menuButton_->setMenu(menu_);
   connect(breakButton_, &QPushButton::clicked, this, [this] { RunCommand(Command::Break); });
   connect(view_, &ConsoleView::AcceleratorPressed, this, [this](Accelerator accelerator) {
-    if (accelerator == Accelerator::About) RunCommand(Command::About);
-    if (accelerator == Accelerator::Paste) PasteClipboard(false);
+    switch (accelerator) {
+      case Accelerator::About: RunCommand(Command::About); break;
+      case Accelerator::Exit: RunCommand(Command::Exit); break;
+      case Accelerator::Paste: PasteClipboard(false); break;
+      case Accelerator::Break: RunCommand(Command::Break); break;
+      case Accelerator::Menu: menuButton_->showMenu(); break;
+      case Accelerator::ZoomIn: SetZoom(view_->Zoom() + 1); break;
+      case Accelerator::ZoomOut: SetZoom(view_->Zoom() - 1); break;
+      case Accelerator::ZoomReset: SetZoom(1); break;
+      case Accelerator::Copy: CopySelection(); break;
+      case Accelerator::None: break;
+    }
   });
   connect(view_, &ConsoleView::SelectionPasteRequested, this, [this] { PasteClipboard(true); });
+  connect(view_, &ConsoleView::TextSelected, this, [](const QString& text) {
+    QClipboard* clipboard = QGuiApplication::clipboard();
+    if (clipboard->supportsSelection()) clipboard->setText(text, QClipboard::Selection);
+  });
   connect(view_, &ConsoleView::FileDropped, this,
           [this](const QString& path) { InjectFileCommand(FileVerb::Load, ToU16(path), true); });
 
@@ -188,7 +204,7 @@ void MainWindow::HandlePortEvent(const PortEvent& event) {
       if (stream_) {
         FinishStream();
       } else {
-        close();
+        CloseWithoutAsking();   // the program ended the session itself
       }
       break;
   }
@@ -206,6 +222,7 @@ void MainWindow::HandleInputRequest(InputKind kind) {
              u"carried out. Close the graphics screen (graph 0) or choose a shorter path.");
     }
   }
+  NoteProgramState();
   keyboard.OnInputRequest(kind);   // types the type-ahead, if there is any
   if (!keyboard.InputActive()) return;
   if (stream_) {
@@ -336,6 +353,7 @@ void MainWindow::PromptSaveFile() {
   dialog.setOption(QFileDialog::DontUseNativeDialog);
   dialog.setAcceptMode(QFileDialog::AcceptSave);
   dialog.setFileMode(QFileDialog::AnyFile);   // asks before overwriting
+  dialog.setDefaultSuffix(QStringLiteral("qm"));   // a name without extension is a program file
   dialog.setNameFilters(ProgramFilters());
   dialog.selectNameFilter(ProgramFilters().at(1));
   if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return;
@@ -348,6 +366,32 @@ void MainWindow::ShowAbout() {
   // The handheld shows it over the whole screen: here over the whole window.
   dialog.resize(size());
   dialog.exec();
+}
+
+void MainWindow::CopySelection() {
+  const QString text = view_->SelectedText();
+  if (!text.isEmpty()) QGuiApplication::clipboard()->setText(text, QClipboard::Clipboard);
+}
+
+void MainWindow::SetZoom(int factor) {
+  factor = std::max(1, factor);
+  // The client the console needs at this factor: the handheld's client area at
+  // factor 1, in the present orientation, or the text area enlarged.
+  const bool landscape = view_->width() > view_->height();
+  const QSize base = landscape ? QSize(kClientHeight, kClientWidth) : QSize(kClientWidth, kClientHeight);
+  const QSize wanted = base.expandedTo(view_->Painter().TextSize() * factor);
+  if (isMaximized() || isFullScreen()) showNormal();
+  const QSize around = size() - view_->size();   // the soft-key bar
+  if (factor > view_->Zoom()) {
+    if (const QScreen* shownOn = screen()) {
+      const QSize room = shownOn->availableGeometry().size() - FrameAllowance() - around;
+      if (wanted.width() > room.width() || wanted.height() > room.height()) {
+        QApplication::beep();   // no larger factor fits this screen
+        return;
+      }
+    }
+  }
+  resize(wanted + around);
 }
 
 void MainWindow::Turn(bool landscape) {
@@ -383,7 +427,54 @@ void MainWindow::FinishStream() {
   finished();
 }
 
+void MainWindow::CloseWithoutAsking() {
+  closeConfirmed_ = true;
+  close();
+}
+
+void MainWindow::NoteProgramState() {
+  // The interpreter waits for this request: its state holds still.
+  const Interpreter& interpreter = session_.interpreter;
+  const auto program = interpreter.ProgramArea().first(interpreter.ProgramSize());
+  const QString name = ToQString(interpreter.CurrentFileName());
+  const QFileInfo file(name);
+  const QString stamp = name.isEmpty() || !file.exists()
+                            ? QString()
+                            : QStringLiteral("%1 %2").arg(file.lastModified().toMSecsSinceEpoch()).arg(file.size());
+  if (!baselineTaken_) {
+    emptyProgram_.assign(program.begin(), program.end());
+  }
+  // A program is as good as saved when it was just loaded or saved: the file
+  // name changed (load, run "file", save under a new name), or the named file
+  // itself changed (save under the same name).
+  if (!baselineTaken_ || name != baselineName_ || stamp != baselineStamp_) {
+    baselineTaken_ = true;
+    baselineName_ = name;
+    baselineStamp_ = stamp;
+    baseline_.assign(program.begin(), program.end());
+  }
+  const auto same = [&program](const std::vector<std::uint8_t>& bytes) {
+    return std::equal(program.begin(), program.end(), bytes.begin(), bytes.end());
+  };
+  programChanged_ = !same(baseline_) && !same(emptyProgram_);
+  const QString title = QString::fromUtf16(kWindowTitle);
+  setWindowTitle(name.isEmpty() ? title : QStringLiteral("%1 - %2").arg(file.fileName(), title));
+}
+
+bool MainWindow::MayDiscardProgram() {
+  if (closeConfirmed_ || stream_ || stopped_ || !programChanged_) return true;
+  const auto answer = QMessageBox::question(
+      this, QString::fromUtf16(kWindowTitle),
+      QStringLiteral("The program has been changed since it was last saved or loaded. Discard it?"),
+      QMessageBox::Discard | QMessageBox::Cancel, QMessageBox::Cancel);
+  return answer == QMessageBox::Discard;
+}
+
 void MainWindow::closeEvent(QCloseEvent* event) {
+  if (!MayDiscardProgram()) {
+    event->ignore();
+    return;
+  }
   StopSession();
   event->accept();
 }

@@ -10,6 +10,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include <QBasicTimer>
 #include <QMenu>
@@ -57,6 +58,18 @@ public:
   void Paste(std::u16string_view text);
   // Turns the console between portrait (false) and landscape (true).
   void Turn(bool landscape);
+  // Enlarges the console by a whole factor (1: the handheld's layout), sizing
+  // the window to it; a factor the screen cannot hold is refused with a beep.
+  void SetZoom(int factor);
+  // Copies the text selected in the console to the clipboard.
+  void CopySelection();
+  // Closes without asking about a changed program (the scripted and the
+  // program's own ends of the session).
+  void CloseWithoutAsking();
+  // Whether the program differs from what was last loaded or saved (as of the
+  // interpreter's last request for input); Exit and closing ask before they
+  // discard such a program.
+  bool ProgramChanged() const { return programChanged_; }
   // Comes to the front (a second start asked for it).
   void Activate();
   // Answers later starts: they bring this window to the front, and a file they
@@ -99,6 +112,8 @@ private:
   void BuildMenu();
   QSize FrameAllowance() const;
   void StopSession();
+  void NoteProgramState();
+  bool MayDiscardProgram();
   void FinishStream();
 
   ConsoleFont font_;
@@ -115,7 +130,15 @@ private:
   std::unique_ptr<KeyStream> stream_;
   std::function<void()> streamFinished_;
   bool stopped_ = false;
-  bool fitted_ = false;   // the first show has fitted the window into its screen
+  bool fitted_ = false;
+  bool closeConfirmed_ = false;
+  // The program as last loaded or saved, and how that was recognised.
+  bool baselineTaken_ = false;
+  QString baselineName_;
+  QString baselineStamp_;
+  std::vector<std::uint8_t> baseline_;
+  std::vector<std::uint8_t> emptyProgram_;
+  bool programChanged_ = false;   // the first show has fitted the window into its screen
   // The file command in the type-ahead, checked against the console when it is typed.
   std::optional<std::u16string> pendingFileCommand_;
 };

@@ -104,7 +104,7 @@ private slots:
     QCOMPARE(dialog.result(), int(QDialog::Accepted));
   }
 
-  void ctrlAOpensAboutAndCtrlQDoesNothing() {
+  void ctrlAOpensAboutAndCtrlQExits() {
     auto window = StartWindow();
     QVERIFY(window);
     QTest::keyClicks(window->View(), "pri");
@@ -115,13 +115,16 @@ private slots:
     });
     QTest::keyClick(window->View(), Qt::Key_A, Qt::ControlModifier);
     QVERIFY(seen);
-    QTest::keyClick(window->View(), Qt::Key_Q, Qt::ControlModifier);
     QTest::keyClicks(window->View(), "nt 4");
     QTest::keyClick(window->View(), Qt::Key_Return);
     QVERIFY(QTest::qWaitFor([&] { return WaitingForLine(*window); }, 5000));
     const Screen& screen = window->GetSession().screen;
-    QCOMPARE(RowText(screen, 2), QStringLiteral("print 4"));   // no A, no Q typed
+    QCOMPARE(RowText(screen, 2), QStringLiteral("print 4"));   // no A typed
     QCOMPARE(RowText(screen, 3), QStringLiteral("4"));
+    // Ctrl+Q is Exit: no program was typed, so nothing is asked.
+    QTest::keyClick(window->View(), Qt::Key_Q, Qt::ControlModifier);
+    QVERIFY(!window->isVisible());
+    QVERIFY(window->GetSession().Finished());
   }
 
   void openThroughTheDialogTypesTheLoadLine() {

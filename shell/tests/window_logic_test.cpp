@@ -104,6 +104,9 @@ private slots:
     QTest::newRow("ctrl shift c") << int(Qt::Key_C) << int(Qt::ControlModifier | Qt::ShiftModifier)
                                   << "" << QString(QChar(3));
     QTest::newRow("return") << int(Qt::Key_Return) << none << "" << "\r";
+    QTest::newRow("ctrl return") << int(Qt::Key_Return) << ctrl << "" << "\r";
+    QTest::newRow("ctrl enter") << int(Qt::Key_Enter) << int(Qt::ControlModifier | Qt::KeypadModifier) << "" << "\r";
+    QTest::newRow("ctrl j is enter, not a line feed") << int(Qt::Key_J) << ctrl << "\n" << "\r";
     QTest::newRow("backspace") << int(Qt::Key_Backspace) << none << "" << "\b";
     QTest::newRow("tab") << int(Qt::Key_Tab) << none << "" << "\t";
     QTest::newRow("escape") << int(Qt::Key_Escape) << none << "" << "\x1b";
@@ -193,7 +196,19 @@ private slots:
 
   void accelerators() {
     QCOMPARE(AcceleratorFor(Qt::Key_A, Qt::ControlModifier), Accelerator::About);
-    QCOMPARE(AcceleratorFor(Qt::Key_Q, Qt::ControlModifier), Accelerator::Nothing);
+    QCOMPARE(AcceleratorFor(Qt::Key_Q, Qt::ControlModifier), Accelerator::Exit);
+    QCOMPARE(AcceleratorFor(Qt::Key_Pause, Qt::NoModifier), Accelerator::Break);
+    QCOMPARE(AcceleratorFor(Qt::Key_Pause, Qt::ControlModifier), Accelerator::Break);
+    QCOMPARE(AcceleratorFor(Qt::Key_Cancel, Qt::ControlModifier), Accelerator::Break);
+    QCOMPARE(AcceleratorFor(Qt::Key_F10, Qt::NoModifier), Accelerator::Menu);
+    QCOMPARE(AcceleratorFor(Qt::Key_F9, Qt::NoModifier), Accelerator::None);
+    QCOMPARE(AcceleratorFor(Qt::Key_Plus, Qt::ControlModifier | Qt::ShiftModifier), Accelerator::ZoomIn);
+    QCOMPARE(AcceleratorFor(Qt::Key_Equal, Qt::ControlModifier), Accelerator::ZoomIn);
+    QCOMPARE(AcceleratorFor(Qt::Key_Plus, Qt::ControlModifier | Qt::KeypadModifier), Accelerator::ZoomIn);
+    QCOMPARE(AcceleratorFor(Qt::Key_Minus, Qt::ControlModifier), Accelerator::ZoomOut);
+    QCOMPARE(AcceleratorFor(Qt::Key_0, Qt::ControlModifier), Accelerator::ZoomReset);
+    QCOMPARE(AcceleratorFor(Qt::Key_Plus, Qt::NoModifier), Accelerator::None);   // typed as +
+    QCOMPARE(AcceleratorFor(Qt::Key_C, Qt::ControlModifier | Qt::ShiftModifier), Accelerator::Copy);
     QCOMPARE(AcceleratorFor(Qt::Key_V, Qt::ControlModifier), Accelerator::Paste);
     QCOMPARE(AcceleratorFor(Qt::Key_Insert, Qt::ShiftModifier), Accelerator::Paste);
     QCOMPARE(AcceleratorFor(Qt::Key_A, Qt::NoModifier), Accelerator::None);
