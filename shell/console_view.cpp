@@ -159,6 +159,10 @@ void ConsoleView::SelectTo(QPoint point) {
   int row = 0;
   if (!painter_.CellAt(size(), point, column, row)) return;
   const int here = row * kMaxScreenSize + column;
+  if (here == anchor_) {
+    ClearSelection();   // a click, or a drag back to where it began
+    return;
+  }
   selectionFirst_ = std::min(anchor_, here);
   selectionLast_ = std::max(anchor_, here);
   painter_.SetSelection(selectionFirst_, selectionLast_);

@@ -123,7 +123,11 @@ inline void ChooseInNextFileDialog(const QString& path,
     auto* poll = new QTimer(dialog);
     auto waited = std::make_shared<int>(0);
     QObject::connect(poll, &QTimer::timeout, dialog, [dialog, poll, path, waited] {
-      if (dialog->selectedFiles() == QStringList{path}) {
+      // A dialog with a default suffix reports the name with it.
+      const QStringList chosen = dialog->selectedFiles();
+      const bool suffixed = !dialog->defaultSuffix().isEmpty() &&
+                            chosen == QStringList{path + u'.' + dialog->defaultSuffix()};
+      if (chosen == QStringList{path} || suffixed) {
         poll->stop();
         static_cast<QDialog*>(dialog)->accept();
         return;
