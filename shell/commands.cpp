@@ -35,11 +35,13 @@ FileCommand BuildFileCommand(FileVerb verb, std::u16string_view path, bool clear
         u"line cannot carry. Rename the file and try again.";
     return command;
   }
-  if (clearFirst) command.text = u"\f";
-  command.text += Keyword(verb);
-  command.text += u" \"";
-  command.text += path;
-  command.text += u"\"\r";
+  std::u16string& text = command.text;
+  text.reserve(path.size() + 10);
+  if (clearFirst) text.push_back(u'\f');
+  text.append(Keyword(verb));
+  text.append(u" \"");
+  text.append(path);
+  text.append(u"\"\r");
   return command;
 }
 
