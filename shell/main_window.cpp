@@ -382,16 +382,18 @@ void MainWindow::SetZoom(int factor) {
   const QSize wanted = base.expandedTo(view_->Painter().TextSize() * factor);
   if (isMaximized() || isFullScreen()) showNormal();
   const QSize around = size() - view_->size();   // the soft-key bar
-  if (factor > view_->Zoom()) {
-    if (const QScreen* shownOn = screen()) {
-      const QSize room = shownOn->availableGeometry().size() - FrameAllowance() - around;
-      if (wanted.width() > room.width() || wanted.height() > room.height()) {
-        QApplication::beep();   // no larger factor fits this screen
-        return;
-      }
-    }
+  const QScreen* shownOn = screen();
+  if (shownOn == nullptr) {
+    resize(wanted + around);
+    return;
   }
-  resize(wanted + around);
+  const QSize available = shownOn->availableGeometry().size();
+  const QSize room = available - FrameAllowance() - around;
+  if (factor > view_->Zoom() && (wanted.width() > room.width() || wanted.height() > room.height())) {
+    QApplication::beep();   // no larger factor fits this screen
+    return;
+  }
+  resize(FitIntoScreen(wanted + around, available, FrameAllowance()));
 }
 
 void MainWindow::Turn(bool landscape) {

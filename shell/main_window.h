@@ -79,6 +79,7 @@ public:
   Session& GetSession() { return session_; }
   ConsoleView* View() const { return view_; }
   WindowSurface& Surface() { return surface_; }
+  const WindowServices& Services() const { return services_; }
   QMenu* Menu() const { return menu_; }
   QPushButton* BreakButton() const { return breakButton_; }
   QPushButton* MenuButton() const { return menuButton_; }

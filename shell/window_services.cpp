@@ -7,6 +7,7 @@ void WindowServices::Connect(QObject* receiver, std::function<void(bool)> turn) 
     // Cleared before the orientation is read: a request made after this point
     // posts a turn of its own, so the last one asked for is never lost.
     turnPending_.store(false, std::memory_order_release);
+    turnsMade_.fetch_add(1, std::memory_order_relaxed);
     turn(wantedRotation_.load(std::memory_order_acquire));
   });
 }
@@ -20,7 +21,11 @@ void WindowServices::SetOrientation(bool rotated) {
   wantedRotation_.store(rotated, std::memory_order_release);
   // One turn in flight at a time; it takes the latest orientation asked for.
   if (turnPending_.exchange(true, std::memory_order_acq_rel)) return;
-  if (!turnRequest_.Post()) turnPending_.store(false, std::memory_order_release);
+  turnsPosted_.fetch_add(1, std::memory_order_relaxed);
+  if (!turnRequest_.Post()) {
+    turnsPosted_.fetch_sub(1, std::memory_order_relaxed);
+    turnPending_.store(false, std::memory_order_release);
+  }
 }
 
 void WindowServices::Press(int virtualKey) {

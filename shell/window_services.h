@@ -7,6 +7,7 @@
 
 #include <array>
 #include <atomic>
+#include <cstdint>
 #include <functional>
 
 #include <QPointer>
@@ -25,6 +26,12 @@ public:
   bool KeyDown(int virtualKey) override;
   void SetOrientation(bool rotated) override;
 
+  // Turns posted to the window and not yet made: at most 1, however fast a
+  // program turns the display.
+  std::uint64_t TurnsWaiting() const {
+    return turnsPosted_.load(std::memory_order_relaxed) - turnsMade_.load(std::memory_order_relaxed);
+  }
+
   // UI thread: the key state table.
   void Press(int virtualKey);
   void Release(int virtualKey);
@@ -35,6 +42,8 @@ private:
   std::array<std::atomic<bool>, kKeyCount> down_{};
   std::atomic<bool> wantedRotation_{false};
   std::atomic<bool> turnPending_{false};
+  std::atomic<std::uint64_t> turnsPosted_{0};
+  std::atomic<std::uint64_t> turnsMade_{0};
   PostedCallHandle turnRequest_;
 };
 

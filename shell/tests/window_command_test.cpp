@@ -2,6 +2,8 @@
 // would meet them: file names that would change the typed line, commands that
 // do not fit the console region, a file handed over by a later start, and a
 // program that turns the display as fast as it can.
+#include <algorithm>
+
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -221,9 +223,18 @@ private slots:
     TypeLine(*window, "run");
     QTest::qWait(300);
     const qint64 start = ResidentBytes();
-    QTest::qWait(1000);
+    std::uint64_t mostWaiting = 0;
+    for (int i = 0; i < 100; ++i) {
+      QTest::qWait(10);
+      mostWaiting = std::max(mostWaiting, window->Services().TurnsWaiting());
+    }
+    QVERIFY2(mostWaiting <= 1, qPrintable(QString::number(mostWaiting)));
+#if !defined(__SANITIZE_ADDRESS__)   // its quarantine keeps freed memory on purpose
     const qint64 grown = ResidentBytes() - start;
     QVERIFY2(grown < 16 * 1024 * 1024, qPrintable(QString::number(grown)));
+#else
+    (void)start;
+#endif
     QVERIFY(!WaitingForLine(*window));
     QElapsedTimer timer;
     timer.start();
