@@ -5,7 +5,14 @@ set -euo pipefail
 
 packages=(g++ cmake ninja-build pkg-config libgtest-dev qt6-base-dev fonts-ipafont-gothic
           fontconfig xvfb xauth)
-if [ "${1:-}" = "--bench" ]; then packages+=(yabasic); fi
+for option in "$@"; do
+  case "$option" in
+    --bench) packages+=(yabasic) ;;
+    # The fuzz targets: clang, its libFuzzer and sanitizer runtimes, and the
+    # symbolizer that turns their reports into source lines; python3 writes the seeds.
+    --fuzz) packages+=(clang libclang-rt-dev llvm python3) ;;
+  esac
+done
 
 missing=()
 for p in "${packages[@]}"; do
