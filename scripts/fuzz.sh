@@ -52,7 +52,16 @@ run_target() {
   mkdir -p "$corpus"
   local found_before
   found_before=$(find "$dir/findings" -name "$target-*" | wc -l)
+  # Inputs no longer than what shows a fault: a source line is at most 255 units,
+  # an editing or typing session of a few hundred keys reaches every state.
+  local max_len=4096
+  case "$target" in
+    tokenizer_roundtrip) max_len=1024 ;;
+    line_editor) max_len=1024 ;;
+    session) max_len=2048 ;;
+  esac
   local options=(-max_total_time="$seconds" -timeout=20 -rss_limit_mb=2048 -print_final_stats=1
+                 -max_len="$max_len"
                  -dict="$here/tests/fuzz/basic.dict" -artifact_prefix="$dir/findings/$target-")
   if [ "${VOROVEZE_FUZZ_KEEP_GOING:-0}" = 1 ]; then
     options+=(-fork=1 -ignore_crashes=1 -ignore_timeouts=1 -ignore_ooms=1)

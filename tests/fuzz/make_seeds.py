@@ -37,6 +37,19 @@ CRAFTED_LINES = [
 ]
 
 
+# Program files with direct lines among the numbered ones: jumps into the
+# program, loops on array elements, nested calls, a stop and a continue.
+CRAFTED_FILES = [
+    ["10 print 1", "goto 10"],
+    ["10 print 1", "if 1 then 10"],
+    ["10 gosub 20", "20 print 2", "gosub 20"],
+    ["for @(1)=0 to 0 step 12288", "10 print 1", "next"],
+    ["10 print 1:end", "run", "20 print 2"],
+    ["10 print 1", "20 end", "merge \"f.qm\"", "cont"],
+    ["#!/usr/bin/env voroveze", "10 print input", "20 a=waitkey"],
+]
+
+
 def read_sessions(folder):
     """Yields (kind, name, lines) for every input and file body of every case."""
     for path in sorted(folder.glob("*.session")):
@@ -105,6 +118,11 @@ def main():
         seeds["tokenizer_roundtrip"].add(line.encode("utf-8", errors="surrogatepass"))
     seeds["program_file"].add(saved_file(CRAFTED_LINES))
     seeds["program_file"].add("".join(line + "\n" for line in CRAFTED_LINES).encode("utf-8"))
+    for lines in CRAFTED_FILES:
+        seeds["program_file"].add(saved_file(lines))
+        seeds["program_file"].add("".join(line + "\n" for line in lines).encode("utf-8"))
+        keys = "".join(line + "\n" for line in lines).encode("utf-8")
+        seeds["session"].add(keys)
 
     for target, items in seeds.items():
         folder = output / target

@@ -11,6 +11,7 @@
 // is up.
 #pragma once
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <deque>
@@ -23,6 +24,7 @@
 #include "console/surface.h"
 #include "control/session.h"
 #include "headless/key_stream.h"
+#include "interp/tokens.h"
 #include "fuzz_support.h"
 
 namespace vz::fuzz {
@@ -62,7 +64,6 @@ public:
            std::to_string(column) + "," + std::to_string(row));
     }
   }
-  void Transcript(char16_t, bool) override { ++transcriptUnits; }
 
   void PostInputRequest(InputKind kind) override { Push({Event::kRequest, kind, 0}); }
   void PostChar(char16_t ch) override { Push({Event::kChar, InputKind::Line, ch}); }
@@ -75,8 +76,6 @@ public:
     events_.pop_front();
     return event;
   }
-
-  std::size_t transcriptUnits = 0;
 
 private:
   void Push(Event event) {
@@ -95,6 +94,22 @@ struct SessionLimits {
   Clock::duration breakPatience = 2s;    // still running this long after BREAK: a finding
   Clock::duration budget = 3s;           // the whole run
 };
+
+// The line a running program is in and its token bytes, for a report; read
+// while the program runs, so only a hint.
+inline std::string RunningLine(const Interpreter& interpreter) {
+  const std::uint16_t line = interpreter.CurrentLine();
+  std::string text = "in line " + std::to_string(line);
+  const auto area = interpreter.ProgramArea();
+  for (std::size_t at = 0; at + 4 <= area.size();) {
+    const std::uint16_t number = ReadU16(&area[at]);
+    const std::size_t length = ReadU16(&area[at + 2]);
+    if (number == 0 || length < 4 || at + length > area.size()) break;
+    if (number == line) return text + ": " + Hex(&area[at], std::min<std::size_t>(length, 64));
+    at += length;
+  }
+  return text;
+}
 
 // One key press for the active request, by its kind, as the faces deliver it.
 inline void Deliver(Keyboard& keyboard, const headless::KeyPress& press) {
@@ -130,7 +145,7 @@ inline void DriveSession(Session& session, FuzzFace& face, headless::KeyStream& 
         session.interpreter.BreakRequest().store(1);
         breakPressed = Clock::now();
       } else if (Clock::now() - *breakPressed > limits.breakPatience) {
-        Fail("a running program did not stop at a break request");
+        Fail("a running program did not stop at a break request", RunningLine(session.interpreter));
       }
       continue;
     }
