@@ -14,6 +14,8 @@
 #   VOROVEZE_FUZZ_KEEP_GOING  1: go on fuzzing after a finding (libFuzzer's fork
 #                             mode), so that a long run collects every finding
 #   VOROVEZE_FUZZ_DIR         the build folder (default build-fuzz)
+#
+# A finding runs again on its own with build-fuzz/tests/fuzz/fuzz_TARGET FILE.
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 seconds=${1:-60}
@@ -40,6 +42,12 @@ mkdir -p "$dir/findings" "$dir/logs"
 jobs=${VOROVEZE_FUZZ_JOBS:-$(( $(nproc) / 2 ))}
 [ "$jobs" -ge 1 ] || jobs=1
 [ "$jobs" -le 4 ] || jobs=4
+
+# The targets' scratch folders go below the build folder; a crashed run leaves
+# its folder behind, and the next run starts without them.
+export TMPDIR=$dir/tmp
+rm -rf "$TMPDIR"
+mkdir -p "$TMPDIR"
 
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:strict_string_checks=1:symbolize=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
