@@ -83,7 +83,7 @@ run_target() {
   [ -n "$runs" ] || runs=$(grep -Eo '^#[0-9]+' "$log" | tail -1 | tr -d '#')
   if [ "$status" -ne 0 ] || [ "$found_after" -gt "$found_before" ]; then
     echo "fuzz_$target: FOUND something (status $status, ${runs:-?} runs); see $log and $dir/findings/"
-    grep -E 'ERROR: |property broken|SUMMARY' "$log" | head -5 | sed 's/^/    /'
+    grep -E 'ERROR: |SUMMARY' "$log" | head -5 | sed 's/^/    /'
     echo found >"$dir/logs/$target.result"
     return 1
   fi

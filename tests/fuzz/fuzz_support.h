@@ -21,9 +21,13 @@
 namespace vz::fuzz {
 
 // Ends the run as a crash that libFuzzer records with its input: a broken
-// property is a finding just as a sanitizer report is.
+// property is a finding just as a sanitizer report is. The first line names it
+// as an error, so that libFuzzer's fork mode passes it on to its own log.
 [[noreturn]] inline void Fail(const char* what, const std::string& detail = {}) {
-  std::fprintf(stderr, "==vz-fuzz== property broken: %s\n%s\n", what, detail.c_str());
+  const std::size_t firstLine = detail.find('\n');
+  std::fprintf(stderr, "==vz-fuzz== ERROR: property broken: %s: %s\n%s\n", what,
+               detail.substr(0, firstLine).c_str(),
+               firstLine == std::string::npos ? "" : detail.substr(firstLine + 1).c_str());
   std::fflush(stderr);
   std::abort();
 }
