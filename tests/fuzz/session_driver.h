@@ -112,16 +112,18 @@ inline std::string RunningLine(const Interpreter& interpreter) {
 }
 
 // One key press for the active request, by its kind, as the faces deliver it.
-inline void Deliver(Keyboard& keyboard, const headless::KeyPress& press) {
+// Returns false when the press was a soft key that posted the cancel answer to
+// the queue: the face handles that event before any later key.
+inline bool Deliver(Keyboard& keyboard, const headless::KeyPress& press) {
   if (press.type == headless::KeyPress::Type::Cursor) {
     keyboard.OnKeyDown(press.virtualKey);
-    return;
+    return true;
   }
   switch (press.unit) {
-    case 0x1C: keyboard.InjectCommand(u""); return;
-    case 0x1D: keyboard.InjectCommand(u"new\r"); return;
-    case 0x1E: keyboard.InjectCommand(u"\fsave\r"); return;
-    case 0x1F: keyboard.BlinkTick(); return;
+    case 0x1C: keyboard.InjectCommand(u""); return false;
+    case 0x1D: keyboard.InjectCommand(u"new\r"); return false;
+    case 0x1E: keyboard.InjectCommand(u"\fsave\r"); return false;
+    case 0x1F: keyboard.BlinkTick(); return true;
     default: break;
   }
   if (keyboard.ActiveKind() == InputKind::Key && press.unit != kCancelCode) {
@@ -129,6 +131,7 @@ inline void Deliver(Keyboard& keyboard, const headless::KeyPress& press) {
   } else {
     keyboard.OnChar(press.unit);
   }
+  return true;
 }
 
 // Runs a started session until it ends (see the file comment), then stops it;
@@ -162,7 +165,7 @@ inline void DriveSession(Session& session, FuzzFace& face, headless::KeyStream& 
         while (running && session.keyboard.InputActive()) {
           const auto press = keys.Next();
           if (!press) running = false;
-          else Deliver(session.keyboard, *press);
+          else if (!Deliver(session.keyboard, *press)) break;
         }
         break;
     }
