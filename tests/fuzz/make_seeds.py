@@ -44,6 +44,8 @@ CRAFTED_FILES = [
     ["10 print 1", "if 1 then 10"],
     ["10 gosub 20", "20 print 2", "gosub 20"],
     ["for @(1)=0 to 0 step 12288", "10 print 1", "next"],
+    ["for @(0)=0 to 0 step -12", "10 print 1", "next", "list"],
+    ["for @(0)=0 to 0 step -6", "10 print 1", "next", "goto 10"],
     ["10 print 1:end", "run", "20 print 2"],
     ["10 print 1", "20 end", "merge \"f.qm\"", "cont"],
     ["#!/usr/bin/env voroveze", "10 print input", "20 a=waitkey"],
