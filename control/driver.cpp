@@ -26,6 +26,12 @@ void Interpreter::StartScript(std::u16string_view file) {
   runRequest_ = RunRequest::RunFile;
 }
 
+void Interpreter::StartListing(std::u16string_view file) {
+  StartScript(file);
+  listOnly_ = true;
+  runRequest_ = RunRequest::Load;
+}
+
 void Interpreter::RequestQuit() {
   quit_.store(true);
   breakRequest_.store(1);
@@ -35,7 +41,8 @@ int Interpreter::DriverLoop() {
   for (;;) {
     const RunRequest request = runRequest_;
     stopFlag_ = false;
-    if (request == RunRequest::Exit || Quitting()) return 0;
+    // A script whose file had a line that did not read says so however it ends.
+    if (request == RunRequest::Exit || Quitting()) return scriptMode_ && fileLineFailed_ ? 1 : 0;
     // A stop keeps the record of its message; every other request starts afresh.
     if (request != RunRequest::Direct) errorShown_ = false;
     PerformRequest(request);
@@ -45,7 +52,7 @@ int Interpreter::DriverLoop() {
     runRequest_ = RunRequest::None;
     if (Quitting()) return 0;
     if (directMode_) {
-      if (scriptMode_) return errorShown_ ? 1 : 0;
+      if (scriptMode_) return errorShown_ || fileLineFailed_ ? 1 : 0;
       ReadLines(nullptr);
     } else {
       ExecuteStatements();
@@ -72,16 +79,33 @@ void Interpreter::PerformRequest(RunRequest request) {
 
 void Interpreter::ReadLines(LineSource* source) {
   if (source == nullptr) FormatOutput(nullptr, u"OK\r\n");
+  // The text of the file line being handled, kept for a report of its failure
+  // (executing the line may reuse the line buffer).
+  std::array<char16_t, kSourceLineSize> fileLine{};
   for (;;) {
     if (source == nullptr) {
       input_.RequestInput(sourceLine_, InputKind::Line);
       if (Quitting()) { Stop(RunRequest::Exit); return; }
     } else {
-      if (!source->ReadLine(sourceLine_)) return;
+      // A break request stops the reading of a file between two lines, so that
+      // no file, however large, holds the interpreter.
+      const bool more = source->ReadLine(sourceLine_);
+      if (breakRequest_.load() != 0) {
+        breakRequest_.store(0);
+        if (Quitting()) { Stop(RunRequest::Exit); return; }
+        BreakExecution();
+        return;
+      }
+      if (!more) return;
       std::size_t length = std::u16string_view(sourceLine_.data()).size();
-      if (length > 0 && sourceLine_[length - 1] == u'\n') sourceLine_[length - 1] = 0;
+      if (length > 0 && sourceLine_[length - 1] == u'\n') sourceLine_[--length] = 0;
+      if (fileLineReport_) std::copy_n(sourceLine_.begin(), length + 1, fileLine.begin());
     }
     if (!Tokenize(std::u16string_view(sourceLine_.data()), false)) {
+      if (source != nullptr) {
+        fileLineFailed_ = true;
+        ReportFileLine(*source, fileLine.data());
+      }
       stopFlag_ = false;   // reported; go on with the next line
       errorShown_ = false;
       continue;
@@ -90,12 +114,24 @@ void Interpreter::ReadLines(LineSource* source) {
       if (loadingFlag_) AppendLine();
       else StoreLine();
       if (source == nullptr) ClearRuntime();
+    } else if (source != nullptr && listOnly_) {
+      // Not executed; reported, since the listing will not hold it (a line of
+      // blanks holds nothing to miss).
+      const Byte* p = tokenLine_.data();
+      while (kSkippedByte[*p]) ++p;
+      if (*p != kTokEol) {
+        fileLineFailed_ = true;
+        ReportFileLine(*source, fileLine.data());
+      }
     } else {
       execPointer_ = tokenLine_.data();
       directMode_ = true;
       ExecuteStatements();
     }
-    if (stopFlag_) return;
+    if (stopFlag_) {
+      if (source != nullptr && errorShown_) ReportFileLine(*source, fileLine.data());
+      return;
+    }
   }
 }
 

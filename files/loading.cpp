@@ -13,33 +13,49 @@ void Interpreter::SetCurrentFileName(std::u16string_view name) {
   currentFileName_[length] = 0;
 }
 
-bool Interpreter::LoadProgramFile(std::u16string_view requested) {
-  std::array<char16_t, kFileNameSize> name{};
-  std::copy_n(requested.begin(), std::min(requested.size(), name.size() - 1), name.begin());
-  ProgramFileReader file;
-  if (!file.Open(FileSystemName(std::u16string_view(name.data())))) {
-    ReportError(Error::LoadError);
-    return false;
-  }
+bool Interpreter::LoadProgramFile(LineSource& file) {
   ReadLines(&file);
   ClearRuntime();
   return !stopFlag_;
 }
 
 void Interpreter::FileRequest(RunRequest request) {
+  // The line buffer that holds the name receives the file's lines.
   std::array<char16_t, kSourceLineSize> name = sourceLine_;
   const std::u16string_view nameText(name.data());
-  if (request == RunRequest::Merge) {
+  // The file is opened before anything is emptied or renamed, so a name that
+  // does not open leaves the program, its variables and CurrentFileName as they
+  // were; the console takes over, also from a running program.
+  ProgramFileReader file;
+  if (!file.Open(FileSystemName(nameText))) {
+    ReportError(Error::LoadError);
     directMode_ = true;
-    LoadProgramFile(nameText);
     return;
   }
-  NewProgram();
-  loadingFlag_ = true;
-  SetCurrentFileName(nameText);
-  const bool loaded = LoadProgramFile(nameText);
-  loadingFlag_ = false;
+  file.WatchInterrupt(&breakRequest_);
+  fileBeingRead_ = nameText;
+  bool loaded = false;
+  if (request == RunRequest::Merge) {
+    directMode_ = true;
+    LoadProgramFile(file);
+  } else {
+    NewProgram();
+    loadingFlag_ = true;
+    SetCurrentFileName(nameText);
+    loaded = LoadProgramFile(file);
+    loadingFlag_ = false;
+  }
+  fileBeingRead_ = {};
+  // A direct line of the file may have run the program (goto, gosub, cont) and
+  // left program mode behind with nothing to continue: whatever the file did,
+  // the console takes over, unless the program loaded is to run.
+  directMode_ = true;
   if (request == RunRequest::RunFile && loaded) RunFrom(0);
+}
+
+void Interpreter::ReportFileLine(const LineSource& source, std::u16string_view text) {
+  while (!text.empty() && (text.back() == u'\n' || text.back() == u'\r')) text.remove_suffix(1);
+  if (fileLineReport_) fileLineReport_(fileBeingRead_, source.LinePosition(), text);
 }
 
 } // namespace vz

@@ -5,7 +5,9 @@
 #include <unistd.h>
 
 #include <array>
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 
 namespace vz {
 
@@ -17,78 +19,115 @@ std::string FileSystemName(std::u16string_view name) {
     if (c >= 0xD800 && c <= 0xDBFF && i + 1 < name.size() && name[i + 1] >= 0xDC00 && name[i + 1] <= 0xDFFF) {
       c = 0x10000 + ((c - 0xD800) << 10) + (name[i + 1] - 0xDC00);
       ++i;
+    } else if (c >= 0xDC80 && c <= 0xDCFF) {
+      out += static_cast<char>(c - 0xDC00);   // a byte that was no UTF-8 in the name given
+      continue;
     } else if (c >= 0xD800 && c <= 0xDFFF) {
       c = 0xFFFD;
     }
-    if (c < 0x80) {
-      out += static_cast<char>(c);
-    } else if (c < 0x800) {
-      out += static_cast<char>(0xC0 | (c >> 6));
-      out += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-      out += static_cast<char>(0xE0 | (c >> 12));
-      out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-      out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-      out += static_cast<char>(0xF0 | (c >> 18));
-      out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-      out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-      out += static_cast<char>(0x80 | (c & 0x3F));
-    }
+    AppendUtf8(c, out);
   }
   return out;
 }
 
-ProgramFileWriter::~ProgramFileWriter() {
-  if (!temporary_.empty()) {
-    file_.reset();
-    ::unlink(temporary_.c_str());
+namespace {
+
+// The file a name stands for: the name itself, or for a symbolic link the end of
+// its chain of links, which need not exist yet. Empty when the chain goes round.
+std::string LinkTarget(std::string path) {
+  for (int hops = 0; hops < 40; ++hops) {
+    struct stat info {};
+    if (::lstat(path.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) return path;
+    std::string link(static_cast<std::size_t>(info.st_size) + 256, '\0');
+    const ssize_t length = ::readlink(path.c_str(), link.data(), link.size());
+    if (length < 0 || static_cast<std::size_t>(length) >= link.size()) return {};
+    link.resize(static_cast<std::size_t>(length));
+    if (link.empty()) return {};
+    if (link[0] != '/') {
+      // A relative link is read from the folder that holds it.
+      const std::size_t slash = path.rfind('/');
+      if (slash != std::string::npos) link.insert(0, path, 0, slash + 1);
+    }
+    path = std::move(link);
   }
+  return {};
 }
 
-bool ProgramFileWriter::Open(const std::string& name) {
-  if (name.empty()) return false;
+// Gives the unnamed file open as fd the name `name`; false (errno set, EEXIST
+// when the name is taken) when it cannot.
+bool LinkUnnamedFile(int fd, const std::string& name) {
+  const std::string self = "/proc/self/fd/" + std::to_string(fd);
+  if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0) return true;
+  if (errno == EEXIST) return false;
+  return ::linkat(fd, "", AT_FDCWD, name.c_str(), AT_EMPTY_PATH) == 0;
+}
+
+} // namespace
+
+ProgramFileWriter::~ProgramFileWriter() {
+  file_.reset();   // an unnamed temporary file vanishes with its last descriptor
+  if (!temporary_.empty()) ::unlink(temporary_.c_str());
+}
+
+std::string ProgramFileWriter::TemporaryName() {
+  static constexpr char kLetters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+  // Named after the target, shortened so that the name stays within what a
+  // directory entry can hold whatever the target's length.
+  const std::size_t slash = target_.rfind('/');
+  const std::size_t start = slash == std::string::npos ? 0 : slash + 1;
+  std::string name = target_.substr(0, start) + "." + target_.substr(start, 200) + ".";
+  for (int i = 0; i < 6; ++i) name += kLetters[random_() % (sizeof kLetters - 1)];
+  return name;
+}
+
+bool ProgramFileWriter::Open(const std::string& name, Temporary temporary) {
+  if (name.empty() || file_) return false;
   // A name that is a symbolic link saves into the file it points to, which the
   // replacement below must not turn into a plain file of its own.
-  std::string path = name;
-  struct stat link {};
-  if (::lstat(name.c_str(), &link) == 0 && S_ISLNK(link.st_mode)) {
-    char* resolved = ::realpath(name.c_str(), nullptr);
-    if (resolved == nullptr) return false;
-    path = resolved;
-    std::free(resolved);
-  }
+  const std::string path = LinkTarget(name);
+  if (path.empty()) return false;
   struct stat existing {};
-  const bool exists = ::stat(path.c_str(), &existing) == 0;
-  if (exists && !S_ISREG(existing.st_mode)) return false;
+  targetExisted_ = ::stat(path.c_str(), &existing) == 0;
+  if (targetExisted_ && !S_ISREG(existing.st_mode)) return false;
   // Replacing by rename needs only the folder's permission; an existing file is
   // replaced only where it could have been written over.
-  if (exists && ::access(path.c_str(), W_OK) != 0) return false;
+  if (targetExisted_ && ::access(path.c_str(), W_OK) != 0) return false;
+  target_ = path;
+  random_.seed(std::random_device{}());
+
+  // The file is created with the process's file mode mask applied by the system,
+  // never more open than the file it replaces; an existing file's own bits are
+  // then set exactly.
+  const mode_t mode = targetExisted_ ? (existing.st_mode & 0777) : 0666;
   const std::size_t slash = path.rfind('/');
-  const std::string directory = slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
-  const std::string base = slash == std::string::npos ? path : path.substr(slash + 1);
-  // The temporary file is named after the target, shortened so that its name
-  // stays within what a directory entry can hold whatever the target's length.
-  std::string pattern = directory + "." + base.substr(0, 200) + ".XXXXXX";
-  const int fd = ::mkstemp(pattern.data());
-  if (fd < 0) return false;
-  mode_t mode;
-  if (exists) {
-    mode = existing.st_mode & 07777;
-  } else {
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    mode = 0666 & ~mask;
+  const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+  int fd = -1;
+  if (temporary == Temporary::UnnamedWherePossible) {
+    fd = ::open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, mode);
+    // Commit names the file through /proc; without it, a named file serves.
+    const std::string self = "/proc/self/fd/" + std::to_string(fd);
+    if (fd >= 0 && ::access(self.c_str(), F_OK) != 0) {
+      ::close(fd);
+      fd = -1;
+    }
+    unnamed_ = fd >= 0;
   }
-  ::fchmod(fd, mode);
+  for (int attempt = 0; fd < 0 && attempt < 100; ++attempt) {
+    std::string candidate = TemporaryName();
+    fd = ::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+    if (fd >= 0) temporary_ = std::move(candidate);
+    else if (errno != EEXIST) break;
+  }
+  if (fd < 0) return false;
+  if (targetExisted_ && ::fchmod(fd, existing.st_mode & 07777) != 0) {
+    ::close(fd);
+    return false;   // the destructor removes a named temporary file
+  }
   file_.reset(::fdopen(fd, "wb"));
   if (!file_) {
     ::close(fd);
-    ::unlink(pattern.c_str());
     return false;
   }
-  target_ = path;
-  temporary_ = pattern;
   return true;
 }
 
@@ -112,40 +151,156 @@ bool ProgramFileWriter::Write(std::u16string_view units) {
 bool ProgramFileWriter::Commit() {
   if (!file_ || failed_) return false;
   if (std::fflush(file_.get()) != 0 || ::fsync(::fileno(file_.get())) != 0) return false;
-  std::FILE* f = file_.release();
-  if (std::fclose(f) != 0) return false;
-  if (::rename(temporary_.c_str(), target_.c_str()) != 0) return false;
+  bool named = false;   // the content is already under the target's name
+  if (unnamed_) {
+    // The unnamed file gets a name only now that it is complete: the target's
+    // own where no file had it, else a fresh one to rename over the target.
+    const int fd = ::fileno(file_.get());
+    if (!targetExisted_ && LinkUnnamedFile(fd, target_)) {
+      named = true;
+    } else {
+      for (int attempt = 0; temporary_.empty(); ++attempt) {
+        std::string candidate = TemporaryName();
+        if (LinkUnnamedFile(fd, candidate)) temporary_ = std::move(candidate);
+        else if (errno != EEXIST || attempt >= 100) return false;
+      }
+    }
+  }
+  if (std::fclose(file_.release()) != 0) {
+    if (named) ::unlink(target_.c_str());
+    return false;
+  }
+  if (!named && ::rename(temporary_.c_str(), target_.c_str()) != 0) return false;
   temporary_.clear();
   return true;
 }
 
+ProgramFileReader::~ProgramFileReader() {
+  if (fd_ >= 0) ::close(fd_);
+}
+
 bool ProgramFileReader::Open(const std::string& path) {
-  if (path.empty()) return false;
-  file_.reset(std::fopen(path.c_str(), "rb"));
-  if (!file_) return false;
+  if (path.empty() || fd_ >= 0) return false;
+  // Opened without waiting: a FIFO without a writer would otherwise block here.
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+  if (fd < 0) return false;
   struct stat info {};
-  if (::fstat(::fileno(file_.get()), &info) != 0 || S_ISDIR(info.st_mode)) {
-    file_.reset();
+  if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+    ::close(fd);
     return false;
+  }
+  fd_ = fd;
+  block_.resize(kBlockSize);
+  return true;
+}
+
+bool ProgramFileReader::HoldsZeroByte(std::size_t from) {
+  std::vector<std::uint8_t> scan(kBlockSize);
+  for (off_t at = static_cast<off_t>(from);;) {
+    if (Interrupted()) return false;
+    const ssize_t n = ::pread(fd_, scan.data(), scan.size(), at);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    if (std::memchr(scan.data(), 0, static_cast<std::size_t>(n)) != nullptr) return true;
+    at += n;
+  }
+}
+
+bool ProgramFileReader::Begin() {
+  begun_ = true;
+  // The first block decides; the rest of the file is searched for a zero byte
+  // only when the first block has neither a mark nor a zero byte.
+  while (blockEnd_ < 3) {
+    const ssize_t n = ::read(fd_, block_.data() + blockEnd_, block_.size() - blockEnd_);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    blockEnd_ += static_cast<std::size_t>(n);
+  }
+  const std::uint8_t* b = block_.data();
+  if (blockEnd_ >= 2 && b[0] == 0xFF && b[1] == 0xFE) {
+    encoding_ = Encoding::Utf16;
+    blockUsed_ = 2;
+  } else if (blockEnd_ >= 3 && b[0] == 0xEF && b[1] == 0xBB && b[2] == 0xBF) {
+    encoding_ = Encoding::Utf8;
+    blockUsed_ = 3;
+  } else if (std::memchr(b, 0, blockEnd_) != nullptr || HoldsZeroByte(blockEnd_)) {
+    encoding_ = Encoding::Utf16;
+  } else {
+    if (Interrupted()) return false;
+    encoding_ = Encoding::Utf8;
+  }
+  // Decode what the first block holds, then look for an interpreter line.
+  Fill();
+  if (units_.size() - next_ < 2 && !ended_) Fill();
+  if (units_.size() - next_ >= 2 && units_[next_] == u'#' && units_[next_ + 1] == u'!') {
+    for (;;) {
+      if (!HaveUnit()) break;
+      if (Interrupted()) return false;
+      const std::size_t lf = units_.find(u'\n', next_);
+      if (lf != std::u16string::npos) {
+        next_ = lf + 1;
+        ++nextPosition_;
+        break;
+      }
+      next_ = units_.size();
+    }
+  }
+  return true;
+}
+
+bool ProgramFileReader::Fill() {
+  if (ended_) return false;
+  // Keep the units not yet handed out; drop the rest.
+  units_.erase(0, next_);
+  next_ = 0;
+  const std::size_t before = units_.size();
+  while (units_.size() == before) {
+    if (blockUsed_ >= blockEnd_) {
+      const ssize_t n = ::read(fd_, block_.data(), block_.size());
+      if (n < 0 && errno == EINTR) continue;
+      blockUsed_ = 0;
+      blockEnd_ = n > 0 ? static_cast<std::size_t>(n) : 0;
+      if (n <= 0) {
+        // The end (or a read error): a cut UTF-8 sequence is judged now; a lone
+        // last byte of UTF-16 is no unit.
+        if (encoding_ == Encoding::Utf8) decoder_.Feed({}, true, units_);
+        ended_ = true;
+        return units_.size() > before;
+      }
+    }
+    const std::span<const std::uint8_t> bytes(block_.data() + blockUsed_, blockEnd_ - blockUsed_);
+    blockUsed_ = blockEnd_;
+    if (encoding_ == Encoding::Utf8) {
+      decoder_.Feed(bytes, false, units_);
+    } else {
+      std::size_t i = 0;
+      if (carry_ >= 0 && !bytes.empty()) {
+        units_.push_back(static_cast<char16_t>(carry_ | (bytes[0] << 8)));
+        carry_ = -1;
+        i = 1;
+      }
+      for (; i + 1 < bytes.size(); i += 2) units_.push_back(static_cast<char16_t>(bytes[i] | (bytes[i + 1] << 8)));
+      if (i < bytes.size()) carry_ = bytes[i];
+    }
   }
   return true;
 }
 
 bool ProgramFileReader::ReadLine(std::span<char16_t> line) {
-  if (line.empty()) return false;
+  if (line.empty() || fd_ < 0) return false;
+  if (!begun_ && !Begin()) return false;
+  if (Interrupted()) return false;
   std::size_t count = 0;
-  std::FILE* f = file_.get();
-  while (count + 1 < line.size()) {
-    const int low = std::getc(f);
-    if (low == EOF) break;
-    const int high = std::getc(f);
-    if (high == EOF) break;   // a lone last byte is no code unit
-    const char16_t unit = static_cast<char16_t>(low | (high << 8));
+  while (count + 1 < line.size() && HaveUnit()) {
+    const char16_t unit = units_[next_++];
     line[count++] = unit;
     if (unit == u'\n') break;
   }
   line[count] = 0;
-  return count > 0;
+  if (count == 0) return false;
+  position_ = nextPosition_;
+  if (line[count - 1] == u'\n') ++nextPosition_;
+  return true;
 }
 
 } // namespace vz

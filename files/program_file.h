@@ -1,53 +1,123 @@
 // Program files on disk: UTF-16LE text, one listed line per text line. The writer
 // never destroys the previous file: it writes a temporary file beside the target
-// and renames it over the target only when every write succeeded. The reader hands
-// out lines of at most 255 units, bounded whatever bytes the file holds.
+// and puts it in the target's place only when every write succeeded. The reader also
+// takes UTF-8 text and hands out lines of at most 255 units, bounded whatever
+// bytes the file holds.
 #pragma once
 
+#include <atomic>
+#include <cstdint>
 #include <cstdio>
 #include <memory>
+#include <random>
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "files/utf8.h"
 #include "interp/interpreter.h"
 
 namespace vz {
 
-// The file system's name for a program file name: UTF-8, lone surrogates as U+FFFD.
+// The file system's name for a program file name: UTF-8; a lone surrogate
+// U+DC80..U+DCFF stands for the byte 0x80..0xFF it carries (see DecodeUtf8Name),
+// any other lone surrogate becomes U+FFFD.
 std::string FileSystemName(std::u16string_view name);
 
 class ProgramFileWriter final : public OutputStream {
 public:
+  // Where the content waits until it is complete. An unnamed file (where the file
+  // system has them) vanishes by itself if the process dies before the end; a
+  // named one is a hidden file beside the target, removed on every failure.
+  enum class Temporary { UnnamedWherePossible, Named };
+
   ProgramFileWriter() = default;
   ~ProgramFileWriter() override;   // removes the temporary file unless committed
   ProgramFileWriter(const ProgramFileWriter&) = delete;
   ProgramFileWriter& operator=(const ProgramFileWriter&) = delete;
 
-  // Creates the temporary file beside the file `name` stands for (the file a
-  // symbolic link points to); false when that is not possible, or when an
-  // existing file may not be written.
-  bool Open(const std::string& name);
+  // Creates the temporary file beside the file `name` stands for (the file at the
+  // end of a chain of symbolic links, made if it does not exist yet); false when
+  // that is not possible, or when an existing file may not be written.
+  bool Open(const std::string& name, Temporary temporary = Temporary::UnnamedWherePossible);
   bool Write(std::u16string_view units) override;
-  // Flushes, syncs and renames the temporary file over the target, keeping the
-  // target's permission bits; false (and nothing replaced) on any failure.
+  // Flushes, syncs and puts the content under the target's name, keeping an
+  // existing target's permission bits; false (and nothing replaced) on any failure.
   bool Commit();
 
 private:
+  std::string TemporaryName();   // a fresh hidden name beside the target
+
   struct Closer { void operator()(std::FILE* f) const { std::fclose(f); } };
   std::unique_ptr<std::FILE, Closer> file_;
   std::string target_;
-  std::string temporary_;
+  std::string temporary_;        // a named temporary file, removed unless committed
+  bool unnamed_ = false;         // file_ is an unnamed file
+  bool targetExisted_ = false;
   bool failed_ = false;
+  std::minstd_rand random_;
 };
 
+// Reads a program file as lines of UTF-16 units, in either encoding a program
+// file may have:
+//   - UTF-16LE, as the handheld saves it: a file that begins with the mark FF FE,
+//     or (without the UTF-8 mark) holds a zero byte anywhere;
+//   - UTF-8 text otherwise (with or without the mark EF BB BF); a byte that does
+//     not decode reads as U+FFFD.
+// The mark is dropped before the first read, so it counts against none of the
+// first line's units; a first line that begins with "#!" (a script's interpreter
+// line) is skipped whole. Lines end with LF; CR LF and LF read alike, since the
+// tokenizer ends a line at its CR.
 class ProgramFileReader final : public LineSource {
 public:
+  ProgramFileReader() = default;
+  ~ProgramFileReader() override;
+  ProgramFileReader(const ProgramFileReader&) = delete;
+  ProgramFileReader& operator=(const ProgramFileReader&) = delete;
+
+  // Opens `path` when it names a regular file that can be read. Anything else (a
+  // missing file, a folder, a FIFO, a device) is refused at once: opening never
+  // waits for a writer and never starts an endless read.
   bool Open(const std::string& path);
+  // While *interrupt is non-zero the reader hands out no more lines; the search
+  // of a large file for its encoding stops as well. Null: never interrupted.
+  void WatchInterrupt(const std::atomic<int>* interrupt) { interrupt_ = interrupt; }
+  // Fills `line` with at most line.size() - 1 units up to and including an LF and
+  // terminates it; false at the end of the file, on a read error or when
+  // interrupted. A line longer than that comes in pieces.
   bool ReadLine(std::span<char16_t> line) override;
+  // The position in the file of the text line that the last piece came from: 1
+  // for the first line (a skipped "#!" line included).
+  int LinePosition() const override { return position_; }
 
 private:
-  struct Closer { void operator()(std::FILE* f) const { std::fclose(f); } };
-  std::unique_ptr<std::FILE, Closer> file_;
+  enum class Encoding { Utf16, Utf8 };
+  static constexpr std::size_t kBlockSize = 1 << 16;
+
+  bool Interrupted() const { return interrupt_ != nullptr && interrupt_->load(std::memory_order_relaxed) != 0; }
+  // Decides the encoding, drops the mark and a "#!" line; false when interrupted.
+  bool Begin();
+  // Whether the file holds a zero byte after its first `from` bytes.
+  bool HoldsZeroByte(std::size_t from);
+  // Decodes the next block into units_; false at the end of the file.
+  bool Fill();
+  // Makes units_[next_] available; false at the end of the file.
+  bool HaveUnit() { return next_ < units_.size() || Fill(); }
+
+  int fd_ = -1;
+  const std::atomic<int>* interrupt_ = nullptr;
+  bool begun_ = false;
+  bool ended_ = false;
+  Encoding encoding_ = Encoding::Utf8;
+  std::vector<std::uint8_t> block_;
+  std::size_t blockUsed_ = 0;      // bytes of block_ not yet decoded start here...
+  std::size_t blockEnd_ = 0;       // ...and end here
+  int carry_ = -1;                 // UTF-16: the first byte of a unit cut by a block's end
+  Utf8Decoder decoder_;
+  std::u16string units_;
+  std::size_t next_ = 0;
+  int position_ = 0;
+  int nextPosition_ = 1;
 };
 
 } // namespace vz

@@ -1,13 +1,16 @@
 #include "headless/batch.h"
 
 #include <cstdio>
+#include <cstring>
 #include <optional>
 #include <fcntl.h>
 #include <unistd.h>
 
 #include "control/session.h"
+#include "headless/diagnostics.h"
 #include "headless/event_queue.h"
 #include "headless/key_stream.h"
+#include "headless/output_flusher.h"
 #include "headless/output_writer.h"
 #include "headless/snapshot.h"
 #include "headless/terminal_interrupt.h"
@@ -43,14 +46,15 @@ void Deliver(Keyboard& keyboard, const KeyPress& press) {
 }
 
 // Pops UI events until the session ends; returns the exit status.
+// Output that cannot be written ends the session with status 1.
 int EventLoop(Session& session, EventQueue& queue, KeyStream& keys, TranscriptSurface& surface,
-              bool terminal) {
+              const OutputWriter& out, bool terminal) {
   for (;;) {
     const UiEvent event = queue.Pop();
     switch (event.type) {
       case UiEvent::Type::Close:
         session.Stop();
-        return session.ExitStatus();
+        return out.Failed() ? 1 : session.ExitStatus();
       case UiEvent::Type::Char:
         session.keyboard.OnChar(event.ch);
         break;
@@ -58,10 +62,10 @@ int EventLoop(Session& session, EventQueue& queue, KeyStream& keys, TranscriptSu
         surface.Flush(false);
         session.keyboard.OnInputRequest(event.kind);
         while (session.keyboard.InputActive()) {
-          const auto press = keys.Next();
+          const auto press = out.Failed() ? std::nullopt : keys.Next();
           if (!press) {
             session.Stop();
-            return 0;
+            return out.Failed() ? 1 : 0;
           }
           surface.SetWriteTyped(!terminal || press->scripted);
           Deliver(session.keyboard, *press);
@@ -85,12 +89,19 @@ bool WriteFile(const std::string& path, const std::string& bytes) {
 
 } // namespace
 
+std::string OutputFailureMessage(int error) {
+  return std::string("voroveze: cannot write standard output: ") + std::strerror(error);
+}
+
 int RunBatch(const BatchOptions& options) {
   const bool terminal = ::isatty(STDIN_FILENO) == 1;
-  OutputWriter out(STDOUT_FILENO);
+  EventQueue queue;   // outlives the writer, whose failure handler posts to it
+  OutputWriter out(options.outputClosed ? -1 : STDOUT_FILENO);
+  // Before any other thread starts: the flusher alone takes SIGTERM and SIGHUP.
+  OutputFlusher flusher(out);
   TranscriptSurface surface(options.screen ? nullptr : &out);
   surface.SetWriteTyped(!terminal);
-  EventQueue queue;
+  out.OnFailure([&queue] { queue.PostClose(); });
   HeadlessServices services(surface);
   FdSource input(STDIN_FILENO);
   KeyStream keys(input, options.mode == BatchOptions::Mode::Console ? options.typedFirst : u"",
@@ -101,6 +112,13 @@ int RunBatch(const BatchOptions& options) {
   // thread never takes the signal.
   const sigset_t mask = TerminalInterrupt::BlockInCurrentThread();
   if (options.mode == BatchOptions::Mode::Script) {
+    // What went before reaches standard output first, so that the two streams
+    // read in order on a terminal.
+    session.interpreter.ReportFileLinesTo(
+        [&surface](std::u16string_view file, int position, std::u16string_view text) {
+          surface.Flush(false);
+          WriteErrorLine(FileLineMessage(file, position, text));
+        });
     session.StartScript(options.script);
   } else {
     session.Start();
@@ -111,12 +129,15 @@ int RunBatch(const BatchOptions& options) {
     interrupt.emplace(session.interpreter.BreakRequest());
     input.SetInterruptIsCancel(true);
   }
-  int status = EventLoop(session, queue, keys, surface, terminal);
+  int status = EventLoop(session, queue, keys, surface, out, terminal);
   interrupt.reset();
 
   surface.Flush(true);
   if (options.screen) out.Write(ScreenText(session.screen));
-  out.Flush();
+  if (!out.Flush()) {
+    WriteErrorLine(OutputFailureMessage(out.FailureError()));
+    status = 1;
+  }
   if (!options.pixelsPath.empty()) {
     const std::string ppm = PlanePpm(session.plane);
     if (!ppm.empty() && !WriteFile(options.pixelsPath, ppm)) {

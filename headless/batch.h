@@ -13,9 +13,16 @@ struct BatchOptions {
   std::u16string typedFirst;    // Console: units typed before standard input
   bool screen = false;          // print the final screen instead of the transcript
   std::string pixelsPath;       // write the graphics plane here at the end (empty: no)
+  bool outputClosed = false;    // standard output was a closed descriptor at start
 };
 
-// Runs the session to its end; returns the process exit status.
+// Runs the session to its end; returns the process exit status. Standard output
+// that cannot be written ends the session with status 1 and a message on
+// standard error. In a script, every line of a program file that does not read
+// is also named on standard error as FILE:N: and its text.
 int RunBatch(const BatchOptions& options);
+
+// The message for standard output that cannot be written, errno `error`.
+std::string OutputFailureMessage(int error);
 
 } // namespace vz::headless

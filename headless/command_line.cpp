@@ -29,9 +29,9 @@ CommandLine ParseCommandLine(std::span<const char* const> arguments) {
     }
     if (first && argument == "--batch") {
       line.action = CommandLine::Action::Batch;
-    } else if (first && argument == "run") {
-      if (i + 1 >= arguments.size()) return fail("run needs a program file");
-      line.action = CommandLine::Action::Run;
+    } else if (first && (argument == "run" || argument == "list")) {
+      if (i + 1 >= arguments.size()) return fail(std::string(argument) + " needs a program file");
+      line.action = argument == "run" ? CommandLine::Action::Run : CommandLine::Action::List;
       line.file = arguments[++i];
     } else if (argument == "--screen") {
       line.screen = true;
@@ -53,6 +53,7 @@ std::string HelpText() {
   return "usage: voroveze [FILE] [--screen] [--pixels FILE.ppm]\n"
          "       voroveze --batch [--screen] [--pixels FILE.ppm]\n"
          "       voroveze run FILE [--screen] [--pixels FILE.ppm]\n"
+         "       voroveze list FILE\n"
          "       voroveze --screenshot FILE.png [...]\n"
          "       voroveze --help | --version\n"
          "\n"
@@ -66,12 +67,20 @@ std::string HelpText() {
          "                   when the input is exhausted or the program executes exit\n"
          "  run FILE         load and run FILE without banner and OK; ends where the\n"
          "                   console would take over: status 0 after the program's end,\n"
-         "                   1 after an error, a break or a file that cannot be read\n"
+         "                   1 after an error, a break, a file that cannot be read or\n"
+         "                   a line of it that does not read (FILE:LINE: on standard\n"
+         "                   error names it)\n"
+         "  list FILE        print the program of FILE as UTF-8 text with LF line ends\n"
+         "                   (save writes UTF-16 with CR LF; load reads both); status 1\n"
+         "                   when FILE cannot be read or a line of it is left out\n"
          "  --screen         at the end print the screen's rows instead of the transcript\n"
          "  --pixels FILE    at the end write the graphics plane, if one is open, as a\n"
          "                   binary PPM (status 2 when it cannot be written)\n"
          "  --screenshot PNG draw the window off screen into PNG (needs voroveze-window)\n"
          "\n"
+         "Program files are UTF-16LE as save writes them, or UTF-8 text; a first line\n"
+         "starting with #! is skipped, so #!/usr/bin/env -S voroveze run makes a script.\n"
+         "Standard output that cannot be written ends any mode with status 1.\n"
          "Wrong arguments give status 2.\n";
 }
 

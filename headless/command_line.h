@@ -3,6 +3,7 @@
 //   voroveze FILE                 the same, running FILE first
 //   voroveze --batch              a console session on standard input and output
 //   voroveze run FILE             run FILE as a script
+//   voroveze list FILE            print the program of FILE as UTF-8 text
 //   voroveze --screenshot PNG ... the window, drawn off screen into PNG
 //   voroveze --help | --version
 // --batch, run FILE and the default modes take --screen and --pixels FILE.ppm.
@@ -14,9 +15,9 @@
 namespace vz::headless {
 
 struct CommandLine {
-  enum class Action { Default, Batch, Run, Screenshot, Help, Version, Error };
+  enum class Action { Default, Batch, Run, List, Screenshot, Help, Version, Error };
   Action action = Action::Default;
-  std::string file;      // Run, or Default with a file
+  std::string file;      // Run, List, or Default with a file
   bool screen = false;
   std::string pixels;
   std::string error;     // Error: what is wrong, one line

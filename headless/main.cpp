@@ -1,16 +1,21 @@
 // voroveze: the program users start. It runs the headless modes itself and hands
 // the window modes to the voroveze-window program installed beside it.
 #include <algorithm>
+#include <cerrno>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
 #include "headless/batch.h"
 #include "headless/command_line.h"
+#include "headless/diagnostics.h"
+#include "headless/output_writer.h"
+#include "headless/program_listing.h"
 #include "headless/utf8.h"
 #include "interp/interpreter.h"
 
@@ -69,25 +74,65 @@ void ExecWindow(const std::string& program, int argc, char** argv) {
   ::execv(program.c_str(), arguments.data());
 }
 
+// Standard input, output and error that were closed when the process started are
+// held open on /dev/null, so that no file the session opens takes their number
+// (and output meant for the terminal never lands in a program file). Returns
+// whether standard output was one of them: writing to it must still fail.
+bool HoldClosedStandardDescriptors() {
+  bool outputClosed = false;
+  for (int fd = 0; fd <= 2; ++fd) {
+    if (::fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
+    const int held = ::open("/dev/null", fd == 0 ? O_RDONLY : O_WRONLY);
+    if (held >= 0 && held != fd) {
+      ::dup2(held, fd);
+      ::close(held);
+    }
+    if (fd == STDOUT_FILENO) outputClosed = true;
+  }
+  return outputClosed;
+}
+
+// The longest file name that `run "NAME"` can carry in one console line of 255
+// units, and the longest a program file request holds.
+constexpr std::size_t kLongestTypedName = 255 - 7;
+constexpr std::size_t kLongestName = 255;
+
+// Writes the text of --help or --version; status 1 when standard output cannot
+// take it.
+int Answer(const std::string& text, bool outputClosed) {
+  vz::headless::OutputWriter out(outputClosed ? -1 : STDOUT_FILENO);
+  out.Write(text);
+  if (out.Flush()) return 0;
+  vz::headless::WriteErrorLine(vz::headless::OutputFailureMessage(out.FailureError()));
+  return 1;
+}
+
+// Says why a name cannot be used; the status for a name that cannot be typed.
+int TooLong(std::size_t longest) {
+  vz::headless::WriteErrorLine("voroveze: the file name is too long: a program file name has at most " +
+                               std::to_string(longest) + " characters here");
+  return 2;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
+  const bool outputClosed = HoldClosedStandardDescriptors();
   const CommandLine line = vz::headless::ParseCommandLine(
       std::span<const char* const>(argv + 1, static_cast<std::size_t>(argc > 0 ? argc - 1 : 0)));
   vz::headless::BatchOptions options;
   options.screen = line.screen;
   options.pixelsPath = line.pixels;
+  options.outputClosed = outputClosed;
 
   switch (line.action) {
     case CommandLine::Action::Error:
       std::fprintf(stderr, "voroveze: %s (try voroveze --help)\n", line.error.c_str());
       return 2;
     case CommandLine::Action::Help:
-      std::fputs(vz::headless::HelpText().c_str(), stdout);
-      return 0;
+      return Answer(vz::headless::HelpText(), outputClosed);
     case CommandLine::Action::Version:
-      std::printf("voroveZE %s\n", vz::headless::EncodeUtf8(vz::kVersion).c_str());
-      return 0;
+      return Answer("voroveZE " + vz::headless::EncodeUtf8(vz::kVersion) + "\n", outputClosed);
     case CommandLine::Action::Screenshot: {
       const std::string window = WindowProgram();
       if (window.empty()) {
@@ -100,33 +145,48 @@ int main(int argc, char** argv) {
       return 2;
     }
     case CommandLine::Action::Default: {
-      if (HasDisplay()) {
+      const bool display = HasDisplay();
+      if (display) {
         const std::string window = WindowProgram();
         if (!window.empty()) ExecWindow(window, argc, argv);
-        std::fputs("voroveze: no window program to show the display; running as a line-mode session\n",
-                   stderr);
-      } else {
-        std::fputs("voroveze: no display; running as a line-mode session\n", stderr);
       }
       if (!line.file.empty()) {
         // The name is typed inside a quoted run command: a quote or a control
-        // character in it would end the string or the line early.
-        const std::u16string file = vz::headless::DecodeUtf8(line.file);
+        // character in it would end the string or the line early, and the
+        // command must fit one console line.
+        const std::u16string file = vz::headless::DecodeUtf8Name(line.file);
         if (std::any_of(file.begin(), file.end(), [](char16_t u) { return u == u'"' || u < 0x20; })) {
           std::fputs("voroveze: this file name cannot be typed into a run command; use voroveze run FILE\n",
                      stderr);
           return 2;
         }
+        if (file.size() > kLongestTypedName) return TooLong(kLongestTypedName);
         options.typedFirst = u"run \"" + file + u"\"\n";
       }
+      std::fputs(display ? "voroveze: no window program to show the display; running as a line-mode session\n"
+                         : "voroveze: no display; running as a line-mode session\n",
+                 stderr);
       break;
     }
     case CommandLine::Action::Batch:
       break;
     case CommandLine::Action::Run:
       options.mode = vz::headless::BatchOptions::Mode::Script;
-      options.script = vz::headless::DecodeUtf8(line.file);
+      options.script = vz::headless::DecodeUtf8Name(line.file);
+      // Such a file cannot be opened: the run goes on to its load error and 1.
+      if (options.script.size() > kLongestName) TooLong(kLongestName);
       break;
+    case CommandLine::Action::List: {
+      const std::u16string file = vz::headless::DecodeUtf8Name(line.file);
+      if (file.size() > kLongestName) TooLong(kLongestName);
+      vz::headless::OutputWriter out(outputClosed ? -1 : STDOUT_FILENO);
+      int status = vz::headless::ListProgramFile(file, out);
+      if (!out.Flush()) {
+        vz::headless::WriteErrorLine(vz::headless::OutputFailureMessage(out.FailureError()));
+        status = 1;
+      }
+      return status;
+    }
   }
   return vz::headless::RunBatch(options);
 }

@@ -1,29 +1,73 @@
-// A buffered writer to a file descriptor. Bytes collect in a fixed buffer and go
-// out when it is full or on Flush(). A failed write ends writing for good (the
-// reader went away); nothing else is reported.
+// Standard output of a headless session. Bytes collect in a ring buffer and go
+// out in large writes, by Flush: the session's flusher calls it every few
+// milliseconds, and the session itself before it waits for input or pauses, so
+// output appears promptly while writing stays cheap.
+//
+// Write is called by the thread that changes the console (one thread at a time:
+// the input protocol orders them); Flush may be called by any thread. A write
+// that fails (a full disk, a closed pipe or descriptor) ends writing for good:
+// later bytes are dropped, Failed() says so and the failure handler runs once.
 #pragma once
 
-#include <array>
+#include <atomic>
+#include <chrono>
 #include <cstddef>
+#include <functional>
+#include <memory>
+#include <mutex>
 #include <string_view>
 
 namespace vz::headless {
 
 class OutputWriter {
 public:
-  explicit OutputWriter(int fd) : fd_(fd) {}
+  // fd < 0 stands for a descriptor that was closed: the first write fails.
+  explicit OutputWriter(int fd);
   ~OutputWriter() { Flush(); }
   OutputWriter(const OutputWriter&) = delete;
   OutputWriter& operator=(const OutputWriter&) = delete;
 
+  // Runs once, on the thread that met the failure, outside any lock.
+  void OnFailure(std::function<void()> handler) { onFailure_ = std::move(handler); }
+
   void Write(std::string_view bytes);
-  void Flush();
+  // One byte: the transcript's common case, kept to a few instructions.
+  void Put(char byte) {
+    if (head_ - knownTail_ == kCapacity && !MakeRoom()) return;
+    ring_[head_ & (kCapacity - 1)] = byte;
+    published_.store(++head_, std::memory_order_release);
+  }
+  // Writes out everything written so far; false once writing has failed.
+  bool Flush();
+  // Writes out what the descriptor takes without waiting for it longer than
+  // `patience`, and nothing while another thread flushes: the flusher calls this,
+  // so that an output nobody reads never keeps it from the ending signals.
+  void FlushAvailable(std::chrono::milliseconds patience);
+  bool Failed() const { return failed_.load(std::memory_order_acquire); }
+  // The errno of the failed write.
+  int FailureError() const { return error_.load(std::memory_order_relaxed); }
 
 private:
+  static constexpr std::size_t kCapacity = 1 << 16;   // a power of two
+
+  // Waits, writing out itself, until the ring has room; false once failed.
+  bool MakeRoom();
+  // Records a failed write (errno `error`); with flushing_ held.
+  void Fail(int error, std::size_t head);
+
   int fd_;
-  bool failed_ = false;
-  std::size_t used_ = 0;
-  std::array<char, 1 << 16> buffer_;   // only the first used_ bytes are ever read
+  std::unique_ptr<char[]> ring_;
+  // Bytes [tail_, published_) wait; both only grow and are taken modulo
+  // kCapacity. head_ and knownTail_ belong to the writing thread (the threads
+  // that write take turns in order), published_ and tail_ are shared.
+  std::size_t head_ = 0;
+  std::size_t knownTail_ = 0;          // tail_ as last seen by the writing thread
+  std::atomic<std::size_t> published_{0};
+  std::atomic<std::size_t> tail_{0};   // written under flushing_
+  std::mutex flushing_;
+  std::atomic<bool> failed_{false};
+  std::atomic<int> error_{0};
+  std::function<void()> onFailure_;
 };
 
 } // namespace vz::headless

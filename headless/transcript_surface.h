@@ -7,7 +7,6 @@
 // two threads from writing at the same time.
 #pragma once
 
-#include <chrono>
 #include <string>
 
 #include "console/surface.h"
@@ -30,16 +29,16 @@ public:
   void Beep() override {}
   void Transcript(char16_t unit, bool typed) override;
 
-  // Hands what has been written to the writer and flushes it; a high surrogate
-  // still waiting for its partner stays back unless the transcript ends.
+  // Writes out what has been written (the writer's flusher does so every few
+  // milliseconds anyway); a high surrogate still waiting for its partner stays
+  // back unless the transcript ends.
   void Flush(bool end);
 
 private:
   OutputWriter* writer_;
   bool writeTyped_ = true;
   Utf16Encoder encoder_;
-  std::string pending_;
-  std::chrono::steady_clock::time_point lastFlush_ = std::chrono::steady_clock::now();
+  std::string encoded_;   // one unit's bytes on their way to the writer
 };
 
 } // namespace vz::headless

@@ -48,11 +48,13 @@ void Interpreter::DoReturn() {
 }
 
 void Interpreter::DoFor() {
-  void* variable = nullptr;
+  std::int16_t* variable = nullptr;
+  int arrayIndex = 0;
   const Byte b = NextTokenByte();
   if (b == '@') {
-    variable = ArrayReference();
-    if (variable == nullptr) return;
+    const Byte* element = ArrayReference();
+    if (element == nullptr) return;
+    arrayIndex = static_cast<int>(element - (programArea_.data() + programSize_)) / 2;
   } else if (b >= 'A' && b <= 'Z') {
     variable = &globals_[b - 'A'];
   } else if (b >= 'a' && b <= 'z') {
@@ -75,12 +77,13 @@ void Interpreter::DoFor() {
     PutBack();
   }
   if (controlDepth_ + 1 >= kControlSlots) { ReportError(Error::StackOverflow); return; }
-  StoreValue(variable, start);
+  StoreValue(variable != nullptr ? static_cast<void*>(variable) : ArrayElement(arrayIndex), start);
   ControlFrame& frame = controlStack_[controlDepth_++];
   frame.kind = kFrameFor;
   frame.resumeAt = execPointer_;
   frame.resumeGeneration = directGeneration_;
   frame.loopVariable = variable;
+  frame.arrayIndex = static_cast<std::int16_t>(arrayIndex);
   frame.limit = static_cast<std::int16_t>(limit);
   frame.step = static_cast<std::int16_t>(step);
 }

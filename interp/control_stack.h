@@ -36,10 +36,15 @@ inline const ControlFrame* Interpreter::StepForLoop() {
     return nullptr;
   }
   const ControlFrame& frame = controlStack_[controlDepth_ - 1];
-  const int value = LoadValue(frame.loopVariable);
+  void* variable = frame.loopVariable;
+  if (variable == nullptr) {
+    variable = ArrayElement(frame.arrayIndex);   // the element where the array stands now
+    if (variable == nullptr) return nullptr;
+  }
+  const int value = LoadValue(variable);
   if (value == frame.limit) { --controlDepth_; return nullptr; }
   const int stepped = static_cast<std::int16_t>(value + frame.step);
-  StoreValue(frame.loopVariable, stepped);
+  StoreValue(variable, stepped);
   const bool again = frame.step > 0 ? stepped <= frame.limit : stepped >= frame.limit;
   if (again) return &frame;
   --controlDepth_;

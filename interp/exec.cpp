@@ -49,9 +49,14 @@ void Interpreter::AssignVariable(void* variable) {
 }
 
 void Interpreter::ExecuteStatements() {
-  // A quit requested at any moment must survive this clearing of the break.
-  breakRequest_.store(0);
-  if (Quitting()) breakRequest_.store(1);
+  // A direct line starts with no break pending: one pressed before it was entered
+  // is not for it. A program that the driver runs on behalf of a running program
+  // (its own run, or run of a file) keeps a pending break, so that a program that
+  // restarts itself can still be stopped. A quit survives either way.
+  if (directMode_) {
+    breakRequest_.store(0);
+    if (Quitting()) breakRequest_.store(1);
+  }
   for (;;) {
     // Entering a line; in program mode a 0 line number is the end mark.
     EnterLine();
@@ -63,20 +68,19 @@ void Interpreter::ExecuteStatements() {
       Position p = execPointer_;
       while (kSeparator[*p]) ++p;
       execPointer_ = p;
-      if (!directMode_) {
-        continuePointer_ = p;
-        // The end of a stored line leads straight into the next one; a break is
-        // taken at that line's first statement, which is the same place to resume.
-        if (*p == kTokEol) {
-          execPointer_ = p + 1;
-          goto next_line;
-        }
-      }
+      if (!directMode_) continuePointer_ = p;
+      // A break is taken before the end of a line is: one that arrives during a
+      // line's last statement stops in that line, the program's last line included.
       if (breakRequest_.load(std::memory_order_relaxed) != 0) [[unlikely]] {
         breakRequest_.store(0, std::memory_order_relaxed);
         if (Quitting()) { Stop(RunRequest::Exit); return; }
         BreakExecution();
         return;
+      }
+      // The end of a stored line leads straight into the next one.
+      if (!directMode_ && *p == kTokEol) {
+        execPointer_ = p + 1;
+        goto next_line;
       }
       // The stored program runs from its compiled steps (trace output is written
       // by line entry here, so a traced program is read).

@@ -31,6 +31,14 @@ int Interpreter::InputFunctionCall() {
 // and the same prompt. The token line buffer, which may hold the direct line being
 // executed, is kept aside while answers are tokenized into it.
 int Interpreter::InputFunction(std::u16string_view promptText) {
+  // An answer may itself call input; the nesting is bounded so that no answer can
+  // exhaust the thread's stack.
+  if (inputDepth_ == kInputNestingLimit) { ReportError(Error::StackOverflow); return 0; }
+  struct DepthGuard {
+    int& depth;
+    explicit DepthGuard(int& d) : depth(d) { ++depth; }
+    ~DepthGuard() { --depth; }
+  } guard(inputDepth_);
   std::array<char16_t, kSourceLineSize> prompt{};
   const std::size_t promptLength = std::min(promptText.size(), prompt.size() - 1);
   std::copy_n(promptText.begin(), promptLength, prompt.begin());
@@ -48,7 +56,9 @@ int Interpreter::InputFunction(std::u16string_view promptText) {
       execPointer_ = tokenLine_.data();
       value = EvalExpression();
       execPointer_ = resume;
-      if (!stopFlag_) break;
+      // A session that ended during the answer (an input inside it found no
+      // more input) ends here too, without asking again.
+      if (!stopFlag_ || Quitting()) break;
       stopFlag_ = false;   // the failure was shown; ask again
       errorShown_ = false;
       value = 0;

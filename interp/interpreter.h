@@ -13,6 +13,7 @@
 #include <atomic>
 #include <cstdint>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <span>
 #include <string>
@@ -34,6 +35,7 @@ inline constexpr int kSourceLineSize = 256;   // 255 units and a terminating 0
 inline constexpr int kFileNameSize = 260;
 inline constexpr int kControlSlots = 8;       // of which 7 can be in use
 inline constexpr int kVariableCount = 26;
+inline constexpr int kInputNestingLimit = 64;   // answers to input that call input in turn
 inline constexpr char16_t kVersion[] = u"0.01";
 
 enum class RunRequest : std::uint32_t {
@@ -61,6 +63,9 @@ class LineSource {
 public:
   virtual ~LineSource() = default;
   virtual bool ReadLine(std::span<char16_t> line) = 0;
+  // The position of the text line that the last line read came from (1 for the
+  // first), for messages; 0 when the source does not count lines.
+  virtual int LinePosition() const { return 0; }
 };
 
 // The bytes every token reader passes over: blank, tab and the pad byte.
@@ -89,7 +94,12 @@ struct alignas(128) ControlFrame {   // a power-of-two size: frames are found by
   std::uint32_t resumeGeneration = 0;   // direct-line generation when resumeAt is in the token line
   LocalFrame* savedLocals = nullptr;
   LocalFrame locals;
-  void* loopVariable = nullptr;         // a signed 16-bit value (variable or array element)
+  // The loop variable: a global or local variable, or, when null, the array
+  // element arrayIndex. An element is kept by its index, never its address: the
+  // array moves whenever the stored program changes size, and next finds the
+  // element where the array stands then.
+  std::int16_t* loopVariable = nullptr;
+  std::int16_t arrayIndex = 0;
   std::int16_t limit = 0;
   std::int16_t step = 0;
 };
@@ -107,13 +117,24 @@ public:
   // banner and no OK. When the interpreter would return to the console, the
   // driver loop ends instead.
   void StartScript(std::u16string_view file);
+  // The listing start: like the script start, but `file` is loaded as `load`
+  // does and its unnumbered lines are reported (ReportFileLinesTo) instead of
+  // executed, so that nothing of the file runs. The driver loop then ends with 0,
+  // or 1 when the file did not open or a line of it was not stored.
+  void StartListing(std::u16string_view file);
   // Performs one request after another until exit (or the end of a script, or a
   // quit). Returns the exit status: 0, or 1 when a script stopped on an error, a
-  // break or a file that could not be read.
+  // break or a file that could not be read, or when a line of a program file did
+  // not read.
   int DriverLoop();
   // Any thread: end the driver loop at the next statement or input request.
   void RequestQuit();
   std::atomic<int>& BreakRequest() { return breakRequest_; }
+  // Told, on the interpreter thread, of every line of a program file that did not
+  // read (a syntax error) or whose error stopped the reading: the file's name as
+  // requested, the line's position in the file and its text without line end.
+  using FileLineReport = std::function<void(std::u16string_view file, int position, std::u16string_view text)>;
+  void ReportFileLinesTo(FileLineReport report) { fileLineReport_ = std::move(report); }
   // Whether stored statements and expressions run from their compiled forms (on
   // by default; the tests compare both ways).
   void UseCompiledCode(bool use) { useCompiled_ = use; }
@@ -207,6 +228,16 @@ private:
   }
 
   // --- the program store -------------------------------------------------------
+  // Whether a line's record begins at p: it lies wholly before the end mark, has a
+  // line number other than 0 and a length that covers at least its 4-byte header.
+  // Every walk along the records stops where this is false, so no byte pattern
+  // can make a walk loop or leave the stored program.
+  bool IsRecord(const Byte* p) const {
+    const auto offset = static_cast<std::size_t>(p - programArea_.data());
+    if (offset + 4 > programSize_) return false;
+    const std::size_t length = ReadU16(p + 2);
+    return ReadU16(p) != 0 && length >= 4 && offset + length + 2 <= programSize_;
+  }
   Byte* FindLine(std::uint16_t number);
   Byte* FindLineAtOrAfter(std::uint16_t number);
   bool RunFrom(std::uint16_t number);
@@ -315,8 +346,11 @@ private:
   // --- the driver -------------------------------------------------------------------
   void ReadLines(LineSource* source);
   void PerformRequest(RunRequest request);
-  bool LoadProgramFile(std::u16string_view name);
+  // Reads the opened file (the console's line treatment for every line), then
+  // clears the run-time state; true when read to its end without a stop.
+  bool LoadProgramFile(LineSource& file);
   void FileRequest(RunRequest request);
+  void ReportFileLine(const LineSource& source, std::u16string_view text);
   void SetCurrentFileName(std::u16string_view name);
   bool Quitting() const { return quit_.load(std::memory_order_relaxed); }
 
@@ -344,6 +378,11 @@ private:
   // Script mode: the driver ends where it would return to the console.
   bool scriptMode_ = false;
   bool errorShown_ = false;   // the last stop printed an error or break message
+  int inputDepth_ = 0;        // input calls under way, one inside another's answer
+  bool fileLineFailed_ = false;   // a line of a program file did not read (or, listing, was left out)
+  bool listOnly_ = false;         // a listing: unnumbered lines of files are not executed
+  std::u16string_view fileBeingRead_;   // the name of the file ReadLines reads
+  FileLineReport fileLineReport_;
 
   // Buffers. The token line buffer's direct line is numbered by a generation that
   // changes whenever a new direct line is tokenized into it, so that positions

@@ -24,10 +24,10 @@ Interpreter::Byte* Interpreter::FindLine(std::uint16_t number) {
   if (number == 0 || number > 32767) return nullptr;
   if (!lineIndexValid_) {
     std::size_t end = 1;
-    for (Byte* p = programArea_.data(); ReadU16(p) != 0; p += ReadU16(p + 2))
+    for (Byte* p = programArea_.data(); IsRecord(p); p += ReadU16(p + 2))
       end = std::max<std::size_t>(end, (ReadU16(p) & 0x7FFF) + 1u);
     std::fill_n(lineIndex_.get(), end, kNoLine);
-    for (Byte* p = programArea_.data(); ReadU16(p) != 0; p += ReadU16(p + 2)) {
+    for (Byte* p = programArea_.data(); IsRecord(p); p += ReadU16(p + 2)) {
       std::uint16_t& slot = lineIndex_[ReadU16(p) & 0x7FFF];
       if (slot == kNoLine) slot = static_cast<std::uint16_t>(p - programArea_.data());
     }
@@ -41,8 +41,8 @@ Interpreter::Byte* Interpreter::FindLine(std::uint16_t number) {
 
 Interpreter::Byte* Interpreter::FindLineAtOrAfter(std::uint16_t number) {
   Byte* p = programArea_.data();
-  for (std::uint16_t n; (n = ReadU16(p)) != 0; p += ReadU16(p + 2))
-    if (n >= number) return p;
+  for (; IsRecord(p); p += ReadU16(p + 2))
+    if (ReadU16(p) >= number) return p;
   return p;
 }
 
@@ -55,7 +55,7 @@ void Interpreter::StoreLine() {
   const std::uint16_t n = ReadU16(tokenLine_.data() + 2);
   if (n == 0) { ReportError(Error::InvalidLineNumber); return; }
   Byte* p = FindLineAtOrAfter(n);
-  const bool exists = ReadU16(p) == n;
+  const bool exists = IsRecord(p) && ReadU16(p) == n;
   const int oldLength = exists ? ReadU16(p + 2) : 0;
   Byte* const usedEnd = programArea_.data() + programSize_;
 

@@ -41,10 +41,13 @@ const Landing& Interpreter::FindLanding(std::size_t offset) {
   while (kSeparator[program[at]]) ++at;
   Landing landing{StatementCache::kNoRecord, 0, static_cast<std::uint16_t>(at), Landing::Kind::kStatement};
   if (program[at] == kTokEol) {
-    if (ReadU16(program + at + 1) == 0)
-      landing = {StatementCache::kNoRecord, 0, static_cast<std::uint16_t>(offset), Landing::Kind::kSlow};
-    else
-      landing = EntryLanding(at + 1);
+    // The end of the program, or a next line of nothing but separators, is left
+    // to the statement loop from the end byte on.
+    landing = {StatementCache::kNoRecord, 0, static_cast<std::uint16_t>(at), Landing::Kind::kSlow};
+    if (ReadU16(program + at + 1) != 0) {
+      const Landing entry = EntryLanding(at + 1);
+      if (entry.kind == Landing::Kind::kEnter) landing = {entry.record, entry.line, entry.position, Landing::Kind::kNextLine};
+    }
   }
   statementCache_.SetLanding(offset, landing);
   return statementCache_.LandingAt(offset);
@@ -245,7 +248,12 @@ bool Interpreter::RunSteps() {
       break;
     }
     }
-    if (landing.kind == Landing::Kind::kEnter) {
+    if (landing.kind == Landing::Kind::kEnter || landing.kind == Landing::Kind::kNextLine) {
+      // A break request is taken in the line that ends, before the next is entered.
+      if (landing.kind == Landing::Kind::kNextLine && breakRequest_.load(std::memory_order_relaxed) != 0) [[unlikely]] {
+        execPointer_ = program + landing.record - 1;
+        return false;
+      }
       currentLine_ = landing.line;
       lineRecord_ = program + landing.record;
     } else if (landing.kind != Landing::Kind::kStatement) {

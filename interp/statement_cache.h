@@ -24,13 +24,14 @@ class StatementCache {
 public:
   // Where execution goes on after a statement, found once for each place it can
   // continue from: the statement start the statement loop would reach by passing
-  // over separators and the end of the line, in the same line (kStatement) or in
-  // the record it enters on the way (kEnter). Where that is not a statement start
-  // (the end of the program, a line holding nothing but separators), the landing
-  // is slow: the statement loop goes on from `position`, after entering `record`
-  // if one is named.
+  // over separators and the end of the line, in the same line (kStatement), in the
+  // record that the end of the line leads into (kNextLine: that record follows the
+  // line's end byte, and a break request is taken before it is entered), or in the
+  // record a jump enters (kEnter). Where that is not a statement start (the end of
+  // the program, a line holding nothing but separators), the landing is slow: the
+  // statement loop goes on from `position`, after entering `record` if one is named.
   struct Landing {
-    enum class Kind : std::uint8_t { kUnknown, kStatement, kEnter, kSlow };
+    enum class Kind : std::uint8_t { kUnknown, kStatement, kEnter, kNextLine, kSlow };
     std::uint16_t record;     // offset of the record entered on the way, or kNoRecord
     std::uint16_t line;       // that record's line number
     std::uint16_t position;   // a statement start (kStatement) or where the loop goes on

@@ -5,6 +5,11 @@ set -euo pipefail
 
 packages=(g++ cmake ninja-build pkg-config libgtest-dev qt6-base-dev fonts-ipafont-gothic
           fontconfig xvfb xauth)
+# The man page and the package: scdoc builds the page, CPack's .deb takes its
+# dependencies from dpkg-shlibdeps (dpkg-dev), and the package test reads the page
+# with man and checks the package with lintian, the desktop entry with
+# desktop-file-validate and the file type with update-mime-database.
+packages+=(scdoc dpkg-dev file man-db lintian desktop-file-utils shared-mime-info)
 for option in "$@"; do
   case "$option" in
     --bench) packages+=(yabasic) ;;

@@ -48,7 +48,7 @@ std::optional<Options> ParseArguments(int argc, char** argv) {
     } else if (argument == "--pixels" && i + 1 < argc) {
       ++i;
     } else if (!argument.empty() && argument[0] != '-' && !options.file) {
-      options.file = QString::fromLocal8Bit(argv[i]);
+      options.file = vz::shell::ToQString(vz::DecodeUtf8Name(argv[i]));   // bytes that are no UTF-8 kept
     } else {
       return std::nullopt;
     }

@@ -21,6 +21,7 @@
 //   --- input                     body: standard input (default: none)
 //   --- output                    body: the expected standard output (without
 //                                 it, standard output is not compared)
+//   --- errors                    body: the expected standard error, the same way
 //   --- outfile saved.qm          body: a file the session must leave, compared as
 //                                 a `file` body is written
 //   --- rawoutfile saved.bin      body: the same, exact bytes
@@ -88,6 +89,7 @@ struct SessionCase {
   std::vector<CaseFile> expectedFiles;
   std::string input;
   std::optional<std::string> output;
+  std::optional<std::string> errors;
   std::string error;    // why the case could not be read
 };
 
@@ -249,6 +251,7 @@ std::vector<SessionCase> ReadSessionFile(const fs::path& path) {
     std::string bytes = ConvertBody(body, kind, c.error);
     if (directive == "input") c.input = std::move(bytes);
     else if (directive == "output") c.output = std::move(bytes);
+    else if (directive == "errors") c.errors = std::move(bytes);
     else if (directive == "file" || directive == "rawfile") c.files.push_back({argument, std::move(bytes)});
     else c.expectedFiles.push_back({argument, std::move(bytes)});
     body.clear();
@@ -286,7 +289,7 @@ std::vector<SessionCase> ReadSessionFile(const fs::path& path) {
         (directive == "status" ? c.status : c.timeoutSeconds) = static_cast<int>(value);
       } else if (directive == "tty") {
         c.tty = true;
-      } else if (directive == "input" || directive == "output") {
+      } else if (directive == "input" || directive == "output" || directive == "errors") {
         inBody = true;
       } else if (directive == "file" || directive == "rawfile" || directive == "outfile" ||
                  directive == "rawoutfile") {
@@ -565,6 +568,9 @@ public:
       ADD_FAILURE() << case_.source << ": standard output differs\n"
                     << Diff(*case_.output, result.output)
                     << (result.errors.empty() ? "" : "standard error:\n" + result.errors);
+    }
+    if (case_.errors && *case_.errors != result.errors) {
+      ADD_FAILURE() << case_.source << ": standard error differs\n" << Diff(*case_.errors, result.errors);
     }
     EXPECT_EQ(result.status, case_.status)
         << case_.source << ": exit status\n" << (result.errors.empty() ? "" : "standard error:\n" + result.errors);

@@ -11,6 +11,7 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "console_recording_surface.h"
 #include "control/session.h"
@@ -103,7 +104,9 @@ TEST_F(SessionInjection, WaitingForALineTheCommandIsTypedWithoutABreak) {
 
 TEST_F(SessionInjection, ARunningProgramStopsWithTheBreakMessageThenTheCommandRuns) {
   session.Start();
-  for (const char16_t* line : {u"10 A=waitkey\r", u"20 goto 20\r"}) {
+  // Line 20 marks a pixel of the plane each round, so the test sees (through the
+  // plane's atomic pixels) that the program runs there before it breaks it.
+  for (const char16_t* line : {u"5 graph 2,4,4\r", u"10 A=waitkey\r", u"20 pset 0,0:goto 20\r"}) {
     ASSERT_EQ(NextRequest(), InputKind::Line);
     Type(line);
   }
@@ -111,49 +114,82 @@ TEST_F(SessionInjection, ARunningProgramStopsWithTheBreakMessageThenTheCommandRu
   Type(u"run\r");
   // Once the key is taken, the program runs on with no request pending.
   ASSERT_EQ(NextRequest(), InputKind::Key);
+  const Colour blank = [&] { auto lock = session.plane.Lock(); return session.plane.SharedPixel(0); }();
   // Read while the interpreter waits: from the answer on it may write again.
   const std::size_t mark = log.text.size();
   session.keyboard.OnKeyDown(65);
+  for (;;) {
+    auto lock = session.plane.Lock();
+    if (session.plane.SharedPixel(0) != blank) break;
+    lock.unlock();
+    std::this_thread::sleep_for(1ms);
+  }
   ASSERT_TRUE(session.keyboard.InjectCommand(u"\fprint A\r"));
   ASSERT_EQ(NextRequest(), InputKind::Line);
-  // The break meets the program in line 10 or 20, as fast as the machine runs it.
-  const std::u16string printed = Since(mark);
-  EXPECT_TRUE(printed == u"Break in 20\a\nOK\nprint A\n65\n" ||
-              printed == u"Break in 10\a\nOK\nprint A\n65\n")
-      << ::testing::PrintToString(printed);
-  // The form feed cleared the screen before the command was typed.
-  EXPECT_EQ(testing::RowText(session.screen, 0), u"print A");
-  EXPECT_EQ(testing::RowText(session.screen, 1), u"65");
+  EXPECT_EQ(Since(mark), u"Break in 20\a\nOK\nprint A\n65\n");
+  // The form feed cleared the console region (the rows below the plane) before
+  // the command was typed.
+  EXPECT_EQ(testing::RowText(session.screen, 2), u"print A");
+  EXPECT_EQ(testing::RowText(session.screen, 3), u"65");
 }
 
+// A program that runs itself again is stopped by the break as any other: the
+// break pressed while the driver restarts the run is not lost on the way.
+TEST_F(SessionInjection, AProgramThatRunsItselfAgainStopsAtTheBreak) {
+  session.Start();
+  ASSERT_EQ(NextRequest(), InputKind::Line);
+  Type(u"1 run\r");
+  ASSERT_EQ(NextRequest(), InputKind::Line);
+  Type(u"run\r");
+  // Wait until the type-ahead has been taken and the program runs.
+  std::this_thread::sleep_for(20ms);
+  ASSERT_TRUE(session.keyboard.InjectCommand(u"print 5\r"));
+  ASSERT_EQ(NextRequest(), InputKind::Line);
+  const std::u16string tail = u"Break in 1\a\nOK\nprint 5\n5\n";
+  ASSERT_GE(log.text.size(), tail.size());
+  EXPECT_EQ(log.text.substr(log.text.size() - tail.size()), tail);
+}
+
+// A function waiting when the break arrives: the request is cancelled (the
+// function gives the cancel answer) and the break is taken at the next place the
+// statement loop looks, in the line of the waiting statement even when that
+// statement ends its line or the whole program.
 struct WaitingCase {
   const char* name;
-  const char16_t* line;
+  std::vector<const char16_t*> program;
   InputKind kind;
+  const char16_t* printed;   // from the break on
 };
 
 class SessionInjectionWhileWaiting : public SessionInjection, public ::testing::WithParamInterface<WaitingCase> {};
 
 TEST_P(SessionInjectionWhileWaiting, TheRequestIsCancelledAndTheProgramStopsAtItsNextStatement) {
   session.Start();
-  ASSERT_EQ(NextRequest(), InputKind::Line);
-  Type(GetParam().line);
+  for (const char16_t* line : GetParam().program) {
+    ASSERT_EQ(NextRequest(), InputKind::Line);
+    Type(line);
+  }
   ASSERT_EQ(NextRequest(), InputKind::Line);
   Type(u"run\r");
   ASSERT_EQ(NextRequest(), GetParam().kind);
   const std::size_t mark = log.text.size();
   ASSERT_TRUE(session.keyboard.InjectCommand(u"print A\r"));
   ASSERT_EQ(NextRequest(), InputKind::Line);
-  // The function took the cancel answer (A holds it), and the break stopped the
-  // program before the print after it.
-  EXPECT_EQ(Since(mark), u"Break in 10\a\nOK\nprint A\n" + std::u16string(GetParam().kind == InputKind::Line ? u"0" : u"3") + u"\n");
+  EXPECT_EQ(Since(mark), GetParam().printed);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Functions, SessionInjectionWhileWaiting,
-    ::testing::Values(WaitingCase{"Input", u"10 A=input:print \"after\"\r", InputKind::Line},
-                      WaitingCase{"Waitchar", u"10 A=waitchar:print \"after\"\r", InputKind::Char},
-                      WaitingCase{"Waitkey", u"10 A=waitkey:print \"after\"\r", InputKind::Key}),
+    ::testing::Values(
+        WaitingCase{"Input", {u"10 A=input:print \"after\"\r"}, InputKind::Line, u"Break in 10\a\nOK\nprint A\n0\n"},
+        WaitingCase{"Waitchar", {u"10 A=waitchar:print \"after\"\r"}, InputKind::Char, u"Break in 10\a\nOK\nprint A\n3\n"},
+        WaitingCase{"Waitkey", {u"10 A=waitkey:print \"after\"\r"}, InputKind::Key, u"Break in 10\a\nOK\nprint A\n3\n"},
+        WaitingCase{"LastStatementOfALine", {u"10 A=waitkey\r", u"20 print \"late\"\r"}, InputKind::Key,
+                    u"Break in 10\a\nOK\nprint A\n3\n"},
+        WaitingCase{"LastStatementOfTheProgram", {u"10 print \"first\"\r", u"20 A=waitkey\r"}, InputKind::Key,
+                    u"Break in 20\a\nOK\nprint A\n3\n"},
+        WaitingCase{"TracedLastStatementOfALine", {u"5 tron\r", u"10 A=waitkey\r", u"20 print \"late\"\r"},
+                    InputKind::Key, u"Break in 10\a\nOK\nprint A\n3\n"}),
     [](const ::testing::TestParamInfo<WaitingCase>& info) { return std::string(info.param.name); });
 
 } // namespace

@@ -8,7 +8,10 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <array>
+#include <atomic>
 #include <random>
+#include <thread>
 
 #include "files/program_file.h"
 #include "script_run.h"
@@ -51,20 +54,79 @@ TEST_P(ReaderTest, HandsOutBoundedLinesAndStopsAtTheEnd) {
 
 std::string Units(std::u16string_view text) { return Utf16Bytes(text); }
 
+std::string Bytes(std::string_view text) { return std::string(text); }
+
+// `size` bytes without a zero byte, then the unit LF, whose high byte is the file's
+// only zero byte.
+std::string ZeroByteAfter(std::size_t size) { return std::string(size, '\x41') + std::string("\n\0", 2); }
+
 INSTANTIATE_TEST_SUITE_P(
-    Files, ReaderTest,
+    Utf16, ReaderTest,
     ::testing::Values(
         ReaderCase{"Empty", "", 256, {}},
-        ReaderCase{"OneLoneByte", "A", 256, {}},
+        ReaderCase{"OneLoneZeroByte", Bytes(std::string_view("\0", 1)), 256, {}},
         ReaderCase{"LinesKeepTheirLineFeed", Units(u"ab\r\ncd\n"), 256, {u"ab\r\n", u"cd\n"}},
         ReaderCase{"NoLastLineEnd", Units(u"ab\nc"), 256, {u"ab\n", u"c"}},
         ReaderCase{"AnOddLastByteIsDropped", Units(u"ab") + "c", 256, {u"ab"}},
         ReaderCase{"ALongLineComesInPieces", Units(u"abcdefg\n"), 4, {u"abc", u"def", u"g\n"}},
-        ReaderCase{"TheByteOrderMarkIsAUnitOfTheFirstRead", Units(u"\uFEFFabcd"), 4,
-                   {u"\uFEFFab", u"cd"}},
+        ReaderCase{"TheMarkIsDroppedBeforeTheFirstRead", Units(u"\uFEFFabcd"), 4, {u"abc", u"d"}},
+        ReaderCase{"OnlyTheFirstMarkIsDropped", Units(u"\uFEFF\uFEFFa\n\uFEFFb"), 256,
+                   {u"\uFEFFa\n", u"\uFEFFb"}},
         ReaderCase{"ANulUnitEndsTheTextOfTheLine", Units(std::u16string(u"a\0b\n", 4)), 256, {u"a"}},
-        ReaderCase{"AByteTenIsNoLineFeedUnit", Units(u"\u0A41\u000A"), 256, {u"\u0A41\n"}}),
+        ReaderCase{"AByteTenIsNoLineFeedUnit", Units(u"\u0A41\u000A"), 256, {u"\u0A41\n"}},
+        ReaderCase{"WithoutMarkAZeroByteMakesItUtf16", Units(u"10 print 1\r\n"), 256, {u"10 print 1\r\n"}},
+        // The zero byte decides wherever it is, also far beyond the first block read.
+        ReaderCase{"AZeroByteFarInMakesItUtf16", ZeroByteAfter(100000), 1 << 17,
+                   {std::u16string(50000, u'\u4141') + u"\n"}},
+        ReaderCase{"AnInterpreterLineIsSkipped", Units(u"\uFEFF#!/bin/x\r\n10 end\n"), 256, {u"10 end\n"}}),
     [](const ::testing::TestParamInfo<ReaderCase>& info) { return std::string(info.param.name); });
+
+INSTANTIATE_TEST_SUITE_P(
+    Utf8, ReaderTest,
+    ::testing::Values(
+        ReaderCase{"LfLineEnds", "10 print 1\n20 end\n", 256, {u"10 print 1\n", u"20 end\n"}},
+        ReaderCase{"CrLfLineEnds", "10 print 1\r\n20 end", 256, {u"10 print 1\r\n", u"20 end"}},
+        ReaderCase{"TheMarkIsDropped", "\xEF\xBB\xBF" "abcd", 4, {u"abc", u"d"}},
+        ReaderCase{"TheMarkWinsOverZeroBytes", Bytes(std::string_view("\xEF\xBB\xBF" "a\0b\n", 7)), 256,
+                   {u"a"}},
+        ReaderCase{"CharactersBeyondAscii", "\xC3\xA9\xE3\x81\x82\xF0\x9F\x98\x80\n", 256,
+                   {u"\u00E9\u3042\U0001F600\n"}},
+        // A pair cut by the end of a read is split as a UTF-16 file's would be.
+        ReaderCase{"APairIsSplitLikeAnyUnits", "ab\xF0\x9F\x98\x80", 4, {u"ab\xD83D", u"\xDE00"}},
+        ReaderCase{"InvalidBytesReadAsReplacement", "a\xFF\xE2\x82" "b\xC0\xAF\n", 256,
+                   {u"a\uFFFD\uFFFD\uFFFDb\uFFFD\uFFFD\n"}},
+        ReaderCase{"ACutSequenceAtTheEnd", "a\xE3\x81", 256, {u"a\uFFFD\uFFFD"}},
+        ReaderCase{"AnInterpreterLineIsSkipped", "#!/usr/bin/env -S voroveze run\n10 end\n", 256, {u"10 end\n"}},
+        ReaderCase{"AfterTheMarkToo", "\xEF\xBB\xBF#!x\r\nprint 1", 256, {u"print 1"}},
+        ReaderCase{"ALongInterpreterLineIsSkippedWhole", "#!" + std::string(1000, 'x') + "\nend", 256, {u"end"}},
+        ReaderCase{"OnlyAtTheStart", " #!x\n#!y\n", 256, {u" #!x\n", u"#!y\n"}},
+        ReaderCase{"AnInterpreterLineAlone", "#!x", 256, {}},
+        ReaderCase{"OneByte", "A", 256, {u"A"}}),
+    [](const ::testing::TestParamInfo<ReaderCase>& info) { return std::string(info.param.name); });
+
+TEST(ReaderPosition, CountsTextLinesAndKeepsItForEveryPiece) {
+  TemporaryFolder folder;
+  testing::WriteBytes(folder / "f", "#!x\nabcdef\n\ngh");
+  ProgramFileReader reader;
+  ASSERT_TRUE(reader.Open((folder / "f").string()));
+  std::array<char16_t, 4> line{};
+  std::vector<int> positions;
+  while (reader.ReadLine(line)) positions.push_back(reader.LinePosition());
+  EXPECT_EQ(positions, (std::vector<int>{2, 2, 2, 3, 4}));   // abc, def, LF, LF, gh
+}
+
+TEST(ReaderInterrupt, StopsHandingOutLines) {
+  TemporaryFolder folder;
+  testing::WriteBytes(folder / "f", "a\nb\n");
+  ProgramFileReader reader;
+  std::atomic<int> interrupt{0};
+  reader.WatchInterrupt(&interrupt);
+  ASSERT_TRUE(reader.Open((folder / "f").string()));
+  std::array<char16_t, 16> line{};
+  EXPECT_TRUE(reader.ReadLine(line));
+  interrupt = 1;
+  EXPECT_FALSE(reader.ReadLine(line));
+}
 
 TEST(ReaderOpen, RefusesWhatIsNoReadableFile) {
   TemporaryFolder folder;
@@ -72,6 +134,13 @@ TEST(ReaderOpen, RefusesWhatIsNoReadableFile) {
   EXPECT_FALSE(reader.Open(""));
   EXPECT_FALSE(reader.Open((folder / "missing").string()));
   EXPECT_FALSE(reader.Open(folder.Path().string()));
+  // Nothing that is not a regular file: opening a FIFO without a writer would
+  // wait, and a device can be read for ever.
+  const fs::path fifo = folder / "fifo";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  EXPECT_FALSE(reader.Open(fifo.string()));
+  EXPECT_FALSE(reader.Open("/dev/zero"));
+  EXPECT_FALSE(reader.Open("/dev/null"));
 }
 
 // --- what a load leaves behind -------------------------------------------------------
@@ -206,15 +275,16 @@ TEST_F(BadFile, LoneSurrogatesAreKeptInTextAndRejectedElsewhere) {
 }
 
 TEST_F(BadFile, OneMebibyteOnOneLineBecomesOneMessagePerPiece) {
-  // The first read takes the byte-order mark, "10 rem " and 247 letters; every
-  // later piece of at most 255 letters is a direct line that does not tokenize.
+  // The first read takes "10 rem " and 248 letters (the byte-order mark is none
+  // of them); every later piece of at most 255 letters is a direct line that
+  // does not tokenize.
   constexpr std::size_t kUnits = 1 << 19;   // 1 MiB of UTF-16
   const std::u16string head = u"10 rem ";
   Load(ProgramFileBytes({head + std::u16string(kUnits - 1 - head.size(), u'a')}));
-  const std::size_t rest = kUnits - 255;
+  const std::size_t rest = kUnits - 1 - 255;
   EXPECT_EQ(Count(run.Printed(), u"Syntax Error in 0\a\n"), (rest + 254) / 255);
-  EXPECT_EQ(run.Listing(), head + std::u16string(247, u'a') + u"\r\n");
-  EXPECT_EQ(status, 0) << "rejected lines are no stop";
+  EXPECT_EQ(run.Listing(), head + std::u16string(248, u'a') + u"\r\n");
+  EXPECT_EQ(status, 1) << "rejected lines stop nothing, but the run reports them";
 }
 
 TEST_F(BadFile, AProgramTooLargeStopsTheLoadWithTheLinesThatFit) {
@@ -242,13 +312,34 @@ TEST_F(BadFile, LineEndsAndMarksAloneChangeNothing) {
   EXPECT_EQ(status, 0);
 }
 
+TEST_F(BadFile, ABreakStopsTheReadingOfAHugeFile) {
+  // Half a million lines that do not tokenize: reading them all takes far longer
+  // than the break takes to arrive.
+  constexpr int kLines = 500000;
+  std::string text;
+  for (int i = 0; i < kLines; ++i) text += "\xC3\xA9\n";
+  testing::WriteBytes(file, text);
+  std::thread breaker([this] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    run.interpreter->BreakRequest().store(1);
+  });
+  status = run.Run(file);
+  breaker.join();
+  const std::u16string& printed = run.Printed();
+  const std::u16string breakMessage = u"Break in 0\a\n";
+  ASSERT_GE(printed.size(), breakMessage.size());
+  EXPECT_EQ(printed.substr(printed.size() - breakMessage.size()), breakMessage);
+  EXPECT_LT(Count(printed, u"Syntax Error"), std::size_t{kLines}) << "the whole file was read";
+  EXPECT_EQ(status, 1);
+}
+
 TEST_F(BadFile, AFolderIsAFileThatCannotBeLoaded) {
   const fs::path name = folder / "sub.qm";
   fs::create_directory(name);
   status = run.Run(name);
   EXPECT_EQ(run.Printed(), u"File Not Found or Load Error in 0\a\n");
   EXPECT_EQ(status, 1);
-  EXPECT_EQ(run.interpreter->CurrentFileName(), vz::headless::DecodeUtf8(name.string()));
+  EXPECT_EQ(run.interpreter->CurrentFileName(), u"") << "a file that does not open names nothing";
   EXPECT_EQ(run.interpreter->ProgramSize(), 2);
 }
 
@@ -256,12 +347,12 @@ TEST_F(BadFile, AFolderIsAFileThatCannotBeLoaded) {
 
 // Pieces that the tokenizer and the reader treat specially. No piece can form a
 // jump, a loop or a wait, so a loaded program always runs to its end quickly.
-// Left out are the two items whose listing joins with what follows: U+FEFF inside
-// a line vanishes from the listing ("1", U+FEFF, "2" lists as 12), and a zero
-// written with leading zeros lists as 0 ("00x" is 0 and x, listed "0x" a
-// hexadecimal constant). U+FEFF comes only at the start of a line.
+// U+FEFF between two constants and a zero before x or xor are there because their
+// listings must not join with what follows ("1", U+FEFF, "2" is no 12; "00x" is no
+// hexadecimal constant).
 const std::u16string kPieces[] = {
-    u"1", u"7", u"10", u"20", u"32767", u"65535", u"0x", u"0xFFFF", u" ", u"\t",
+    u"1", u"7", u"10", u"20", u"32767", u"65535", u"0x", u"0xFFFF", u" ", u"\t", u"\uFEFF",
+    u"00x", u"0XOR", u"00xor",
     u"a", u"Z", u"=", u"+", u"/", u":", u"'", u"\"", u"rem", u"print", u"input", u"\n", u"\r",
     u"\r\n", std::u16string(1, u'\0'), u"\xD800", u"\xDC00", u"\uFF11", u"\u3000",
     u"\uFFFF", u"\u00E9", u"%s", u"%d", u"@(", u")",

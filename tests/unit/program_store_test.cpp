@@ -305,5 +305,38 @@ TEST_F(ProgramStoreTest, AppendLineStopsAtTheSameLimit) {
   EXPECT_EQ(ReadU16(&interpreter.ProgramArea()[49148]), 0) << "the end mark follows the new record";
 }
 
+
+// No byte pattern in a record header can make a walk along the records loop or
+// leave the stored program: a header whose length is shorter than the header
+// itself, or runs past the end mark, ends the walk there. The program's lines can
+// only be damaged from outside the interpreter; the test writes the bytes itself.
+struct DamagedHeader {
+  const char* name;
+  std::uint16_t length;   // written over the second record's length field
+};
+
+class DamagedRecordTest : public ProgramStoreTest, public ::testing::WithParamInterface<DamagedHeader> {};
+
+TEST_P(DamagedRecordTest, ListingFindingAndStoringStopAtTheDamagedRecord) {
+  for (const char16_t* line : {u"10 print 1", u"20 print 2", u"30 print 3"}) machine->Store(line);
+  const auto area = interpreter.ProgramArea();
+  const std::size_t second = ReadU16(&area[2]);
+  auto* bytes = const_cast<std::uint8_t*>(area.data());
+  WriteU16(bytes + second + 2, GetParam().length);
+  machine->surface.Reset();
+  EXPECT_TRUE(interpreter.ListLines(nullptr, 1, 32767));
+  EXPECT_EQ(machine->surface.printedText, u"10 print 1\n");
+  machine->Store(u"40 print 4");   // goes in where the walk stopped, within the area
+  EXPECT_LE(interpreter.ProgramSize(), 49150);
+  machine->surface.Reset();
+  interpreter.ListLines(nullptr, 1, 32767);
+  EXPECT_EQ(machine->surface.printedText.substr(0, 22), u"10 print 1\n40 print 4\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(Headers, DamagedRecordTest,
+                         ::testing::Values(DamagedHeader{"LengthZero", 0}, DamagedHeader{"ShorterThanItsHeader", 3},
+                                           DamagedHeader{"PastTheEndMark", 0xFFFE}),
+                         [](const ::testing::TestParamInfo<DamagedHeader>& info) { return std::string(info.param.name); });
+
 } // namespace
 } // namespace vz

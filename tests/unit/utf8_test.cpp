@@ -1,4 +1,5 @@
 #include "headless/utf8.h"
+#include "files/program_file.h"
 
 #include <gtest/gtest.h>
 
@@ -82,6 +83,40 @@ INSTANTIATE_TEST_SUITE_P(
                    "\xEF\xBF\xBD\xF0\x9F\x98\x80"},
         EncodeCase{"LoneLow", std::u16string{char16_t(0xDE00), u'c'}, "\xEF\xBF\xBD" "c"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// --- file names given on a command line -----------------------------------------------
+
+struct NameCase {
+  const char* name;
+  std::string bytes;     // as the command line gives them
+  std::u16string units;  // as the console carries them
+};
+
+class NameTest : public ::testing::TestWithParam<NameCase> {};
+
+// Every name decodes to units and FileSystemName gives back the very bytes, so a
+// file whose name is in another encoding can still be run, loaded and saved.
+TEST_P(NameTest, DecodesAndGivesBackTheSameBytes) {
+  EXPECT_EQ(DecodeUtf8Name(GetParam().bytes), GetParam().units);
+  EXPECT_EQ(FileSystemName(GetParam().units), GetParam().bytes);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Names, NameTest,
+    ::testing::Values(NameCase{"Ascii", "prog.bas", u"prog.bas"},
+                      NameCase{"Utf8", "caf\xC3\xA9 \xE2\x98\x83 \xF0\x9F\x98\x80", u"caf\u00E9 \u2603 \U0001F600"},
+                      NameCase{"Latin1", "caf\xE9.bas", u"caf\xDCE9.bas"},
+                      NameCase{"ACutSequence", "a\xE2\x82", u"a\xDCE2\xDC82"},
+                      NameCase{"AnEncodedSurrogate", "\xED\xA0\x80", u"\xDCED\xDCA0\xDC80"},
+                      NameCase{"Overlong", "\xC0\xAF", u"\xDCC0\xDCAF"},
+                      NameCase{"EveryHighByteAlone", "\x80\xBF\xF5\xFF", u"\xDC80\xDCBF\xDCF5\xDCFF"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A lone surrogate that carries no byte (typed in a program, say) has no bytes
+// of its own: it becomes U+FFFD, as before.
+TEST(FileSystemNameTest, OtherLoneSurrogatesBecomeReplacement) {
+  EXPECT_EQ(FileSystemName(u"x\xD800y\xDC7F"), "x\xEF\xBF\xBDy\xEF\xBF\xBD");
+}
 
 } // namespace
 } // namespace vz::headless

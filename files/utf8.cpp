@@ -1,6 +1,6 @@
-#include "headless/utf8.h"
+#include "files/utf8.h"
 
-namespace vz::headless {
+namespace vz {
 namespace {
 
 // The length of the sequence that lead byte b begins, 0 when b begins none.
@@ -80,7 +80,7 @@ void Utf8Decoder::Feed(std::span<const std::uint8_t> bytes, bool final, std::u16
       carry_.assign(bytes.begin() + static_cast<std::ptrdiff_t>(next), bytes.end());
       return;
     } else {
-      out.push_back(kReplacement);
+      out.push_back(invalid_ == Invalid::Escape ? static_cast<char16_t>(0xDC00 + bytes[next]) : kReplacement);
       ++next;
     }
   }
@@ -89,6 +89,13 @@ void Utf8Decoder::Feed(std::span<const std::uint8_t> bytes, bool final, std::u16
 std::u16string DecodeUtf8(std::string_view bytes) {
   std::u16string out;
   Utf8Decoder decoder;
+  decoder.Feed(std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()), true, out);
+  return out;
+}
+
+std::u16string DecodeUtf8Name(std::string_view bytes) {
+  std::u16string out;
+  Utf8Decoder decoder(Utf8Decoder::Invalid::Escape);
   decoder.Feed(std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()), true, out);
   return out;
 }
@@ -143,4 +150,4 @@ std::string EncodeUtf8(std::u16string_view units) {
   return out;
 }
 
-} // namespace vz::headless
+} // namespace vz

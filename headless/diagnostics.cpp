@@ -1,0 +1,29 @@
+#include "headless/diagnostics.h"
+
+#include <cerrno>
+#include <string>
+#include <unistd.h>
+
+#include "files/program_file.h"
+#include "files/utf8.h"
+
+namespace vz::headless {
+
+void WriteErrorLine(std::string_view message) {
+  std::string line(message);
+  line.push_back('\n');
+  std::size_t done = 0;
+  while (done < line.size()) {
+    const ssize_t n = ::write(STDERR_FILENO, line.data() + done, line.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return;
+    done += static_cast<std::size_t>(n);
+  }
+}
+
+std::string FileLineMessage(std::u16string_view file, int position, std::u16string_view text) {
+  // The name as the file system knows it, so that an editor opens the same file.
+  return FileSystemName(file) + ":" + std::to_string(position) + ": " + EncodeUtf8(text);
+}
+
+} // namespace vz::headless

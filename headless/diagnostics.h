@@ -1,0 +1,16 @@
+// Messages of the headless face on standard error, each written whole at once.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace vz::headless {
+
+// Writes `message` and a line feed to standard error; errors are ignored (there
+// is nowhere left to report them).
+void WriteErrorLine(std::string_view message);
+
+// "FILE:N: TEXT", the form compilers use, for a line of a program file.
+std::string FileLineMessage(std::u16string_view file, int position, std::u16string_view text);
+
+} // namespace vz::headless

@@ -1,0 +1,90 @@
+#include "headless/program_listing.h"
+
+#include <unistd.h>
+
+#include "console/graphics_plane.h"
+#include "console/screen.h"
+#include "control/input_channel.h"
+#include "files/program_file.h"
+#include "files/utf8.h"
+#include "headless/diagnostics.h"
+#include "headless/transcript_surface.h"
+#include "interp/interpreter.h"
+#include "platform/services.h"
+
+namespace vz::headless {
+namespace {
+
+// A listing never asks for input: unnumbered lines are not executed.
+class NoUi final : public UiPort {
+public:
+  void PostInputRequest(InputKind) override {}
+  void PostChar(char16_t) override {}
+  void PostClose() override {}
+};
+
+// The listing as UTF-8 with LF line ends. No stored line holds a CR (the
+// tokenizer ends a line there), so every CR is a line end's and is left out.
+class Utf8Listing final : public OutputStream {
+public:
+  explicit Utf8Listing(OutputWriter& out) : out_(out) {}
+  bool Write(std::u16string_view units) override {
+    bytes_.clear();
+    for (const char16_t unit : units) {
+      if (unit == u'\r') continue;
+      const bool low = unit >= 0xDC00 && unit <= 0xDFFF;
+      const bool high = unit >= 0xD800 && unit <= 0xDBFF;
+      // A lone surrogate has no UTF-8 form: the encoder writes U+FFFD for it.
+      if ((low && !afterHigh_) || (afterHigh_ && !low)) lossy_ = true;
+      afterHigh_ = high;
+      encoder_.Put(unit, bytes_);
+    }
+    out_.Write(bytes_);
+    return !out_.Failed();
+  }
+  // Ends the text; whether a unit had to be replaced.
+  bool Finish() {
+    if (afterHigh_) lossy_ = true;
+    bytes_.clear();
+    encoder_.Finish(bytes_);
+    out_.Write(bytes_);
+    return lossy_;
+  }
+
+private:
+  OutputWriter& out_;
+  Utf16Encoder encoder_;
+  std::string bytes_;
+  bool afterHigh_ = false;
+  bool lossy_ = false;
+};
+
+} // namespace
+
+int ListProgramFile(const std::u16string& file, OutputWriter& out) {
+  OutputWriter errors(STDERR_FILENO);
+  TranscriptSurface surface(&errors);
+  Screen screen(surface);
+  GraphicsPlane plane(screen);
+  NoUi ui;
+  InputChannel channel(ui);
+  platform::SystemServices services;
+  Interpreter interpreter(screen, plane, channel, services);
+  interpreter.ReportFileLinesTo([&surface](std::u16string_view name, int position, std::u16string_view text) {
+    surface.Flush(false);
+    WriteErrorLine(FileLineMessage(name, position, text));
+  });
+  interpreter.StartListing(file);
+  int status = interpreter.DriverLoop();
+  surface.Flush(true);
+  Utf8Listing listing(out);
+  interpreter.ListLines(&listing, 1, 32767);
+  if (listing.Finish()) {
+    WriteErrorLine("voroveze: " + FileSystemName(file) +
+                   ": a lone surrogate in the program has no UTF-8 form and is listed as U+FFFD");
+    status = 1;
+  }
+  return status;
+}
+
+} // namespace vz::headless

@@ -1,0 +1,357 @@
+// What a session transcript cannot show of the voroveze process: output that
+// reaches a pipe while a program still computes, the ending signals, standard
+// output that cannot be written, standard descriptors that were closed, and file
+// names that are not UTF-8.
+//
+//   process_tests VOROVEZE_BINARY [gtest options]
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <optional>
+#include <string>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+std::string binary;
+
+class Folder {
+public:
+  Folder() {
+    std::string pattern = (fs::temp_directory_path() / "vz-process-XXXXXX").string();
+    if (::mkdtemp(pattern.data()) != nullptr) path_ = pattern;
+  }
+  ~Folder() {
+    std::error_code ignored;
+    fs::remove_all(path_, ignored);
+  }
+  fs::path operator/(const std::string& name) const { return path_ / name; }
+  const fs::path& Path() const { return path_; }
+
+private:
+  fs::path path_;
+};
+
+void WriteFile(const fs::path& path, const std::string& bytes) {
+  std::ofstream(path, std::ios::binary) << bytes;
+}
+
+std::string ReadFile(const fs::path& path) {
+  std::ifstream stream(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(stream), {});
+}
+
+// How the child's standard output is set up.
+enum class Output { Pipe, DevFull, Closed, PipeWithoutReader };
+
+struct Child {
+  pid_t pid = -1;
+  int out = -1;   // our end of its standard output (Pipe only)
+  int err = -1;   // our end of its standard error
+
+  // Reads what is there within `wait`, appending to `text`; false at the end.
+  static bool ReadSome(int fd, std::string& text, std::chrono::milliseconds wait) {
+    pollfd p{fd, POLLIN, 0};
+    if (::poll(&p, 1, static_cast<int>(wait.count())) <= 0) return true;
+    char buffer[4096];
+    const ssize_t n = ::read(fd, buffer, sizeof buffer);
+    if (n <= 0) return false;
+    text.append(buffer, static_cast<std::size_t>(n));
+    return true;
+  }
+
+  // Waits for the end (killing it after `patience`); the wait status.
+  int Wait(std::chrono::seconds patience = std::chrono::seconds(20)) {
+    const auto deadline = Clock::now() + patience;
+    int status = 0;
+    while (::waitpid(pid, &status, WNOHANG) == 0) {
+      if (Clock::now() > deadline) {
+        ::kill(pid, SIGKILL);
+        ::waitpid(pid, &status, 0);
+        ADD_FAILURE() << "voroveze did not end and was killed";
+        break;
+      }
+      ::usleep(2000);
+    }
+    pid = -1;
+    return status;
+  }
+
+  std::string Errors() {
+    std::string text;
+    while (ReadSome(err, text, std::chrono::milliseconds(200))) {}
+    return text;
+  }
+
+  ~Child() {
+    if (pid > 0) {
+      ::kill(pid, SIGKILL);
+      ::waitpid(pid, nullptr, 0);
+    }
+    for (int fd : {out, err}) {
+      if (fd >= 0) ::close(fd);
+    }
+  }
+};
+
+// Starts voroveze in `folder` with standard input from /dev/null (or `input`)
+// and the given standard output. SIGPIPE is ignored in the child, as the
+// session runner has it, unless `defaultPipe`; `ignoreHangUp` starts it with
+// SIGHUP ignored, as nohup does.
+std::unique_ptr<Child> Start(const Folder& folder, std::vector<std::string> args, Output output,
+                             const std::string& input = "", bool ignoreHangUp = false) {
+  auto child = std::make_unique<Child>();
+  int outPipe[2] = {-1, -1}, errPipe[2], inPipe[2];
+  if (::pipe2(errPipe, O_CLOEXEC) != 0 || ::pipe2(inPipe, O_CLOEXEC) != 0) return nullptr;
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, inPipe[0], 0);
+  posix_spawn_file_actions_adddup2(&actions, errPipe[1], 2);
+  switch (output) {
+    case Output::Pipe:
+    case Output::PipeWithoutReader:
+      if (::pipe2(outPipe, O_CLOEXEC) != 0) return nullptr;
+      posix_spawn_file_actions_adddup2(&actions, outPipe[1], 1);
+      break;
+    case Output::DevFull: posix_spawn_file_actions_addopen(&actions, 1, "/dev/full", O_WRONLY, 0); break;
+    case Output::Closed: posix_spawn_file_actions_addclose(&actions, 1); break;
+  }
+  posix_spawn_file_actions_addchdir_np(&actions, folder.Path().c_str());
+  posix_spawnattr_t attributes;
+  posix_spawnattr_init(&attributes);
+  sigset_t ignoredNone;
+  sigemptyset(&ignoredNone);
+  struct sigaction oldHangUp {}, oldPipe {}, ignore {};
+  ignore.sa_handler = SIG_IGN;
+  ::sigaction(SIGPIPE, &ignore, &oldPipe);
+  if (ignoreHangUp) ::sigaction(SIGHUP, &ignore, &oldHangUp);
+  args.insert(args.begin(), binary);
+  std::vector<char*> argv;
+  for (auto& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  const int spawned = posix_spawn(&child->pid, binary.c_str(), &actions, &attributes, argv.data(), environ);
+  if (ignoreHangUp) ::sigaction(SIGHUP, &oldHangUp, nullptr);
+  ::sigaction(SIGPIPE, &oldPipe, nullptr);
+  posix_spawn_file_actions_destroy(&actions);
+  posix_spawnattr_destroy(&attributes);
+  ::close(inPipe[0]);
+  ::close(errPipe[1]);
+  if (outPipe[1] >= 0) ::close(outPipe[1]);
+  if (output == Output::PipeWithoutReader) {
+    ::close(outPipe[0]);
+    outPipe[0] = -1;
+  }
+  if (!input.empty()) (void)!::write(inPipe[1], input.data(), input.size());
+  ::close(inPipe[1]);
+  if (spawned != 0) {
+    child->pid = -1;
+    return nullptr;
+  }
+  child->out = outPipe[0];
+  child->err = errPipe[0];
+  return child;
+}
+
+// --- output while a program computes, and the ending signals ---------------------
+
+// A program that prints a little and then computes for ever.
+constexpr const char* kComputes = "10 print \"start\";\n20 goto 20\n";
+
+TEST(OutputWhileComputing, ReachesAPipeLongBeforeTheProgramEnds) {
+  Folder folder;
+  WriteFile(folder / "p.bas", kComputes);
+  auto child = Start(folder, {"run", "p.bas"}, Output::Pipe);
+  ASSERT_TRUE(child);
+  std::string text;
+  const auto deadline = Clock::now() + std::chrono::seconds(5);
+  while (text.find("start") == std::string::npos && Clock::now() < deadline) {
+    if (!Child::ReadSome(child->out, text, std::chrono::milliseconds(20))) break;
+  }
+  EXPECT_EQ(text, "start") << "what was printed before the loop did not come out while it ran";
+  EXPECT_EQ(::waitpid(child->pid, nullptr, WNOHANG), 0) << "the program should still be computing";
+  ::kill(child->pid, SIGTERM);
+  const int status = child->Wait();
+  EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM);
+}
+
+struct SignalCase {
+  const char* name;
+  int signal;
+  bool ignoredAtStart;   // as nohup starts a program
+};
+
+class EndingSignal : public ::testing::TestWithParam<SignalCase> {};
+
+// Output printed just before the signal is written before the process ends by
+// it; a signal the process was started with ignored is still ignored.
+TEST_P(EndingSignal, WritesWhatWasPrintedAndEndsByTheSignal) {
+  const SignalCase& c = GetParam();
+  Folder folder;
+  // Many lines, then an endless loop: the signal comes while the loop runs.
+  WriteFile(folder / "p.bas", "10 for I=1 to 3000:print \"line \";I:next\n20 goto 20\n");
+  auto child = Start(folder, {"run", "p.bas"}, Output::Pipe, "", c.ignoredAtStart);
+  ASSERT_TRUE(child);
+  std::string text;
+  const auto deadline = Clock::now() + std::chrono::seconds(5);
+  while (text.find("line 3000\n") == std::string::npos && Clock::now() < deadline) {
+    if (!Child::ReadSome(child->out, text, std::chrono::milliseconds(20))) break;
+  }
+  ASSERT_NE(text.find("line 3000\n"), std::string::npos);
+  ::kill(child->pid, c.signal);
+  ::usleep(100000);
+  if (c.ignoredAtStart) {
+    EXPECT_EQ(::waitpid(child->pid, nullptr, WNOHANG), 0) << "an ignored signal ended the process";
+    ::kill(child->pid, SIGTERM);
+  }
+  const int status = child->Wait();
+  ASSERT_TRUE(WIFSIGNALED(status));
+  EXPECT_EQ(WTERMSIG(status), c.ignoredAtStart ? SIGTERM : c.signal);
+  while (Child::ReadSome(child->out, text, std::chrono::milliseconds(50))) {}
+  std::string expected;
+  for (int i = 1; i <= 3000; ++i) expected += "line " + std::to_string(i) + "\n";
+  EXPECT_EQ(text, expected);
+}
+
+// An output that nobody reads (a pager left waiting, say) holds the program up,
+// but never keeps it from ending on SIGTERM.
+TEST(EndingSignalWithAStuckReader, StillEndsTheProcess) {
+  Folder folder;
+  WriteFile(folder / "p.bas", "10 print \"more and more output\"\n20 goto 10\n");
+  auto child = Start(folder, {"run", "p.bas"}, Output::Pipe);
+  ASSERT_TRUE(child);
+  ::usleep(300000);   // the pipe is full long before
+  ::kill(child->pid, SIGTERM);
+  const int status = child->Wait(std::chrono::seconds(5));
+  EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM);
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, EndingSignal,
+                         ::testing::Values(SignalCase{"Term", SIGTERM, false}, SignalCase{"HangUp", SIGHUP, false},
+                                           SignalCase{"IgnoredHangUp", SIGHUP, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// --- standard output that cannot be written ----------------------------------------
+
+struct UnwritableCase {
+  const char* name;
+  std::vector<std::string> args;
+  std::string input;
+  Output output;
+};
+
+class UnwritableOutput : public ::testing::TestWithParam<UnwritableCase> {};
+
+TEST_P(UnwritableOutput, EndsWithStatusOneAndOneLineOnStandardError) {
+  const UnwritableCase& c = GetParam();
+  Folder folder;
+  WriteFile(folder / "p.bas", "10 print \"hello\"\n");
+  WriteFile(folder / "forever.bas", "10 print \"more\"\n20 goto 10\n");
+  auto child = Start(folder, c.args, c.output, c.input);
+  ASSERT_TRUE(child);
+  const int status = child->Wait();
+  ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+  EXPECT_EQ(WEXITSTATUS(status), 1);
+  const std::string errors = child->Errors();
+  EXPECT_NE(errors.find("voroveze: cannot write standard output: "), std::string::npos) << errors;
+  EXPECT_EQ(std::count(errors.begin(), errors.end(), '\n'), 1) << errors;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Outputs, UnwritableOutput,
+    ::testing::Values(UnwritableCase{"RunToAFullDisk", {"run", "p.bas"}, "", Output::DevFull},
+                      UnwritableCase{"RunToAClosedDescriptor", {"run", "p.bas"}, "", Output::Closed},
+                      UnwritableCase{"RunToAClosedPipe", {"run", "p.bas"}, "", Output::PipeWithoutReader},
+                      // A program that prints for ever does not run on.
+                      UnwritableCase{"EndlessRunToAClosedPipe", {"run", "forever.bas"}, "", Output::PipeWithoutReader},
+                      UnwritableCase{"EndlessRunToAFullDisk", {"run", "forever.bas"}, "", Output::DevFull},
+                      UnwritableCase{"BatchToAFullDisk", {"--batch"}, "print 1\n", Output::DevFull},
+                      UnwritableCase{"BatchToAClosedDescriptor", {"--batch"}, "print 1\n", Output::Closed},
+                      UnwritableCase{"ScreenToAFullDisk", {"--batch", "--screen"}, "print 1\n", Output::DevFull},
+                      UnwritableCase{"ListToAFullDisk", {"list", "p.bas"}, "", Output::DevFull},
+                      UnwritableCase{"ListToAClosedDescriptor", {"list", "p.bas"}, "", Output::Closed},
+                      UnwritableCase{"VersionToAFullDisk", {"--version"}, "", Output::DevFull},
+                      UnwritableCase{"HelpToAClosedDescriptor", {"--help"}, "", Output::Closed}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A program that writes nothing does not fail for a closed standard output; one
+// that prints fails with 1. Either way no file the program saves takes the
+// closed descriptor's number, where the transcript would land in it.
+TEST(ClosedOutput, FailsOnlyWhenWrittenAndNoFileTakesItsPlace) {
+  struct Case {
+    std::string program;
+    int status;
+  };
+  for (const Case& c : {Case{"10 save \"saved.qm\"\n", 0},
+                        Case{"10 print \"before\";:save \"saved.qm\":print \"after\"\n", 1}}) {
+    Folder folder;
+    WriteFile(folder / "p.bas", c.program);
+    auto child = Start(folder, {"run", "p.bas"}, Output::Closed);
+    ASSERT_TRUE(child);
+    const int status = child->Wait();
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), c.status) << c.program << child->Errors();
+    std::string expected = "\xFF\xFE";
+    const std::string listed = c.program.substr(0, c.program.size() - 1) + "\r\n";
+    for (const char ch : listed) expected += std::string{ch, '\0'};
+    EXPECT_EQ(ReadFile(folder / "saved.qm"), expected) << c.program;
+  }
+}
+
+// --- file names that are not UTF-8 ------------------------------------------------------
+
+// A Latin-1 name (é as the single byte E9) runs, and a save without a name
+// writes back to that very file, not to a name with U+FFFD in it.
+TEST(NonUtf8Names, RunAndSaveBackToTheSameBytes) {
+  Folder folder;
+  const std::string name = "caf\xE9.bas";
+  WriteFile(folder / name, "10 print \"latin\"\n");
+  auto script = Start(folder, {"run", name}, Output::Pipe);
+  ASSERT_TRUE(script);
+  std::string text;
+  while (Child::ReadSome(script->out, text, std::chrono::milliseconds(500))) {}
+  const int status = script->Wait();
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << script->Errors();
+  EXPECT_EQ(text, "latin\n");
+
+  // voroveze FILE types run "FILE" into the console; save then writes FILE.
+  auto console = Start(folder, {name}, Output::Pipe, "20 print \"saved\"\nsave\n");
+  ASSERT_TRUE(console);
+  text.clear();
+  while (Child::ReadSome(console->out, text, std::chrono::milliseconds(500))) {}
+  console->Wait();
+  EXPECT_NE(text.find("latin\n"), std::string::npos) << text;
+  const std::string saved = ReadFile(folder / name);
+  EXPECT_EQ(saved.substr(0, 2), "\xFF\xFE") << "the file was not saved over";
+  std::size_t files = 0;
+  for ([[maybe_unused]] const auto& entry : fs::directory_iterator(folder.Path())) ++files;
+  EXPECT_EQ(files, 1u) << "save made a file of another name";
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+  testing::InitGoogleTest(&argc, argv);
+  if (argc != 2) {
+    std::fprintf(stderr, "usage: process_tests VOROVEZE_BINARY [gtest options]\n");
+    return 2;
+  }
+  binary = fs::absolute(argv[1]).string();
+  return RUN_ALL_TESTS();
+}
