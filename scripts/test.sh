@@ -11,15 +11,10 @@ export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 export QT_QPA_PLATFORM=${QT_QPA_PLATFORM:-offscreen}
 
 # ThreadSanitizer: every report fails the test that made it. Accesses made inside
-# the uninstrumented Qt and system libraries are not judged (their own threads
-# synchronise in ways the sanitizer cannot see); tests/tsan.supp says which of
-# our accesses are ordered by Qt's event queue.
-tsan_suppressions=$here/build-test-tsan/tsan.supp
+# the uninstrumented system libraries are not judged; the window tests add the
+# suppressions for Qt's own libraries (shell/tests/tsan.supp).
 tsan_environment() {
-  mkdir -p "$(dirname "$tsan_suppressions")"
-  cat "$here/tests/tsan.supp" > "$tsan_suppressions"
-  [ ! -f "$here/tests/tsan-pending.supp" ] || cat "$here/tests/tsan-pending.supp" >> "$tsan_suppressions"
-  export TSAN_OPTIONS="ignore_noninstrumented_modules=1:second_deadlock_stack=1:suppressions=$tsan_suppressions"
+  export TSAN_OPTIONS="ignore_noninstrumented_modules=1:second_deadlock_stack=1"
   # Left out under ThreadSanitizer: its allocator ends the process on an
   # allocation far too large instead of failing it, which that test provokes.
   export GTEST_FILTER=-GraphicsPlaneTest.APictureThatCannotBeMadeLeavesNoPlane
