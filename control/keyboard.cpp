@@ -3,7 +3,11 @@
 #include <algorithm>
 #include <span>
 
+#include "platform/limits.h"
+
 namespace vz {
+
+static_assert(kLineCapacity == kSourceLineSize, "the line editor gathers console lines");
 
 void Keyboard::OnInputRequest(InputKind kind) {
   if (typeAheadLength_ > 0) {

@@ -2,7 +2,7 @@
 // headless names.
 #pragma once
 
-#include "files/utf8.h"
+#include "platform/utf8.h"
 
 namespace vz::headless {
 

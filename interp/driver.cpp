@@ -11,7 +11,7 @@ namespace vz {
 void Interpreter::StartUp() {
   screen_.SetSize(20, 20);
   NewProgram();
-  FormatOutput(nullptr, u"VoroveZE Ver %s\r\n", {std::u16string_view(kVersion)});
+  FormatOutput(nullptr, u"VoroveZE Ver %s\r\n", {std::u16string_view(kConsoleVersion)});
   runRequest_ = RunRequest::None;
 }
 

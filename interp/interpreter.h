@@ -21,22 +21,20 @@
 
 #include "console/graphics_plane.h"
 #include "console/screen.h"
-#include "control/input_channel.h"
+#include "files/line_streams.h"
 #include "interp/expression_cache.h"
+#include "interp/input_source.h"
 #include "interp/statement_cache.h"
 #include "interp/tokens.h"
+#include "platform/limits.h"
 #include "platform/services.h"
 
 namespace vz {
 
-inline constexpr int kProgramAreaSize = 49152;
-inline constexpr int kTokenLineSize = 768;
-inline constexpr int kSourceLineSize = 256;   // 255 units and a terminating 0
-inline constexpr int kFileNameSize = 260;
-inline constexpr int kControlSlots = 8;       // of which 7 can be in use
-inline constexpr int kVariableCount = 26;
-inline constexpr int kInputNestingLimit = 64;   // answers to input that call input in turn
-inline constexpr char16_t kVersion[] = u"0.01";
+// The console's version, shown in its start-up banner and by --version. It is the
+// version of the language and console the programs are written for, and stays
+// as it is; the package's own version is the build's project version.
+inline constexpr char16_t kConsoleVersion[] = u"0.01";
 
 enum class RunRequest : std::uint32_t {
   None = 0, Direct = 1, Run = 2, RunFile = 3, New = 4, Load = 5, Exit = 6, Merge = 7,
@@ -46,26 +44,6 @@ enum class Error {
   Syntax, DivideByZero, ArraySubscript, LineNotFound, StackOverflow, StackUnderflow,
   NextWithoutFor, OutOfMemory, LoadError, CantContinue, SaveError, Parameter,
   InvalidLineNumber,
-};
-
-// Where formatted output goes when it is not the console: a program file being
-// written. Write returns false when not every unit was written.
-class OutputStream {
-public:
-  virtual ~OutputStream() = default;
-  virtual bool Write(std::u16string_view units) = 0;
-};
-
-// Where ReadLines takes its lines when it is not the console: an open program file.
-// ReadLine fills `line` with at most line.size() - 1 units up to and including an LF
-// and terminates it; returns false at the end of the file or on a read error.
-class LineSource {
-public:
-  virtual ~LineSource() = default;
-  virtual bool ReadLine(std::span<char16_t> line) = 0;
-  // The position of the text line that the last line read came from (1 for the
-  // first), for messages; 0 when the source does not count lines.
-  virtual int LinePosition() const { return 0; }
 };
 
 // The bytes every token reader passes over: blank, tab and the pad byte.
@@ -104,9 +82,14 @@ struct alignas(128) ControlFrame {   // a power-of-two size: frames are found by
   std::int16_t step = 0;
 };
 
+// The compiled forms are found by their offset in the program area: every offset
+// must have its slot.
+static_assert(ExpressionCache::kOffsets >= kProgramAreaSize);
+static_assert(StatementCache::kOffsets >= kProgramAreaSize);
+
 class Interpreter {
 public:
-  Interpreter(Screen& screen, GraphicsPlane& plane, InputChannel& input,
+  Interpreter(Screen& screen, GraphicsPlane& plane, InputSource& input,
               platform::Services& services);
 
   // --- start-up and the driver (the interpreter thread's top level) ---------
@@ -356,7 +339,7 @@ private:
 
   Screen& screen_;
   GraphicsPlane& plane_;
-  InputChannel& input_;
+  InputSource& input_;
   platform::Services& services_;
 
   // Positions and line numbers.

@@ -8,7 +8,7 @@
 
 namespace vz {
 
-Interpreter::Interpreter(Screen& screen, GraphicsPlane& plane, InputChannel& input,
+Interpreter::Interpreter(Screen& screen, GraphicsPlane& plane, InputSource& input,
                          platform::Services& services)
     : screen_(screen), plane_(plane), input_(input), services_(services) {
   // Past the area's end stand an end-of-line byte and end marks, so that a reader

@@ -132,7 +132,7 @@ int main(int argc, char** argv) {
     case CommandLine::Action::Help:
       return Answer(vz::headless::HelpText(), outputClosed);
     case CommandLine::Action::Version:
-      return Answer("voroveZE " + vz::headless::EncodeUtf8(vz::kVersion) + "\n", outputClosed);
+      return Answer("voroveZE " + vz::headless::EncodeUtf8(vz::kConsoleVersion) + "\n", outputClosed);
     case CommandLine::Action::Screenshot: {
       const std::string window = WindowProgram();
       if (window.empty()) {
