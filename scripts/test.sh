@@ -12,8 +12,8 @@ export QT_QPA_PLATFORM=${QT_QPA_PLATFORM:-offscreen}
 status=0
 for variant in normal sanitize; do
   dir="$here/build-test-$variant"
-  extra=()
-  [ "$variant" = sanitize ] && extra=(-DVOROVEZE_SANITIZE=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo)
+  extra=(-DVOROVEZE_WERROR=ON)
+  [ "$variant" = sanitize ] && extra+=(-DVOROVEZE_SANITIZE=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo)
   echo "== $variant build =="
   "$here/scripts/build.sh" "$dir" "${extra[@]}"
   echo "== $variant tests =="
