@@ -132,7 +132,8 @@ public:
   bool StopFlag() const { return stopFlag_; }
 
   // --- building blocks, public for the tests ---------------------------------
-  // Tokenizes source into the token line; false when rejected (reported unless silent).
+  // Replaces the token line with source tokenized, a new direct line (its
+  // generation moves on); false when rejected (reported unless silent).
   bool Tokenize(std::u16string_view source, bool silent);
   void NewProgram();
   void StoreLine();
@@ -197,8 +198,14 @@ private:
   bool InTokenLine(Position p) const {
     return p >= tokenLine_.data() && p < tokenLine_.data() + kTokenLineSize;
   }
+  // The end of the buffer holding p: the token line, the answer being evaluated
+  // or the program area.
   Position LimitOf(Position p) const {
-    return InTokenLine(p) ? tokenLine_.data() + kTokenLineSize : programArea_.data() + kProgramAreaSize;
+    if (InTokenLine(p)) return tokenLine_.data() + kTokenLineSize;
+    if (!answerLine_.empty() && p >= answerLine_.data() && p < answerLine_.data() + answerLine_.size()) {
+      return answerLine_.data() + answerLine_.size();
+    }
+    return programArea_.data() + kProgramAreaSize;
   }
   // The end of the token line holding p. Within the stored line entered last the
   // record's length gives it at once (record lengths and end marks always agree).
@@ -373,6 +380,9 @@ private:
   std::array<char16_t, kSourceLineSize> sourceLine_{};
   alignas(4) std::array<Byte, kTokenLineSize> tokenLine_{};
   std::uint32_t directGeneration_ = 1;
+  // The tokenized answer to input being evaluated, innermost first (empty when
+  // none): expressions read from it as from the token line.
+  std::span<const Byte> answerLine_;
   std::array<char16_t, kFileNameSize> currentFileName_{};
 
   // The program: LineRecords, the end mark, then the free rest (the array @).
