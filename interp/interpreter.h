@@ -285,7 +285,21 @@ private:
   // a slow landing, or a return into a direct line.
   bool RunSteps();
   bool LandingForResume(const ControlFrame* frame, std::size_t at, Landing& landing);
+  // Compiles the statement at offset into its step (a call step unless one of the
+  // compilers below specialises it) and keeps it in the statement cache.
   const Step& CompileStep(std::size_t offset);
+  // One compiler per specialised step kind: each fills `step` and returns true,
+  // or returns false when the statement's reading may depend on values.
+  bool CompileAssignment(std::size_t offset, Step& step);
+  bool CompileArrayAssignment(std::size_t offset, Step& step);
+  bool CompileIf(std::size_t offset, Step& step);
+  bool CompileJump(std::size_t offset, Step& step);
+  bool CompilePset(std::size_t offset, Step& step);
+  const ExpressionCache::Entry* ConstantTarget(std::size_t at, Landing& jump);
+  // Moves execution to `landing` from the step at `at`: true when the step loop
+  // goes on at `at` (the landing's statement start), false when it hands over to
+  // the statement loop at ExecPointer (a slow landing, a break request).
+  bool Land(const Landing& landing, std::size_t& at);
   const Landing& LandingAfter(std::size_t offset) {
     const Landing& known = statementCache_.LandingAt(offset);
     return known.kind != Landing::Kind::kUnknown ? known : FindLanding(offset);

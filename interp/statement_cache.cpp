@@ -53,92 +53,129 @@ const Landing& Interpreter::FindLanding(std::size_t offset) {
   return statementCache_.LandingAt(offset);
 }
 
+// A goto target whose expression, starting at `at`, is a constant line that
+// exists: that expression, with `jump` set to the landing that enters the line.
+// Null for any other target, which is left to the routine (it reports a missing line).
+const ExpressionCache::Entry* Interpreter::ConstantTarget(std::size_t at, Landing& jump) {
+  const ExpressionCache::Entry* entry = CompiledExpressionAt(at);
+  if (entry == nullptr || entry->shape != ExpressionCache::Shape::kConst) return nullptr;
+  const Byte* record = FindLine(static_cast<std::uint16_t>(entry->constant));
+  if (record == nullptr) return nullptr;
+  jump = EntryLanding(static_cast<std::size_t>(record - programArea_.data()));
+  return entry;
+}
+
+// variable=value, global (A..Z) or local (a..z).
+bool Interpreter::CompileAssignment(std::size_t offset, Step& step) {
+  const Byte* const program = programArea_.data();
+  const Byte b = program[offset];
+  const std::size_t equals = SkipBlanks(program, offset + 1);
+  const ExpressionCache::Entry* value = program[equals] == '=' ? CompiledExpressionAt(equals + 1) : nullptr;
+  if (value == nullptr) return false;
+  step.kind = b <= 'Z' ? StepKind::kAssignGlobal : StepKind::kAssignLocal;
+  step.variable = static_cast<std::uint8_t>(b <= 'Z' ? b - 'A' : b - 'a');
+  step.first = value;
+  step.next = LandingAfter(equals + 1 + value->length);
+  return true;
+}
+
+// @(index)=value, with ( or [ and ) or ].
+bool Interpreter::CompileArrayAssignment(std::size_t offset, Step& step) {
+  const Byte* const program = programArea_.data();
+  const std::size_t open = SkipBlanks(program, offset + 1);
+  const ExpressionCache::Entry* index =
+      program[open] == '(' || program[open] == '[' ? CompiledExpressionAt(open + 1) : nullptr;
+  if (index == nullptr) return false;
+  const std::size_t close = SkipBlanks(program, open + 1 + index->length);
+  const std::size_t equals = SkipBlanks(program, close + 1);
+  const ExpressionCache::Entry* value =
+      (program[close] == ')' || program[close] == ']') && program[equals] == '='
+          ? CompiledExpressionAt(equals + 1) : nullptr;
+  if (value == nullptr) return false;
+  step.kind = StepKind::kAssignArray;
+  step.first = index;
+  step.second = value;
+  step.next = LandingAfter(equals + 1 + value->length);
+  return true;
+}
+
+// if condition then ...: a false condition goes on at the end of the line; a true
+// one at the statement after then, or at the line of a then followed by a number.
+bool Interpreter::CompileIf(std::size_t offset, Step& step) {
+  const Byte* const program = programArea_.data();
+  const ExpressionCache::Entry* condition = CompiledExpressionAt(offset + 1);
+  if (condition == nullptr) return false;
+  const std::size_t then = SkipBlanks(program, offset + 1 + condition->length);
+  if (program[then] != kThen) return false;
+  const std::size_t afterThen = SkipBlanks(program, then + 1);
+  const Byte* end = SkipToEndOfLine(program + then + 1, program + kProgramAreaSize);
+  Landing jump{};
+  if (program[afterThen] == kTokDecimal) {
+    if (ConstantTarget(afterThen, jump) == nullptr) return false;
+  } else {
+    jump = LandingAfter(afterThen);
+  }
+  step.kind = StepKind::kIf;
+  step.first = condition;
+  step.next = LandingAfter(static_cast<std::size_t>(end - program));
+  step.jump = jump;
+  return true;
+}
+
+// goto or gosub to a constant line that exists.
+bool Interpreter::CompileJump(std::size_t offset, Step& step) {
+  const ExpressionCache::Entry* target = ConstantTarget(offset + 1, step.jump);
+  if (target == nullptr) return false;
+  step.kind = programArea_[offset] == kGoto ? StepKind::kGoto : StepKind::kGosub;
+  step.end = static_cast<std::uint16_t>(offset + 1 + target->length);
+  return true;
+}
+
+// pset x,y.
+bool Interpreter::CompilePset(std::size_t offset, Step& step) {
+  const Byte* const program = programArea_.data();
+  const ExpressionCache::Entry* x = CompiledExpressionAt(offset + 1);
+  if (x == nullptr) return false;
+  const std::size_t comma = SkipBlanks(program, offset + 1 + x->length);
+  const ExpressionCache::Entry* y = program[comma] == ',' ? CompiledExpressionAt(comma + 1) : nullptr;
+  if (y == nullptr) return false;
+  step.kind = StepKind::kPset;
+  step.first = x;
+  step.second = y;
+  step.next = LandingAfter(comma + 1 + y->length);
+  return true;
+}
+
 const StatementCache::Step& Interpreter::CompileStep(std::size_t offset) {
   const Byte* const program = programArea_.data();
   const Byte b = program[offset];
   Step step{};
-  step.kind = StepKind::kCall;
-  // A goto target whose expression, starting at `at`, is a constant line that
-  // exists: that expression, with `jump` set to the landing that enters the line.
-  // Null for any other target, which is left to the routine (it reports a missing line).
-  auto constantTarget = [&](std::size_t at, Landing& jump) -> const ExpressionCache::Entry* {
-    const ExpressionCache::Entry* entry = CompiledExpressionAt(at);
-    if (entry == nullptr || entry->shape != ExpressionCache::Shape::kConst) return nullptr;
-    const Byte* record = FindLine(static_cast<std::uint16_t>(entry->constant));
-    if (record == nullptr) return nullptr;
-    jump = EntryLanding(static_cast<std::size_t>(record - program));
-    return entry;
-  };
-
+  bool specialised = true;
   if ((b >= 'A' && b <= 'Z') || (b >= 'a' && b <= 'z')) {
-    const std::size_t equals = SkipBlanks(program, offset + 1);
-    const ExpressionCache::Entry* value = program[equals] == '=' ? CompiledExpressionAt(equals + 1) : nullptr;
-    if (value != nullptr) {
-      step.kind = b <= 'Z' ? StepKind::kAssignGlobal : StepKind::kAssignLocal;
-      step.variable = static_cast<std::uint8_t>(b <= 'Z' ? b - 'A' : b - 'a');
-      step.first = value;
-      step.next = LandingAfter(equals + 1 + value->length);
-    }
+    specialised = CompileAssignment(offset, step);
   } else if (b == '@') {
-    // @(index)=value, with ( or [ and ) or ].
-    const std::size_t open = SkipBlanks(program, offset + 1);
-    const ExpressionCache::Entry* index =
-        program[open] == '(' || program[open] == '[' ? CompiledExpressionAt(open + 1) : nullptr;
-    if (index != nullptr) {
-      const std::size_t close = SkipBlanks(program, open + 1 + index->length);
-      const std::size_t equals = SkipBlanks(program, close + 1);
-      const ExpressionCache::Entry* value =
-          (program[close] == ')' || program[close] == ']') && program[equals] == '='
-              ? CompiledExpressionAt(equals + 1) : nullptr;
-      if (value != nullptr) {
-        step.kind = StepKind::kAssignArray;
-        step.first = index;
-        step.second = value;
-        step.next = LandingAfter(equals + 1 + value->length);
-      }
-    }
+    specialised = CompileArrayAssignment(offset, step);
   } else if (b == kIf) {
-    const ExpressionCache::Entry* condition = CompiledExpressionAt(offset + 1);
-    const std::size_t then = condition != nullptr ? SkipBlanks(program, offset + 1 + condition->length) : 0;
-    if (condition != nullptr && program[then] == kThen) {
-      // A false condition goes on at the end of the line; a true one at the
-      // statement after then, or at the line of a then followed by a number.
-      const std::size_t afterThen = SkipBlanks(program, then + 1);
-      const Byte* end = SkipToEndOfLine(program + then + 1, program + kProgramAreaSize);
-      Landing jump{};
-      bool known = true;
-      if (program[afterThen] == kTokDecimal) known = constantTarget(afterThen, jump) != nullptr;
-      else jump = LandingAfter(afterThen);
-      if (known) {
-        step.kind = StepKind::kIf;
-        step.first = condition;
-        step.next = LandingAfter(static_cast<std::size_t>(end - program));
-        step.jump = jump;
-      }
-    }
+    specialised = CompileIf(offset, step);
   } else if (b == kGoto || b == kGosub) {
-    if (const ExpressionCache::Entry* target = constantTarget(offset + 1, step.jump)) {
-      step.kind = b == kGoto ? StepKind::kGoto : StepKind::kGosub;
-      step.end = static_cast<std::uint16_t>(offset + 1 + target->length);
-    }
+    specialised = CompileJump(offset, step);
+  } else if (b == kPset) {
+    specialised = CompilePset(offset, step);
   } else if (b == kReturn) {
     step.kind = StepKind::kReturn;
   } else if (b == kNext) {
     step.kind = StepKind::kNext;
     step.next = LandingAfter(offset + 1);
-  } else if (b == kPset) {
-    const ExpressionCache::Entry* x = CompiledExpressionAt(offset + 1);
-    const std::size_t comma = x != nullptr ? SkipBlanks(program, offset + 1 + x->length) : 0;
-    const ExpressionCache::Entry* y = x != nullptr && program[comma] == ',' ? CompiledExpressionAt(comma + 1) : nullptr;
-    if (y != nullptr) {
-      step.kind = StepKind::kPset;
-      step.first = x;
-      step.second = y;
-      step.next = LandingAfter(comma + 1 + y->length);
-    }
   } else if (b == kRem || b == '\'') {
     step.kind = StepKind::kSkip;
     step.next = LandingAfter(static_cast<std::size_t>(SkipToEndOfLine(program + offset + 1, program + kProgramAreaSize) - program));
+  } else {
+    specialised = false;
+  }
+  // Every other statement, and one whose compiler declined, runs by its own routine.
+  if (!specialised) {
+    step = Step{};
+    step.kind = StepKind::kCall;
   }
   statementCache_.SetStep(offset, step);
   return statementCache_.StepAt(offset);
@@ -155,6 +192,33 @@ bool Interpreter::LandingForResume(const ControlFrame* frame, std::size_t at, La
   continuePointer_ = programArea_.data() + at;
   ResumeAt(frame->resumeAt, frame->resumeGeneration);
   return false;
+}
+
+// Kept inline in the step loop: it runs after every step.
+[[gnu::always_inline]] inline bool Interpreter::Land(const Landing& landing, std::size_t& at) {
+  Byte* const program = programArea_.data();
+  if (landing.kind == Landing::Kind::kEnter || landing.kind == Landing::Kind::kNextLine) {
+    // A break request is taken in the line that ends, before the next is entered.
+    if (landing.kind == Landing::Kind::kNextLine && breakRequest_.load(std::memory_order_relaxed) != 0) [[unlikely]] {
+      execPointer_ = program + landing.record - 1;
+      return false;
+    }
+    currentLine_ = landing.line;
+    lineRecord_ = program + landing.record;
+  } else if (landing.kind != Landing::Kind::kStatement) {
+    if (landing.record != StatementCache::kNoRecord) {
+      currentLine_ = landing.line;
+      lineRecord_ = program + landing.record;
+    }
+    execPointer_ = program + landing.position;
+    return false;
+  }
+  at = landing.position;
+  if (breakRequest_.load(std::memory_order_relaxed) != 0) [[unlikely]] {
+    execPointer_ = program + at;   // the statement loop takes the break here
+    return false;
+  }
+  return true;
 }
 
 bool Interpreter::RunSteps() {
@@ -248,27 +312,7 @@ bool Interpreter::RunSteps() {
       break;
     }
     }
-    if (landing.kind == Landing::Kind::kEnter || landing.kind == Landing::Kind::kNextLine) {
-      // A break request is taken in the line that ends, before the next is entered.
-      if (landing.kind == Landing::Kind::kNextLine && breakRequest_.load(std::memory_order_relaxed) != 0) [[unlikely]] {
-        execPointer_ = program + landing.record - 1;
-        return false;
-      }
-      currentLine_ = landing.line;
-      lineRecord_ = program + landing.record;
-    } else if (landing.kind != Landing::Kind::kStatement) {
-      if (landing.record != StatementCache::kNoRecord) {
-        currentLine_ = landing.line;
-        lineRecord_ = program + landing.record;
-      }
-      execPointer_ = program + landing.position;
-      return false;
-    }
-    at = landing.position;
-    if (breakRequest_.load(std::memory_order_relaxed) != 0) [[unlikely]] {
-      execPointer_ = program + at;   // the statement loop takes the break here
-      return false;
-    }
+    if (!Land(landing, at)) return false;
   }
 }
 
