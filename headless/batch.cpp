@@ -52,25 +52,25 @@ int EventLoop(Session& session, EventQueue& queue, KeyStream& keys, TranscriptSu
   for (;;) {
     const UiEvent event = queue.Pop();
     switch (event.type) {
-      case UiEvent::Type::Close:
-        session.Stop();
-        return out.Failed() ? 1 : session.ExitStatus();
-      case UiEvent::Type::Char:
-        session.keyboard.OnChar(event.ch);
-        break;
-      case UiEvent::Type::InputRequest:
-        surface.Flush(false);
-        session.keyboard.OnInputRequest(event.kind);
-        while (session.keyboard.InputActive()) {
-          const auto press = out.Failed() ? std::nullopt : keys.Next();
-          if (!press) {
-            session.Stop();
-            return out.Failed() ? 1 : 0;
-          }
-          surface.SetWriteTyped(!terminal || press->scripted);
-          Deliver(session.keyboard, *press);
+    case UiEvent::Type::Close:
+      session.Stop();
+      return out.Failed() ? 1 : session.ExitStatus();
+    case UiEvent::Type::Char:
+      session.keyboard.OnChar(event.ch);
+      break;
+    case UiEvent::Type::InputRequest:
+      surface.Flush(false);
+      session.keyboard.OnInputRequest(event.kind);
+      while (session.keyboard.InputActive()) {
+        const auto press = out.Failed() ? std::nullopt : keys.Next();
+        if (!press) {
+          session.Stop();
+          return out.Failed() ? 1 : 0;
         }
-        break;
+        surface.SetWriteTyped(!terminal || press->scripted);
+        Deliver(session.keyboard, *press);
+      }
+      break;
     }
   }
 }

@@ -1,5 +1,5 @@
 // The expression evaluator: five levels of recursive descent over token bytes at
-// ExecPointer, from the bitwise operators down to factors. Every value is a signed
+// execPointer_, from the bitwise operators down to factors. Every value is a signed
 // 16-bit integer carried in an int; each operation cuts its exact result to 16 bits.
 #include <cstdint>
 

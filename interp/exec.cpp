@@ -1,5 +1,5 @@
 // The statement loop: runs the direct line in the token line buffer, or the
-// stored program from a LineRecord on, one statement-level byte at a time.
+// stored program from a line record on, one statement-level byte at a time.
 #include <cstring>
 
 #include "interp/interpreter.h"

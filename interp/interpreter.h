@@ -175,8 +175,8 @@ private:
   }
   void PutBack() { --execPointer_; }
   std::uint16_t ReadOperand() { std::uint16_t v = ReadU16(execPointer_); execPointer_ += 2; return v; }
-  // Copies the UTF-16 run at ExecPointer (after a string or text marker) into out,
-  // terminated, cut to fit; moves ExecPointer past the run's 0 unit. Returns the
+  // Copies the UTF-16 run at execPointer_ (after a string or text marker) into out,
+  // terminated, cut to fit; moves execPointer_ past the run's 0 unit. Returns the
   // number of units copied.
   std::size_t CopyUnits(std::span<char16_t> out);
   // A variable's 16 bits, wherever it lives (a variable, or an array element in
@@ -237,7 +237,7 @@ private:
 
   // --- expressions ----------------------------------------------------------
   int EvalExpression();
-  // Evaluates a stored expression from its compiled code (ExecPointer already
+  // Evaluates a stored expression from its compiled code (execPointer_ already
   // moved past it).
   int RunCompiled(const ExpressionCache::Entry& entry);
   // Evaluates a compiled expression into value, its common short shapes without
@@ -279,9 +279,9 @@ private:
   // --- compiled statements -------------------------------------------------------
   using Landing = StatementCache::Landing;
   using Step = StatementCache::Step;
-  // Runs compiled steps from the statement start at ExecPointer (its continue
+  // Runs compiled steps from the statement start at execPointer_ (its continue
   // position set and the break request looked at) until a stop (true), or until
-  // the statement loop must go on from ExecPointer itself (false): a break request,
+  // the statement loop must go on from execPointer_ itself (false): a break request,
   // a slow landing, or a return into a direct line.
   bool RunSteps();
   bool LandingForResume(const ControlFrame* frame, std::size_t at, Landing& landing);
@@ -298,7 +298,7 @@ private:
   const ExpressionCache::Entry* ConstantTarget(std::size_t at, Landing& jump);
   // Moves execution to `landing` from the step at `at`: true when the step loop
   // goes on at `at` (the landing's statement start), false when it hands over to
-  // the statement loop at ExecPointer (a slow landing, a break request).
+  // the statement loop at execPointer_ (a slow landing, a break request).
   bool Land(const Landing& landing, std::size_t& at);
   const Landing& LandingAfter(std::size_t offset) {
     const Landing& known = statementCache_.LandingAt(offset);
@@ -399,7 +399,7 @@ private:
   std::span<const Byte> answerLine_;
   std::array<char16_t, kFileNameSize> currentFileName_{};
 
-  // The program: LineRecords, the end mark, then the free rest (the array @).
+  // The program: line records, the end mark, then the free rest (the array @).
   // Guard bytes after the area hold end marks so that no reader can run past it.
   alignas(4) std::array<Byte, kProgramAreaSize + 8> programArea_{};
   std::uint16_t programSize_ = 2;

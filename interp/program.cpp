@@ -1,4 +1,4 @@
-// The program store: LineRecords (number, length, token bytes) one after another
+// The program store: line records (number, length, token bytes) one after another
 // from the start of the program area, closed by a 16-bit 0 end mark. Records are
 // even-sized, so every byte keeps the offset parity it had in the token line.
 #include <algorithm>

@@ -126,67 +126,67 @@ int main(int argc, char** argv) {
   options.outputClosed = outputClosed;
 
   switch (line.action) {
-    case CommandLine::Action::Error:
-      std::fprintf(stderr, "voroveze: %s (try voroveze --help)\n", line.error.c_str());
+  case CommandLine::Action::Error:
+    std::fprintf(stderr, "voroveze: %s (try voroveze --help)\n", line.error.c_str());
+    return 2;
+  case CommandLine::Action::Help:
+    return Answer(vz::headless::HelpText(), outputClosed);
+  case CommandLine::Action::Version:
+    return Answer("voroveZE " + vz::headless::EncodeUtf8(vz::kConsoleVersion) + "\n", outputClosed);
+  case CommandLine::Action::Screenshot: {
+    const std::string window = WindowProgram();
+    if (window.empty()) {
+      std::fputs("voroveze: --screenshot needs voroveze-window, which is not installed here\n", stderr);
       return 2;
-    case CommandLine::Action::Help:
-      return Answer(vz::headless::HelpText(), outputClosed);
-    case CommandLine::Action::Version:
-      return Answer("voroveZE " + vz::headless::EncodeUtf8(vz::kConsoleVersion) + "\n", outputClosed);
-    case CommandLine::Action::Screenshot: {
+    }
+    if (!HasDisplay()) ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    ExecWindow(window, argc, argv);
+    std::perror("voroveze: cannot start voroveze-window");
+    return 2;
+  }
+  case CommandLine::Action::Default: {
+    const bool display = HasDisplay();
+    if (display) {
       const std::string window = WindowProgram();
-      if (window.empty()) {
-        std::fputs("voroveze: --screenshot needs voroveze-window, which is not installed here\n", stderr);
+      if (!window.empty()) ExecWindow(window, argc, argv);
+    }
+    if (!line.file.empty()) {
+      // The name is typed inside a quoted run command: a quote or a control
+      // character in it would end the string or the line early, and the
+      // command must fit one console line.
+      const std::u16string file = vz::headless::DecodeUtf8Name(line.file);
+      if (std::any_of(file.begin(), file.end(), [](char16_t u) { return u == u'"' || u < 0x20; })) {
+        std::fputs("voroveze: this file name cannot be typed into a run command; use voroveze run FILE\n",
+                   stderr);
         return 2;
       }
-      if (!HasDisplay()) ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
-      ExecWindow(window, argc, argv);
-      std::perror("voroveze: cannot start voroveze-window");
-      return 2;
+      if (file.size() > kLongestTypedName) return TooLong(kLongestTypedName);
+      options.typedFirst = u"run \"" + file + u"\"\n";
     }
-    case CommandLine::Action::Default: {
-      const bool display = HasDisplay();
-      if (display) {
-        const std::string window = WindowProgram();
-        if (!window.empty()) ExecWindow(window, argc, argv);
-      }
-      if (!line.file.empty()) {
-        // The name is typed inside a quoted run command: a quote or a control
-        // character in it would end the string or the line early, and the
-        // command must fit one console line.
-        const std::u16string file = vz::headless::DecodeUtf8Name(line.file);
-        if (std::any_of(file.begin(), file.end(), [](char16_t u) { return u == u'"' || u < 0x20; })) {
-          std::fputs("voroveze: this file name cannot be typed into a run command; use voroveze run FILE\n",
-                     stderr);
-          return 2;
-        }
-        if (file.size() > kLongestTypedName) return TooLong(kLongestTypedName);
-        options.typedFirst = u"run \"" + file + u"\"\n";
-      }
-      std::fputs(display ? "voroveze: no window program to show the display; running as a line-mode session\n"
-                         : "voroveze: no display; running as a line-mode session\n",
-                 stderr);
-      break;
+    std::fputs(display ? "voroveze: no window program to show the display; running as a line-mode session\n"
+                       : "voroveze: no display; running as a line-mode session\n",
+               stderr);
+    break;
+  }
+  case CommandLine::Action::Batch:
+    break;
+  case CommandLine::Action::Run:
+    options.mode = vz::headless::BatchOptions::Mode::Script;
+    options.script = vz::headless::DecodeUtf8Name(line.file);
+    // Such a file cannot be opened: the run goes on to its load error and 1.
+    if (options.script.size() > kLongestName) TooLong(kLongestName);
+    break;
+  case CommandLine::Action::List: {
+    const std::u16string file = vz::headless::DecodeUtf8Name(line.file);
+    if (file.size() > kLongestName) TooLong(kLongestName);
+    vz::headless::OutputWriter out(outputClosed ? -1 : STDOUT_FILENO);
+    int status = vz::headless::ListProgramFile(file, out);
+    if (!out.Flush()) {
+      vz::headless::WriteErrorLine(vz::headless::OutputFailureMessage(out.FailureError()));
+      status = 1;
     }
-    case CommandLine::Action::Batch:
-      break;
-    case CommandLine::Action::Run:
-      options.mode = vz::headless::BatchOptions::Mode::Script;
-      options.script = vz::headless::DecodeUtf8Name(line.file);
-      // Such a file cannot be opened: the run goes on to its load error and 1.
-      if (options.script.size() > kLongestName) TooLong(kLongestName);
-      break;
-    case CommandLine::Action::List: {
-      const std::u16string file = vz::headless::DecodeUtf8Name(line.file);
-      if (file.size() > kLongestName) TooLong(kLongestName);
-      vz::headless::OutputWriter out(outputClosed ? -1 : STDOUT_FILENO);
-      int status = vz::headless::ListProgramFile(file, out);
-      if (!out.Flush()) {
-        vz::headless::WriteErrorLine(vz::headless::OutputFailureMessage(out.FailureError()));
-        status = 1;
-      }
-      return status;
-    }
+    return status;
+  }
   }
   return vz::headless::RunBatch(options);
 }
