@@ -54,7 +54,7 @@ void Interpreter::DoFor() {
   if (b == '@') {
     const Byte* element = ArrayReference();
     if (element == nullptr) return;
-    arrayIndex = static_cast<int>(element - (programArea_.data() + programSize_)) / 2;
+    arrayIndex = static_cast<int>(element - (program_.Data() + program_.Size())) / 2;
   } else if (b >= 'A' && b <= 'Z') {
     variable = &globals_[b - 'A'];
   } else if (b >= 'a' && b <= 'z') {

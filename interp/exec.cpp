@@ -84,7 +84,7 @@ void Interpreter::ExecuteStatements() {
       }
       // The stored program runs from its compiled steps (trace output is written
       // by line entry here, so a traced program is read).
-      if (!directMode_ && useCompiled_ && !traceFlag_ && ProgramOffset(p) < programSize_) {
+      if (!directMode_ && useCompiled_ && !traceFlag_ && ProgramOffset(p) < program_.Size()) {
         if (RunSteps()) return;
         continue;
       }

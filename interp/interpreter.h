@@ -24,6 +24,7 @@
 #include "files/line_streams.h"
 #include "interp/expression_cache.h"
 #include "interp/input_source.h"
+#include "interp/program_store.h"
 #include "interp/statement_cache.h"
 #include "interp/tokens.h"
 #include "platform/limits.h"
@@ -123,8 +124,8 @@ public:
   void UseCompiledCode(bool use) { useCompiled_ = use; }
 
   // --- state that tests and the file code look at ---------------------------
-  std::span<const std::uint8_t> ProgramArea() const { return {programArea_.data(), kProgramAreaSize}; }
-  std::uint16_t ProgramSize() const { return programSize_; }
+  std::span<const std::uint8_t> ProgramArea() const { return program_.Area(); }
+  std::uint16_t ProgramSize() const { return program_.Size(); }
   std::span<const std::uint8_t> TokenLine() const { return tokenLine_; }
   std::int16_t Global(char letter) const { return globals_[letter - 'A']; }
   std::u16string_view CurrentFileName() const { return std::u16string_view(currentFileName_.data()); }
@@ -193,7 +194,7 @@ private:
   // The offset of p in the stored program, or a value of at least ProgramSize()
   // when p is not in it (the token line buffer, say).
   std::uintptr_t ProgramOffset(Position p) const {
-    return reinterpret_cast<std::uintptr_t>(p) - reinterpret_cast<std::uintptr_t>(programArea_.data());
+    return reinterpret_cast<std::uintptr_t>(p) - reinterpret_cast<std::uintptr_t>(program_.Data());
   }
   bool InTokenLine(Position p) const {
     return p >= tokenLine_.data() && p < tokenLine_.data() + kTokenLineSize;
@@ -205,7 +206,7 @@ private:
     if (!answerLine_.empty() && p >= answerLine_.data() && p < answerLine_.data() + answerLine_.size()) {
       return answerLine_.data() + answerLine_.size();
     }
-    return programArea_.data() + kProgramAreaSize;
+    return program_.Data() + kProgramAreaSize;
   }
   // The end of the token line holding p. Within the stored line entered last the
   // record's length gives it at once (record lengths and end marks always agree).
@@ -218,18 +219,9 @@ private:
   }
 
   // --- the program store -------------------------------------------------------
-  // Whether a line's record begins at p: it lies wholly before the end mark, has a
-  // line number other than 0 and a length that covers at least its 4-byte header.
-  // Every walk along the records stops where this is false, so no byte pattern
-  // can make a walk loop or leave the stored program.
-  bool IsRecord(const Byte* p) const {
-    const auto offset = static_cast<std::size_t>(p - programArea_.data());
-    if (offset + 4 > programSize_) return false;
-    const std::size_t length = ReadU16(p + 2);
-    return ReadU16(p) != 0 && length >= 4 && offset + length + 2 <= programSize_;
-  }
-  Byte* FindLine(std::uint16_t number);
-  Byte* FindLineAtOrAfter(std::uint16_t number);
+  Byte* FindLine(std::uint16_t number) { return program_.FindLine(number); }
+  Byte* FindLineAtOrAfter(std::uint16_t number) { return program_.FindLineAtOrAfter(number); }
+  bool IsRecord(const Byte* p) const { return program_.IsRecord(p); }
   bool RunFrom(std::uint16_t number);
   int TokenLineLength() const;   // offset of the token line's end mark + 1
   void ClearRuntime();
@@ -243,7 +235,7 @@ private:
   // Evaluates a compiled expression into value, its common short shapes without
   // RunCompiled; false after reporting an error.
   bool EvalCompiled(const ExpressionCache::Entry& entry, int& value);
-  std::span<const Byte> StoredProgram() const { return {programArea_.data(), programSize_}; }
+  std::span<const Byte> StoredProgram() const { return program_.Stored(); }
   int EvalLevel(int minLevel);
   int EvalFactor();
   // The factors that cannot fail (a variable or a constant), read at once; false,
@@ -307,7 +299,7 @@ private:
   const Landing& FindLanding(std::size_t offset);
   Landing EntryLanding(std::size_t record) const;
   const ExpressionCache::Entry* CompiledExpressionAt(std::size_t offset) {
-    return offset < programSize_ ? expressionCache_.Find(StoredProgram(), offset) : nullptr;
+    return offset < program_.Size() ? expressionCache_.Find(StoredProgram(), offset) : nullptr;
   }
   void JumpToLine(int number);     // goto: find, switch to program mode, enter
   void DoIf();
@@ -399,19 +391,11 @@ private:
   std::span<const Byte> answerLine_;
   std::array<char16_t, kFileNameSize> currentFileName_{};
 
-  // The program: line records, the end mark, then the free rest (the array @).
-  // Guard bytes after the area hold end marks so that no reader can run past it.
-  alignas(4) std::array<Byte, kProgramAreaSize + 8> programArea_{};
-  std::uint16_t programSize_ = 2;
+  // The program, and the compiled forms of its statements and expressions (which
+  // every change of the program discards).
+  ProgramStore program_;
   ExpressionCache expressionCache_;
   StatementCache statementCache_;
-  static constexpr std::uint16_t kNoLine = 0xFFFF;
-  static constexpr std::size_t kLineIndexSize = 32768;
-  // Record offset by line number, for the numbers below lineIndexEnd_; filled when
-  // first needed (lineIndexValid_).
-  std::unique_ptr<std::uint16_t[]> lineIndex_ = std::make_unique_for_overwrite<std::uint16_t[]>(kLineIndexSize);
-  std::size_t lineIndexEnd_ = 0;
-  bool lineIndexValid_ = false;
   bool useCompiled_ = true;
 
   // Variables and the control stack.

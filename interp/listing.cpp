@@ -7,7 +7,7 @@
 namespace vz {
 
 bool Interpreter::ListLines(OutputStream* stream, std::uint16_t first, std::uint16_t last) {
-  const Byte* const limit = programArea_.data() + kProgramAreaSize;
+  const Byte* const limit = program_.Data() + kProgramAreaSize;
   std::array<char16_t, kSourceLineSize> text;
   for (const Byte* record = FindLineAtOrAfter(first); IsRecord(record); record += ReadU16(record + 2)) {
     const std::uint16_t number = ReadU16(record);

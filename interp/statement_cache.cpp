@@ -23,7 +23,7 @@ std::size_t SkipBlanks(const std::uint8_t* program, std::size_t at) {
 // Entering a record (goto, gosub, the end of the line before it): its first
 // statement start, or a slow landing when the line holds nothing but separators.
 Landing Interpreter::EntryLanding(std::size_t record) const {
-  const Byte* const program = programArea_.data();
+  const Byte* const program = program_.Data();
   std::size_t at = record + 4;
   while (kSeparator[program[at]]) ++at;
   const auto recordOffset = static_cast<std::uint16_t>(record);
@@ -36,7 +36,7 @@ Landing Interpreter::EntryLanding(std::size_t record) const {
 // Where the statement loop goes on from `offset`: past separators, and past the end
 // of the line into the next record. The end mark is left to the loop, which stops.
 const Landing& Interpreter::FindLanding(std::size_t offset) {
-  const Byte* const program = programArea_.data();
+  const Byte* const program = program_.Data();
   std::size_t at = offset;
   while (kSeparator[program[at]]) ++at;
   Landing landing{StatementCache::kNoRecord, 0, static_cast<std::uint16_t>(at), Landing::Kind::kStatement};
@@ -61,13 +61,13 @@ const ExpressionCache::Entry* Interpreter::ConstantTarget(std::size_t at, Landin
   if (entry == nullptr || entry->shape != ExpressionCache::Shape::kConst) return nullptr;
   const Byte* record = FindLine(static_cast<std::uint16_t>(entry->constant));
   if (record == nullptr) return nullptr;
-  jump = EntryLanding(static_cast<std::size_t>(record - programArea_.data()));
+  jump = EntryLanding(static_cast<std::size_t>(record - program_.Data()));
   return entry;
 }
 
 // variable=value, global (A..Z) or local (a..z).
 bool Interpreter::CompileAssignment(std::size_t offset, Step& step) {
-  const Byte* const program = programArea_.data();
+  const Byte* const program = program_.Data();
   const Byte b = program[offset];
   const std::size_t equals = SkipBlanks(program, offset + 1);
   const ExpressionCache::Entry* value = program[equals] == '=' ? CompiledExpressionAt(equals + 1) : nullptr;
@@ -81,7 +81,7 @@ bool Interpreter::CompileAssignment(std::size_t offset, Step& step) {
 
 // @(index)=value, with ( or [ and ) or ].
 bool Interpreter::CompileArrayAssignment(std::size_t offset, Step& step) {
-  const Byte* const program = programArea_.data();
+  const Byte* const program = program_.Data();
   const std::size_t open = SkipBlanks(program, offset + 1);
   const ExpressionCache::Entry* index =
       program[open] == '(' || program[open] == '[' ? CompiledExpressionAt(open + 1) : nullptr;
@@ -102,7 +102,7 @@ bool Interpreter::CompileArrayAssignment(std::size_t offset, Step& step) {
 // if condition then ...: a false condition goes on at the end of the line; a true
 // one at the statement after then, or at the line of a then followed by a number.
 bool Interpreter::CompileIf(std::size_t offset, Step& step) {
-  const Byte* const program = programArea_.data();
+  const Byte* const program = program_.Data();
   const ExpressionCache::Entry* condition = CompiledExpressionAt(offset + 1);
   if (condition == nullptr) return false;
   const std::size_t then = SkipBlanks(program, offset + 1 + condition->length);
@@ -126,14 +126,14 @@ bool Interpreter::CompileIf(std::size_t offset, Step& step) {
 bool Interpreter::CompileJump(std::size_t offset, Step& step) {
   const ExpressionCache::Entry* target = ConstantTarget(offset + 1, step.jump);
   if (target == nullptr) return false;
-  step.kind = programArea_[offset] == kGoto ? StepKind::kGoto : StepKind::kGosub;
+  step.kind = program_.Data()[offset] == kGoto ? StepKind::kGoto : StepKind::kGosub;
   step.end = static_cast<std::uint16_t>(offset + 1 + target->length);
   return true;
 }
 
 // pset x,y.
 bool Interpreter::CompilePset(std::size_t offset, Step& step) {
-  const Byte* const program = programArea_.data();
+  const Byte* const program = program_.Data();
   const ExpressionCache::Entry* x = CompiledExpressionAt(offset + 1);
   if (x == nullptr) return false;
   const std::size_t comma = SkipBlanks(program, offset + 1 + x->length);
@@ -147,7 +147,7 @@ bool Interpreter::CompilePset(std::size_t offset, Step& step) {
 }
 
 const StatementCache::Step& Interpreter::CompileStep(std::size_t offset) {
-  const Byte* const program = programArea_.data();
+  const Byte* const program = program_.Data();
   const Byte b = program[offset];
   Step step{};
   bool specialised = true;
@@ -185,18 +185,18 @@ const StatementCache::Step& Interpreter::CompileStep(std::size_t offset) {
 // a direct line, back to direct mode there (false: the statement loop goes on).
 bool Interpreter::LandingForResume(const ControlFrame* frame, std::size_t at, Landing& landing) {
   const std::uintptr_t offset = ProgramOffset(frame->resumeAt);
-  if (offset < programSize_) {
+  if (offset < program_.Size()) {
     landing = LandingAfter(offset);
     return true;
   }
-  continuePointer_ = programArea_.data() + at;
+  continuePointer_ = program_.Data() + at;
   ResumeAt(frame->resumeAt, frame->resumeGeneration);
   return false;
 }
 
 // Kept inline in the step loop: it runs after every step.
 [[gnu::always_inline]] inline bool Interpreter::Land(const Landing& landing, std::size_t& at) {
-  Byte* const program = programArea_.data();
+  Byte* const program = program_.Data();
   if (landing.kind == Landing::Kind::kEnter || landing.kind == Landing::Kind::kNextLine) {
     // A break request is taken in the line that ends, before the next is entered.
     if (landing.kind == Landing::Kind::kNextLine && breakRequest_.load(std::memory_order_relaxed) != 0) [[unlikely]] {
@@ -222,7 +222,7 @@ bool Interpreter::LandingForResume(const ControlFrame* frame, std::size_t at, La
 }
 
 bool Interpreter::RunSteps() {
-  Byte* const program = programArea_.data();
+  Byte* const program = program_.Data();
   const Step* const steps = statementCache_.Steps();
   std::size_t at = static_cast<std::size_t>(execPointer_ - program);
   // The continue position is only looked at by cont and by statement routines; it
@@ -247,7 +247,7 @@ bool Interpreter::RunSteps() {
       // Back to direct mode (a return into a direct line), or tron: the loop goes on.
       if (directMode_ || traceFlag_) return false;
       const std::uintptr_t end = ProgramOffset(execPointer_);
-      if (end >= programSize_) return false;
+      if (end >= program_.Size()) return false;
       landing = LandingAfter(end);
       break;
     }
