@@ -2,7 +2,7 @@
 // gosub and for leave their frames (at most 7 frames in use of the 8 slots).
 #include <algorithm>
 
-#include "interp/control_stack.h"
+#include "interp/frame_routines.h"
 #include "interp/interpreter.h"
 
 namespace vz {

@@ -2,7 +2,7 @@
 // step kind mirrors one statement routine; where the routine would read bytes
 // that the step has already read at compile time, the step goes straight to what
 // that reading found (a variable, a compiled expression, a target record).
-#include "interp/control_stack.h"
+#include "interp/frame_routines.h"
 #include "interp/eval_compiled.h"
 #include "interp/interpreter.h"
 
