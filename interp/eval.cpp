@@ -93,7 +93,7 @@ int Interpreter::EvalLevel(int minLevel) {
 int Interpreter::EvalFactor() {
   const Byte b = NextTokenByte();
   if (b >= 'A' && b <= 'Z') return globals_[b - 'A'];
-  if (b >= 'a' && b <= 'z') return currentLocals_->value[b - 'a'];
+  if (b >= 'a' && b <= 'z') return control_.Locals().value[b - 'a'];
   switch (b) {
   case kTokDecimal:
   case kTokHex: return static_cast<std::int16_t>(ReadOperand());

@@ -101,7 +101,7 @@ void Interpreter::ExecuteStatements() {
 void Interpreter::ExecuteStatement(Byte token) {
   switch (kStatementStart[token]) {
   case StatementStart::kGlobal: AssignVariable(&globals_[token - 'A']); break;
-  case StatementStart::kLocal: AssignVariable(&currentLocals_->value[token - 'a']); break;
+  case StatementStart::kLocal: AssignVariable(&control_.Locals().value[token - 'a']); break;
   case StatementStart::kArray:
     if (Byte* element = ArrayReference()) AssignVariable(element);
     break;

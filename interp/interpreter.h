@@ -22,6 +22,7 @@
 #include "console/graphics_plane.h"
 #include "console/screen.h"
 #include "files/line_streams.h"
+#include "interp/control_stack.h"
 #include "interp/expression_cache.h"
 #include "interp/input_source.h"
 #include "interp/program_store.h"
@@ -60,28 +61,6 @@ inline constexpr std::array<bool, 256> kSeparator = [] {
   separator[':'] = true;
   return separator;
 }();
-
-struct LocalFrame {
-  std::array<std::int16_t, kVariableCount> value{};
-};
-
-enum FrameKind : std::uint16_t { kFrameGosub = 1, kFrameFor = 2 };
-
-struct alignas(128) ControlFrame {   // a power-of-two size: frames are found by a shift
-  std::uint16_t kind = 0;
-  const std::uint8_t* resumeAt = nullptr;
-  std::uint32_t resumeGeneration = 0;   // direct-line generation when resumeAt is in the token line
-  LocalFrame* savedLocals = nullptr;
-  LocalFrame locals;
-  // The loop variable: a global or local variable, or, when null, the array
-  // element arrayIndex. An element is kept by its index, never its address: the
-  // array moves whenever the stored program changes size, and next finds the
-  // element where the array stands then.
-  std::int16_t* loopVariable = nullptr;
-  std::int16_t arrayIndex = 0;
-  std::int16_t limit = 0;
-  std::int16_t step = 0;
-};
 
 // The compiled forms are found by their offset in the program area: every offset
 // must have its slot.
@@ -243,7 +222,7 @@ private:
   bool SimpleFactor(int& value) {
     const Byte b = NextTokenByte();
     if (b >= 'A' && b <= 'Z') { value = globals_[b - 'A']; return true; }
-    if (b >= 'a' && b <= 'z') { value = currentLocals_->value[b - 'a']; return true; }
+    if (b >= 'a' && b <= 'z') { value = control_.Locals().value[b - 'a']; return true; }
     if (b == kTokDecimal || b == kTokHex) { value = static_cast<std::int16_t>(ReadOperand()); return true; }
     PutBack();
     return false;
@@ -400,10 +379,7 @@ private:
 
   // Variables and the control stack.
   std::array<std::int16_t, kVariableCount> globals_{};
-  LocalFrame topLevelLocals_;
-  LocalFrame* currentLocals_ = &topLevelLocals_;
-  std::array<ControlFrame, kControlSlots> controlStack_{};
-  int controlDepth_ = 0;
+  ControlStack control_;
 
   std::uint32_t randState_ = 0;
 };

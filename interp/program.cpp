@@ -62,12 +62,8 @@ void Interpreter::DropProgramPositions() {
   lineRecord_ = nullptr;
   continuePointer_ = nullptr;
   int keep = 0;
-  while (keep < controlDepth_ && InTokenLine(controlStack_[keep].resumeAt)) ++keep;
-  if (keep == controlDepth_) return;
-  controlDepth_ = keep;
-  currentLocals_ = &topLevelLocals_;
-  for (int i = 0; i < keep; ++i)
-    if (controlStack_[i].kind == kFrameGosub) currentLocals_ = &controlStack_[i].locals;
+  while (keep < control_.Depth() && InTokenLine(control_.Frame(keep).resumeAt)) ++keep;
+  control_.KeepBottom(keep);
 }
 
 void Interpreter::NewProgram() {
@@ -92,10 +88,7 @@ bool Interpreter::RunFrom(std::uint16_t number) {
 
 void Interpreter::ClearRuntime() {
   globals_.fill(0);
-  topLevelLocals_ = LocalFrame{};
-  controlStack_.fill(ControlFrame{});
-  controlDepth_ = 0;
-  currentLocals_ = &topLevelLocals_;
+  control_.Clear();
   execPointer_ = nullptr;
   continuePointer_ = nullptr;
   currentLine_ = 0;

@@ -262,7 +262,7 @@ bool Interpreter::RunSteps() {
     case StepKind::kAssignLocal: {
       int value;
       if (!EvalCompiled(*step->first, value)) return stopHere();
-      currentLocals_->value[step->variable] = static_cast<std::int16_t>(value);
+      control_.Locals().value[step->variable] = static_cast<std::int16_t>(value);
       landing = step->next;
       break;
     }
