@@ -23,7 +23,9 @@
 #include "console/screen.h"
 #include "files/line_streams.h"
 #include "interp/control_stack.h"
+#include "interp/errors.h"
 #include "interp/expression_cache.h"
+#include "interp/format.h"
 #include "interp/input_source.h"
 #include "interp/program_store.h"
 #include "interp/statement_cache.h"
@@ -40,12 +42,6 @@ inline constexpr char16_t kConsoleVersion[] = u"0.01";
 
 enum class RunRequest : std::uint32_t {
   None = 0, Direct = 1, Run = 2, RunFile = 3, New = 4, Load = 5, Exit = 6, Merge = 7,
-};
-
-enum class Error {
-  Syntax, DivideByZero, ArraySubscript, LineNotFound, StackOverflow, StackUnderflow,
-  NextWithoutFor, OutOfMemory, LoadError, CantContinue, SaveError, Parameter,
-  InvalidLineNumber,
 };
 
 // The bytes every token reader passes over: blank, tab and the pad byte.
@@ -122,15 +118,7 @@ public:
   // the first failed write.
   bool ListLines(OutputStream* stream, std::uint16_t first, std::uint16_t last);
   // Formats with %d %x %s %c (one argument each, in order) to the console or a stream.
-  struct Arg {
-    long number = 0;
-    std::u16string_view text{};
-    Arg(long n) : number(n) {}
-    Arg(int n) : number(n) {}
-    Arg(unsigned n) : number(n) {}
-    Arg(std::u16string_view t) : text(t) {}
-    Arg(const char16_t* t) : text(t) {}
-  };
+  using Arg = FormatArg;
   bool FormatOutput(OutputStream* stream, std::u16string_view format,
                     std::initializer_list<Arg> args = {});
 
@@ -333,6 +321,14 @@ private:
   GraphicsPlane& plane_;
   InputSource& input_;
   platform::Services& services_;
+  // The console as an output stream: formatted output that names no stream.
+  class ConsoleStream final : public OutputStream {
+  public:
+    explicit ConsoleStream(Screen& screen) : screen_(screen) {}
+    bool Write(std::u16string_view units) override { screen_.PutText(units); return true; }
+  private:
+    Screen& screen_;
+  } console_{screen_};
 
   // Positions and line numbers.
   Position execPointer_ = nullptr;
