@@ -13,7 +13,7 @@
 #include <thread>
 #include <vector>
 
-#include "console_recording_surface.h"
+#include "tests/support/fakes.h"
 #include "control/session.h"
 #include "headless/event_queue.h"
 #include "platform/services.h"

@@ -14,7 +14,7 @@
 #include <thread>
 #include <vector>
 
-#include "console_recording_surface.h"
+#include "tests/support/fakes.h"
 
 namespace vz {
 namespace {

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "console_recording_surface.h"
+#include "tests/support/fakes.h"
 
 namespace vz {
 namespace {

@@ -27,7 +27,7 @@
 #include "headless/utf8.h"
 #include "interp/interpreter.h"
 #include "platform/services.h"
-#include "console_recording_surface.h"
+#include "tests/support/fakes.h"
 
 namespace vz::testing {
 

@@ -18,7 +18,7 @@
 #include "control/ui_port.h"
 #include "interp/tokens.h"
 #include "platform/services.h"
-#include "console_recording_surface.h"
+#include "tests/support/fakes.h"
 
 namespace vz {
 namespace {
