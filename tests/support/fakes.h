@@ -1,13 +1,22 @@
-// A console surface that records what the model asks of it, and small helpers to
-// put text into a screen and read it back, for the console's unit tests.
+// The fakes the unit tests put in place of a face: a console surface that records
+// what the model asks of it (with helpers to put text into a screen and read it
+// back), UI ports that ignore or record what the interpreter and the keyboard
+// logic post, and an output stream that collects what is written to it.
 #pragma once
 
+#include <chrono>
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "console/screen.h"
 #include "console/surface.h"
+#include "control/ui_port.h"
+#include "files/line_streams.h"
 
 namespace vz::testing {
 
@@ -73,5 +82,67 @@ inline void FillRow(Screen& screen, int row, std::u16string_view text) {
     screen.WriteCell(c, row, text[c], false);
   }
 }
+
+// A UI port for tests that never answer: whatever is posted is dropped.
+class IdleUi final : public UiPort {
+public:
+  void PostInputRequest(InputKind) override {}
+  void PostChar(char16_t) override {}
+  void PostClose() override {}
+};
+
+// A UI port that records what is posted: the input requests (which the test's
+// thread can wait for, one by one or by their count), the characters, the blink
+// timer's state and the cells repainted. Posts may come from any thread.
+class RecordingUi final : public UiPort {
+public:
+  void PostInputRequest(InputKind kind) override {
+    {
+      std::lock_guard lock(mutex_);
+      requests_.push_back(kind);
+      ++requestCount_;
+    }
+    posted_.notify_all();
+  }
+  void PostChar(char16_t ch) override { chars.push_back(ch); }
+  void PostClose() override {}
+  void StartBlinkTimer() override { timerRunning = true; }
+  void StopBlinkTimer() override { timerRunning = false; }
+  void RepaintCell(int column, int row) override { repainted.push_back({column, row}); }
+
+  // The next request not yet taken, or nothing when none arrives in time.
+  std::optional<InputKind> NextRequest(std::chrono::milliseconds within = std::chrono::seconds(2)) {
+    std::unique_lock lock(mutex_);
+    if (!posted_.wait_for(lock, within, [this] { return !requests_.empty(); })) return std::nullopt;
+    const InputKind kind = requests_.front();
+    requests_.pop_front();
+    return kind;
+  }
+  // Waits until `number` requests have been posted in all.
+  void WaitForRequests(int number) {
+    std::unique_lock lock(mutex_);
+    posted_.wait(lock, [&] { return requestCount_ >= number; });
+  }
+
+  std::u16string chars;
+  bool timerRunning = false;
+  std::vector<CellCall> repainted;
+
+private:
+  std::mutex mutex_;
+  std::condition_variable posted_;
+  std::deque<InputKind> requests_;
+  int requestCount_ = 0;
+};
+
+// Collects the text written to a stream (a listing, formatted output).
+class CapturedText final : public OutputStream {
+public:
+  bool Write(std::u16string_view units) override {
+    text.append(units);
+    return true;
+  }
+  std::u16string text;
+};
 
 } // namespace vz::testing

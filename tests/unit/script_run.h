@@ -31,23 +31,6 @@
 
 namespace vz::testing {
 
-class NoUi final : public UiPort {
-public:
-  void PostInputRequest(InputKind) override {}
-  void PostChar(char16_t) override {}
-  void PostClose() override {}
-};
-
-// Collects a listing written to a stream.
-class CapturedText final : public OutputStream {
-public:
-  bool Write(std::u16string_view units) override {
-    text.append(units);
-    return true;
-  }
-  std::u16string text;
-};
-
 class ScriptRun {
 public:
   ScriptRun() { channel.Release(); }
@@ -91,7 +74,7 @@ public:
   RecordingSurface surface;
   Screen screen{surface};
   GraphicsPlane plane{screen};
-  NoUi ui;
+  IdleUi ui;
   InputChannel channel{ui};
   platform::SystemServices services;
   std::unique_ptr<Interpreter> interpreter =
