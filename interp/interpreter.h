@@ -259,6 +259,12 @@ private:
   // goes on at `at` (the landing's statement start), false when it hands over to
   // the statement loop at execPointer_ (a slow landing, a break request).
   bool Land(const Landing& landing, std::size_t& at);
+  // Runs the statement at `at` by its own routine: true with `landing` set where
+  // the steps go on, false when the step loop ends (with a stop, or to let the
+  // statement loop go on from execPointer_).
+  bool CallStep(std::size_t at, Landing& landing);
+  // @(index)=value from its compiled expressions; false after reporting an error.
+  bool AssignArrayStep(const Step& step);
   const Landing& LandingAfter(std::size_t offset) {
     const Landing& known = statementCache_.LandingAt(offset);
     return known.kind != Landing::Kind::kUnknown ? known : FindLanding(offset);
@@ -298,6 +304,17 @@ private:
   void DoGraph();
   void DoPset();
   void DoList();
+  // Listing one record's tokens after its number: each token as the text that
+  // tokenizes back to it. The state carries what the item before left behind: a
+  // constant (a pad after it must not join two constants) or a decimal 0 (an x
+  // after it must not make a hexadecimal constant).
+  struct ListingState {
+    bool afterConstant = true;   // the line number is a constant
+    bool afterZero = false;
+  };
+  bool ListRecordTokens(OutputStream* stream, const Byte* record);
+  bool ListToken(OutputStream* stream, const Byte* record, const Byte*& p, ListingState& state);
+  bool ListConstant(OutputStream* stream, const Byte* p, bool& zero);
   void DoSave();
 
   // --- input and point functions ---------------------------------------------

@@ -221,6 +221,32 @@ bool Interpreter::LandingForResume(const ControlFrame* frame, std::size_t at, La
   return true;
 }
 
+// A call step: the statement's own routine, then the landing after it.
+[[gnu::always_inline]] inline bool Interpreter::CallStep(std::size_t at, Landing& landing) {
+  Byte* const program = program_.Data();
+  continuePointer_ = program + at;
+  execPointer_ = program + at + 1;
+  ExecuteStatement(program[at]);
+  if (stopFlag_) return false;
+  // Back to direct mode (a return into a direct line), or tron: the loop goes on.
+  if (directMode_ || traceFlag_) return false;
+  const std::uintptr_t end = ProgramOffset(execPointer_);
+  if (end >= program_.Size()) return false;
+  landing = LandingAfter(end);
+  return true;
+}
+
+[[gnu::always_inline]] inline bool Interpreter::AssignArrayStep(const Step& step) {
+  int index;
+  if (!EvalCompiled(*step.first, index)) return false;
+  Byte* element = ArrayElement(index);
+  if (element == nullptr) return false;
+  int value;
+  if (!EvalCompiled(*step.second, value)) return false;
+  StoreValue(element, value);
+  return true;
+}
+
 bool Interpreter::RunSteps() {
   Byte* const program = program_.Data();
   const Step* const steps = statementCache_.Steps();
@@ -239,18 +265,9 @@ bool Interpreter::RunSteps() {
     case StepKind::kUnknown:
       CompileStep(at);
       continue;
-    case StepKind::kCall: {
-      continuePointer_ = program + at;
-      execPointer_ = program + at + 1;
-      ExecuteStatement(program[at]);
-      if (stopFlag_) return true;
-      // Back to direct mode (a return into a direct line), or tron: the loop goes on.
-      if (directMode_ || traceFlag_) return false;
-      const std::uintptr_t end = ProgramOffset(execPointer_);
-      if (end >= program_.Size()) return false;
-      landing = LandingAfter(end);
+    case StepKind::kCall:
+      if (!CallStep(at, landing)) return stopFlag_;
       break;
-    }
     case StepKind::kSkip: landing = step->next; break;
     case StepKind::kAssignGlobal: {
       int value;
@@ -266,17 +283,10 @@ bool Interpreter::RunSteps() {
       landing = step->next;
       break;
     }
-    case StepKind::kAssignArray: {
-      int index;
-      if (!EvalCompiled(*step->first, index)) return stopHere();
-      Byte* element = ArrayElement(index);
-      if (element == nullptr) return stopHere();
-      int value;
-      if (!EvalCompiled(*step->second, value)) return stopHere();
-      StoreValue(element, value);
+    case StepKind::kAssignArray:
+      if (!AssignArrayStep(*step)) return stopHere();
       landing = step->next;
       break;
-    }
     case StepKind::kIf: {
       int value;
       if (!EvalCompiled(*step->first, value)) return stopHere();
