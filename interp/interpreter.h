@@ -263,8 +263,11 @@ private:
   // the steps go on, false when the step loop ends (with a stop, or to let the
   // statement loop go on from execPointer_).
   bool CallStep(std::size_t at, Landing& landing);
-  // @(index)=value from its compiled expressions; false after reporting an error.
+  // The assignment and pset steps from their compiled expressions; false after
+  // reporting an error.
+  bool AssignVariableStep(const Step& step, bool local);
   bool AssignArrayStep(const Step& step);
+  bool PsetStep(const Step& step);
   const Landing& LandingAfter(std::size_t offset) {
     const Landing& known = statementCache_.LandingAt(offset);
     return known.kind != Landing::Kind::kUnknown ? known : FindLanding(offset);

@@ -247,6 +247,21 @@ bool Interpreter::LandingForResume(const ControlFrame* frame, std::size_t at, La
   return true;
 }
 
+// variable=value, the variable global or local; false after reporting an error.
+[[gnu::always_inline]] inline bool Interpreter::AssignVariableStep(const Step& step, bool local) {
+  int value;
+  if (!EvalCompiled(*step.first, value)) return false;
+  (local ? control_.Locals().value : globals_)[step.variable] = static_cast<std::int16_t>(value);
+  return true;
+}
+
+[[gnu::always_inline]] inline bool Interpreter::PsetStep(const Step& step) {
+  int x, y;
+  if (!EvalCompiled(*step.first, x) || !EvalCompiled(*step.second, y)) return false;
+  plane_.SetPixel(x, y);
+  return true;
+}
+
 bool Interpreter::RunSteps() {
   Byte* const program = program_.Data();
   const Step* const steps = statementCache_.Steps();
@@ -269,20 +284,11 @@ bool Interpreter::RunSteps() {
       if (!CallStep(at, landing)) return stopFlag_;
       break;
     case StepKind::kSkip: landing = step->next; break;
-    case StepKind::kAssignGlobal: {
-      int value;
-      if (!EvalCompiled(*step->first, value)) return stopHere();
-      globals_[step->variable] = static_cast<std::int16_t>(value);
+    case StepKind::kAssignGlobal:
+    case StepKind::kAssignLocal:
+      if (!AssignVariableStep(*step, step->kind == StepKind::kAssignLocal)) return stopHere();
       landing = step->next;
       break;
-    }
-    case StepKind::kAssignLocal: {
-      int value;
-      if (!EvalCompiled(*step->first, value)) return stopHere();
-      control_.Locals().value[step->variable] = static_cast<std::int16_t>(value);
-      landing = step->next;
-      break;
-    }
     case StepKind::kAssignArray:
       if (!AssignArrayStep(*step)) return stopHere();
       landing = step->next;
@@ -293,13 +299,10 @@ bool Interpreter::RunSteps() {
       landing = value != 0 ? step->jump : step->next;
       break;
     }
-    case StepKind::kPset: {
-      int x, y;
-      if (!EvalCompiled(*step->first, x) || !EvalCompiled(*step->second, y)) return stopHere();
-      plane_.SetPixel(x, y);
+    case StepKind::kPset:
+      if (!PsetStep(*step)) return stopHere();
       landing = step->next;
       break;
-    }
     case StepKind::kGoto: landing = step->jump; break;
     case StepKind::kGosub:
       if (!PushGosubFrame(program + step->end)) return stopHere();
@@ -314,11 +317,8 @@ bool Interpreter::RunSteps() {
     case StepKind::kNext: {
       const ControlFrame* frame = StepForLoop();
       if (stopFlag_) return stopHere();
-      if (frame == nullptr) {
-        landing = step->next;   // the loop is done
-      } else if (!LandingForResume(frame, at, landing)) {
-        return false;
-      }
+      if (frame == nullptr) landing = step->next;   // the loop is done
+      else if (!LandingForResume(frame, at, landing)) return false;
       break;
     }
     }

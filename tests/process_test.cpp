@@ -132,7 +132,6 @@ std::unique_ptr<Child> Start(const Folder& folder, std::vector<std::string> args
   argv.push_back(nullptr);
   const int spawned = posix_spawn(&child->pid, binary.c_str(), &actions, &attributes, argv.data(), environ);
   if (ignoreHangUp) ::sigaction(SIGHUP, &oldHangUp, nullptr);
-  ::sigaction(SIGPIPE, &oldPipe, nullptr);
   posix_spawn_file_actions_destroy(&actions);
   posix_spawnattr_destroy(&attributes);
   ::close(inPipe[0]);
@@ -142,7 +141,10 @@ std::unique_ptr<Child> Start(const Folder& folder, std::vector<std::string> args
     ::close(outPipe[0]);
     outPipe[0] = -1;
   }
+  // A child that has already ended makes this write fail with EPIPE, which must
+  // not end the test process: SIGPIPE stays ignored until the input is written.
   if (!input.empty()) (void)!::write(inPipe[1], input.data(), input.size());
+  ::sigaction(SIGPIPE, &oldPipe, nullptr);
   ::close(inPipe[1]);
   if (spawned != 0) {
     child->pid = -1;
