@@ -259,15 +259,6 @@ private:
   // goes on at `at` (the landing's statement start), false when it hands over to
   // the statement loop at execPointer_ (a slow landing, a break request).
   bool Land(const Landing& landing, std::size_t& at);
-  // Runs the statement at `at` by its own routine: true with `landing` set where
-  // the steps go on, false when the step loop ends (with a stop, or to let the
-  // statement loop go on from execPointer_).
-  bool CallStep(std::size_t at, Landing& landing);
-  // The assignment and pset steps from their compiled expressions; false after
-  // reporting an error.
-  bool AssignVariableStep(const Step& step, bool local);
-  bool AssignArrayStep(const Step& step);
-  bool PsetStep(const Step& step);
   const Landing& LandingAfter(std::size_t offset) {
     const Landing& known = statementCache_.LandingAt(offset);
     return known.kind != Landing::Kind::kUnknown ? known : FindLanding(offset);

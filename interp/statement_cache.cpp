@@ -221,47 +221,6 @@ bool Interpreter::LandingForResume(const ControlFrame* frame, std::size_t at, La
   return true;
 }
 
-// A call step: the statement's own routine, then the landing after it.
-[[gnu::always_inline]] inline bool Interpreter::CallStep(std::size_t at, Landing& landing) {
-  Byte* const program = program_.Data();
-  continuePointer_ = program + at;
-  execPointer_ = program + at + 1;
-  ExecuteStatement(program[at]);
-  if (stopFlag_) return false;
-  // Back to direct mode (a return into a direct line), or tron: the loop goes on.
-  if (directMode_ || traceFlag_) return false;
-  const std::uintptr_t end = ProgramOffset(execPointer_);
-  if (end >= program_.Size()) return false;
-  landing = LandingAfter(end);
-  return true;
-}
-
-[[gnu::always_inline]] inline bool Interpreter::AssignArrayStep(const Step& step) {
-  int index;
-  if (!EvalCompiled(*step.first, index)) return false;
-  Byte* element = ArrayElement(index);
-  if (element == nullptr) return false;
-  int value;
-  if (!EvalCompiled(*step.second, value)) return false;
-  StoreValue(element, value);
-  return true;
-}
-
-// variable=value, the variable global or local; false after reporting an error.
-[[gnu::always_inline]] inline bool Interpreter::AssignVariableStep(const Step& step, bool local) {
-  int value;
-  if (!EvalCompiled(*step.first, value)) return false;
-  (local ? control_.Locals().value : globals_)[step.variable] = static_cast<std::int16_t>(value);
-  return true;
-}
-
-[[gnu::always_inline]] inline bool Interpreter::PsetStep(const Step& step) {
-  int x, y;
-  if (!EvalCompiled(*step.first, x) || !EvalCompiled(*step.second, y)) return false;
-  plane_.SetPixel(x, y);
-  return true;
-}
-
 bool Interpreter::RunSteps() {
   Byte* const program = program_.Data();
   const Step* const steps = statementCache_.Steps();
@@ -280,29 +239,57 @@ bool Interpreter::RunSteps() {
     case StepKind::kUnknown:
       CompileStep(at);
       continue;
-    case StepKind::kCall:
-      if (!CallStep(at, landing)) return stopFlag_;
+    case StepKind::kCall: {
+      continuePointer_ = program + at;
+      execPointer_ = program + at + 1;
+      ExecuteStatement(program[at]);
+      if (stopFlag_) return true;
+      // Back to direct mode (a return into a direct line), or tron: the loop goes on.
+      if (directMode_ || traceFlag_) return false;
+      const std::uintptr_t end = ProgramOffset(execPointer_);
+      if (end >= program_.Size()) return false;
+      landing = LandingAfter(end);
       break;
+    }
     case StepKind::kSkip: landing = step->next; break;
-    case StepKind::kAssignGlobal:
-    case StepKind::kAssignLocal:
-      if (!AssignVariableStep(*step, step->kind == StepKind::kAssignLocal)) return stopHere();
+    case StepKind::kAssignGlobal: {
+      int value;
+      if (!EvalCompiled(*step->first, value)) return stopHere();
+      globals_[step->variable] = static_cast<std::int16_t>(value);
       landing = step->next;
       break;
-    case StepKind::kAssignArray:
-      if (!AssignArrayStep(*step)) return stopHere();
+    }
+    case StepKind::kAssignLocal: {
+      int value;
+      if (!EvalCompiled(*step->first, value)) return stopHere();
+      control_.Locals().value[step->variable] = static_cast<std::int16_t>(value);
       landing = step->next;
       break;
+    }
+    case StepKind::kAssignArray: {
+      int index;
+      if (!EvalCompiled(*step->first, index)) return stopHere();
+      Byte* element = ArrayElement(index);
+      if (element == nullptr) return stopHere();
+      int value;
+      if (!EvalCompiled(*step->second, value)) return stopHere();
+      StoreValue(element, value);
+      landing = step->next;
+      break;
+    }
     case StepKind::kIf: {
       int value;
       if (!EvalCompiled(*step->first, value)) return stopHere();
       landing = value != 0 ? step->jump : step->next;
       break;
     }
-    case StepKind::kPset:
-      if (!PsetStep(*step)) return stopHere();
+    case StepKind::kPset: {
+      int x, y;
+      if (!EvalCompiled(*step->first, x) || !EvalCompiled(*step->second, y)) return stopHere();
+      plane_.SetPixel(x, y);
       landing = step->next;
       break;
+    }
     case StepKind::kGoto: landing = step->jump; break;
     case StepKind::kGosub:
       if (!PushGosubFrame(program + step->end)) return stopHere();
@@ -317,8 +304,11 @@ bool Interpreter::RunSteps() {
     case StepKind::kNext: {
       const ControlFrame* frame = StepForLoop();
       if (stopFlag_) return stopHere();
-      if (frame == nullptr) landing = step->next;   // the loop is done
-      else if (!LandingForResume(frame, at, landing)) return false;
+      if (frame == nullptr) {
+        landing = step->next;   // the loop is done
+      } else if (!LandingForResume(frame, at, landing)) {
+        return false;
+      }
       break;
     }
     }
