@@ -117,6 +117,12 @@ std::unique_ptr<Child> Start(const Folder& folder, std::vector<std::string> args
     case Output::DevFull: posix_spawn_file_actions_addopen(&actions, 1, "/dev/full", O_WRONLY, 0); break;
     case Output::Closed: posix_spawn_file_actions_addclose(&actions, 1); break;
   }
+  // Without a reader from the start: closed only after the spawn, the read end
+  // would let a child that writes at once succeed.
+  if (output == Output::PipeWithoutReader) {
+    ::close(outPipe[0]);
+    outPipe[0] = -1;
+  }
   posix_spawn_file_actions_addchdir_np(&actions, folder.Path().c_str());
   posix_spawnattr_t attributes;
   posix_spawnattr_init(&attributes);
@@ -137,10 +143,6 @@ std::unique_ptr<Child> Start(const Folder& folder, std::vector<std::string> args
   ::close(inPipe[0]);
   ::close(errPipe[1]);
   if (outPipe[1] >= 0) ::close(outPipe[1]);
-  if (output == Output::PipeWithoutReader) {
-    ::close(outPipe[0]);
-    outPipe[0] = -1;
-  }
   // A child that has already ended makes this write fail with EPIPE, which must
   // not end the test process: SIGPIPE stays ignored until the input is written.
   if (!input.empty()) (void)!::write(inPipe[1], input.data(), input.size());
