@@ -184,7 +184,7 @@ int main(int argc, char** argv) {
       return Failed("the break");
     }
     breaking.push_back(Milliseconds(Clock::now() - breakBegin));
-    window->close();
+    window->CloseWithoutAsking();
 
     // The program itself, from its start to the picture of its first OK.
     QTemporaryDir dir;

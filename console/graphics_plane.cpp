@@ -20,8 +20,10 @@ void GraphicsPlane::Open(int rows, int width, int height) {
     }
     width_ = width;
     height_ = height;
+    // With the picture, under the same lock: a painter never sees the one
+    // without the other.
+    screen_.graphicsRows = rows;
   }
-  screen_.graphicsRows = rows;
   Clear();
   screen_.SetRegion(rows, screen_.rows - rows);
 }

@@ -4,9 +4,10 @@
 // (0x00BBGGRR) kept exactly as written.
 //
 // The interpreter thread opens, closes, clears, sets and reads pixels; a face's UI
-// thread paints from it. Opening, closing and clearing change the picture under
-// the plane's mutex (Lock()), and the painter reads it only while holding that
-// mutex, so it never sees a picture being replaced. Setting one pixel, the
+// thread paints from it. Opening, closing and clearing change the picture, its
+// size and the screen's graphicsRows under the plane's mutex (Lock()), and the
+// painter reads them only while holding that mutex, so it never sees a picture
+// being replaced. Setting one pixel, the
 // frequent case, takes no lock: the pixel is stored atomically, and the painter
 // reads pixels with SharedPixel, so a pixel set while a paint runs shows either
 // its old or its new colour.

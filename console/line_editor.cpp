@@ -78,9 +78,48 @@ void LineEditor::CursorKey(int virtualKey) {
   case kVkDown:
     screen_.SetCursor(column, row < lastRow ? row + 1 : lastRow);
     break;
+  case kVkHome:
+    screen_.SetCursor(0, LineFirstRow(row));
+    break;
+  case kVkEnd:
+    GoToLineEnd();
+    break;
+  case kVkDelete:
+    DeleteChar();
+    break;
   default:
     break;
   }
+}
+
+int LineEditor::LineFirstRow(int row) const {
+  while (row > 0 && screen_.rowContinues[row - 1] != 0) --row;
+  return row;
+}
+
+int LineEditor::LineLastRow(int row) const {
+  while (row < screen_.rows - 1 && screen_.rowContinues[row] != 0) ++row;
+  return row;
+}
+
+void LineEditor::GoToLineEnd() {
+  const Screen& s = screen_;
+  const int first = LineFirstRow(s.GetRow());
+  const int last = LineLastRow(s.GetRow());
+  for (int row = last; row >= first; --row) {
+    for (int column = s.columns - 1; column >= 0; --column) {
+      if (Screen::IsBlank(s.cellChar[Screen::CellIndex(column, row)])) continue;
+      if (column + 1 < s.columns) {
+        screen_.SetCursor(column + 1, row);
+      } else if (row < last) {
+        screen_.SetCursor(0, row + 1);
+      } else {
+        screen_.SetCursor(column, row);   // the line is full: its last cell
+      }
+      return;
+    }
+  }
+  screen_.SetCursor(0, first);   // a blank line
 }
 
 bool LineEditor::MakeRoom(int& lastRow) {

@@ -17,6 +17,10 @@ inline constexpr int kVkLeft = 37;
 inline constexpr int kVkUp = 38;
 inline constexpr int kVkRight = 39;
 inline constexpr int kVkDown = 40;
+// Editing keys of a desktop keyboard, beyond the cursor keys.
+inline constexpr int kVkEnd = 35;
+inline constexpr int kVkHome = 36;
+inline constexpr int kVkDelete = 46;
 
 // A gathered line: at most 255 units and a terminating 0.
 inline constexpr int kLineCapacity = 256;
@@ -28,7 +32,10 @@ public:
   // One typed character. Returns true when it was Enter: the line is then in
   // `line` (terminated) and the cursor stands at column 0 of the row below it.
   bool Key(char16_t ch, std::span<char16_t, kLineCapacity> line);
-  // One key press; codes other than 37..40 are ignored.
+  // One key press: the cursor keys 37..40 move the cursor; Home (36) goes to the
+  // first cell of the logical line under the cursor, End (35) to the cell after
+  // its last character that is not blank (its last cell when that is full),
+  // Delete (46) removes the character under the cursor. Other codes are ignored.
   void CursorKey(int virtualKey);
 
   void InsertChar(char16_t ch);
@@ -44,6 +51,10 @@ private:
   bool MakeRoom(int& lastRow);
   // The region may scroll for the line whose last row is `row`.
   bool CanScrollAt(int row) const;
+  // The first and last rows of the logical line through `row`.
+  int LineFirstRow(int row) const;
+  int LineLastRow(int row) const;
+  void GoToLineEnd();
 
   Screen& screen_;
 };

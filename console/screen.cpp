@@ -5,40 +5,40 @@
 namespace vz {
 
 void Screen::SetCursor(int column, int row) {
-  cursorColumn = static_cast<std::int16_t>(column);
-  cursorRow = static_cast<std::int16_t>(row);
+  StoreShared(cursorColumn, static_cast<std::int16_t>(column));
+  StoreShared(cursorRow, static_cast<std::int16_t>(row));
   surface_->PlaceComposition();
 }
 
 void Screen::BlankCell(int column, int row) {
   const int index = CellIndex(column, row);
-  cellChar[index] = u' ';
-  cellForeground[index] = foreground;
-  cellBackground[index] = background;
-  cellProtected[index] = 0;
+  StoreShared(cellChar[index], u' ');
+  StoreShared(cellForeground[index], foreground);
+  StoreShared(cellBackground[index], background);
+  StoreShared(cellProtected[index], std::uint32_t{0});
 }
 
 void Screen::CopyCell(int toColumn, int toRow, int fromColumn, int fromRow) {
   const int to = CellIndex(toColumn, toRow);
   const int from = CellIndex(fromColumn, fromRow);
-  cellChar[to] = cellChar[from];
-  cellForeground[to] = cellForeground[from];
-  cellBackground[to] = cellBackground[from];
-  cellProtected[to] = cellProtected[from];
+  StoreShared(cellChar[to], cellChar[from]);
+  StoreShared(cellForeground[to], cellForeground[from]);
+  StoreShared(cellBackground[to], cellBackground[from]);
+  StoreShared(cellProtected[to], cellProtected[from]);
 }
 
 void Screen::WriteCell(int column, int row, char16_t ch, bool protect) {
   const int index = CellIndex(column, row);
-  cellChar[index] = ch;
-  cellForeground[index] = foreground;
-  cellBackground[index] = background;
-  cellProtected[index] = protect ? 1 : 0;
+  StoreShared(cellChar[index], ch);
+  StoreShared(cellForeground[index], foreground);
+  StoreShared(cellBackground[index], background);
+  StoreShared(cellProtected[index], std::uint32_t{protect ? 1u : 0u});
 }
 
 void Screen::ClearRow(int row) {
   if (row < 0 || row >= kMaxScreenSize) return;
   for (int column = 0; column < columns; ++column) BlankCell(column, row);
-  rowContinues[row] = 0;
+  StoreShared(rowContinues[row], std::uint8_t{0});
 }
 
 void Screen::ClearAll() {
@@ -78,7 +78,7 @@ void Screen::StoreUnit(char16_t unit, bool protect) {
     SetCursor(column + 1, row);
   } else {
     // No pending wrap: writing the last column moves on to the next row at once.
-    if (row >= 0 && row < kMaxScreenSize) rowContinues[row] = 1;
+    if (row >= 0 && row < kMaxScreenSize) StoreShared(rowContinues[row], std::uint8_t{1});
     NewLine();
   }
 }
@@ -157,8 +157,8 @@ void Screen::SetRegion(int top, int regionRowCount) {
 }
 
 void Screen::SetSize(int columnCount, int rowCount) {
-  columns = columnCount;
-  rows = rowCount;
+  StoreShared(columns, columnCount);
+  StoreShared(rows, rowCount);
   SetRegion(0, rowCount);
   Clear();
 }
@@ -172,28 +172,29 @@ void Screen::ScrollUp() {
   auto shiftColumns = [&](auto& cells) {
     for (int column = 0; column < columns; ++column) {
       auto* first = cells.data() + CellIndex(column, top);
-      std::copy(first + 1, first + 1 + moved, first);
+      for (int i = 0; i < moved; ++i) StoreShared(first[i], first[i + 1]);
     }
   };
   shiftColumns(cellChar);
   shiftColumns(cellForeground);
   shiftColumns(cellBackground);
   shiftColumns(cellProtected);
-  std::copy(rowContinues.begin() + top + 1, rowContinues.begin() + bottom + 1, rowContinues.begin() + top);
+  for (int row = top; row < bottom; ++row) StoreShared(rowContinues[row], rowContinues[row + 1]);
   ClearRow(bottom);
-  // The blink cell's pixels have just moved up with the region.
-  --blinkRow;
+  // The blink cell's pixels have just moved up with the region. Once above the
+  // screen it names no cell, however often the region scrolls on.
+  if (blinkRow >= 0) StoreShared(blinkRow, blinkRow - 1);
   surface_->ScrollRows(top, regionRows);
 }
 
 void Screen::SetForegroundColour(std::uint8_t red, std::uint8_t green, std::uint8_t blue) {
-  foreground = static_cast<Colour>(red) | static_cast<Colour>(green) << 8 |
-               static_cast<Colour>(blue) << 16;
+  StoreShared(foreground, static_cast<Colour>(red) | static_cast<Colour>(green) << 8 |
+                              static_cast<Colour>(blue) << 16);
 }
 
 void Screen::SetBackgroundColour(std::uint8_t red, std::uint8_t green, std::uint8_t blue) {
-  background = static_cast<Colour>(red) | static_cast<Colour>(green) << 8 |
-               static_cast<Colour>(blue) << 16;
+  StoreShared(background, static_cast<Colour>(red) | static_cast<Colour>(green) << 8 |
+                              static_cast<Colour>(blue) << 16);
 }
 
 } // namespace vz

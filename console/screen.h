@@ -10,9 +10,22 @@
 //
 // Cells are stored column by column: the cell at (row, column) is element
 // row + kMaxScreenSize * column of each cell array, whatever the screen size.
+//
+// Sharing: the interpreter thread writes the model while a face's UI thread
+// paints it. Every field that a painter reads (the four cell arrays, the row
+// continuation marks, the screen size, the cursor, the colours and the blink
+// cell) is written by the model's operations with StoreShared, and a thread other
+// than the writer reads it with LoadShared. Both are relaxed atomic accesses: a
+// painter sees every single value either as it was or as it is now, never torn,
+// at the cost of an ordinary load or store. The thread that writes may read the
+// fields plainly. The line editor writes cells and marks directly, on the UI
+// thread, only while the interpreter waits for input. graphicsRows is guarded by
+// the graphics plane's lock; the region is plain data of the thread that owns
+// the screen at the moment.
 #pragma once
 
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <string_view>
 
@@ -65,6 +78,17 @@ public:
   void SetForegroundColour(std::uint8_t red, std::uint8_t green, std::uint8_t blue);
   void SetBackgroundColour(std::uint8_t red, std::uint8_t green, std::uint8_t blue);
 
+  // A field of this screen written while another thread may read it, and its
+  // reading there; see the file comment.
+  template <class T>
+  static void StoreShared(T& field, T value) {
+    std::atomic_ref<T>(field).store(value, std::memory_order_relaxed);
+  }
+  template <class T>
+  static T LoadShared(const T& field) {
+    return std::atomic_ref<T>(const_cast<T&>(field)).load(std::memory_order_relaxed);
+  }
+
   // Characters the line editor counts as blank.
   static constexpr bool IsBlank(char16_t ch) { return ch == 0 || ch == u' ' || ch == u'\u3000'; }
 
@@ -96,7 +120,7 @@ public:
   Colour background = kWhite;
   int graphicsRows = 0;     // top rows covered by the graphics plane; set only by the plane
   int blinkColumn = 0;      // the cell in which the cursor blinks while input is requested
-  int blinkRow = 0;         // negative: no cell
+  int blinkRow = 0;         // negative: no cell; a scroll lowers it to -1 at most
   bool blinkOn = false;     // the blink cell is shown inverted now
 
 private:

@@ -19,32 +19,105 @@ void Fill(QPainter& painter, const Rect& rect, const QColor& colour) {
 
 } // namespace
 
+QSize ConsolePainter::TextSize() const {
+  return QSize(Screen::LoadShared(screen_.columns) * font_.cellWidth,
+               Screen::LoadShared(screen_.rows) * font_.cellHeight);
+}
+
+int ConsolePainter::Zoom(QSize client) const {
+  const int textWidth = Screen::LoadShared(screen_.columns) * font_.cellWidth;
+  const int textHeight = Screen::LoadShared(screen_.rows) * font_.cellHeight;
+  if (textWidth <= 0 || textHeight <= 0) return 1;
+  return std::max(1, std::min(client.width() / textWidth, client.height() / textHeight));
+}
+
+QSize ConsolePainter::LayoutSize(QSize client, int zoom) const {
+  return QSize(client.width() / zoom, client.height() / zoom);
+}
+
+QPoint ConsolePainter::LayoutOrigin(QSize client, int zoom) const {
+  const QSize layout = LayoutSize(client, zoom);
+  return QPoint((client.width() - layout.width() * zoom) / 2, (client.height() - layout.height() * zoom) / 2);
+}
+
+QRect ConsolePainter::ToClient(QSize client, const QRect& layoutRect) const {
+  const int zoom = Zoom(client);
+  if (zoom == 1) return layoutRect;
+  return QRect(LayoutOrigin(client, zoom) + layoutRect.topLeft() * zoom, layoutRect.size() * zoom);
+}
+
 Rect ConsolePainter::TextArea(QSize client) const {
-  return TextAreaRect(client.width(), client.height(), screen_.columns, screen_.rows,
-                      font_.cellWidth, font_.cellHeight);
+  return LayoutTextArea(LayoutSize(client, Zoom(client)));
+}
+
+Rect ConsolePainter::LayoutTextArea(QSize layout) const {
+  return TextAreaRect(layout.width(), layout.height(), Screen::LoadShared(screen_.columns),
+                      Screen::LoadShared(screen_.rows), font_.cellWidth, font_.cellHeight);
 }
 
 QRect ConsolePainter::CellRect(QSize client, int column, int row) const {
-  return ToQRect(vz::CellRect(TextArea(client), column, row, font_.cellWidth, font_.cellHeight));
+  return ToClient(client,
+                  ToQRect(vz::CellRect(TextArea(client), column, row, font_.cellWidth, font_.cellHeight)));
 }
 
 QRect ConsolePainter::RowsRect(QSize client, int firstRow, int lastRow) const {
   const Rect area = TextArea(client);
-  return QRect(area.left, area.top + firstRow * font_.cellHeight, area.Width(),
-               (lastRow - firstRow + 1) * font_.cellHeight);
+  return ToClient(client, QRect(area.left, area.top + firstRow * font_.cellHeight, area.Width(),
+                                (lastRow - firstRow + 1) * font_.cellHeight));
 }
 
 QRect ConsolePainter::GraphicsRect(QSize client) const {
   const auto lock = plane_.Lock();
   if (!plane_.IsOpen()) return {};
-  return ToQRect(GraphicsArea(TextArea(client), screen_.graphicsRows, font_.cellHeight));
+  return ToClient(client, ToQRect(GraphicsArea(TextArea(client), screen_.graphicsRows, font_.cellHeight)));
+}
+
+bool ConsolePainter::CellAt(QSize client, QPoint point, int& column, int& row) const {
+  const int zoom = Zoom(client);
+  const QPoint origin = LayoutOrigin(client, zoom);
+  const QPoint layoutPoint((point.x() - origin.x()) / zoom, (point.y() - origin.y()) / zoom);
+  const Rect area = TextArea(client);
+  if (point.x() < origin.x() || point.y() < origin.y() || layoutPoint.x() < area.left ||
+      layoutPoint.y() < area.top || layoutPoint.x() >= area.right || layoutPoint.y() >= area.bottom ||
+      font_.cellWidth <= 0 || font_.cellHeight <= 0) {
+    return false;
+  }
+  column = (layoutPoint.x() - area.left) / font_.cellWidth;
+  row = (layoutPoint.y() - area.top) / font_.cellHeight;
+  return true;
 }
 
 void ConsolePainter::Paint(QPainter& painter, QSize client, const QRect& exposed) {
-  // The erase: what the paint below does not cover shows the background colour.
-  painter.fillRect(exposed, ToQColor(screen_.background));
+  const int zoom = Zoom(client);
+  if (zoom == 1) {
+    PaintLayout(painter, client, exposed, 1);
+    return;
+  }
+  // What the enlarged layout does not reach (less than one factor's worth of
+  // pixels at the edges) is band.
+  painter.fillRect(exposed, kBandColour);
+  const QSize layout = LayoutSize(client, zoom);
+  const QPoint origin = LayoutOrigin(client, zoom);
+  const QPoint from = exposed.topLeft() - origin;
+  const QPoint to = exposed.bottomRight() - origin;
+  const QRect layoutExposed =
+      QRect(QPoint(std::max(0, from.x() / zoom), std::max(0, from.y() / zoom)),
+            QPoint((to.x() + zoom - 1) / zoom, (to.y() + zoom - 1) / zoom))
+          .intersected(QRect(QPoint(0, 0), layout));
+  if (layoutExposed.isEmpty()) return;
+  painter.save();
+  painter.translate(origin);
+  painter.scale(zoom, zoom);
+  PaintLayout(painter, layout, layoutExposed, zoom);
+  painter.restore();
+}
 
-  const Rect area = TextArea(client);
+// The unzoomed picture of a client of this size; the painter's transform enlarges it.
+void ConsolePainter::PaintLayout(QPainter& painter, QSize client, const QRect& exposed, int zoom) {
+  // The erase: what the paint below does not cover shows the background colour.
+  painter.fillRect(exposed, ToQColor(Screen::LoadShared(screen_.background)));
+
+  const Rect area = LayoutTextArea(client);
   const int width = client.width();
   const int height = client.height();
   Fill(painter, Rect{0, 0, area.left, height}, kBandColour);
@@ -61,7 +134,7 @@ void ConsolePainter::Paint(QPainter& painter, QSize client, const QRect& exposed
       if (ToQRect(graphics).intersects(exposed)) PaintPicture(painter, graphics);
     }
   }
-  PaintCells(painter, area, firstTextRow, exposed);
+  PaintCells(painter, area, firstTextRow, exposed, zoom);
 }
 
 // Called with the plane locked.
@@ -90,31 +163,34 @@ void ConsolePainter::PaintPicture(QPainter& painter, const Rect& area) {
 }
 
 void ConsolePainter::PaintCells(QPainter& painter, const Rect& area, int firstRow,
-                                const QRect& exposed) {
+                                const QRect& exposed, int zoom) {
   const int cw = font_.cellWidth;
   const int ch = font_.cellHeight;
   if (cw <= 0 || ch <= 0) return;
-  const int columns = std::clamp(screen_.columns, 0, kMaxScreenSize);
-  const int rows = std::clamp(screen_.rows, 0, kMaxScreenSize);
+  const int columns = std::clamp(Screen::LoadShared(screen_.columns), 0, kMaxScreenSize);
+  const int rows = std::clamp(Screen::LoadShared(screen_.rows), 0, kMaxScreenSize);
   // Only the cells that meet the exposed rectangle.
   const int rowFrom = std::max(firstRow, (exposed.top() - area.top) / ch);
   const int rowTo = std::min(rows - 1, (exposed.bottom() - area.top) / ch);
   const int columnFrom = std::max(0, (exposed.left() - area.left) / cw);
   const int columnTo = std::min(columns - 1, (exposed.right() - area.left) / cw);
   const bool blinkOn = screen_.blinkOn;
-  const int blinkRow = screen_.blinkRow;
+  const int blinkRow = Screen::LoadShared(screen_.blinkRow);
   const int blinkColumn = screen_.blinkColumn;
 
-  const qreal ratio = painter.device() != nullptr ? painter.device()->devicePixelRatioF() : 1;
+  // Glyphs are drawn at the resolution they are shown in, zoom included.
+  const qreal ratio = (painter.device() != nullptr ? painter.device()->devicePixelRatioF() : 1) * zoom;
   for (int row = rowFrom; row <= rowTo; ++row) {
     const int top = area.top + row * ch;
     for (int column = columnFrom; column <= columnTo; ++column) {
       const int index = Screen::CellIndex(column, row);
-      Colour fg = screen_.cellForeground[index];
-      Colour bg = screen_.cellBackground[index];
+      Colour fg = Screen::LoadShared(screen_.cellForeground[index]);
+      Colour bg = Screen::LoadShared(screen_.cellBackground[index]);
       if (blinkOn && row == blinkRow && column == blinkColumn) std::swap(fg, bg);
+      const int position = row * kMaxScreenSize + column;
+      if (position >= selectionFirst_ && position <= selectionLast_) std::swap(fg, bg);
       const QRect cell(area.left + column * cw, top, cw, ch);
-      const char16_t glyph = MapGlyph(screen_.cellChar[index]);
+      const char16_t glyph = MapGlyph(Screen::LoadShared(screen_.cellChar[index]));
       if (ShowsNothing(glyph)) {
         painter.fillRect(cell, ToQColor(bg));
       } else {

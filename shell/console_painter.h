@@ -1,8 +1,15 @@
 // Paints the console as the window shows it: the gray bands around the centred
 // text area, the graphics plane enlarged in the top rows with its gray margins,
 // and every visible cell opaque in its colours with its full-width glyph, the
-// blink cell inverted while the blink is on. Reads the screen's cells as they
-// are; the plane's pixels only under the plane's lock. UI thread only.
+// blink cell inverted while the blink is on. Reads the screen's shared fields
+// with Screen::LoadShared, the plane's pixels only under the plane's lock. UI thread only.
+//
+// Zoom: a client area large enough to hold the text area k times over in both
+// directions (k a whole number) shows the whole picture enlarged k times, centred:
+// the layout is that of a client k times smaller, every pixel of it a k x k block
+// (text is drawn at the finer resolution). Below twice the text area the factor
+// is 1, and the picture is exactly the unzoomed one. Every rectangle given out is
+// in the client's own pixels.
 #pragma once
 
 #include <cstdint>
@@ -36,8 +43,18 @@ public:
   ConsolePainter(const ConsoleFont& font, Screen& screen, GraphicsPlane& plane)
       : font_(font), screen_(screen), plane_(plane) {}
 
-  // The text area in a client area of this size, as the screen stands now.
+  // The whole-number factor the picture is enlarged by in a client of this size.
+  int Zoom(QSize client) const;
+  // The unzoomed text area's size: the screen's columns and rows of cells.
+  QSize TextSize() const;
+  // Cells shown inverted as a selection: positions row * kMaxScreenSize + column
+  // from first to last, in reading order; an empty range selects nothing.
+  void SetSelection(int first, int last) { selectionFirst_ = first; selectionLast_ = last; }
+  // The text area in a client area of this size, as the screen stands now, in the
+  // unzoomed layout (the client's own pixels at factor 1).
   Rect TextArea(QSize client) const;
+  // The cell under a point of the client, or false outside the text area.
+  bool CellAt(QSize client, QPoint point, int& column, int& row) const;
   // The rectangle of one cell, and of the rows first..last (text area wide).
   QRect CellRect(QSize client, int column, int row) const;
   QRect RowsRect(QSize client, int firstRow, int lastRow) const;
@@ -48,8 +65,14 @@ public:
   void Paint(QPainter& painter, QSize client, const QRect& exposed);
 
 private:
+  // The unzoomed layout's size and where it starts in the client.
+  QSize LayoutSize(QSize client, int zoom) const;
+  QPoint LayoutOrigin(QSize client, int zoom) const;
+  QRect ToClient(QSize client, const QRect& layoutRect) const;
+  Rect LayoutTextArea(QSize layout) const;
+  void PaintLayout(QPainter& painter, QSize layout, const QRect& exposed, int zoom);
   void PaintPicture(QPainter& painter, const Rect& area);
-  void PaintCells(QPainter& painter, const Rect& textArea, int firstRow, const QRect& exposed);
+  void PaintCells(QPainter& painter, const Rect& textArea, int firstRow, const QRect& exposed, int zoom);
   const QStaticText& Glyph(char16_t glyph);
   // The picture of one cell: a glyph in its colours, drawn once and kept.
   const QImage& CellPicture(char16_t glyph, Colour foreground, Colour background, qreal ratio);
@@ -61,6 +84,8 @@ private:
   std::unordered_map<char16_t, QStaticText> glyphs_;
   std::unordered_map<std::uint64_t, QImage> cells_;
   qreal cellsRatio_ = 1;
+  int selectionFirst_ = 0;
+  int selectionLast_ = -1;
 };
 
 } // namespace vz::shell

@@ -1,5 +1,7 @@
 #include "shell/console_view.h"
 
+#include <algorithm>
+
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFocusEvent>
@@ -43,7 +45,8 @@ ConsoleView::ConsoleView(const ConsoleFont& font, Session& session, WindowServic
 
 QRect ConsoleView::CursorCell() const {
   const Screen& screen = session_.screen;
-  return painter_.CellRect(size(), screen.cursorColumn, screen.cursorRow);
+  return painter_.CellRect(size(), Screen::LoadShared(screen.cursorColumn),
+                           Screen::LoadShared(screen.cursorRow));
 }
 
 void ConsoleView::paintEvent(QPaintEvent* event) {
@@ -120,12 +123,86 @@ QVariant ConsoleView::inputMethodQuery(Qt::InputMethodQuery query) const {
   }
 }
 
+void ConsoleView::mousePressEvent(QMouseEvent* event) {
+  if (event->button() != Qt::LeftButton) {
+    QWidget::mousePressEvent(event);
+    return;
+  }
+  ClearSelection();
+  int column = 0;
+  int row = 0;
+  anchor_ = painter_.CellAt(size(), event->position().toPoint(), column, row)
+                ? row * kMaxScreenSize + column
+                : -1;
+}
+
+void ConsoleView::mouseMoveEvent(QMouseEvent* event) {
+  if (anchor_ >= 0 && (event->buttons() & Qt::LeftButton)) SelectTo(event->position().toPoint());
+}
+
 void ConsoleView::mouseReleaseEvent(QMouseEvent* event) {
   if (event->button() == Qt::MiddleButton) {
     emit SelectionPasteRequested();
     return;
   }
+  if (event->button() == Qt::LeftButton && anchor_ >= 0) {
+    SelectTo(event->position().toPoint());
+    anchor_ = -1;
+    if (HasSelection()) emit TextSelected(SelectedText());
+    return;
+  }
   QWidget::mouseReleaseEvent(event);
+}
+
+void ConsoleView::SelectTo(QPoint point) {
+  int column = 0;
+  int row = 0;
+  if (!painter_.CellAt(size(), point, column, row)) return;
+  const int here = row * kMaxScreenSize + column;
+  if (here == anchor_) {
+    ClearSelection();   // a click, or a drag back to where it began
+    return;
+  }
+  selectionFirst_ = std::min(anchor_, here);
+  selectionLast_ = std::max(anchor_, here);
+  painter_.SetSelection(selectionFirst_, selectionLast_);
+  update();
+}
+
+void ConsoleView::ClearSelection() {
+  if (!HasSelection()) return;
+  selectionFirst_ = 0;
+  selectionLast_ = -1;
+  painter_.SetSelection(selectionFirst_, selectionLast_);
+  update();
+}
+
+QString ConsoleView::SelectedText() const {
+  if (!HasSelection()) return {};
+  const Screen& screen = session_.screen;
+  const int columns = Screen::LoadShared(screen.columns);
+  const int rows = Screen::LoadShared(screen.rows);
+  QString text;
+  const int firstRow = selectionFirst_ / kMaxScreenSize;
+  const int lastRow = std::min(selectionLast_ / kMaxScreenSize, rows - 1);
+  for (int row = firstRow; row <= lastRow; ++row) {
+    const int from = row == firstRow ? selectionFirst_ % kMaxScreenSize : 0;
+    const int to = row == lastRow ? std::min(selectionLast_ % kMaxScreenSize, columns - 1) : columns - 1;
+    QString part;
+    for (int column = from; column <= to; ++column) {
+      const char16_t unit = Screen::LoadShared(screen.cellChar[Screen::CellIndex(column, row)]);
+      part += QChar(unit == 0 ? u' ' : unit);
+    }
+    // A row whose logical line goes on joins the next row as it is; the end of
+    // a line loses its trailing blanks and becomes a line end.
+    const bool continues = Screen::LoadShared(screen.rowContinues[row]) != 0 && to == columns - 1;
+    if (!continues) {
+      while (part.endsWith(u' ') || part.endsWith(QChar(0x3000))) part.chop(1);
+      if (row < lastRow) part += u'\n';
+    }
+    text += part;
+  }
+  return text;
 }
 
 void ConsoleView::dragEnterEvent(QDragEnterEvent* event) {

@@ -29,11 +29,21 @@ public:
   ConsolePainter& Painter() { return painter_; }
   const ConsoleFont& Font() const { return font_; }
   QRect CursorCell() const;
+  // The factor the console is enlarged by at the view's present size.
+  int Zoom() const { return painter_.Zoom(size()); }
+  // The text of the cells selected with the mouse: rows in order, a line end
+  // after each row that does not continue, trailing blanks of such rows left
+  // out; empty when nothing is selected.
+  QString SelectedText() const;
+  bool HasSelection() const { return selectionLast_ >= selectionFirst_; }
+  void ClearSelection();
 
   QVariant inputMethodQuery(Qt::InputMethodQuery query) const override;
 
 signals:
   void AcceleratorPressed(vz::shell::Accelerator accelerator);
+  // A mouse drag has selected console text (for the primary selection).
+  void TextSelected(const QString& text);
   void SelectionPasteRequested();
   void FileDropped(const QString& path);
 
@@ -44,6 +54,8 @@ protected:
   void focusOutEvent(QFocusEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
   void inputMethodEvent(QInputMethodEvent* event) override;
+  void mousePressEvent(QMouseEvent* event) override;
+  void mouseMoveEvent(QMouseEvent* event) override;
   void mouseReleaseEvent(QMouseEvent* event) override;
   void dragEnterEvent(QDragEnterEvent* event) override;
   void dropEvent(QDropEvent* event) override;
@@ -55,6 +67,11 @@ private:
   WindowServices& services_;
   ConsolePainter painter_;
   QString preedit_;   // the input method's composition, shown at the cursor cell
+  // The mouse selection, as cell positions row * kMaxScreenSize + column.
+  void SelectTo(QPoint point);
+  int anchor_ = -1;   // where the drag began; -1: no drag
+  int selectionFirst_ = 0;
+  int selectionLast_ = -1;
 };
 
 } // namespace vz::shell

@@ -86,6 +86,8 @@ std::u16string TypedCharacters(int qtKey, Qt::KeyboardModifiers modifiers, const
     default: break;
   }
   if (ControlOnly(modifiers)) {
+    // Ctrl+J is a line feed elsewhere; the console takes no line feed, so it is Enter.
+    if (qtKey == Qt::Key_J) return u"\r";
     if (qtKey >= Qt::Key_A && qtKey <= Qt::Key_Z) {
       return std::u16string(1, static_cast<char16_t>(qtKey - Qt::Key_A + 1));
     }
@@ -100,9 +102,23 @@ std::u16string TypedCharacters(int qtKey, Qt::KeyboardModifiers modifiers, const
 }
 
 Accelerator AcceleratorFor(int qtKey, Qt::KeyboardModifiers modifiers) {
+  // Pause, and Ctrl+Break, which keyboards send as Pause with Ctrl or as Cancel.
+  if (qtKey == Qt::Key_Pause || (qtKey == Qt::Key_Cancel && (modifiers & Qt::ControlModifier))) {
+    return Accelerator::Break;
+  }
+  if (qtKey == Qt::Key_F10 && !(modifiers & (Qt::ControlModifier | Qt::AltModifier | Qt::ShiftModifier))) {
+    return Accelerator::Menu;
+  }
+  if (ControlOnly(modifiers)) {
+    // Zoom: Ctrl with + (also = and the keypad's +), - and 0, shifted or not.
+    if (qtKey == Qt::Key_Plus || qtKey == Qt::Key_Equal) return Accelerator::ZoomIn;
+    if (qtKey == Qt::Key_Minus || qtKey == Qt::Key_Underscore) return Accelerator::ZoomOut;
+    if (qtKey == Qt::Key_0 || qtKey == Qt::Key_ParenRight) return Accelerator::ZoomReset;
+    if ((modifiers & Qt::ShiftModifier) && qtKey == Qt::Key_C) return Accelerator::Copy;
+  }
   if (ControlOnly(modifiers) && !(modifiers & Qt::ShiftModifier)) {
     if (qtKey == Qt::Key_A) return Accelerator::About;
-    if (qtKey == Qt::Key_Q) return Accelerator::Nothing;
+    if (qtKey == Qt::Key_Q) return Accelerator::Exit;
     if (qtKey == Qt::Key_V) return Accelerator::Paste;
   }
   if (qtKey == Qt::Key_Insert && (modifiers & Qt::ShiftModifier) &&

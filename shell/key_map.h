@@ -26,11 +26,14 @@ std::optional<int> VirtualKey(int qtKey, Qt::KeyboardModifiers modifiers);
 
 // The characters a key press types, as character messages would carry them:
 // Enter 13, Backspace 8, Tab 9, Esc 27, Ctrl with a letter its control code
-// (Ctrl+C 3, Ctrl+K 11, Ctrl+L 12), otherwise the event's text.
+// (Ctrl+C 3, Ctrl+K 11, Ctrl+L 12; Ctrl+J is Enter), otherwise the event's text.
 std::u16string TypedCharacters(int qtKey, Qt::KeyboardModifiers modifiers, const QString& text);
 
-// What a key press means to the window itself rather than to the console.
-enum class Accelerator { None, About, Nothing, Paste };
+// What a key press means to the window itself rather than to the console:
+// Ctrl+A About, Ctrl+Q Exit, Ctrl+V and Shift+Insert paste, Pause and Ctrl+Break
+// the BREAK soft key, F10 the MENU soft key, Ctrl+Plus, Ctrl+Minus and Ctrl+0 the
+// zoom, Ctrl+Shift+C copies the selected console text.
+enum class Accelerator { None, About, Exit, Paste, Break, Menu, ZoomIn, ZoomOut, ZoomReset, Copy };
 Accelerator AcceleratorFor(int qtKey, Qt::KeyboardModifiers modifiers);
 
 } // namespace vz::shell

@@ -3,6 +3,7 @@
 //   voroveze-window --screenshot OUT.png   standard input typed as keystrokes, then
 //                                          a picture of the window when it asks for
 //                                          more than there is
+//   voroveze-window --help | --version
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
@@ -27,7 +28,31 @@ namespace {
 struct Options {
   std::optional<QString> screenshot;
   std::optional<QString> file;
+  bool help = false;
+  bool version = false;
 };
+
+constexpr char kUsage[] = "usage: voroveze-window [FILE] | --screenshot FILE.png | --help | --version\n";
+
+constexpr char kHelp[] =
+    "\n"
+    "The console window of voroveZE. With FILE, the command run \"FILE\" is typed at the\n"
+    "first prompt. One window runs per user and display: a later start brings it to\n"
+    "the front and hands FILE over to it, which runs it as the menu's Run does.\n"
+    "\n"
+    "  --screenshot PNG  type standard input (UTF-8, LF is Enter) into the window and\n"
+    "                    save a picture of it once the input is used up; needs no\n"
+    "                    display\n"
+    "  --help            this text\n"
+    "  --version         the version\n"
+    "\n"
+    "Keys beyond the handheld's: Pause or Ctrl+Break is BREAK, F10 opens MENU, Ctrl+Q\n"
+    "exits, Delete removes the character under the cursor, Home and End go to the\n"
+    "start and end of the line, Ctrl+Enter and Ctrl+J are Enter, Ctrl+Plus, Ctrl+Minus\n"
+    "and Ctrl+0 zoom, Ctrl+Shift+C copies the selected text, Ctrl+A is About,\n"
+    "Ctrl+V and Shift+Insert paste.\n"
+    "\n"
+    "Wrong arguments give status 2.\n";
 
 bool HasDisplay() {
   for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY"}) {
@@ -41,6 +66,14 @@ std::optional<Options> ParseArguments(int argc, char** argv) {
   Options options;
   for (int i = 1; i < argc; ++i) {
     const std::string argument = argv[i];
+    if (i == 1 && (argument == "--help" || argument == "-h")) {
+      options.help = true;
+      return options;
+    }
+    if (i == 1 && argument == "--version") {
+      options.version = true;
+      return options;
+    }
     if (argument == "--screenshot" && i + 1 < argc) {
       options.screenshot = QString::fromLocal8Bit(argv[++i]);
     } else if (argument == "--screen") {
@@ -66,8 +99,17 @@ std::u16string ReadStandardInput() {
 int main(int argc, char** argv) {
   const auto options = ParseArguments(argc, argv);
   if (!options) {
-    std::fprintf(stderr, "usage: voroveze-window [FILE] | --screenshot FILE.png\n");
+    std::fputs(kUsage, stderr);
     return 2;
+  }
+  if (options->help) {
+    std::fputs(kUsage, stdout);
+    std::fputs(kHelp, stdout);
+    return 0;
+  }
+  if (options->version) {
+    std::printf("voroveZE %s\n", VOROVEZE_VERSION);
+    return 0;
   }
   // A picture needs no screen: without a display the offscreen platform draws it.
   if (options->screenshot && !HasDisplay() && std::getenv("QT_QPA_PLATFORM") == nullptr) {
@@ -83,15 +125,12 @@ int main(int argc, char** argv) {
   std::optional<vz::shell::SingleInstance> instance;
   if (!options->screenshot) {
     instance.emplace(vz::shell::SingleInstance::DefaultName());
-    if (instance->NotifyRunning()) return 0;
+    if (instance->NotifyRunning(options->file)) return 0;   // the running window takes the file
     instance->Listen();
   }
 
   vz::shell::MainWindow window;
-  if (instance) {
-    QObject::connect(&*instance, &vz::shell::SingleInstance::ActivationRequested, &window,
-                     &vz::shell::MainWindow::Activate);
-  }
+  if (instance) window.ListenTo(*instance);
   int status = 0;
   if (options->screenshot) {
     const QString target = *options->screenshot;
@@ -103,7 +142,7 @@ int main(int argc, char** argv) {
                                          target.toLocal8Bit().constData());
                             status = 1;
                           }
-                          window.close();
+                          window.CloseWithoutAsking();
                         });
   }
   window.show();

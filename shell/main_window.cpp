@@ -1,20 +1,27 @@
 #include "shell/main_window.h"
 
+#include <algorithm>
+
 #include <QApplication>
 #include <QClipboard>
 #include <QCloseEvent>
+#include <QDateTime>
 #include <QDir>
+#include <QFileInfo>
 #include <QFileDialog>
 #include <QHBoxLayout>
 #include <QInputMethod>
 #include <QMessageBox>
 #include <QRegion>
+#include <QScreen>
+#include <QStyle>
 #include <QTimerEvent>
 #include <QVBoxLayout>
 
 #include "shell/about_dialog.h"
 #include "shell/app_icon.h"
 #include "shell/qt_text.h"
+#include "shell/thread_handoff.h"
 
 namespace vz::shell {
 
@@ -60,12 +67,26 @@ MainWindow::MainWindow(QWidget* parent)
   menuButton_->setMenu(menu_);
   connect(breakButton_, &QPushButton::clicked, this, [this] { RunCommand(Command::Break); });
   connect(view_, &ConsoleView::AcceleratorPressed, this, [this](Accelerator accelerator) {
-    if (accelerator == Accelerator::About) RunCommand(Command::About);
-    if (accelerator == Accelerator::Paste) PasteClipboard(false);
+    switch (accelerator) {
+      case Accelerator::About: RunCommand(Command::About); break;
+      case Accelerator::Exit: RunCommand(Command::Exit); break;
+      case Accelerator::Paste: PasteClipboard(false); break;
+      case Accelerator::Break: RunCommand(Command::Break); break;
+      case Accelerator::Menu: menuButton_->showMenu(); break;
+      case Accelerator::ZoomIn: SetZoom(view_->Zoom() + 1); break;
+      case Accelerator::ZoomOut: SetZoom(view_->Zoom() - 1); break;
+      case Accelerator::ZoomReset: SetZoom(1); break;
+      case Accelerator::Copy: CopySelection(); break;
+      case Accelerator::None: break;
+    }
   });
   connect(view_, &ConsoleView::SelectionPasteRequested, this, [this] { PasteClipboard(true); });
+  connect(view_, &ConsoleView::TextSelected, this, [](const QString& text) {
+    QClipboard* clipboard = QGuiApplication::clipboard();
+    if (clipboard->supportsSelection()) clipboard->setText(text, QClipboard::Selection);
+  });
   connect(view_, &ConsoleView::FileDropped, this,
-          [this](const QString& path) { Inject(FileCommandText(u"load", ToU16(path))); });
+          [this](const QString& path) { InjectFileCommand(FileVerb::Load, ToU16(path), true); });
 
   surface_.Connect(this, [this](DirtySet dirty) { Flush(dirty); });
   port_.Connect(this, PortHandlers{
@@ -78,7 +99,45 @@ MainWindow::MainWindow(QWidget* parent)
   services_.Connect(this, [this](bool rotated) { Turn(rotated); });
 
   view_->setFocus();
-  resize(kClientWidth, kClientHeight + bar->sizeHint().height());
+  // The console's own size with the bar below it, as far as the screen holds it.
+  const QSize wanted(kClientWidth, kClientHeight + bar->sizeHint().height());
+  const QScreen* shownOn = screen();
+  resize(shownOn != nullptr ? FitIntoScreen(wanted, shownOn->availableGeometry().size(), FrameAllowance())
+                            : wanted);
+}
+
+QSize MainWindow::FrameAllowance() const {
+  // The window manager's frame is not known before the window is shown: the
+  // style's title bar and frame stand in for it.
+  const int frame = style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, this);
+  const int title = style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, this);
+  return QSize(2 * frame, title + 2 * frame);
+}
+
+void MainWindow::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  if (fitted_) return;
+  fitted_ = true;
+  // Now that the frame is known, the whole window, frame and all, goes inside
+  // the screen's available area.
+  const QScreen* shownOn = screen();
+  if (shownOn == nullptr) return;
+  const QRect available = shownOn->availableGeometry();
+  const QSize frame = frameGeometry().size() - geometry().size();
+  const QSize fitted = FitIntoScreen(size(), available.size(), frame);
+  if (fitted != size()) resize(fitted);
+  QRect outer = frameGeometry();
+  outer.setSize(fitted + frame);
+  if (!available.contains(outer)) {
+    const int left = std::clamp(outer.left(), available.left(), available.right() + 1 - outer.width());
+    const int top = std::clamp(outer.top(), available.top(), available.bottom() + 1 - outer.height());
+    move(left, top);
+  }
+}
+
+QSize FitIntoScreen(QSize wanted, QSize available, QSize frame) {
+  const QSize room = (available - frame).expandedTo(QSize(1, 1));
+  return wanted.boundedTo(room);
 }
 
 MainWindow::~MainWindow() {
@@ -106,12 +165,15 @@ void MainWindow::BuildMenu() {
 
 void MainWindow::Start(std::optional<std::u16string> file) {
   session_.Start();
-  if (file) {
-    std::u16string text = u"run \"";
-    text += *file;
-    text += u"\"\r";
-    Inject(text);
-  }
+  if (file) InjectFileCommand(FileVerb::Run, *file, false);
+}
+
+void MainWindow::ListenTo(SingleInstance& instance) {
+  connect(&instance, &SingleInstance::ActivationRequested, this, &MainWindow::Activate);
+  connect(&instance, &SingleInstance::FileHandedOver, this, [this](const QString& path) {
+    Activate();
+    InjectFileCommand(FileVerb::Run, ToU16(path), true);   // as the menu's Run types it
+  });
 }
 
 void MainWindow::SetKeyStream(std::unique_ptr<KeyStream> stream, std::function<void()> finished) {
@@ -120,6 +182,8 @@ void MainWindow::SetKeyStream(std::unique_ptr<KeyStream> stream, std::function<v
 }
 
 bool MainWindow::event(QEvent* event) {
+  // Any event may be a message the interpreter thread posted through the port.
+  handoff::Acquired(&port_);
   if (event->type() == PortEvent::EventType()) {
     HandlePortEvent(static_cast<const PortEvent&>(*event));
     return true;
@@ -140,7 +204,7 @@ void MainWindow::HandlePortEvent(const PortEvent& event) {
       if (stream_) {
         FinishStream();
       } else {
-        close();
+        CloseWithoutAsking();   // the program ended the session itself
       }
       break;
   }
@@ -148,6 +212,17 @@ void MainWindow::HandlePortEvent(const PortEvent& event) {
 
 void MainWindow::HandleInputRequest(InputKind kind) {
   Keyboard& keyboard = session_.keyboard;
+  if (pendingFileCommand_) {
+    // The command is about to be typed: it must reach the interpreter whole.
+    const std::u16string text = std::move(*pendingFileCommand_);
+    pendingFileCommand_.reset();
+    if (!CommandFitsConsole(session_.screen, text)) {
+      keyboard.InjectCommand(kBreakText);   // drops the type-ahead
+      Refuse(u"The command for this file does not fit the console region, so it was not "
+             u"carried out. Close the graphics screen (graph 0) or choose a shorter path.");
+    }
+  }
+  NoteProgramState();
   keyboard.OnInputRequest(kind);   // types the type-ahead, if there is any
   if (!keyboard.InputActive()) return;
   if (stream_) {
@@ -218,24 +293,41 @@ void MainWindow::timerEvent(QTimerEvent* event) {
   if (session_.keyboard.InputActive()) session_.keyboard.BlinkTick();
 }
 
-void MainWindow::Inject(std::u16string_view text) {
-  if (stopped_) return;
+bool MainWindow::Inject(std::u16string_view text) {
+  if (stopped_) return false;
   if (!session_.keyboard.InjectCommand(text)) {
-    auto* box = new QMessageBox(QMessageBox::Warning, QString::fromUtf16(kWindowTitle),
-                                QStringLiteral("The file name is too long for a command line."),
-                                QMessageBox::Ok, this);
-    box->setAttribute(Qt::WA_DeleteOnClose);
-    box->open();
+    Refuse(u"The file name is too long for a command line.");
+    return false;
   }
+  pendingFileCommand_.reset();   // replaced, as the type-ahead was
+  return true;
+}
+
+void MainWindow::InjectFileCommand(FileVerb verb, std::u16string_view path, bool clearFirst) {
+  FileCommand command = BuildFileCommand(verb, path, clearFirst);
+  if (command.Refused()) {
+    Refuse(command.refusal);
+    return;
+  }
+  if (Inject(command.text)) pendingFileCommand_ = std::move(command.text);
+}
+
+void MainWindow::Refuse(std::u16string_view why) {
+  auto* box = new QMessageBox(QMessageBox::Warning, QString::fromUtf16(kWindowTitle),
+                              ToQString(why), QMessageBox::Ok, this);
+  box->setObjectName(QStringLiteral("refusal"));
+  box->setAttribute(Qt::WA_DeleteOnClose);
+  box->open();
+  emit CommandRefused(ToQString(why));
 }
 
 void MainWindow::RunCommand(Command command) {
   switch (command) {
     case Command::New: Inject(kNewText); break;
-    case Command::Open: PromptOpenFile(u"load"); break;
+    case Command::Open: PromptOpenFile(FileVerb::Load); break;
     case Command::Save: Inject(kSaveText); break;
     case Command::SaveAs: PromptSaveFile(); break;
-    case Command::RunFile: PromptOpenFile(u"run"); break;
+    case Command::RunFile: PromptOpenFile(FileVerb::Run); break;
     case Command::Break:
       paste_.Clear();   // a break also ends a paste that is still being typed
       Inject(kBreakText);
@@ -245,7 +337,7 @@ void MainWindow::RunCommand(Command command) {
   }
 }
 
-void MainWindow::PromptOpenFile(std::u16string_view keyword) {
+void MainWindow::PromptOpenFile(FileVerb verb) {
   QFileDialog dialog(this);
   dialog.setOption(QFileDialog::DontUseNativeDialog);
   dialog.setAcceptMode(QFileDialog::AcceptOpen);
@@ -253,7 +345,7 @@ void MainWindow::PromptOpenFile(std::u16string_view keyword) {
   dialog.setNameFilters(ProgramFilters());
   dialog.selectNameFilter(ProgramFilters().at(1));
   if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return;
-  Inject(FileCommandText(keyword, ToU16(QDir::toNativeSeparators(dialog.selectedFiles().first()))));
+  InjectFileCommand(verb, ToU16(QDir::toNativeSeparators(dialog.selectedFiles().first())), true);
 }
 
 void MainWindow::PromptSaveFile() {
@@ -261,10 +353,12 @@ void MainWindow::PromptSaveFile() {
   dialog.setOption(QFileDialog::DontUseNativeDialog);
   dialog.setAcceptMode(QFileDialog::AcceptSave);
   dialog.setFileMode(QFileDialog::AnyFile);   // asks before overwriting
+  dialog.setDefaultSuffix(QStringLiteral("qm"));   // a name without extension is a program file
   dialog.setNameFilters(ProgramFilters());
   dialog.selectNameFilter(ProgramFilters().at(1));
   if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return;
-  Inject(SaveAsText(ToU16(QDir::toNativeSeparators(dialog.selectedFiles().first()))));
+  InjectFileCommand(FileVerb::Save,
+                    ToU16(QDir::toNativeSeparators(dialog.selectedFiles().first())), true);
 }
 
 void MainWindow::ShowAbout() {
@@ -272,6 +366,34 @@ void MainWindow::ShowAbout() {
   // The handheld shows it over the whole screen: here over the whole window.
   dialog.resize(size());
   dialog.exec();
+}
+
+void MainWindow::CopySelection() {
+  const QString text = view_->SelectedText();
+  if (!text.isEmpty()) QGuiApplication::clipboard()->setText(text, QClipboard::Clipboard);
+}
+
+void MainWindow::SetZoom(int factor) {
+  factor = std::max(1, factor);
+  // The client the console needs at this factor: the handheld's client area at
+  // factor 1, in the present orientation, or the text area enlarged.
+  const bool landscape = view_->width() > view_->height();
+  const QSize base = landscape ? QSize(kClientHeight, kClientWidth) : QSize(kClientWidth, kClientHeight);
+  const QSize wanted = base.expandedTo(view_->Painter().TextSize() * factor);
+  if (isMaximized() || isFullScreen()) showNormal();
+  const QSize around = size() - view_->size();   // the soft-key bar
+  const QScreen* shownOn = screen();
+  if (shownOn == nullptr) {
+    resize(wanted + around);
+    return;
+  }
+  const QSize available = shownOn->availableGeometry().size();
+  const QSize room = available - FrameAllowance() - around;
+  if (factor > view_->Zoom() && (wanted.width() > room.width() || wanted.height() > room.height())) {
+    QApplication::beep();   // no larger factor fits this screen
+    return;
+  }
+  resize(FitIntoScreen(wanted + around, available, FrameAllowance()));
 }
 
 void MainWindow::Turn(bool landscape) {
@@ -307,7 +429,54 @@ void MainWindow::FinishStream() {
   finished();
 }
 
+void MainWindow::CloseWithoutAsking() {
+  closeConfirmed_ = true;
+  close();
+}
+
+void MainWindow::NoteProgramState() {
+  // The interpreter waits for this request: its state holds still.
+  const Interpreter& interpreter = session_.interpreter;
+  const auto program = interpreter.ProgramArea().first(interpreter.ProgramSize());
+  const QString name = ToQString(interpreter.CurrentFileName());
+  const QFileInfo file(name);
+  const QString stamp = name.isEmpty() || !file.exists()
+                            ? QString()
+                            : QStringLiteral("%1 %2").arg(file.lastModified().toMSecsSinceEpoch()).arg(file.size());
+  if (!baselineTaken_) {
+    emptyProgram_.assign(program.begin(), program.end());
+  }
+  // A program is as good as saved when it was just loaded or saved: the file
+  // name changed (load, run "file", save under a new name), or the named file
+  // itself changed (save under the same name).
+  if (!baselineTaken_ || name != baselineName_ || stamp != baselineStamp_) {
+    baselineTaken_ = true;
+    baselineName_ = name;
+    baselineStamp_ = stamp;
+    baseline_.assign(program.begin(), program.end());
+  }
+  const auto same = [&program](const std::vector<std::uint8_t>& bytes) {
+    return std::equal(program.begin(), program.end(), bytes.begin(), bytes.end());
+  };
+  programChanged_ = !same(baseline_) && !same(emptyProgram_);
+  const QString title = QString::fromUtf16(kWindowTitle);
+  setWindowTitle(name.isEmpty() ? title : QStringLiteral("%1 - %2").arg(file.fileName(), title));
+}
+
+bool MainWindow::MayDiscardProgram() {
+  if (closeConfirmed_ || stream_ || stopped_ || !programChanged_) return true;
+  const auto answer = QMessageBox::question(
+      this, QString::fromUtf16(kWindowTitle),
+      QStringLiteral("The program has been changed since it was last saved or loaded. Discard it?"),
+      QMessageBox::Discard | QMessageBox::Cancel, QMessageBox::Cancel);
+  return answer == QMessageBox::Discard;
+}
+
 void MainWindow::closeEvent(QCloseEvent* event) {
+  if (!MayDiscardProgram()) {
+    event->ignore();
+    return;
+  }
   StopSession();
   event->accept();
 }

@@ -10,6 +10,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include <QBasicTimer>
 #include <QMenu>
@@ -22,6 +23,7 @@
 #include "shell/console_view.h"
 #include "shell/key_stream.h"
 #include "shell/paste_queue.h"
+#include "shell/single_instance.h"
 #include "shell/window_port.h"
 #include "shell/window_services.h"
 #include "shell/window_surface.h"
@@ -31,6 +33,10 @@ namespace vz::shell {
 inline constexpr char16_t kWindowTitle[] = u"voroveZE";
 inline constexpr char16_t kBreakCaption[] = u"BREAK";
 inline constexpr char16_t kMenuCaption[] = u"MENU";
+
+// The largest size not above `wanted` whose window, with a frame of `frame`
+// around it, fits an available screen area of `available`.
+QSize FitIntoScreen(QSize wanted, QSize available, QSize frame);
 
 class MainWindow final : public QWidget {
   Q_OBJECT
@@ -52,12 +58,28 @@ public:
   void Paste(std::u16string_view text);
   // Turns the console between portrait (false) and landscape (true).
   void Turn(bool landscape);
+  // Enlarges the console by a whole factor (1: the handheld's layout), sizing
+  // the window to it; a factor the screen cannot hold is refused with a beep.
+  void SetZoom(int factor);
+  // Copies the text selected in the console to the clipboard.
+  void CopySelection();
+  // Closes without asking about a changed program (the scripted and the
+  // program's own ends of the session).
+  void CloseWithoutAsking();
+  // Whether the program differs from what was last loaded or saved (as of the
+  // interpreter's last request for input); Exit and closing ask before they
+  // discard such a program.
+  bool ProgramChanged() const { return programChanged_; }
   // Comes to the front (a second start asked for it).
   void Activate();
+  // Answers later starts: they bring this window to the front, and a file they
+  // hand over is run as the menu's Run runs it.
+  void ListenTo(SingleInstance& instance);
 
   Session& GetSession() { return session_; }
   ConsoleView* View() const { return view_; }
   WindowSurface& Surface() { return surface_; }
+  const WindowServices& Services() const { return services_; }
   QMenu* Menu() const { return menu_; }
   QPushButton* BreakButton() const { return breakButton_; }
   QPushButton* MenuButton() const { return menuButton_; }
@@ -66,25 +88,33 @@ public:
 signals:
   // The interpreter has asked for input and the UI side is now waiting for it.
   void InputRequested(vz::InputKind kind);
+  // A command was not carried out; a message box tells the user why.
+  void CommandRefused(const QString& why);
 
 protected:
   bool event(QEvent* event) override;
   void timerEvent(QTimerEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
   void changeEvent(QEvent* event) override;
+  void showEvent(QShowEvent* event) override;
 
 private:
   void HandlePortEvent(const PortEvent& event);
   void HandleInputRequest(InputKind kind);
   void TypePastedLine();
   void Flush(DirtySet dirty);
-  void Inject(std::u16string_view text);
-  void PromptOpenFile(std::u16string_view keyword);
+  bool Inject(std::u16string_view text);
+  void InjectFileCommand(FileVerb verb, std::u16string_view path, bool clearFirst);
+  void Refuse(std::u16string_view why);
+  void PromptOpenFile(FileVerb verb);
   void PromptSaveFile();
   void ShowAbout();
   void PasteClipboard(bool selection);
   void BuildMenu();
+  QSize FrameAllowance() const;
   void StopSession();
+  void NoteProgramState();
+  bool MayDiscardProgram();
   void FinishStream();
 
   ConsoleFont font_;
@@ -101,6 +131,17 @@ private:
   std::unique_ptr<KeyStream> stream_;
   std::function<void()> streamFinished_;
   bool stopped_ = false;
+  bool fitted_ = false;
+  bool closeConfirmed_ = false;
+  // The program as last loaded or saved, and how that was recognised.
+  bool baselineTaken_ = false;
+  QString baselineName_;
+  QString baselineStamp_;
+  std::vector<std::uint8_t> baseline_;
+  std::vector<std::uint8_t> emptyProgram_;
+  bool programChanged_ = false;   // the first show has fitted the window into its screen
+  // The file command in the type-ahead, checked against the console when it is typed.
+  std::optional<std::u16string> pendingFileCommand_;
 };
 
 } // namespace vz::shell

@@ -2,6 +2,10 @@
 
 #include <QCoreApplication>
 
+#include <memory>
+
+#include "shell/thread_handoff.h"
+
 namespace vz::shell {
 
 QEvent::Type PortEvent::EventType() {
@@ -17,7 +21,9 @@ void WindowPort::Connect(QObject* receiver, PortHandlers handlers) {
 void WindowPort::Post(PortEvent::Kind kind, unsigned value) {
   // postEvent is safe from any thread and keeps the order of the posts.
   if (QObject* receiver = receiver_.data()) {
-    QCoreApplication::postEvent(receiver, new PortEvent(kind, value));
+    auto event = std::make_unique<PortEvent>(kind, value);
+    handoff::Released(this);
+    QCoreApplication::postEvent(receiver, event.release());   // the queue owns it now
   }
 }
 

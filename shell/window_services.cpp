@@ -1,12 +1,15 @@
 #include "shell/window_services.h"
 
-#include <QMetaObject>
-
 namespace vz::shell {
 
 void WindowServices::Connect(QObject* receiver, std::function<void(bool)> turn) {
-  receiver_ = receiver;
-  turn_ = std::move(turn);
+  turnRequest_.Connect(receiver, [this, turn = std::move(turn)] {
+    // Cleared before the orientation is read: a request made after this point
+    // posts a turn of its own, so the last one asked for is never lost.
+    turnPending_.store(false, std::memory_order_release);
+    turnsMade_.fetch_add(1, std::memory_order_relaxed);
+    turn(wantedRotation_.load(std::memory_order_acquire));
+  });
 }
 
 bool WindowServices::KeyDown(int virtualKey) {
@@ -15,14 +18,14 @@ bool WindowServices::KeyDown(int virtualKey) {
 }
 
 void WindowServices::SetOrientation(bool rotated) {
-  QObject* receiver = receiver_.data();
-  if (receiver == nullptr) return;
-  QMetaObject::invokeMethod(
-      receiver,
-      [this, rotated] {
-        if (turn_) turn_(rotated);
-      },
-      Qt::QueuedConnection);
+  wantedRotation_.store(rotated, std::memory_order_release);
+  // One turn in flight at a time; it takes the latest orientation asked for.
+  if (turnPending_.exchange(true, std::memory_order_acq_rel)) return;
+  turnsPosted_.fetch_add(1, std::memory_order_relaxed);
+  if (!turnRequest_.Post()) {
+    turnsPosted_.fetch_sub(1, std::memory_order_relaxed);
+    turnPending_.store(false, std::memory_order_release);
+  }
 }
 
 void WindowServices::Press(int virtualKey) {

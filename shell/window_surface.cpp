@@ -2,8 +2,6 @@
 
 #include <algorithm>
 
-#include <QMetaObject>
-
 namespace vz::shell {
 
 std::uint64_t DirtySet::Rows(int first, int last) {
@@ -16,26 +14,18 @@ std::uint64_t DirtySet::Rows(int first, int last) {
 }
 
 void WindowSurface::Connect(QObject* receiver, std::function<void(DirtySet)> flush) {
-  receiver_ = receiver;
-  flush_ = std::move(flush);
+  request_.Connect(receiver, [this, flush = std::move(flush)] { flush(Take()); });
 }
 
 void WindowSurface::Mark(std::uint64_t bits) {
   dirty_.fetch_or(bits, std::memory_order_release);
   // One request in flight at a time: whoever finds none pending posts it.
   if (pending_.exchange(true, std::memory_order_acq_rel)) return;
-  QObject* receiver = receiver_.data();
-  if (receiver == nullptr) {
+  if (!request_.Post()) {
     pending_.store(false);
     return;
   }
   posted_.fetch_add(1, std::memory_order_relaxed);
-  QMetaObject::invokeMethod(
-      receiver,
-      [this] {
-        if (flush_) flush_(Take());
-      },
-      Qt::QueuedConnection);
 }
 
 DirtySet WindowSurface::Take() {

@@ -15,6 +15,7 @@
 
 #include "console/screen.h"
 #include "console/surface.h"
+#include "shell/posted_call.h"
 
 namespace vz::shell {
 
@@ -59,8 +60,7 @@ private:
   std::atomic<std::uint64_t> dirty_{0};
   std::atomic<bool> pending_{false};
   std::atomic<std::uint64_t> posted_{0};
-  QPointer<QObject> receiver_;
-  std::function<void(DirtySet)> flush_;
+  PostedCallHandle request_;
 };
 
 } // namespace vz::shell

@@ -28,20 +28,6 @@ QMenu* SubMenu(const QMenu* menu, const QString& text) {
   return nullptr;
 }
 
-// Runs `answer` on the next modal dialog as soon as it is shown.
-template <typename Dialog, typename Answer>
-void AnswerNextDialog(Answer answer) {
-  auto* poll = new QTimer;
-  QObject::connect(poll, &QTimer::timeout, poll, [poll, answer] {
-    if (auto* dialog = qobject_cast<Dialog*>(QApplication::activeModalWidget())) {
-      poll->stop();
-      poll->deleteLater();
-      answer(dialog);
-    }
-  });
-  poll->start(10);
-}
-
 bool WriteProgram(const QString& path, const char16_t* listing) {
   QFile file(path);
   if (!file.open(QIODevice::WriteOnly)) return false;
@@ -118,7 +104,7 @@ private slots:
     QCOMPARE(dialog.result(), int(QDialog::Accepted));
   }
 
-  void ctrlAOpensAboutAndCtrlQDoesNothing() {
+  void ctrlAOpensAboutAndCtrlQExits() {
     auto window = StartWindow();
     QVERIFY(window);
     QTest::keyClicks(window->View(), "pri");
@@ -129,13 +115,16 @@ private slots:
     });
     QTest::keyClick(window->View(), Qt::Key_A, Qt::ControlModifier);
     QVERIFY(seen);
-    QTest::keyClick(window->View(), Qt::Key_Q, Qt::ControlModifier);
     QTest::keyClicks(window->View(), "nt 4");
     QTest::keyClick(window->View(), Qt::Key_Return);
     QVERIFY(QTest::qWaitFor([&] { return WaitingForLine(*window); }, 5000));
     const Screen& screen = window->GetSession().screen;
-    QCOMPARE(RowText(screen, 2), QStringLiteral("print 4"));   // no A, no Q typed
+    QCOMPARE(RowText(screen, 2), QStringLiteral("print 4"));   // no A typed
     QCOMPARE(RowText(screen, 3), QStringLiteral("4"));
+    // Ctrl+Q is Exit: no program was typed, so nothing is asked.
+    QTest::keyClick(window->View(), Qt::Key_Q, Qt::ControlModifier);
+    QVERIFY(!window->isVisible());
+    QVERIFY(window->GetSession().Finished());
   }
 
   void openThroughTheDialogTypesTheLoadLine() {
@@ -144,15 +133,18 @@ private slots:
     QVERIFY(WriteProgram(path, u"10 print \"opened\"\r\n"));
     auto window = StartWindow();
     QVERIFY(window);
-    AnswerNextDialog<QFileDialog>([&](QFileDialog* dialog) {
-      QCOMPARE(dialog->selectedNameFilter(), QStringLiteral("Quelmo (*.QM *.qm)"));
-      QCOMPARE(dialog->fileMode(), QFileDialog::ExistingFile);
-      QCOMPARE(dialog->acceptMode(), QFileDialog::AcceptOpen);
-      dialog->setDirectory(dir.path());
-      dialog->selectFile(path);
-      static_cast<QDialog*>(dialog)->accept();
+    QString filter;
+    QFileDialog::FileMode mode = QFileDialog::AnyFile;
+    QFileDialog::AcceptMode accept = QFileDialog::AcceptSave;
+    ChooseInNextFileDialog(path, [&](QFileDialog* dialog) {
+      filter = dialog->selectedNameFilter();
+      mode = dialog->fileMode();
+      accept = dialog->acceptMode();
     });
     window->RunCommand(Command::Open);
+    QCOMPARE(filter, QStringLiteral("Quelmo (*.QM *.qm)"));
+    QCOMPARE(mode, QFileDialog::ExistingFile);
+    QCOMPARE(accept, QFileDialog::AcceptOpen);
     QVERIFY(QTest::qWaitFor(
         [&] { return RowText(window->GetSession().screen, 0).startsWith("load"); }, 5000));
     QVERIFY(WaitForRow(*window, "OK"));
@@ -182,15 +174,18 @@ private slots:
     auto window = StartWindow();
     QVERIFY(window);
     QVERIFY(Enter(*window, "10 print 1"));
-    AnswerNextDialog<QFileDialog>([&](QFileDialog* dialog) {
-      QCOMPARE(dialog->acceptMode(), QFileDialog::AcceptSave);
-      QVERIFY(!dialog->testOption(QFileDialog::DontConfirmOverwrite));
-      QCOMPARE(dialog->selectedNameFilter(), QStringLiteral("Quelmo (*.QM *.qm)"));
-      dialog->setDirectory(dir.path());
-      dialog->selectFile(path);
-      static_cast<QDialog*>(dialog)->accept();
+    QString filter;
+    bool confirms = false;
+    QFileDialog::AcceptMode accept = QFileDialog::AcceptOpen;
+    ChooseInNextFileDialog(path, [&](QFileDialog* dialog) {
+      filter = dialog->selectedNameFilter();
+      confirms = !dialog->testOption(QFileDialog::DontConfirmOverwrite);
+      accept = dialog->acceptMode();
     });
     window->RunCommand(Command::SaveAs);
+    QCOMPARE(accept, QFileDialog::AcceptSave);
+    QVERIFY(confirms);
+    QCOMPARE(filter, QStringLiteral("Quelmo (*.QM *.qm)"));
     QVERIFY(QTest::qWaitFor([&] { return QFile::exists(path) && WaitingForLine(*window); }, 5000));
     QFile saved(path);
     QVERIFY(saved.open(QIODevice::ReadOnly));
@@ -208,6 +203,41 @@ private slots:
     QCOMPARE(RowText(screen, 0), QStringLiteral("VoroveZE Ver 0.01"));   // not cleared
     QCOMPARE(FindRow(screen, "10 print 1"), 2);                          // only as typed
     QVERIFY(FindRow(screen, "new") > 2);
+  }
+
+  // --help and --version answer at once, on standard output, with status 0; a
+  // wrong option gives status 2 and the usage on standard error.
+  void helpVersionAndWrongOptions_data() {
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QString>("output");   // expected on standard output
+    QTest::addColumn<QString>("error");    // expected on standard error
+    QTest::newRow("--help") << QStringList{"--help"} << 0 << "--screenshot PNG" << "";
+    QTest::newRow("-h") << QStringList{"-h"} << 0 << "Ctrl+Shift+C" << "";
+    QTest::newRow("--version") << QStringList{"--version"} << 0 << "voroveZE 1.0\n" << "";
+    QTest::newRow("unknown") << QStringList{"--frobnicate"} << 2 << "" << "usage: voroveze-window";
+  }
+
+  void helpVersionAndWrongOptions() {
+    QFETCH(QStringList, arguments);
+    QFETCH(int, status);
+    QFETCH(QString, output);
+    QFETCH(QString, error);
+    QProcess process;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("QT_QPA_PLATFORM", "offscreen");
+    process.setProcessEnvironment(environment);
+    process.start(VOROVEZE_WINDOW_PROGRAM, arguments);
+    QVERIFY(process.waitForFinished(10000));
+    QCOMPARE(process.exitCode(), status);
+    const QString out = QString::fromUtf8(process.readAllStandardOutput());
+    const QString err = QString::fromUtf8(process.readAllStandardError());
+    if (output.isEmpty()) {
+      QVERIFY(out.isEmpty());
+    } else {
+      QVERIFY2(out.contains(output), qPrintable(out));
+    }
+    if (!error.isEmpty()) QVERIFY2(err.contains(error), qPrintable(err));
   }
 
   void screenshotCommand() {

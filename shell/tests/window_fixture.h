@@ -4,11 +4,17 @@
 #pragma once
 
 #include <memory>
+#include <functional>
 #include <string>
 
+#include <QApplication>
+#include <QFileDialog>
+#include <QFileInfo>
 #include <QImage>
+#include <QLineEdit>
 #include <QString>
 #include <QTest>
+#include <QTimer>
 
 #include "shell/main_window.h"
 
@@ -16,8 +22,9 @@ namespace vz::shell::testing {
 
 inline QString RowText(const Screen& screen, int row) {
   QString text;
-  for (int column = 0; column < screen.columns; ++column) {
-    const char16_t unit = screen.cellChar[Screen::CellIndex(column, row)];
+  for (int column = 0; column < Screen::LoadShared(screen.columns); ++column) {
+    // The interpreter thread may be writing the cells: read as a painter does.
+    const char16_t unit = Screen::LoadShared(screen.cellChar[Screen::CellIndex(column, row)]);
     text += QChar(unit == 0 ? u' ' : unit);
   }
   while (text.endsWith(u' ')) text.chop(1);
@@ -26,13 +33,13 @@ inline QString RowText(const Screen& screen, int row) {
 
 inline QString ScreenText(const Screen& screen) {
   QString text;
-  for (int row = 0; row < screen.rows; ++row) text += RowText(screen, row) + u'\n';
+  for (int row = 0; row < Screen::LoadShared(screen.rows); ++row) text += RowText(screen, row) + u'\n';
   return text;
 }
 
 // The row that holds exactly this text, or -1.
 inline int FindRow(const Screen& screen, const QString& text, int from = 0) {
-  for (int row = from; row < screen.rows; ++row) {
+  for (int row = from; row < Screen::LoadShared(screen.rows); ++row) {
     if (RowText(screen, row) == text) return row;
   }
   return -1;
@@ -88,5 +95,65 @@ inline int CountColour(const QImage& image, QRgb colour) {
   }
   return count;
 }
+
+// Runs `answer` on the next modal dialog as soon as it is shown.
+template <typename Dialog, typename Answer>
+inline void AnswerNextDialog(Answer answer) {
+  auto* poll = new QTimer;
+  QObject::connect(poll, &QTimer::timeout, poll, [poll, answer] {
+    if (auto* dialog = qobject_cast<Dialog*>(QApplication::activeModalWidget())) {
+      poll->stop();
+      poll->deleteLater();
+      answer(dialog);
+    }
+  });
+  poll->start(10);
+}
+
+// Chooses `path` in the next file dialog as a user types it: the folder, then
+// the name in the dialog's name field; accepts the dialog once it reports
+// exactly that choice. After five seconds without it the dialog is rejected
+// instead, so a test never hangs on an open dialog. `inspect`, when given, sees
+// the dialog first, as it was opened.
+inline void ChooseInNextFileDialog(const QString& path,
+                                   std::function<void(QFileDialog*)> inspect = nullptr) {
+  AnswerNextDialog<QFileDialog>([path, inspect](QFileDialog* dialog) {
+    if (inspect) inspect(dialog);
+    dialog->setDirectory(QFileInfo(path).path());
+    auto* poll = new QTimer(dialog);
+    auto waited = std::make_shared<int>(0);
+    QObject::connect(poll, &QTimer::timeout, dialog, [dialog, poll, path, waited] {
+      // A dialog with a default suffix reports the name with it.
+      const QStringList chosen = dialog->selectedFiles();
+      const bool suffixed = !dialog->defaultSuffix().isEmpty() &&
+                            chosen == QStringList{path + u'.' + dialog->defaultSuffix()};
+      if (chosen == QStringList{path} || suffixed) {
+        poll->stop();
+        static_cast<QDialog*>(dialog)->accept();
+        return;
+      }
+      if (++*waited > 500) {
+        poll->stop();
+        qWarning() << "file dialog choice not taken:" << dialog->selectedFiles() << "wanted" << path;
+        dialog->reject();
+        return;
+      }
+      if (auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))) {
+        name->setText(QFileInfo(path).fileName());
+      }
+    });
+    poll->start(10);
+  });
+}
+
+// How much slower than a plain build this one runs: sanitizers stretch the
+// time limits of the tests that measure latency.
+#if defined(__SANITIZE_THREAD__)
+inline constexpr int kSlowdown = 10;
+#elif defined(__SANITIZE_ADDRESS__)
+inline constexpr int kSlowdown = 3;
+#else
+inline constexpr int kSlowdown = 1;
+#endif
 
 } // namespace vz::shell::testing

@@ -1,6 +1,9 @@
 // The window's plain logic: key codes and typed characters, accelerators,
-// paste splitting, the scripted key stream, and the coalescing surface.
+// paste splitting, the scripted key stream, the coalescing surface, the
+// commands built from file names and whether they fit the console, and the
+// single-instance socket's name.
 #include <thread>
+#include <unistd.h>
 
 #include <QCoreApplication>
 #include <QTest>
@@ -8,9 +11,11 @@
 #include "console/screen.h"
 #include "control/input_channel.h"
 #include "control/keyboard.h"
+#include "shell/commands.h"
 #include "shell/key_map.h"
 #include "shell/key_stream.h"
 #include "shell/paste_queue.h"
+#include "shell/single_instance.h"
 #include "shell/window_surface.h"
 
 using namespace vz;
@@ -99,6 +104,9 @@ private slots:
     QTest::newRow("ctrl shift c") << int(Qt::Key_C) << int(Qt::ControlModifier | Qt::ShiftModifier)
                                   << "" << QString(QChar(3));
     QTest::newRow("return") << int(Qt::Key_Return) << none << "" << "\r";
+    QTest::newRow("ctrl return") << int(Qt::Key_Return) << ctrl << "" << "\r";
+    QTest::newRow("ctrl enter") << int(Qt::Key_Enter) << int(Qt::ControlModifier | Qt::KeypadModifier) << "" << "\r";
+    QTest::newRow("ctrl j is enter, not a line feed") << int(Qt::Key_J) << ctrl << "\n" << "\r";
     QTest::newRow("backspace") << int(Qt::Key_Backspace) << none << "" << "\b";
     QTest::newRow("tab") << int(Qt::Key_Tab) << none << "" << "\t";
     QTest::newRow("escape") << int(Qt::Key_Escape) << none << "" << "\x1b";
@@ -117,9 +125,90 @@ private slots:
     QCOMPARE(QString::fromStdU16String(units), expected);
   }
 
+  void fileCommands_data() {
+    QTest::addColumn<int>("verb");
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<bool>("clearFirst");
+    QTest::addColumn<QString>("expected");   // empty: refused
+    const int load = int(FileVerb::Load), run = int(FileVerb::Run), save = int(FileVerb::Save);
+    QTest::newRow("load") << load << "/home/u/a b.qm" << true << "\fload \"/home/u/a b.qm\"\r";
+    QTest::newRow("run at the prompt") << run << "x.qm" << false << "run \"x.qm\"\r";
+    QTest::newRow("save, kana") << save << "/t/かな.qm" << true << "\fsave \"/t/かな.qm\"\r";
+    QTest::newRow("form feed") << save << "evil\fsave \"victim.qm" << true << "";
+    QTest::newRow("quote") << run << "/t/a\".qm" << true << "";
+    QTest::newRow("carriage return") << load << "a\rnew\r" << true << "";
+    QTest::newRow("line feed") << load << "a\nb" << true << "";
+    QTest::newRow("tab") << run << "a\tb" << false << "";
+    QTest::newRow("unit 1") << run << QString("a") + QChar(1) << false << "";
+    QTest::newRow("empty") << load << "" << true << "";
+  }
+
+  void fileCommands() {
+    QFETCH(int, verb);
+    QFETCH(QString, path);
+    QFETCH(bool, clearFirst);
+    QFETCH(QString, expected);
+    const FileCommand command = BuildFileCommand(static_cast<FileVerb>(verb), path.toStdU16String(), clearFirst);
+    QCOMPARE(command.Refused(), expected.isEmpty());
+    QCOMPARE(QString::fromStdU16String(command.text), expected);
+  }
+
+  // A command fits when the line editor would hand it to the interpreter whole,
+  // on the screen as it stands when it is typed.
+  void commandsFitTheConsoleRegion() {
+    NullSurface surface;
+    Screen screen(surface);
+    screen.SetSize(20, 20);
+    const std::u16string path40(40, u'p');
+    const std::u16string saveLong = u"\fsave \"" + path40 + u"\"\r";   // 47 units of line
+    const std::u16string saveShort = u"\fsave \"abc.qm\"\r";
+    QVERIFY(CommandFitsConsole(screen, saveLong));
+    QVERIFY(CommandFitsConsole(screen, saveShort));
+    // A plane over 18 rows leaves a region of two rows, 40 cells: the long line
+    // would scroll its head out of the region.
+    screen.SetRegion(18, 2);
+    QVERIFY(!CommandFitsConsole(screen, saveLong));
+    QVERIFY(CommandFitsConsole(screen, saveShort));
+    // A line of 39 units fits two rows of 20; one of 40 does not (the cursor
+    // would have to leave the last cell).
+    QVERIFY(CommandFitsConsole(screen, u"\f" + std::u16string(39, u'a') + u"\r"));
+    QVERIFY(!CommandFitsConsole(screen, u"\f" + std::u16string(41, u'a') + u"\r"));
+    QVERIFY(!CommandFitsConsole(screen, u"\fno carriage return"));
+    // The screen itself is left as it was.
+    QCOMPARE(screen.regionTop, 18);
+    QCOMPARE(screen.cellChar[Screen::CellIndex(0, 18)], u' ');
+  }
+
+  void socketNamePerDisplay() {
+    const QString a = SingleInstance::NameFor(":57");
+    QVERIFY(a != SingleInstance::NameFor(":58"));
+    QCOMPARE(SingleInstance::NameFor(":57.0"), a);
+    QVERIFY(SingleInstance::NameFor("host:57") != a);
+    // A display name makes no folder of its own.
+    QCOMPARE(SingleInstance::NameFor("../x/y:1").count('/'), SingleInstance::NameFor(":1").count('/'));
+    QVERIFY(a.contains(QString::number(::getuid())));
+    // Two windows on two displays both become the running instance.
+    SingleInstance first(QStringLiteral("voroveze-logic-%1-:57").arg(QCoreApplication::applicationPid()));
+    SingleInstance second(QStringLiteral("voroveze-logic-%1-:58").arg(QCoreApplication::applicationPid()));
+    QVERIFY(first.Listen());
+    QVERIFY(second.Listen());
+  }
+
   void accelerators() {
     QCOMPARE(AcceleratorFor(Qt::Key_A, Qt::ControlModifier), Accelerator::About);
-    QCOMPARE(AcceleratorFor(Qt::Key_Q, Qt::ControlModifier), Accelerator::Nothing);
+    QCOMPARE(AcceleratorFor(Qt::Key_Q, Qt::ControlModifier), Accelerator::Exit);
+    QCOMPARE(AcceleratorFor(Qt::Key_Pause, Qt::NoModifier), Accelerator::Break);
+    QCOMPARE(AcceleratorFor(Qt::Key_Pause, Qt::ControlModifier), Accelerator::Break);
+    QCOMPARE(AcceleratorFor(Qt::Key_Cancel, Qt::ControlModifier), Accelerator::Break);
+    QCOMPARE(AcceleratorFor(Qt::Key_F10, Qt::NoModifier), Accelerator::Menu);
+    QCOMPARE(AcceleratorFor(Qt::Key_F9, Qt::NoModifier), Accelerator::None);
+    QCOMPARE(AcceleratorFor(Qt::Key_Plus, Qt::ControlModifier | Qt::ShiftModifier), Accelerator::ZoomIn);
+    QCOMPARE(AcceleratorFor(Qt::Key_Equal, Qt::ControlModifier), Accelerator::ZoomIn);
+    QCOMPARE(AcceleratorFor(Qt::Key_Plus, Qt::ControlModifier | Qt::KeypadModifier), Accelerator::ZoomIn);
+    QCOMPARE(AcceleratorFor(Qt::Key_Minus, Qt::ControlModifier), Accelerator::ZoomOut);
+    QCOMPARE(AcceleratorFor(Qt::Key_0, Qt::ControlModifier), Accelerator::ZoomReset);
+    QCOMPARE(AcceleratorFor(Qt::Key_Plus, Qt::NoModifier), Accelerator::None);   // typed as +
+    QCOMPARE(AcceleratorFor(Qt::Key_C, Qt::ControlModifier | Qt::ShiftModifier), Accelerator::Copy);
     QCOMPARE(AcceleratorFor(Qt::Key_V, Qt::ControlModifier), Accelerator::Paste);
     QCOMPARE(AcceleratorFor(Qt::Key_Insert, Qt::ShiftModifier), Accelerator::Paste);
     QCOMPARE(AcceleratorFor(Qt::Key_A, Qt::NoModifier), Accelerator::None);

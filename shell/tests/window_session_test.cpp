@@ -3,6 +3,8 @@
 // orientation and the single-instance hand-off.
 #include <QElapsedTimer>
 #include <QInputMethodEvent>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QMimeData>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -271,10 +273,11 @@ private slots:
     QVERIFY(QTest::qWaitFor([&] { return WaitingForLine(*window); }, 5000));
     QElapsedTimer timer;
     timer.start();
-    window->RunCommand(Command::Exit);
+    AnswerNextDialog<QMessageBox>([](QMessageBox* box) { box->button(QMessageBox::Discard)->click(); });
+    window->RunCommand(Command::Exit);   // the typed program is discarded
     QVERIFY(!window->isVisible());
     QVERIFY(window->GetSession().Finished());   // the interpreter thread has been joined
-    QVERIFY(timer.elapsed() < 1000);
+    QVERIFY(timer.elapsed() < 1000 * kSlowdown);
   }
 
   void exitWhileRunningClosesCleanly() {
@@ -283,6 +286,7 @@ private slots:
     QVERIFY(Enter(*window, "10 graph 5,64,64:pset 1,1:goto 10"));
     TypeLine(*window, "run");
     QTest::qWait(200);
+    AnswerNextDialog<QMessageBox>([](QMessageBox* box) { box->button(QMessageBox::Discard)->click(); });
     window->RunCommand(Command::Exit);
     QVERIFY(!window->isVisible());
     QVERIFY(window->GetSession().Finished());
@@ -306,13 +310,13 @@ private slots:
     bool answered = false;
     std::thread second([&] {
       SingleInstance later(name);
-      answered = later.NotifyRunning(3000);
+      answered = later.NotifyRunning(std::nullopt, 3000);
     });
     QVERIFY(activations.wait(5000));
     second.join();
     QVERIFY(answered);
     SingleInstance lonely(name + QStringLiteral("-none"));
-    QVERIFY(!lonely.NotifyRunning(200));
+    QVERIFY(!lonely.NotifyRunning(std::nullopt, 200));
   }
 };
 

@@ -358,5 +358,41 @@ TEST_F(LineEditorTest, CursorKeys) {
   }
 }
 
+// Home and End go to the ends of the logical line under the cursor, whichever of
+// its rows the cursor is on; Delete removes the character under the cursor,
+// pulling the rest of the line up.
+TEST_F(LineEditorTest, HomeEndAndDelete) {
+  FillRow(screen, 3, kFullRow);
+  screen.rowContinues[3] = 1;
+  FillRow(screen, 4, u"abc");   // rows 3..4: one line of 23 characters
+  FillRow(screen, 6, u"x");     // another line
+  FillRow(screen, 8, kFullRow);  // a full line of one row
+  struct Case {
+    int key, column, row, wantColumn, wantRow;
+  };
+  const Case cases[] = {
+      {kVkHome, 7, 4, 0, 3}, {kVkHome, 7, 3, 0, 3}, {kVkHome, 5, 6, 0, 6},
+      {kVkEnd, 2, 3, 3, 4},  {kVkEnd, 0, 4, 3, 4},  {kVkEnd, 9, 6, 1, 6},
+      {kVkEnd, 4, 10, 0, 10},                       // a blank line
+      {kVkEnd, 3, 8, 19, 8},                        // a full row: its last cell
+  };
+  for (const Case& c : cases) {
+    screen.SetCursor(c.column, c.row);
+    editor.CursorKey(c.key);
+    EXPECT_EQ(screen.GetColumn(), c.wantColumn) << c.key << " from " << c.column << "," << c.row;
+    EXPECT_EQ(screen.GetRow(), c.wantRow) << c.key << " from " << c.column << "," << c.row;
+  }
+
+  surface.Reset();
+  screen.SetCursor(19, 3);   // on the T, the last cell of the line's first row
+  editor.CursorKey(kVkDelete);
+  EXPECT_EQ(RowText(screen, 3), u"ABCDEFGHIJKLMNOPQRSa");
+  EXPECT_EQ(RowText(screen, 4), u"bc");
+  EXPECT_EQ(screen.GetColumn(), 19);   // the cursor stays
+  EXPECT_EQ(screen.GetRow(), 3);
+  EXPECT_EQ(surface.invalidated, (std::vector<RowsCall>{{3, 4}}));
+  EXPECT_EQ(Enter(), u"ABCDEFGHIJKLMNOPQRSabc");
+}
+
 } // namespace
 } // namespace vz

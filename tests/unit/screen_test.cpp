@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <climits>
 #include <string>
+#include <thread>
 
 #include "tests/support/fakes.h"
 
@@ -282,6 +285,57 @@ TEST_F(ScreenTest, ColoursApplyOnlyToCellsWrittenOrBlankedLater) {
   EXPECT_EQ(screen.cellBackground[b], 0xEFCDABu);
   screen.ClearRow(0);
   EXPECT_EQ(screen.cellBackground[a], 0xEFCDABu);
+}
+
+TEST_F(ScreenTest, BlinkRowStaysAtMinusOneHoweverOftenTheRegionScrolls) {
+  // The blink cell's row follows the pixels up until it leaves the screen; from
+  // then on it names no cell, and no number of scrolls can overflow it.
+  struct Case {
+    int start;
+    int scrolls;
+    int expected;
+  };
+  for (const Case& c : {Case{5, 3, 2}, Case{2, 10, -1}, Case{0, 1, -1}, Case{-1, 1000, -1},
+                        Case{INT_MIN, 2, INT_MIN}}) {
+    screen.blinkRow = c.start;
+    for (int i = 0; i < c.scrolls; ++i) screen.ScrollUp();
+    EXPECT_EQ(screen.blinkRow, c.expected) << c.start << " after " << c.scrolls;
+  }
+}
+
+// A painter reads the cells on its own thread while output is written and
+// scrolled: with the thread checker this shows that the shared fields are
+// accessed race-free; in any build every unit read is one that was written.
+TEST_F(ScreenTest, CellsReadWhileOutputIsWrittenAreWholeValues) {
+  std::atomic<bool> done{false};
+  std::atomic<int> foreign{0};
+  std::thread painter([&] {
+    while (!done.load()) {
+      const int rows = Screen::LoadShared(screen.rows);
+      const int columns = Screen::LoadShared(screen.columns);
+      for (int column = 0; column < columns; ++column) {
+        for (int row = 0; row < rows; ++row) {
+          const int index = Screen::CellIndex(column, row);
+          const char16_t ch = Screen::LoadShared(screen.cellChar[index]);
+          const Colour fg = Screen::LoadShared(screen.cellForeground[index]);
+          if ((ch != u' ' && ch != 0 && ch != u'x' && ch != u'y') || (fg != kBlack && fg != 0x0000FF)) {
+            foreign.fetch_add(1);
+          }
+        }
+      }
+      (void)Screen::LoadShared(screen.cursorRow);
+      (void)Screen::LoadShared(screen.blinkRow);
+      (void)Screen::LoadShared(screen.background);
+    }
+  });
+  for (int i = 0; i < 2000; ++i) {
+    screen.SetForegroundColour(i % 2 ? 0xFF : 0, 0, 0);
+    screen.PutText(i % 2 ? u"xxxxxxx\n" : u"yyyyyyyyyyyyyyyyyyyyyyy");
+    if (i % 500 == 0) screen.Clear();
+  }
+  done.store(true);
+  painter.join();
+  EXPECT_EQ(foreign.load(), 0);
 }
 
 TEST_F(ScreenTest, EveryCursorMoveReachesTheCompositionWindow) {
