@@ -16,11 +16,9 @@ build=${1:-}
 # (it chooses one); the faces share a layer and must not include one another.
 declare -A rank=([platform]=0 [console]=1 [files]=2 [interp]=3 [control]=4
                  [headless]=5 [shell]=5 [launcher]=6)
-layers=(platform console files interp control headless)
-# Includes still allowed across the rule, each with the reason it is not yet gone.
-declare -A allowed=(
-  ["shell/main.cpp headless"]="the window still takes its UTF-8 through the headless face"
-)
+layers=(platform console files interp control)
+# The faces' libraries: each may need the core and itself, never another face.
+faces=(voroveze_headless vorovezewindow)
 breaches=0
 breach() { echo "BREACH: $*"; breaches=$((breaches + 1)); }
 
@@ -34,7 +32,6 @@ for folder in "${!rank[@]}"; do
     [ -n "${rank[$target]+x}" ] || continue
     edges["$folder -> $target"]=$(( ${edges["$folder -> $target"]:-0} + 1 ))
     [ "$target" = "$folder" ] && continue
-    [ -n "${allowed["${file#"$root"/} $target"]+x}" ] && continue
     if (( rank[$target] > rank[$folder] )); then
       breach "${file#"$root"/} includes $target/, a layer above $folder/"
     elif (( rank[$target] == rank[$folder] )); then
@@ -69,7 +66,14 @@ if [ -n "$build" ]; then
       breach "libvoroveze_$layer.a needs $(c++filt <<<"$symbol"), defined by no layer at or below $layer/"
     done < <(needed "$library" | comm -23 - "$available")
   done
-  echo "symbols: every layer library checked against the layers below it"
+  for face in "${faces[@]}"; do
+    library=$(find "$build" -name "lib$face.a" -print -quit)
+    [ -n "$library" ] || continue   # the window is not built without Qt
+    while IFS= read -r symbol; do
+      breach "lib$face.a needs $(c++filt <<<"$symbol"), defined neither by it nor by the core"
+    done < <(needed "$library" | comm -23 - <(sort -u "$available" <(symbols "$library")))
+  done
+  echo "symbols: every layer library checked against the layers below it, every face against the core"
 fi
 
 if (( breaches > 0 )); then echo "$breaches breach(es)"; exit 1; fi

@@ -15,7 +15,7 @@
 #include <QPixmap>
 #include <QTimer>
 
-#include "headless/utf8.h"
+#include "platform/utf8.h"
 #include "shell/app_icon.h"
 #include "shell/key_stream.h"
 #include "shell/main_window.h"
@@ -91,7 +91,7 @@ std::optional<Options> ParseArguments(int argc, char** argv) {
 
 std::u16string ReadStandardInput() {
   std::string bytes((std::istreambuf_iterator<char>(std::cin)), std::istreambuf_iterator<char>());
-  return vz::headless::DecodeUtf8(bytes);
+  return vz::DecodeUtf8(bytes);
 }
 
 } // namespace
