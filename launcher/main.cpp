@@ -18,41 +18,11 @@
 #include "headless/program_listing.h"
 #include "headless/utf8.h"
 #include "interp/interpreter.h"
+#include "platform/display.h"
 
 namespace {
 
 using vz::headless::CommandLine;
-
-bool IsSocket(const std::string& path) {
-  struct stat info {};
-  return ::stat(path.c_str(), &info) == 0 && S_ISSOCK(info.st_mode);
-}
-
-// Whether a display can be reached: a Wayland socket, or an X display whose local
-// socket exists (a display on another host is taken as reachable). A variable
-// naming a display that is gone (a closed session, a container without a server)
-// counts as none, so that voroveze carries on as a line-mode session instead of
-// starting a window that cannot open.
-bool HasDisplay() {
-  const char* wayland = std::getenv("WAYLAND_DISPLAY");
-  if (wayland != nullptr && *wayland != '\0') {
-    if (*wayland == '/') {
-      if (IsSocket(wayland)) return true;
-    } else if (const char* runtime = std::getenv("XDG_RUNTIME_DIR"); runtime != nullptr) {
-      if (IsSocket(std::string(runtime) + "/" + wayland)) return true;
-    }
-  }
-  const char* x = std::getenv("DISPLAY");
-  if (x == nullptr || *x == '\0') return false;
-  const std::string display(x);
-  const std::size_t colon = display.rfind(':');
-  if (colon == std::string::npos) return false;
-  const std::string host = display.substr(0, colon);
-  if (!host.empty() && host != "unix" && host.front() != '/') return true;   // a remote display
-  if (!host.empty() && host.front() == '/') return IsSocket(display.substr(0, colon));
-  const std::string number = display.substr(colon + 1, display.find('.', colon) - colon - 1);
-  return IsSocket("/tmp/.X11-unix/X" + number);
-}
 
 // The window program next to this executable, or empty when there is none.
 std::string WindowProgram() {
@@ -139,13 +109,13 @@ int main(int argc, char** argv) {
       std::fputs("voroveze: --screenshot needs voroveze-window, which is not installed here\n", stderr);
       return 2;
     }
-    if (!HasDisplay()) ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    if (!vz::platform::DisplayReachable()) ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
     ExecWindow(window, argc, argv);
     std::perror("voroveze: cannot start voroveze-window");
     return 2;
   }
   case CommandLine::Action::Default: {
-    const bool display = HasDisplay();
+    const bool display = vz::platform::DisplayReachable();
     if (display) {
       const std::string window = WindowProgram();
       if (!window.empty()) ExecWindow(window, argc, argv);

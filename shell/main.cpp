@@ -15,6 +15,7 @@
 #include <QPixmap>
 #include <QTimer>
 
+#include "platform/display.h"
 #include "platform/utf8.h"
 #include "shell/app_icon.h"
 #include "shell/key_stream.h"
@@ -53,14 +54,6 @@ constexpr char kHelp[] =
     "Ctrl+V and Shift+Insert paste.\n"
     "\n"
     "Wrong arguments give status 2.\n";
-
-bool HasDisplay() {
-  for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY"}) {
-    const char* value = std::getenv(name);
-    if (value != nullptr && *value != '\0') return true;
-  }
-  return false;
-}
 
 std::optional<Options> ParseArguments(int argc, char** argv) {
   Options options;
@@ -112,7 +105,7 @@ int main(int argc, char** argv) {
     return 0;
   }
   // A picture needs no screen: without a display the offscreen platform draws it.
-  if (options->screenshot && !HasDisplay() && std::getenv("QT_QPA_PLATFORM") == nullptr) {
+  if (options->screenshot && !vz::platform::DisplayReachable() && std::getenv("QT_QPA_PLATFORM") == nullptr) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
   }
 
