@@ -11,6 +11,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "control/file_command.h"
 #include "headless/batch.h"
 #include "headless/command_line.h"
 #include "headless/diagnostics.h"
@@ -121,17 +122,17 @@ int main(int argc, char** argv) {
       if (!window.empty()) ExecWindow(window, argc, argv);
     }
     if (!line.file.empty()) {
-      // The name is typed inside a quoted run command: a quote or a control
-      // character in it would end the string or the line early, and the
-      // command must fit one console line.
+      // The name is typed inside a quoted run command, read as the first line of
+      // input (LF enters it), and the command must fit one console line.
       const std::u16string file = vz::headless::DecodeUtf8Name(line.file);
-      if (std::any_of(file.begin(), file.end(), [](char16_t u) { return u == u'"' || u < 0x20; })) {
+      vz::FileCommand command = vz::BuildFileCommand(vz::FileVerb::Run, file, false, u'\n');
+      if (command.Refused()) {
         std::fputs("voroveze: this file name cannot be typed into a run command; use voroveze run FILE\n",
                    stderr);
         return 2;
       }
       if (file.size() > kLongestTypedName) return TooLong(kLongestTypedName);
-      options.typedFirst = u"run \"" + file + u"\"\n";
+      options.typedFirst = std::move(command.text);
     }
     std::fputs(display ? "voroveze: no window program to show the display; running as a line-mode session\n"
                        : "voroveze: no display; running as a line-mode session\n",
