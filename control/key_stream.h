@@ -1,5 +1,6 @@
-// Standard input as the keyboard: bytes decoded from UTF-8 into one stream of
-// UTF-16 units, read only when a key is wanted, and turned into key presses:
+// Typed input as the keyboard, for every face: bytes decoded from UTF-8 (or units
+// given whole) into one stream of UTF-16 units, read only when a key is wanted,
+// and turned into key presses:
 //   LF -> Enter (the character 13); a CR directly before an LF is dropped;
 //   ESC [ A / B / C / D -> the cursor keys Up, Down, Right, Left;
 //   any other unit, a lone ESC included -> that character.
@@ -13,27 +14,17 @@
 #include <span>
 #include <string>
 
-#include "headless/utf8.h"
+#include "platform/utf8.h"
 
-namespace vz::headless {
+namespace vz {
+
+class Keyboard;
 
 class ByteSource {
 public:
   virtual ~ByteSource() = default;
   // Reads some bytes into `buffer`; 0 at the end of the input (or on an error).
   virtual std::size_t Read(std::span<std::uint8_t> buffer) = 0;
-};
-
-class FdSource final : public ByteSource {
-public:
-  explicit FdSource(int fd) : fd_(fd) {}
-  std::size_t Read(std::span<std::uint8_t> buffer) override;
-  // A read interrupted by a signal gives the cancel code (3) instead of retrying.
-  void SetInterruptIsCancel(bool cancel) { interruptIsCancel_ = cancel; }
-
-private:
-  int fd_;
-  bool interruptIsCancel_ = false;
 };
 
 struct KeyPress {
@@ -49,15 +40,19 @@ public:
   // beforeRead runs before each read of the source (which may block).
   KeyStream(ByteSource& source, std::u16string typedFirst = {},
             std::function<void()> beforeRead = {});
+  // A stream of these units and nothing more (none of them counts as scripted).
+  explicit KeyStream(std::u16string_view units);
 
   // The next key press; nothing once the input is exhausted.
   std::optional<KeyPress> Next();
+  // Whether no key press is left (reading the source when that is needed to know).
+  bool Exhausted() { return !Have(0); }
 
 private:
   // Makes unit pos_ + ahead available; false when the input ends first.
   bool Have(std::size_t ahead);
 
-  ByteSource& source_;
+  ByteSource* source_ = nullptr;   // null: the units are all there is
   std::function<void()> beforeRead_;
   Utf8Decoder decoder_;
   std::u16string units_;
@@ -73,4 +68,14 @@ constexpr int VirtualKeyOf(char16_t unit) {
   return unit >= u'a' && unit <= u'z' ? unit - 32 : unit;
 }
 
-} // namespace vz::headless
+// Hands a key press to the keyboard logic as the request it answers takes it: a
+// cursor key as that key (a character request passes over it); in a key request
+// a character as its key, except the cancel code; otherwise as the character.
+void DeliverKey(Keyboard& keyboard, const KeyPress& press);
+
+// Answers the request the keyboard has active with key presses from the stream,
+// as many as it takes. False when the stream ran out first (the request then
+// still waits).
+bool AnswerFromStream(KeyStream& keys, Keyboard& keyboard);
+
+} // namespace vz

@@ -34,17 +34,6 @@ private:
   TranscriptSurface& surface_;
 };
 
-// Hands one key press to the active request, by its kind.
-void Deliver(Keyboard& keyboard, const KeyPress& press) {
-  if (press.type == KeyPress::Type::Cursor) {
-    keyboard.OnKeyDown(press.virtualKey);   // a character request skips it
-  } else if (keyboard.ActiveKind() == InputKind::Key && press.unit != kCancelCode) {
-    keyboard.OnKeyDown(VirtualKeyOf(press.unit));
-  } else {
-    keyboard.OnChar(press.unit);
-  }
-}
-
 // Pops UI events until the session ends; returns the exit status.
 // Output that cannot be written ends the session with status 1.
 int EventLoop(Session& session, EventQueue& queue, KeyStream& keys, TranscriptSurface& surface,
@@ -68,7 +57,7 @@ int EventLoop(Session& session, EventQueue& queue, KeyStream& keys, TranscriptSu
           return out.Failed() ? 1 : 0;
         }
         surface.SetWriteTyped(!terminal || press->scripted);
-        Deliver(session.keyboard, *press);
+        DeliverKey(session.keyboard, *press);
       }
       break;
     }

@@ -18,7 +18,7 @@
 #include "platform/display.h"
 #include "platform/utf8.h"
 #include "shell/app_icon.h"
-#include "shell/key_stream.h"
+#include "control/key_stream.h"
 #include "shell/main_window.h"
 #include "shell/message_filter.h"
 #include "shell/qt_text.h"
@@ -127,7 +127,7 @@ int main(int argc, char** argv) {
   int status = 0;
   if (options->screenshot) {
     const QString target = *options->screenshot;
-    window.SetKeyStream(std::make_unique<vz::shell::KeyStream>(ReadStandardInput()),
+    window.SetKeyStream(std::make_unique<vz::KeyStream>(ReadStandardInput()),
                         [&window, &status, target] {
                           const QPixmap picture = window.grab();
                           if (!picture.save(target, "PNG")) {

@@ -226,7 +226,7 @@ void MainWindow::HandleInputRequest(InputKind kind) {
   keyboard.OnInputRequest(kind);   // types the type-ahead, if there is any
   if (!keyboard.InputActive()) return;
   if (stream_) {
-    if (!stream_->Answer(keyboard)) FinishStream();
+    if (!AnswerFromStream(*stream_, keyboard)) FinishStream();
     return;
   }
   if (kind == InputKind::Line && !paste_.Empty()) {
