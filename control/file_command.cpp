@@ -12,9 +12,9 @@ namespace {
 
 std::u16string_view Keyword(FileVerb verb) {
   switch (verb) {
-    case FileVerb::Load: return u"load";
-    case FileVerb::Run: return u"run";
-    case FileVerb::Save: return u"save";
+  case FileVerb::Load: return u"load";
+  case FileVerb::Run: return u"run";
+  case FileVerb::Save: return u"save";
   }
   return u"";
 }

@@ -109,13 +109,13 @@ std::unique_ptr<Child> Start(const Folder& folder, std::vector<std::string> args
   posix_spawn_file_actions_adddup2(&actions, inPipe[0], 0);
   posix_spawn_file_actions_adddup2(&actions, errPipe[1], 2);
   switch (output) {
-    case Output::Pipe:
-    case Output::PipeWithoutReader:
-      if (::pipe2(outPipe, O_CLOEXEC) != 0) return nullptr;
-      posix_spawn_file_actions_adddup2(&actions, outPipe[1], 1);
-      break;
-    case Output::DevFull: posix_spawn_file_actions_addopen(&actions, 1, "/dev/full", O_WRONLY, 0); break;
-    case Output::Closed: posix_spawn_file_actions_addclose(&actions, 1); break;
+  case Output::Pipe:
+  case Output::PipeWithoutReader:
+    if (::pipe2(outPipe, O_CLOEXEC) != 0) return nullptr;
+    posix_spawn_file_actions_adddup2(&actions, outPipe[1], 1);
+    break;
+  case Output::DevFull: posix_spawn_file_actions_addopen(&actions, 1, "/dev/full", O_WRONLY, 0); break;
+  case Output::Closed: posix_spawn_file_actions_addclose(&actions, 1); break;
   }
   // Without a reader from the start: closed only after the spawn, the read end
   // would let a child that writes at once succeed.

@@ -60,12 +60,12 @@ protected:
     for (;;) {
       const headless::UiEvent event = queue.Pop();
       switch (event.type) {
-        case headless::UiEvent::Type::Close: return std::nullopt;
-        case headless::UiEvent::Type::Char: session.keyboard.OnChar(event.ch); break;
-        case headless::UiEvent::Type::InputRequest:
-          session.keyboard.OnInputRequest(event.kind);
-          if (session.keyboard.InputActive()) return event.kind;
-          break;
+      case headless::UiEvent::Type::Close: return std::nullopt;
+      case headless::UiEvent::Type::Char: session.keyboard.OnChar(event.ch); break;
+      case headless::UiEvent::Type::InputRequest:
+        session.keyboard.OnInputRequest(event.kind);
+        if (session.keyboard.InputActive()) return event.kind;
+        break;
       }
     }
   }
