@@ -5,6 +5,7 @@
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 #include <string>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -85,6 +86,61 @@ int TooLong(std::size_t longest) {
   return 2;
 }
 
+// --screenshot: the window does it, offscreen when no display can be reached.
+int StartScreenshot(int argc, char** argv) {
+  const std::string window = WindowProgram();
+  if (window.empty()) {
+    std::fputs("voroveze: --screenshot needs voroveze-window, which is not installed here\n", stderr);
+    return 2;
+  }
+  if (!vz::platform::DisplayReachable()) ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+  ExecWindow(window, argc, argv);
+  std::perror("voroveze: cannot start voroveze-window");
+  return 2;
+}
+
+// No action named: the window when a display can be reached and the window
+// program is there; else a line-mode session, with FILE typed first as a run
+// command. The exit status when the session must not start.
+std::optional<int> PrepareDefault(const CommandLine& line, int argc, char** argv,
+                                  vz::headless::BatchOptions& options) {
+  const bool display = vz::platform::DisplayReachable();
+  if (display) {
+    const std::string window = WindowProgram();
+    if (!window.empty()) ExecWindow(window, argc, argv);
+  }
+  if (!line.file.empty()) {
+    // The name is typed inside a quoted run command, read as the first line of
+    // input (LF enters it), and the command must fit one console line.
+    const std::u16string file = vz::headless::DecodeUtf8Name(line.file);
+    vz::FileCommand command = vz::BuildFileCommand(vz::FileVerb::Run, file, false, u'\n');
+    if (command.Refused()) {
+      std::fputs("voroveze: this file name cannot be typed into a run command; use voroveze run FILE\n",
+                 stderr);
+      return 2;
+    }
+    if (file.size() > kLongestTypedName) return TooLong(kLongestTypedName);
+    options.typedFirst = std::move(command.text);
+  }
+  std::fputs(display ? "voroveze: no window program to show the display; running as a line-mode session\n"
+                     : "voroveze: no display; running as a line-mode session\n",
+             stderr);
+  return std::nullopt;
+}
+
+// list FILE: the program file's listing on standard output.
+int ListFile(const CommandLine& line, bool outputClosed) {
+  const std::u16string file = vz::headless::DecodeUtf8Name(line.file);
+  if (file.size() > kLongestName) TooLong(kLongestName);
+  vz::headless::OutputWriter out(outputClosed ? -1 : STDOUT_FILENO);
+  int status = vz::headless::ListProgramFile(file, out);
+  if (!out.Flush()) {
+    vz::headless::WriteErrorLine(vz::headless::OutputFailureMessage(out.FailureError()));
+    status = 1;
+  }
+  return status;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -104,41 +160,11 @@ int main(int argc, char** argv) {
     return Answer(vz::headless::HelpText(), outputClosed);
   case CommandLine::Action::Version:
     return Answer("voroveZE " + vz::headless::EncodeUtf8(vz::kConsoleVersion) + "\n", outputClosed);
-  case CommandLine::Action::Screenshot: {
-    const std::string window = WindowProgram();
-    if (window.empty()) {
-      std::fputs("voroveze: --screenshot needs voroveze-window, which is not installed here\n", stderr);
-      return 2;
-    }
-    if (!vz::platform::DisplayReachable()) ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    ExecWindow(window, argc, argv);
-    std::perror("voroveze: cannot start voroveze-window");
-    return 2;
-  }
-  case CommandLine::Action::Default: {
-    const bool display = vz::platform::DisplayReachable();
-    if (display) {
-      const std::string window = WindowProgram();
-      if (!window.empty()) ExecWindow(window, argc, argv);
-    }
-    if (!line.file.empty()) {
-      // The name is typed inside a quoted run command, read as the first line of
-      // input (LF enters it), and the command must fit one console line.
-      const std::u16string file = vz::headless::DecodeUtf8Name(line.file);
-      vz::FileCommand command = vz::BuildFileCommand(vz::FileVerb::Run, file, false, u'\n');
-      if (command.Refused()) {
-        std::fputs("voroveze: this file name cannot be typed into a run command; use voroveze run FILE\n",
-                   stderr);
-        return 2;
-      }
-      if (file.size() > kLongestTypedName) return TooLong(kLongestTypedName);
-      options.typedFirst = std::move(command.text);
-    }
-    std::fputs(display ? "voroveze: no window program to show the display; running as a line-mode session\n"
-                       : "voroveze: no display; running as a line-mode session\n",
-               stderr);
+  case CommandLine::Action::Screenshot:
+    return StartScreenshot(argc, argv);
+  case CommandLine::Action::Default:
+    if (const std::optional<int> status = PrepareDefault(line, argc, argv, options)) return *status;
     break;
-  }
   case CommandLine::Action::Batch:
     break;
   case CommandLine::Action::Run:
@@ -147,17 +173,8 @@ int main(int argc, char** argv) {
     // Such a file cannot be opened: the run goes on to its load error and 1.
     if (options.script.size() > kLongestName) TooLong(kLongestName);
     break;
-  case CommandLine::Action::List: {
-    const std::u16string file = vz::headless::DecodeUtf8Name(line.file);
-    if (file.size() > kLongestName) TooLong(kLongestName);
-    vz::headless::OutputWriter out(outputClosed ? -1 : STDOUT_FILENO);
-    int status = vz::headless::ListProgramFile(file, out);
-    if (!out.Flush()) {
-      vz::headless::WriteErrorLine(vz::headless::OutputFailureMessage(out.FailureError()));
-      status = 1;
-    }
-    return status;
-  }
+  case CommandLine::Action::List:
+    return ListFile(line, outputClosed);
   }
   return vz::headless::RunBatch(options);
 }
