@@ -18,7 +18,7 @@
 #include "headless/diagnostics.h"
 #include "headless/output_writer.h"
 #include "headless/program_listing.h"
-#include "headless/utf8.h"
+#include "platform/utf8.h"
 #include "interp/interpreter.h"
 #include "platform/display.h"
 
@@ -112,7 +112,7 @@ std::optional<int> PrepareDefault(const CommandLine& line, int argc, char** argv
   if (!line.file.empty()) {
     // The name is typed inside a quoted run command, read as the first line of
     // input (LF enters it), and the command must fit one console line.
-    const std::u16string file = vz::headless::DecodeUtf8Name(line.file);
+    const std::u16string file = vz::DecodeUtf8Name(line.file);
     vz::FileCommand command = vz::BuildFileCommand(vz::FileVerb::Run, file, false, u'\n');
     if (command.Refused()) {
       std::fputs("voroveze: this file name cannot be typed into a run command; use voroveze run FILE\n",
@@ -130,7 +130,7 @@ std::optional<int> PrepareDefault(const CommandLine& line, int argc, char** argv
 
 // list FILE: the program file's listing on standard output.
 int ListFile(const CommandLine& line, bool outputClosed) {
-  const std::u16string file = vz::headless::DecodeUtf8Name(line.file);
+  const std::u16string file = vz::DecodeUtf8Name(line.file);
   if (file.size() > kLongestName) TooLong(kLongestName);
   vz::headless::OutputWriter out(outputClosed ? -1 : STDOUT_FILENO);
   int status = vz::headless::ListProgramFile(file, out);
@@ -159,7 +159,7 @@ int main(int argc, char** argv) {
   case CommandLine::Action::Help:
     return Answer(vz::headless::HelpText(), outputClosed);
   case CommandLine::Action::Version:
-    return Answer("voroveZE " + vz::headless::EncodeUtf8(vz::kConsoleVersion) + "\n", outputClosed);
+    return Answer("voroveZE " + vz::EncodeUtf8(vz::kConsoleVersion) + "\n", outputClosed);
   case CommandLine::Action::Screenshot:
     return StartScreenshot(argc, argv);
   case CommandLine::Action::Default:
@@ -169,7 +169,7 @@ int main(int argc, char** argv) {
     break;
   case CommandLine::Action::Run:
     options.mode = vz::headless::BatchOptions::Mode::Script;
-    options.script = vz::headless::DecodeUtf8Name(line.file);
+    options.script = vz::DecodeUtf8Name(line.file);
     // Such a file cannot be opened: the run goes on to its load error and 1.
     if (options.script.size() > kLongestName) TooLong(kLongestName);
     break;

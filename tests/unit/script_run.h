@@ -24,7 +24,7 @@
 #include "console/graphics_plane.h"
 #include "console/screen.h"
 #include "control/input_channel.h"
-#include "headless/utf8.h"
+#include "platform/utf8.h"
 #include "interp/interpreter.h"
 #include "platform/services.h"
 #include "tests/support/fakes.h"
@@ -40,7 +40,7 @@ public:
   // the watchdog had to stop it.
   int Run(const std::filesystem::path& file,
           std::chrono::milliseconds patience = std::chrono::seconds(20)) {
-    interpreter->StartScript(vz::headless::DecodeUtf8(file.string()));
+    interpreter->StartScript(vz::DecodeUtf8(file.string()));
     bool done = false, stopped = false;
     std::mutex mutex;
     std::condition_variable finished;
