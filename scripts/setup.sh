@@ -10,7 +10,14 @@ packages=(g++ cmake ninja-build pkg-config libgtest-dev qt6-base-dev fonts-ipafo
 # with man and checks the package with lintian, the desktop entry with
 # desktop-file-validate and the file type with update-mime-database.
 packages+=(scdoc dpkg-dev file man-db lintian desktop-file-utils shared-mime-info)
-if [ "${1:-}" = "--bench" ]; then packages+=(yabasic); fi
+for option in "$@"; do
+  case "$option" in
+    --bench) packages+=(yabasic) ;;
+    # The fuzz targets: clang, its libFuzzer and sanitizer runtimes, and the
+    # symbolizer that turns their reports into source lines; python3 writes the seeds.
+    --fuzz) packages+=(clang libclang-rt-dev llvm python3) ;;
+  esac
+done
 
 missing=()
 for p in "${packages[@]}"; do

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Sets up, builds and runs the whole test suite twice: a normal build, and one
-# with AddressSanitizer and UndefinedBehaviorSanitizer. Both must pass.
+# Sets up, builds and runs the whole test suite three times: a normal build, one
+# with AddressSanitizer and UndefinedBehaviorSanitizer, and one with
+# ThreadSanitizer (the unit, session and window tests). All must pass.
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 "$here/scripts/setup.sh"
@@ -9,14 +10,34 @@ export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:strict_string_checks=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 export QT_QPA_PLATFORM=${QT_QPA_PLATFORM:-offscreen}
 
+# ThreadSanitizer: every report fails the test that made it. Accesses made inside
+# the uninstrumented Qt and system libraries are not judged (their own threads
+# synchronise in ways the sanitizer cannot see); tests/tsan.supp says which of
+# our accesses are ordered by Qt's event queue.
+tsan_suppressions=$here/build-test-tsan/tsan.supp
+tsan_environment() {
+  mkdir -p "$(dirname "$tsan_suppressions")"
+  cat "$here/tests/tsan.supp" > "$tsan_suppressions"
+  [ ! -f "$here/tests/tsan-pending.supp" ] || cat "$here/tests/tsan-pending.supp" >> "$tsan_suppressions"
+  export TSAN_OPTIONS="ignore_noninstrumented_modules=1:second_deadlock_stack=1:suppressions=$tsan_suppressions"
+  # Left out under ThreadSanitizer: its allocator ends the process on an
+  # allocation far too large instead of failing it, which that test provokes.
+  export GTEST_FILTER=-GraphicsPlaneTest.APictureThatCannotBeMadeLeavesNoPlane
+}
+
 status=0
-for variant in normal sanitize; do
+for variant in normal sanitize tsan; do
   dir="$here/build-test-$variant"
   extra=(-DVOROVEZE_WERROR=ON)
   [ "$variant" = sanitize ] && extra+=(-DVOROVEZE_SANITIZE=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo)
+  [ "$variant" = tsan ] && extra+=(-DVOROVEZE_TSAN=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo)
   echo "== $variant build =="
   "$here/scripts/build.sh" "$dir" "${extra[@]}"
   echo "== $variant tests =="
-  if ! ctest --test-dir "$dir" --output-on-failure -j"$(nproc)"; then status=1; fi
+  if [ "$variant" = tsan ]; then
+    if ! (tsan_environment && ctest --test-dir "$dir" --output-on-failure -j"$(nproc)"); then status=1; fi
+  else
+    if ! ctest --test-dir "$dir" --output-on-failure -j"$(nproc)"; then status=1; fi
+  fi
 done
 exit $status
