@@ -1,6 +1,6 @@
 // Where things go on a window: the text area centred in the client area, the
 // cell rectangles, the graphics area and the enlarged picture inside it. Pure
-// arithmetic, shared by every face and by the graphics plane.
+// arithmetic, for the faces that draw the console in a window.
 #pragma once
 
 #include <array>

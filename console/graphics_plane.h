@@ -19,14 +19,12 @@
 #include <mutex>
 #include <vector>
 
-#include "console/geometry.h"
 #include "console/screen.h"
 
 namespace vz {
 
 inline constexpr int kMaxPictureSize = 1024;
 inline constexpr Colour kInvalidColour = 0xFFFFFFFF;   // a pixel outside the picture
-inline constexpr Colour kMarginColour = 0x808080;
 
 class GraphicsPlane {
 public:

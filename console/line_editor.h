@@ -9,6 +9,7 @@
 #include <span>
 
 #include "console/screen.h"
+#include "platform/limits.h"
 
 namespace vz {
 
@@ -22,8 +23,8 @@ inline constexpr int kVkEnd = 35;
 inline constexpr int kVkHome = 36;
 inline constexpr int kVkDelete = 46;
 
-// A gathered line: at most 255 units and a terminating 0.
-inline constexpr int kLineCapacity = 256;
+// A gathered line: a source line, at most 255 units and a terminating 0.
+inline constexpr int kLineCapacity = kSourceLineSize;
 
 class LineEditor {
 public:

@@ -102,12 +102,6 @@ void Screen::Tab() {
   }
 }
 
-void Screen::Backspace() {
-  surface_->BeginOutput();
-  BackspaceUnit();
-  surface_->EndOutput();
-}
-
 void Screen::BackspaceUnit() {
   const int column = cursorColumn;
   const int row = cursorRow;

@@ -65,7 +65,6 @@ public:
   void PutPrompt(std::u16string_view text) { PutString(text, true); }
   void NewLine();
   void Tab();
-  void Backspace();
   // The row end and the tab of print, which reach the screen without passing
   // through its text output but belong to the transcript.
   void PrintRowEnd();

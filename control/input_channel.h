@@ -10,28 +10,27 @@
 #include <span>
 
 #include "control/ui_port.h"
+#include "interp/input_source.h"
 #include "platform/event.h"
+#include "platform/limits.h"
 
 namespace vz {
 
-// The cancel answer, valid for every kind of request.
-inline constexpr char16_t kCancelCode = 3;
-
-class InputChannel {
+class InputChannel final : public InputSource {
 public:
   explicit InputChannel(UiPort& ui) : ui_(ui) {}
 
   // Interpreter thread: ask for input and wait for the answer, which is copied
   // into destination (padded with 0, or cut without a terminator when it fills
   // the destination). After Release() it returns the cancel answer at once.
-  void RequestInput(std::span<char16_t> destination, InputKind kind);
+  void RequestInput(std::span<char16_t> destination, InputKind kind) override;
 
   // UI thread, only while a request is pending: hand the buffer's content over
   // and wait until it has been taken.
   void AnswerInput();
 
   // The answer being built (UI thread, while a request is pending).
-  std::array<char16_t, 256>& Buffer() { return buffer_; }
+  std::array<char16_t, kSourceLineSize>& Buffer() { return buffer_; }
 
   // Any thread: the application is closing. A pending or later request returns
   // the cancel answer at once; a pending answer is not waited for.
@@ -40,7 +39,7 @@ public:
 
 private:
   UiPort& ui_;
-  std::array<char16_t, 256> buffer_{};
+  std::array<char16_t, kSourceLineSize> buffer_{};
   platform::AutoResetEvent ready_;
   platform::AutoResetEvent taken_;
   std::atomic<bool> released_{false};

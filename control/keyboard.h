@@ -12,12 +12,9 @@
 #include "console/screen.h"
 #include "control/input_channel.h"
 #include "control/ui_port.h"
+#include "platform/limits.h"
 
 namespace vz {
-
-// The longest command text that can be injected: a form feed, a console line of
-// 255 units and the carriage return that enters it.
-inline constexpr int kTypeAheadCapacity = 260;
 
 class Keyboard {
 public:

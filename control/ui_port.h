@@ -3,11 +3,9 @@
 // interpreter thread and must only queue the event for the UI thread, in order.
 #pragma once
 
-#include <cstdint>
+#include "interp/input_source.h"
 
 namespace vz {
-
-enum class InputKind : std::uint32_t { Line = 0, Char = 1, Key = 2 };
 
 class UiPort {
 public:

@@ -14,15 +14,10 @@
 #include <string_view>
 #include <vector>
 
-#include "files/utf8.h"
-#include "interp/interpreter.h"
+#include "files/line_streams.h"
+#include "platform/utf8.h"
 
 namespace vz {
-
-// The file system's name for a program file name: UTF-8; a lone surrogate
-// U+DC80..U+DCFF stands for the byte 0x80..0xFF it carries (see DecodeUtf8Name),
-// any other lone surrogate becomes U+FFFD.
-std::string FileSystemName(std::u16string_view name);
 
 class ProgramFileWriter final : public OutputStream {
 public:

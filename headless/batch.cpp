@@ -34,17 +34,6 @@ private:
   TranscriptSurface& surface_;
 };
 
-// Hands one key press to the active request, by its kind.
-void Deliver(Keyboard& keyboard, const KeyPress& press) {
-  if (press.type == KeyPress::Type::Cursor) {
-    keyboard.OnKeyDown(press.virtualKey);   // a character request skips it
-  } else if (keyboard.ActiveKind() == InputKind::Key && press.unit != kCancelCode) {
-    keyboard.OnKeyDown(VirtualKeyOf(press.unit));
-  } else {
-    keyboard.OnChar(press.unit);
-  }
-}
-
 // Pops UI events until the session ends; returns the exit status.
 // Output that cannot be written ends the session with status 1.
 int EventLoop(Session& session, EventQueue& queue, KeyStream& keys, TranscriptSurface& surface,
@@ -52,25 +41,25 @@ int EventLoop(Session& session, EventQueue& queue, KeyStream& keys, TranscriptSu
   for (;;) {
     const UiEvent event = queue.Pop();
     switch (event.type) {
-      case UiEvent::Type::Close:
-        session.Stop();
-        return out.Failed() ? 1 : session.ExitStatus();
-      case UiEvent::Type::Char:
-        session.keyboard.OnChar(event.ch);
-        break;
-      case UiEvent::Type::InputRequest:
-        surface.Flush(false);
-        session.keyboard.OnInputRequest(event.kind);
-        while (session.keyboard.InputActive()) {
-          const auto press = out.Failed() ? std::nullopt : keys.Next();
-          if (!press) {
-            session.Stop();
-            return out.Failed() ? 1 : 0;
-          }
-          surface.SetWriteTyped(!terminal || press->scripted);
-          Deliver(session.keyboard, *press);
+    case UiEvent::Type::Close:
+      session.Stop();
+      return out.Failed() ? 1 : session.ExitStatus();
+    case UiEvent::Type::Char:
+      session.keyboard.OnChar(event.ch);
+      break;
+    case UiEvent::Type::InputRequest:
+      surface.Flush(false);
+      session.keyboard.OnInputRequest(event.kind);
+      while (session.keyboard.InputActive()) {
+        const auto press = out.Failed() ? std::nullopt : keys.Next();
+        if (!press) {
+          session.Stop();
+          return out.Failed() ? 1 : 0;
         }
-        break;
+        surface.SetWriteTyped(!terminal || press->scripted);
+        DeliverKey(session.keyboard, *press);
+      }
+      break;
     }
   }
 }

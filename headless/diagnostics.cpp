@@ -5,7 +5,7 @@
 #include <unistd.h>
 
 #include "files/program_file.h"
-#include "files/utf8.h"
+#include "platform/utf8.h"
 
 namespace vz::headless {
 

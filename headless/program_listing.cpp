@@ -6,7 +6,7 @@
 #include "console/screen.h"
 #include "control/input_channel.h"
 #include "files/program_file.h"
-#include "files/utf8.h"
+#include "platform/utf8.h"
 #include "headless/diagnostics.h"
 #include "headless/transcript_surface.h"
 #include "interp/interpreter.h"

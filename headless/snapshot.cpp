@@ -1,6 +1,6 @@
 #include "headless/snapshot.h"
 
-#include "headless/utf8.h"
+#include "platform/utf8.h"
 
 namespace vz::headless {
 

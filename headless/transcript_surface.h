@@ -11,7 +11,7 @@
 
 #include "console/surface.h"
 #include "headless/output_writer.h"
-#include "headless/utf8.h"
+#include "platform/utf8.h"
 
 namespace vz::headless {
 

@@ -1,8 +1,8 @@
-// The headless face's UTF-8 <-> UTF-16 conversions: those of the core, by their
-// headless names.
+// The UTF-8 conversions of platform/utf8.h under the headless face's names, for
+// code written against them; new code includes platform/utf8.h.
 #pragma once
 
-#include "files/utf8.h"
+#include "platform/utf8.h"
 
 namespace vz::headless {
 

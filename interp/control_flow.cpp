@@ -2,7 +2,7 @@
 // gosub and for leave their frames (at most 7 frames in use of the 8 slots).
 #include <algorithm>
 
-#include "interp/control_stack.h"
+#include "interp/frame_routines.h"
 #include "interp/interpreter.h"
 
 namespace vz {
@@ -54,11 +54,11 @@ void Interpreter::DoFor() {
   if (b == '@') {
     const Byte* element = ArrayReference();
     if (element == nullptr) return;
-    arrayIndex = static_cast<int>(element - (programArea_.data() + programSize_)) / 2;
+    arrayIndex = static_cast<int>(element - (program_.Data() + program_.Size())) / 2;
   } else if (b >= 'A' && b <= 'Z') {
     variable = &globals_[b - 'A'];
   } else if (b >= 'a' && b <= 'z') {
-    variable = &currentLocals_->value[b - 'a'];
+    variable = &control_.Locals().value[b - 'a'];
   } else {
     ReportError(Error::Syntax);
     return;
@@ -76,12 +76,9 @@ void Interpreter::DoFor() {
   } else {
     PutBack();
   }
-  if (controlDepth_ + 1 >= kControlSlots) { ReportError(Error::StackOverflow); return; }
+  if (control_.Depth() + 1 >= kControlSlots) { ReportError(Error::StackOverflow); return; }
   StoreValue(variable != nullptr ? static_cast<void*>(variable) : ArrayElement(arrayIndex), start);
-  ControlFrame& frame = controlStack_[controlDepth_++];
-  frame.kind = kFrameFor;
-  frame.resumeAt = execPointer_;
-  frame.resumeGeneration = directGeneration_;
+  ControlFrame& frame = *control_.Push(kFrameFor, execPointer_, directGeneration_);
   frame.loopVariable = variable;
   frame.arrayIndex = static_cast<std::int16_t>(arrayIndex);
   frame.limit = static_cast<std::int16_t>(limit);

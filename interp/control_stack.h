@@ -1,54 +1,105 @@
-// Pushing and popping the frames of gosub and for. Inline, because the statement
-// routines and the compiled steps both do it on every call and every round of a
-// loop.
+// The control stack: the frames of gosub and for, and the local variables of the
+// code running now. Locals belong to gosub frames: a call gets the frame's own
+// set (as the last call at this depth left it) and a return gives the caller's
+// back, so the top level and every call depth see their own a..z.
 #pragma once
 
-#include "interp/interpreter.h"
+#include <array>
+#include <cstdint>
+
+#include "platform/limits.h"
 
 namespace vz {
 
-inline bool Interpreter::PushGosubFrame(Position resumeAt) {
-  if (controlDepth_ + 1 >= kControlSlots) { ReportError(Error::StackOverflow); return false; }
-  ControlFrame& frame = controlStack_[controlDepth_++];
-  frame.kind = kFrameGosub;
-  frame.resumeAt = resumeAt;
-  frame.resumeGeneration = directGeneration_;
-  frame.savedLocals = currentLocals_;
-  currentLocals_ = &frame.locals;
-  return true;
-}
+struct LocalFrame {
+  std::array<std::int16_t, kVariableCount> value{};
+};
 
-inline const ControlFrame* Interpreter::PopGosubFrame() {
-  if (controlDepth_ == 0) { ReportError(Error::StackUnderflow); return nullptr; }
-  for (;;) {
-    const ControlFrame& frame = controlStack_[--controlDepth_];
-    if (frame.kind == kFrameGosub) {
-      currentLocals_ = frame.savedLocals;
-      return &frame;
+enum FrameKind : std::uint16_t { kFrameGosub = 1, kFrameFor = 2 };
+
+struct alignas(128) ControlFrame {   // a power-of-two size: frames are found by a shift
+  std::uint16_t kind = 0;
+  const std::uint8_t* resumeAt = nullptr;
+  std::uint32_t resumeGeneration = 0;   // direct-line generation when resumeAt is in the token line
+  LocalFrame* savedLocals = nullptr;
+  LocalFrame locals;
+  // The loop variable: a global or local variable, or, when null, the array
+  // element arrayIndex. An element is kept by its index, never its address: the
+  // array moves whenever the stored program changes size, and next finds the
+  // element where the array stands then.
+  std::int16_t* loopVariable = nullptr;
+  std::int16_t arrayIndex = 0;
+  std::int16_t limit = 0;
+  std::int16_t step = 0;
+};
+
+// At most kControlSlots - 1 frames are in use; Locals() is always the innermost
+// gosub frame's set, or the top level's when no gosub frame is on the stack.
+class ControlStack {
+public:
+  ControlStack() = default;
+  ControlStack(const ControlStack&) = delete;   // Locals() may point into the object
+  ControlStack& operator=(const ControlStack&) = delete;
+
+  LocalFrame& Locals() { return *currentLocals_; }
+  int Depth() const { return depth_; }
+  const ControlFrame& Frame(int index) const { return frames_[index]; }
+
+  // A new frame on top, its kind and resume position set; null when the stack
+  // is full. A gosub frame's locals become the current ones.
+  ControlFrame* Push(FrameKind kind, const std::uint8_t* resumeAt, std::uint32_t generation) {
+    if (depth_ + 1 >= kControlSlots) return nullptr;
+    ControlFrame& frame = frames_[depth_++];
+    frame.kind = kind;
+    frame.resumeAt = resumeAt;
+    frame.resumeGeneration = generation;
+    if (kind == kFrameGosub) {
+      frame.savedLocals = currentLocals_;
+      currentLocals_ = &frame.locals;
     }
-    if (controlDepth_ == 0) { ReportError(Error::StackUnderflow); return nullptr; }
+    return &frame;
   }
-}
-
-inline const ControlFrame* Interpreter::StepForLoop() {
-  if (controlDepth_ == 0 || controlStack_[controlDepth_ - 1].kind != kFrameFor) {
-    ReportError(Error::NextWithoutFor);
+  // Pops frames down to the innermost gosub frame and gives back its caller's
+  // locals; that frame (its slot still intact until the next push), or null when
+  // there was none (every frame is popped then).
+  const ControlFrame* PopGosub() {
+    while (depth_ > 0) {
+      const ControlFrame& frame = frames_[--depth_];
+      if (frame.kind == kFrameGosub) {
+        currentLocals_ = frame.savedLocals;
+        return &frame;
+      }
+    }
     return nullptr;
   }
-  const ControlFrame& frame = controlStack_[controlDepth_ - 1];
-  void* variable = frame.loopVariable;
-  if (variable == nullptr) {
-    variable = ArrayElement(frame.arrayIndex);   // the element where the array stands now
-    if (variable == nullptr) return nullptr;
+  // The top frame when it is a for frame, else null.
+  const ControlFrame* InnermostFor() const {
+    return depth_ > 0 && frames_[depth_ - 1].kind == kFrameFor ? &frames_[depth_ - 1] : nullptr;
   }
-  const int value = LoadValue(variable);
-  if (value == frame.limit) { --controlDepth_; return nullptr; }
-  const int stepped = static_cast<std::int16_t>(value + frame.step);
-  StoreValue(variable, stepped);
-  const bool again = frame.step > 0 ? stepped <= frame.limit : stepped >= frame.limit;
-  if (again) return &frame;
-  --controlDepth_;
-  return nullptr;
-}
+  // Pops the top frame, which must be a for frame.
+  void PopFor() { --depth_; }
+  // Keeps the bottom `keep` frames and drops the rest, the current locals going
+  // back to those of the innermost gosub frame kept.
+  void KeepBottom(int keep) {
+    if (keep >= depth_) return;
+    depth_ = keep;
+    currentLocals_ = &topLevelLocals_;
+    for (int i = 0; i < keep; ++i)
+      if (frames_[i].kind == kFrameGosub) currentLocals_ = &frames_[i].locals;
+  }
+  // No frames, and every local of every depth 0.
+  void Clear() {
+    topLevelLocals_ = LocalFrame{};
+    frames_.fill(ControlFrame{});
+    depth_ = 0;
+    currentLocals_ = &topLevelLocals_;
+  }
+
+private:
+  LocalFrame topLevelLocals_;
+  LocalFrame* currentLocals_ = &topLevelLocals_;
+  std::array<ControlFrame, kControlSlots> frames_{};
+  int depth_ = 0;
+};
 
 } // namespace vz

@@ -1,5 +1,5 @@
 // The expression evaluator: five levels of recursive descent over token bytes at
-// ExecPointer, from the bitwise operators down to factors. Every value is a signed
+// execPointer_, from the bitwise operators down to factors. Every value is a signed
 // 16-bit integer carried in an int; each operation cuts its exact result to 16 bits.
 #include <cstdint>
 
@@ -17,7 +17,7 @@ inline int Load16(const std::uint8_t* p) { return static_cast<std::int16_t>(Read
 int Interpreter::EvalExpression() {
   // An expression of the stored program runs from its compiled form when it has one.
   const std::uintptr_t offset = ProgramOffset(execPointer_);
-  if (offset < programSize_ && useCompiled_) {
+  if (offset < program_.Size() && useCompiled_) {
     if (const ExpressionCache::Entry* entry = expressionCache_.Find(StoredProgram(), offset)) {
       execPointer_ += entry->length;
       int value;
@@ -93,7 +93,7 @@ int Interpreter::EvalLevel(int minLevel) {
 int Interpreter::EvalFactor() {
   const Byte b = NextTokenByte();
   if (b >= 'A' && b <= 'Z') return globals_[b - 'A'];
-  if (b >= 'a' && b <= 'z') return currentLocals_->value[b - 'a'];
+  if (b >= 'a' && b <= 'z') return control_.Locals().value[b - 'a'];
   switch (b) {
   case kTokDecimal:
   case kTokHex: return static_cast<std::int16_t>(ReadOperand());
@@ -148,11 +148,11 @@ Interpreter::Byte* Interpreter::ArrayReference() {
 }
 
 Interpreter::Byte* Interpreter::ArrayElement(int index) {
-  if (index < 0 || index >= (kProgramAreaSize - programSize_) / 2) {
+  if (index < 0 || index >= (kProgramAreaSize - program_.Size()) / 2) {
     ReportError(Error::ArraySubscript);
     return nullptr;
   }
-  return programArea_.data() + programSize_ + 2 * index;
+  return program_.Data() + program_.Size() + 2 * index;
 }
 
 int Interpreter::Rand() {

@@ -17,9 +17,9 @@ inline bool Interpreter::EvalCompiled(const ExpressionCache::Entry& entry, int& 
   case Shape::kOther: break;
   case Shape::kConst: value = entry.constant; return true;
   case Shape::kGlobal: value = globals_[entry.index]; return true;
-  case Shape::kLocal: value = currentLocals_->value[entry.index]; return true;
+  case Shape::kLocal: value = control_.Locals().value[entry.index]; return true;
   case Shape::kGlobalPlusConst: value = Cut(globals_[entry.index] + entry.constant); return true;
-  case Shape::kLocalPlusConst: value = Cut(currentLocals_->value[entry.index] + entry.constant); return true;
+  case Shape::kLocalPlusConst: value = Cut(control_.Locals().value[entry.index] + entry.constant); return true;
   }
   auto general = [&] {
     value = RunCompiled(entry);
@@ -31,7 +31,7 @@ inline bool Interpreter::EvalCompiled(const ExpressionCache::Entry& entry, int& 
   switch (code[0].code) {
   case OpCode::kPushConst: left = code[0].value; break;
   case OpCode::kPushGlobal: left = globals_[code[0].index]; break;
-  case OpCode::kPushLocal: left = currentLocals_->value[code[0].index]; break;
+  case OpCode::kPushLocal: left = control_.Locals().value[code[0].index]; break;
   default: return general();
   }
   const ExpressionCache::Op& op = code[1];
@@ -40,7 +40,7 @@ inline bool Interpreter::EvalCompiled(const ExpressionCache::Entry& entry, int& 
   switch (op.operand) {
   case ExpressionCache::Operand::kConst: right = op.value; break;
   case ExpressionCache::Operand::kGlobal: right = globals_[op.index]; break;
-  case ExpressionCache::Operand::kLocal: right = currentLocals_->value[op.index]; break;
+  case ExpressionCache::Operand::kLocal: right = control_.Locals().value[op.index]; break;
   default: return general();
   }
   if (op.code == OpCode::kDiv && right == 0) {

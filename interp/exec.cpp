@@ -1,5 +1,5 @@
 // The statement loop: runs the direct line in the token line buffer, or the
-// stored program from a LineRecord on, one statement-level byte at a time.
+// stored program from a line record on, one statement-level byte at a time.
 #include <cstring>
 
 #include "interp/interpreter.h"
@@ -84,7 +84,7 @@ void Interpreter::ExecuteStatements() {
       }
       // The stored program runs from its compiled steps (trace output is written
       // by line entry here, so a traced program is read).
-      if (!directMode_ && useCompiled_ && !traceFlag_ && ProgramOffset(p) < programSize_) {
+      if (!directMode_ && useCompiled_ && !traceFlag_ && ProgramOffset(p) < program_.Size()) {
         if (RunSteps()) return;
         continue;
       }
@@ -101,7 +101,7 @@ void Interpreter::ExecuteStatements() {
 void Interpreter::ExecuteStatement(Byte token) {
   switch (kStatementStart[token]) {
   case StatementStart::kGlobal: AssignVariable(&globals_[token - 'A']); break;
-  case StatementStart::kLocal: AssignVariable(&currentLocals_->value[token - 'a']); break;
+  case StatementStart::kLocal: AssignVariable(&control_.Locals().value[token - 'a']); break;
   case StatementStart::kArray:
     if (Byte* element = ArrayReference()) AssignVariable(element);
     break;

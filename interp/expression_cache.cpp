@@ -198,7 +198,7 @@ int Interpreter::RunCompiled(const ExpressionCache::Entry& entry) {
     case ExpressionCache::Operand::kStack: return stack[top--];
     case ExpressionCache::Operand::kConst: return static_cast<int>(op.value);
     case ExpressionCache::Operand::kGlobal: return static_cast<int>(globals_[op.index]);
-    default: return static_cast<int>(currentLocals_->value[op.index]);
+    default: return static_cast<int>(control_.Locals().value[op.index]);
     }
   };
   for (const ExpressionCache::Op& op : expressionCache_.Code(entry)) {
@@ -206,7 +206,7 @@ int Interpreter::RunCompiled(const ExpressionCache::Entry& entry) {
     case OpCode::kPush: break;   // never left in compiled code
     case OpCode::kPushConst: stack[++top] = op.value; break;
     case OpCode::kPushGlobal: stack[++top] = globals_[op.index]; break;
-    case OpCode::kPushLocal: stack[++top] = currentLocals_->value[op.index]; break;
+    case OpCode::kPushLocal: stack[++top] = control_.Locals().value[op.index]; break;
     case OpCode::kArray: {
       const Byte* element = ArrayElement(stack[top]);
       if (element == nullptr) return -1;

@@ -16,6 +16,7 @@
 #include <span>
 
 #include "interp/zeroed_table.h"
+#include "platform/limits.h"
 
 namespace vz {
 
@@ -90,8 +91,13 @@ private:
   static void SetShape(Entry& entry, std::span<const Op> code);
 
   static constexpr std::size_t kPoolSize = 32768;
+public:
+  // One entry for every offset of the program area.
+  static constexpr std::size_t kOffsets = kProgramAreaSize;
+
+private:
   // Entries by start offset; those at offsets from usedEnd_ on are all unused.
-  ZeroedTable<Entry, 49152> entries_;
+  ZeroedTable<Entry, kOffsets> entries_;
   std::size_t usedEnd_ = 0;
   ZeroedTable<Op, kPoolSize> pool_;
   std::uint32_t poolSize_ = 0;

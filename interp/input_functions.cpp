@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "interp/interpreter.h"
+#include "interp/tokenizer.h"
 
 namespace vz {
 
@@ -28,8 +29,8 @@ int Interpreter::InputFunctionCall() {
 
 // Asks until the answer evaluates: an empty answer, one that does not tokenize and
 // one whose evaluation fails (its message shown) are each followed by "RE-ENTER"
-// and the same prompt. The token line buffer, which may hold the direct line being
-// executed, is kept aside while answers are tokenized into it.
+// and the same prompt. Answers are tokenized into a buffer of their own, so the
+// token line buffer (which may hold the direct line being executed) is left alone.
 int Interpreter::InputFunction(std::u16string_view promptText) {
   // An answer may itself call input; the nesting is bounded so that no answer can
   // exhaust the thread's stack.
@@ -42,8 +43,9 @@ int Interpreter::InputFunction(std::u16string_view promptText) {
   std::array<char16_t, kSourceLineSize> prompt{};
   const std::size_t promptLength = std::min(promptText.size(), prompt.size() - 1);
   std::copy_n(promptText.begin(), promptLength, prompt.begin());
-  const std::array<Byte, kTokenLineSize> savedLine = tokenLine_;
-  const std::uint32_t savedGeneration = directGeneration_;
+  alignas(4) std::array<Byte, kTokenLineSize> answerLine{};
+  const std::span<const Byte> outerAnswer = answerLine_;
+  answerLine_ = answerLine;
 
   int value = 0;
   for (;;) {
@@ -51,9 +53,9 @@ int Interpreter::InputFunction(std::u16string_view promptText) {
     input_.RequestInput(sourceLine_, InputKind::Line);
     if (Quitting()) { Stop(RunRequest::Exit); break; }
     if (sourceLine_[0] == kCancelCode) break;   // given up: the value 0
-    if (sourceLine_[0] != 0 && Tokenize(std::u16string_view(sourceLine_.data()), true)) {
+    if (sourceLine_[0] != 0 && TokenizeLine(std::u16string_view(sourceLine_.data()), answerLine)) {
       const Position resume = execPointer_;
-      execPointer_ = tokenLine_.data();
+      execPointer_ = answerLine.data();
       value = EvalExpression();
       execPointer_ = resume;
       // A session that ended during the answer (an input inside it found no
@@ -65,8 +67,7 @@ int Interpreter::InputFunction(std::u16string_view promptText) {
     }
     screen_.PutText(u"RE-ENTER\n");
   }
-  tokenLine_ = savedLine;
-  directGeneration_ = savedGeneration;
+  answerLine_ = outerAnswer;
   return static_cast<std::int16_t>(value);
 }
 

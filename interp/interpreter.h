@@ -21,51 +21,27 @@
 
 #include "console/graphics_plane.h"
 #include "console/screen.h"
-#include "control/input_channel.h"
+#include "files/line_streams.h"
+#include "interp/control_stack.h"
+#include "interp/errors.h"
 #include "interp/expression_cache.h"
+#include "interp/format.h"
+#include "interp/input_source.h"
+#include "interp/program_store.h"
 #include "interp/statement_cache.h"
 #include "interp/tokens.h"
+#include "platform/limits.h"
 #include "platform/services.h"
 
 namespace vz {
 
-inline constexpr int kProgramAreaSize = 49152;
-inline constexpr int kTokenLineSize = 768;
-inline constexpr int kSourceLineSize = 256;   // 255 units and a terminating 0
-inline constexpr int kFileNameSize = 260;
-inline constexpr int kControlSlots = 8;       // of which 7 can be in use
-inline constexpr int kVariableCount = 26;
-inline constexpr int kInputNestingLimit = 64;   // answers to input that call input in turn
-inline constexpr char16_t kVersion[] = u"0.01";
+// The console's version, shown in its start-up banner and by --version. It is the
+// version of the language and console the programs are written for, and stays
+// as it is; the package's own version is the build's project version.
+inline constexpr char16_t kConsoleVersion[] = u"0.01";
 
 enum class RunRequest : std::uint32_t {
   None = 0, Direct = 1, Run = 2, RunFile = 3, New = 4, Load = 5, Exit = 6, Merge = 7,
-};
-
-enum class Error {
-  Syntax, DivideByZero, ArraySubscript, LineNotFound, StackOverflow, StackUnderflow,
-  NextWithoutFor, OutOfMemory, LoadError, CantContinue, SaveError, Parameter,
-  InvalidLineNumber,
-};
-
-// Where formatted output goes when it is not the console: a program file being
-// written. Write returns false when not every unit was written.
-class OutputStream {
-public:
-  virtual ~OutputStream() = default;
-  virtual bool Write(std::u16string_view units) = 0;
-};
-
-// Where ReadLines takes its lines when it is not the console: an open program file.
-// ReadLine fills `line` with at most line.size() - 1 units up to and including an LF
-// and terminates it; returns false at the end of the file or on a read error.
-class LineSource {
-public:
-  virtual ~LineSource() = default;
-  virtual bool ReadLine(std::span<char16_t> line) = 0;
-  // The position of the text line that the last line read came from (1 for the
-  // first), for messages; 0 when the source does not count lines.
-  virtual int LinePosition() const { return 0; }
 };
 
 // The bytes every token reader passes over: blank, tab and the pad byte.
@@ -82,31 +58,14 @@ inline constexpr std::array<bool, 256> kSeparator = [] {
   return separator;
 }();
 
-struct LocalFrame {
-  std::array<std::int16_t, kVariableCount> value{};
-};
-
-enum FrameKind : std::uint16_t { kFrameGosub = 1, kFrameFor = 2 };
-
-struct alignas(128) ControlFrame {   // a power-of-two size: frames are found by a shift
-  std::uint16_t kind = 0;
-  const std::uint8_t* resumeAt = nullptr;
-  std::uint32_t resumeGeneration = 0;   // direct-line generation when resumeAt is in the token line
-  LocalFrame* savedLocals = nullptr;
-  LocalFrame locals;
-  // The loop variable: a global or local variable, or, when null, the array
-  // element arrayIndex. An element is kept by its index, never its address: the
-  // array moves whenever the stored program changes size, and next finds the
-  // element where the array stands then.
-  std::int16_t* loopVariable = nullptr;
-  std::int16_t arrayIndex = 0;
-  std::int16_t limit = 0;
-  std::int16_t step = 0;
-};
+// The compiled forms are found by their offset in the program area: every offset
+// must have its slot.
+static_assert(ExpressionCache::kOffsets >= kProgramAreaSize);
+static_assert(StatementCache::kOffsets >= kProgramAreaSize);
 
 class Interpreter {
 public:
-  Interpreter(Screen& screen, GraphicsPlane& plane, InputChannel& input,
+  Interpreter(Screen& screen, GraphicsPlane& plane, InputSource& input,
               platform::Services& services);
 
   // --- start-up and the driver (the interpreter thread's top level) ---------
@@ -140,8 +99,8 @@ public:
   void UseCompiledCode(bool use) { useCompiled_ = use; }
 
   // --- state that tests and the file code look at ---------------------------
-  std::span<const std::uint8_t> ProgramArea() const { return {programArea_.data(), kProgramAreaSize}; }
-  std::uint16_t ProgramSize() const { return programSize_; }
+  std::span<const std::uint8_t> ProgramArea() const { return program_.Area(); }
+  std::uint16_t ProgramSize() const { return program_.Size(); }
   std::span<const std::uint8_t> TokenLine() const { return tokenLine_; }
   std::int16_t Global(char letter) const { return globals_[letter - 'A']; }
   std::u16string_view CurrentFileName() const { return std::u16string_view(currentFileName_.data()); }
@@ -149,7 +108,8 @@ public:
   bool StopFlag() const { return stopFlag_; }
 
   // --- building blocks, public for the tests ---------------------------------
-  // Tokenizes source into the token line; false when rejected (reported unless silent).
+  // Replaces the token line with source tokenized, a new direct line (its
+  // generation moves on); false when rejected (reported unless silent).
   bool Tokenize(std::u16string_view source, bool silent);
   void NewProgram();
   void StoreLine();
@@ -158,15 +118,7 @@ public:
   // the first failed write.
   bool ListLines(OutputStream* stream, std::uint16_t first, std::uint16_t last);
   // Formats with %d %x %s %c (one argument each, in order) to the console or a stream.
-  struct Arg {
-    long number = 0;
-    std::u16string_view text{};
-    Arg(long n) : number(n) {}
-    Arg(int n) : number(n) {}
-    Arg(unsigned n) : number(n) {}
-    Arg(std::u16string_view t) : text(t) {}
-    Arg(const char16_t* t) : text(t) {}
-  };
+  using Arg = FormatArg;
   bool FormatOutput(OutputStream* stream, std::u16string_view format,
                     std::initializer_list<Arg> args = {});
 
@@ -191,8 +143,8 @@ private:
   }
   void PutBack() { --execPointer_; }
   std::uint16_t ReadOperand() { std::uint16_t v = ReadU16(execPointer_); execPointer_ += 2; return v; }
-  // Copies the UTF-16 run at ExecPointer (after a string or text marker) into out,
-  // terminated, cut to fit; moves ExecPointer past the run's 0 unit. Returns the
+  // Copies the UTF-16 run at execPointer_ (after a string or text marker) into out,
+  // terminated, cut to fit; moves execPointer_ past the run's 0 unit. Returns the
   // number of units copied.
   std::size_t CopyUnits(std::span<char16_t> out);
   // A variable's 16 bits, wherever it lives (a variable, or an array element in
@@ -209,13 +161,19 @@ private:
   // The offset of p in the stored program, or a value of at least ProgramSize()
   // when p is not in it (the token line buffer, say).
   std::uintptr_t ProgramOffset(Position p) const {
-    return reinterpret_cast<std::uintptr_t>(p) - reinterpret_cast<std::uintptr_t>(programArea_.data());
+    return reinterpret_cast<std::uintptr_t>(p) - reinterpret_cast<std::uintptr_t>(program_.Data());
   }
   bool InTokenLine(Position p) const {
     return p >= tokenLine_.data() && p < tokenLine_.data() + kTokenLineSize;
   }
+  // The end of the buffer holding p: the token line, the answer being evaluated
+  // or the program area.
   Position LimitOf(Position p) const {
-    return InTokenLine(p) ? tokenLine_.data() + kTokenLineSize : programArea_.data() + kProgramAreaSize;
+    if (InTokenLine(p)) return tokenLine_.data() + kTokenLineSize;
+    if (!answerLine_.empty() && p >= answerLine_.data() && p < answerLine_.data() + answerLine_.size()) {
+      return answerLine_.data() + answerLine_.size();
+    }
+    return program_.Data() + kProgramAreaSize;
   }
   // The end of the token line holding p. Within the stored line entered last the
   // record's length gives it at once (record lengths and end marks always agree).
@@ -228,18 +186,9 @@ private:
   }
 
   // --- the program store -------------------------------------------------------
-  // Whether a line's record begins at p: it lies wholly before the end mark, has a
-  // line number other than 0 and a length that covers at least its 4-byte header.
-  // Every walk along the records stops where this is false, so no byte pattern
-  // can make a walk loop or leave the stored program.
-  bool IsRecord(const Byte* p) const {
-    const auto offset = static_cast<std::size_t>(p - programArea_.data());
-    if (offset + 4 > programSize_) return false;
-    const std::size_t length = ReadU16(p + 2);
-    return ReadU16(p) != 0 && length >= 4 && offset + length + 2 <= programSize_;
-  }
-  Byte* FindLine(std::uint16_t number);
-  Byte* FindLineAtOrAfter(std::uint16_t number);
+  Byte* FindLine(std::uint16_t number) { return program_.FindLine(number); }
+  Byte* FindLineAtOrAfter(std::uint16_t number) { return program_.FindLineAtOrAfter(number); }
+  bool IsRecord(const Byte* p) const { return program_.IsRecord(p); }
   bool RunFrom(std::uint16_t number);
   int TokenLineLength() const;   // offset of the token line's end mark + 1
   void ClearRuntime();
@@ -247,13 +196,13 @@ private:
 
   // --- expressions ----------------------------------------------------------
   int EvalExpression();
-  // Evaluates a stored expression from its compiled code (ExecPointer already
+  // Evaluates a stored expression from its compiled code (execPointer_ already
   // moved past it).
   int RunCompiled(const ExpressionCache::Entry& entry);
   // Evaluates a compiled expression into value, its common short shapes without
   // RunCompiled; false after reporting an error.
   bool EvalCompiled(const ExpressionCache::Entry& entry, int& value);
-  std::span<const Byte> StoredProgram() const { return {programArea_.data(), programSize_}; }
+  std::span<const Byte> StoredProgram() const { return program_.Stored(); }
   int EvalLevel(int minLevel);
   int EvalFactor();
   // The factors that cannot fail (a variable or a constant), read at once; false,
@@ -261,7 +210,7 @@ private:
   bool SimpleFactor(int& value) {
     const Byte b = NextTokenByte();
     if (b >= 'A' && b <= 'Z') { value = globals_[b - 'A']; return true; }
-    if (b >= 'a' && b <= 'z') { value = currentLocals_->value[b - 'a']; return true; }
+    if (b >= 'a' && b <= 'z') { value = control_.Locals().value[b - 'a']; return true; }
     if (b == kTokDecimal || b == kTokHex) { value = static_cast<std::int16_t>(ReadOperand()); return true; }
     PutBack();
     return false;
@@ -289,13 +238,27 @@ private:
   // --- compiled statements -------------------------------------------------------
   using Landing = StatementCache::Landing;
   using Step = StatementCache::Step;
-  // Runs compiled steps from the statement start at ExecPointer (its continue
+  // Runs compiled steps from the statement start at execPointer_ (its continue
   // position set and the break request looked at) until a stop (true), or until
-  // the statement loop must go on from ExecPointer itself (false): a break request,
+  // the statement loop must go on from execPointer_ itself (false): a break request,
   // a slow landing, or a return into a direct line.
   bool RunSteps();
   bool LandingForResume(const ControlFrame* frame, std::size_t at, Landing& landing);
+  // Compiles the statement at offset into its step (a call step unless one of the
+  // compilers below specialises it) and keeps it in the statement cache.
   const Step& CompileStep(std::size_t offset);
+  // One compiler per specialised step kind: each fills `step` and returns true,
+  // or returns false when the statement's reading may depend on values.
+  bool CompileAssignment(std::size_t offset, Step& step);
+  bool CompileArrayAssignment(std::size_t offset, Step& step);
+  bool CompileIf(std::size_t offset, Step& step);
+  bool CompileJump(std::size_t offset, Step& step);
+  bool CompilePset(std::size_t offset, Step& step);
+  const ExpressionCache::Entry* ConstantTarget(std::size_t at, Landing& jump);
+  // Moves execution to `landing` from the step at `at`: true when the step loop
+  // goes on at `at` (the landing's statement start), false when it hands over to
+  // the statement loop at execPointer_ (a slow landing, a break request).
+  bool Land(const Landing& landing, std::size_t& at);
   const Landing& LandingAfter(std::size_t offset) {
     const Landing& known = statementCache_.LandingAt(offset);
     return known.kind != Landing::Kind::kUnknown ? known : FindLanding(offset);
@@ -303,7 +266,7 @@ private:
   const Landing& FindLanding(std::size_t offset);
   Landing EntryLanding(std::size_t record) const;
   const ExpressionCache::Entry* CompiledExpressionAt(std::size_t offset) {
-    return offset < programSize_ ? expressionCache_.Find(StoredProgram(), offset) : nullptr;
+    return offset < program_.Size() ? expressionCache_.Find(StoredProgram(), offset) : nullptr;
   }
   void JumpToLine(int number);     // goto: find, switch to program mode, enter
   void DoIf();
@@ -335,6 +298,17 @@ private:
   void DoGraph();
   void DoPset();
   void DoList();
+  // Listing one record's tokens after its number: each token as the text that
+  // tokenizes back to it. The state carries what the item before left behind: a
+  // constant (a pad after it must not join two constants) or a decimal 0 (an x
+  // after it must not make a hexadecimal constant).
+  struct ListingState {
+    bool afterConstant = true;   // the line number is a constant
+    bool afterZero = false;
+  };
+  bool ListRecordTokens(OutputStream* stream, const Byte* record);
+  bool ListToken(OutputStream* stream, const Byte* record, const Byte*& p, ListingState& state);
+  bool ListConstant(OutputStream* stream, const Byte* p, bool& zero);
   void DoSave();
 
   // --- input and point functions ---------------------------------------------
@@ -356,8 +330,16 @@ private:
 
   Screen& screen_;
   GraphicsPlane& plane_;
-  InputChannel& input_;
+  InputSource& input_;
   platform::Services& services_;
+  // The console as an output stream: formatted output that names no stream.
+  class ConsoleStream final : public OutputStream {
+  public:
+    explicit ConsoleStream(Screen& screen) : screen_(screen) {}
+    bool Write(std::u16string_view units) override { screen_.PutText(units); return true; }
+  private:
+    Screen& screen_;
+  } console_{screen_};
 
   // Positions and line numbers.
   Position execPointer_ = nullptr;
@@ -390,29 +372,21 @@ private:
   std::array<char16_t, kSourceLineSize> sourceLine_{};
   alignas(4) std::array<Byte, kTokenLineSize> tokenLine_{};
   std::uint32_t directGeneration_ = 1;
+  // The tokenized answer to input being evaluated, innermost first (empty when
+  // none): expressions read from it as from the token line.
+  std::span<const Byte> answerLine_;
   std::array<char16_t, kFileNameSize> currentFileName_{};
 
-  // The program: LineRecords, the end mark, then the free rest (the array @).
-  // Guard bytes after the area hold end marks so that no reader can run past it.
-  alignas(4) std::array<Byte, kProgramAreaSize + 8> programArea_{};
-  std::uint16_t programSize_ = 2;
+  // The program, and the compiled forms of its statements and expressions (which
+  // every change of the program discards).
+  ProgramStore program_;
   ExpressionCache expressionCache_;
   StatementCache statementCache_;
-  static constexpr std::uint16_t kNoLine = 0xFFFF;
-  static constexpr std::size_t kLineIndexSize = 32768;
-  // Record offset by line number, for the numbers below lineIndexEnd_; filled when
-  // first needed (lineIndexValid_).
-  std::unique_ptr<std::uint16_t[]> lineIndex_ = std::make_unique_for_overwrite<std::uint16_t[]>(kLineIndexSize);
-  std::size_t lineIndexEnd_ = 0;
-  bool lineIndexValid_ = false;
   bool useCompiled_ = true;
 
   // Variables and the control stack.
   std::array<std::int16_t, kVariableCount> globals_{};
-  LocalFrame topLevelLocals_;
-  LocalFrame* currentLocals_ = &topLevelLocals_;
-  std::array<ControlFrame, kControlSlots> controlStack_{};
-  int controlDepth_ = 0;
+  ControlStack control_;
 
   std::uint32_t randState_ = 0;
 };

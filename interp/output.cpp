@@ -1,29 +1,10 @@
-// Formatted output to the console or a program file, and the language's error
-// messages. Every message ends in "\a\r\n": the console beeps and goes on on a new
-// row.
+// Formatted output to the console or a program file, and the reporting of the
+// language's errors on the console.
+#include "interp/format.h"
 #include "interp/interpreter.h"
 
 namespace vz {
 namespace {
-
-constexpr std::u16string_view MessageOf(Error error) {
-  switch (error) {
-  case Error::Syntax: return u"Syntax Error in %d\a\r\n";
-  case Error::DivideByZero: return u"Divide by 0 in %d\a\r\n";
-  case Error::ArraySubscript: return u"Out of Array Subscription in %d\a\r\n";
-  case Error::LineNotFound: return u"Line Number %d not Found in %d\a\r\n";
-  case Error::StackOverflow: return u"Stack Overflow in %d\a\r\n";
-  case Error::StackUnderflow: return u"Stack Underflow in %d\a\r\n";
-  case Error::NextWithoutFor: return u"Next without For in %d\a\r\n";
-  case Error::OutOfMemory: return u"Out of memory in %d\a\r\n";
-  case Error::LoadError: return u"File Not Found or Load Error in %d\a\r\n";
-  case Error::CantContinue: return u"Can't Continue in %d\a\r\n";
-  case Error::SaveError: return u"Save Error in %d\a\r\n";
-  case Error::Parameter: return u"Parameter Error in %d\a\r\n";
-  case Error::InvalidLineNumber: return u"Invalid Line Number 0\a\r\n";
-  }
-  return u"";
-}
 
 // Collects formatted units in a fixed buffer and hands them on whenever it fills,
 // so that text of any length is written whole.
@@ -55,22 +36,19 @@ private:
 
 } // namespace
 
-bool Interpreter::FormatOutput(OutputStream* stream, std::u16string_view format,
-                               std::initializer_list<Arg> args) {
+bool FormatTo(OutputStream& out, std::u16string_view format, std::initializer_list<FormatArg> args) {
   bool ok = true;
   auto flush = [&](std::u16string_view units) {
-    if (units.empty()) return;
-    if (stream == nullptr) screen_.PutText(units);
-    else if (!stream->Write(units)) ok = false;
+    if (!units.empty() && !out.Write(units)) ok = false;
   };
   FormatBuffer buffer;
-  const Arg* next = args.begin();
+  const FormatArg* next = args.begin();
   for (std::size_t i = 0; i < format.size(); ++i) {
     const char16_t c = format[i];
     if (c != u'%' || i + 1 >= format.size()) { buffer.Put(c, flush); continue; }
     const char16_t conversion = format[++i];
     if (conversion == u'%') { buffer.Put(u'%', flush); continue; }
-    const Arg arg = next != args.end() ? *next++ : Arg(0);
+    const FormatArg arg = next != args.end() ? *next++ : FormatArg(0);
     switch (conversion) {
     case u'd': buffer.PutNumber(arg.number, 10, flush); break;
     case u'x': buffer.PutNumber(arg.number, 16, flush); break;
@@ -81,6 +59,11 @@ bool Interpreter::FormatOutput(OutputStream* stream, std::u16string_view format,
   }
   flush(buffer.View());
   return ok;
+}
+
+bool Interpreter::FormatOutput(OutputStream* stream, std::u16string_view format,
+                               std::initializer_list<Arg> args) {
+  return FormatTo(stream != nullptr ? *stream : console_, format, args);
 }
 
 void Interpreter::ReportError(Error error, unsigned lineSought) {

@@ -2,7 +2,7 @@
 // step kind mirrors one statement routine; where the routine would read bytes
 // that the step has already read at compile time, the step goes straight to what
 // that reading found (a variable, a compiled expression, a target record).
-#include "interp/control_stack.h"
+#include "interp/frame_routines.h"
 #include "interp/eval_compiled.h"
 #include "interp/interpreter.h"
 
@@ -23,7 +23,7 @@ std::size_t SkipBlanks(const std::uint8_t* program, std::size_t at) {
 // Entering a record (goto, gosub, the end of the line before it): its first
 // statement start, or a slow landing when the line holds nothing but separators.
 Landing Interpreter::EntryLanding(std::size_t record) const {
-  const Byte* const program = programArea_.data();
+  const Byte* const program = program_.Data();
   std::size_t at = record + 4;
   while (kSeparator[program[at]]) ++at;
   const auto recordOffset = static_cast<std::uint16_t>(record);
@@ -36,7 +36,7 @@ Landing Interpreter::EntryLanding(std::size_t record) const {
 // Where the statement loop goes on from `offset`: past separators, and past the end
 // of the line into the next record. The end mark is left to the loop, which stops.
 const Landing& Interpreter::FindLanding(std::size_t offset) {
-  const Byte* const program = programArea_.data();
+  const Byte* const program = program_.Data();
   std::size_t at = offset;
   while (kSeparator[program[at]]) ++at;
   Landing landing{StatementCache::kNoRecord, 0, static_cast<std::uint16_t>(at), Landing::Kind::kStatement};
@@ -53,92 +53,129 @@ const Landing& Interpreter::FindLanding(std::size_t offset) {
   return statementCache_.LandingAt(offset);
 }
 
+// A goto target whose expression, starting at `at`, is a constant line that
+// exists: that expression, with `jump` set to the landing that enters the line.
+// Null for any other target, which is left to the routine (it reports a missing line).
+const ExpressionCache::Entry* Interpreter::ConstantTarget(std::size_t at, Landing& jump) {
+  const ExpressionCache::Entry* entry = CompiledExpressionAt(at);
+  if (entry == nullptr || entry->shape != ExpressionCache::Shape::kConst) return nullptr;
+  const Byte* record = FindLine(static_cast<std::uint16_t>(entry->constant));
+  if (record == nullptr) return nullptr;
+  jump = EntryLanding(static_cast<std::size_t>(record - program_.Data()));
+  return entry;
+}
+
+// variable=value, global (A..Z) or local (a..z).
+bool Interpreter::CompileAssignment(std::size_t offset, Step& step) {
+  const Byte* const program = program_.Data();
+  const Byte b = program[offset];
+  const std::size_t equals = SkipBlanks(program, offset + 1);
+  const ExpressionCache::Entry* value = program[equals] == '=' ? CompiledExpressionAt(equals + 1) : nullptr;
+  if (value == nullptr) return false;
+  step.kind = b <= 'Z' ? StepKind::kAssignGlobal : StepKind::kAssignLocal;
+  step.variable = static_cast<std::uint8_t>(b <= 'Z' ? b - 'A' : b - 'a');
+  step.first = value;
+  step.next = LandingAfter(equals + 1 + value->length);
+  return true;
+}
+
+// @(index)=value, with ( or [ and ) or ].
+bool Interpreter::CompileArrayAssignment(std::size_t offset, Step& step) {
+  const Byte* const program = program_.Data();
+  const std::size_t open = SkipBlanks(program, offset + 1);
+  const ExpressionCache::Entry* index =
+      program[open] == '(' || program[open] == '[' ? CompiledExpressionAt(open + 1) : nullptr;
+  if (index == nullptr) return false;
+  const std::size_t close = SkipBlanks(program, open + 1 + index->length);
+  const std::size_t equals = SkipBlanks(program, close + 1);
+  const ExpressionCache::Entry* value =
+      (program[close] == ')' || program[close] == ']') && program[equals] == '='
+          ? CompiledExpressionAt(equals + 1) : nullptr;
+  if (value == nullptr) return false;
+  step.kind = StepKind::kAssignArray;
+  step.first = index;
+  step.second = value;
+  step.next = LandingAfter(equals + 1 + value->length);
+  return true;
+}
+
+// if condition then ...: a false condition goes on at the end of the line; a true
+// one at the statement after then, or at the line of a then followed by a number.
+bool Interpreter::CompileIf(std::size_t offset, Step& step) {
+  const Byte* const program = program_.Data();
+  const ExpressionCache::Entry* condition = CompiledExpressionAt(offset + 1);
+  if (condition == nullptr) return false;
+  const std::size_t then = SkipBlanks(program, offset + 1 + condition->length);
+  if (program[then] != kThen) return false;
+  const std::size_t afterThen = SkipBlanks(program, then + 1);
+  const Byte* end = SkipToEndOfLine(program + then + 1, program + kProgramAreaSize);
+  Landing jump{};
+  if (program[afterThen] == kTokDecimal) {
+    if (ConstantTarget(afterThen, jump) == nullptr) return false;
+  } else {
+    jump = LandingAfter(afterThen);
+  }
+  step.kind = StepKind::kIf;
+  step.first = condition;
+  step.next = LandingAfter(static_cast<std::size_t>(end - program));
+  step.jump = jump;
+  return true;
+}
+
+// goto or gosub to a constant line that exists.
+bool Interpreter::CompileJump(std::size_t offset, Step& step) {
+  const ExpressionCache::Entry* target = ConstantTarget(offset + 1, step.jump);
+  if (target == nullptr) return false;
+  step.kind = program_.Data()[offset] == kGoto ? StepKind::kGoto : StepKind::kGosub;
+  step.end = static_cast<std::uint16_t>(offset + 1 + target->length);
+  return true;
+}
+
+// pset x,y.
+bool Interpreter::CompilePset(std::size_t offset, Step& step) {
+  const Byte* const program = program_.Data();
+  const ExpressionCache::Entry* x = CompiledExpressionAt(offset + 1);
+  if (x == nullptr) return false;
+  const std::size_t comma = SkipBlanks(program, offset + 1 + x->length);
+  const ExpressionCache::Entry* y = program[comma] == ',' ? CompiledExpressionAt(comma + 1) : nullptr;
+  if (y == nullptr) return false;
+  step.kind = StepKind::kPset;
+  step.first = x;
+  step.second = y;
+  step.next = LandingAfter(comma + 1 + y->length);
+  return true;
+}
+
 const StatementCache::Step& Interpreter::CompileStep(std::size_t offset) {
-  const Byte* const program = programArea_.data();
+  const Byte* const program = program_.Data();
   const Byte b = program[offset];
   Step step{};
-  step.kind = StepKind::kCall;
-  // A goto target whose expression, starting at `at`, is a constant line that
-  // exists: that expression, with `jump` set to the landing that enters the line.
-  // Null for any other target, which is left to the routine (it reports a missing line).
-  auto constantTarget = [&](std::size_t at, Landing& jump) -> const ExpressionCache::Entry* {
-    const ExpressionCache::Entry* entry = CompiledExpressionAt(at);
-    if (entry == nullptr || entry->shape != ExpressionCache::Shape::kConst) return nullptr;
-    const Byte* record = FindLine(static_cast<std::uint16_t>(entry->constant));
-    if (record == nullptr) return nullptr;
-    jump = EntryLanding(static_cast<std::size_t>(record - program));
-    return entry;
-  };
-
+  bool specialised = true;
   if ((b >= 'A' && b <= 'Z') || (b >= 'a' && b <= 'z')) {
-    const std::size_t equals = SkipBlanks(program, offset + 1);
-    const ExpressionCache::Entry* value = program[equals] == '=' ? CompiledExpressionAt(equals + 1) : nullptr;
-    if (value != nullptr) {
-      step.kind = b <= 'Z' ? StepKind::kAssignGlobal : StepKind::kAssignLocal;
-      step.variable = static_cast<std::uint8_t>(b <= 'Z' ? b - 'A' : b - 'a');
-      step.first = value;
-      step.next = LandingAfter(equals + 1 + value->length);
-    }
+    specialised = CompileAssignment(offset, step);
   } else if (b == '@') {
-    // @(index)=value, with ( or [ and ) or ].
-    const std::size_t open = SkipBlanks(program, offset + 1);
-    const ExpressionCache::Entry* index =
-        program[open] == '(' || program[open] == '[' ? CompiledExpressionAt(open + 1) : nullptr;
-    if (index != nullptr) {
-      const std::size_t close = SkipBlanks(program, open + 1 + index->length);
-      const std::size_t equals = SkipBlanks(program, close + 1);
-      const ExpressionCache::Entry* value =
-          (program[close] == ')' || program[close] == ']') && program[equals] == '='
-              ? CompiledExpressionAt(equals + 1) : nullptr;
-      if (value != nullptr) {
-        step.kind = StepKind::kAssignArray;
-        step.first = index;
-        step.second = value;
-        step.next = LandingAfter(equals + 1 + value->length);
-      }
-    }
+    specialised = CompileArrayAssignment(offset, step);
   } else if (b == kIf) {
-    const ExpressionCache::Entry* condition = CompiledExpressionAt(offset + 1);
-    const std::size_t then = condition != nullptr ? SkipBlanks(program, offset + 1 + condition->length) : 0;
-    if (condition != nullptr && program[then] == kThen) {
-      // A false condition goes on at the end of the line; a true one at the
-      // statement after then, or at the line of a then followed by a number.
-      const std::size_t afterThen = SkipBlanks(program, then + 1);
-      const Byte* end = SkipToEndOfLine(program + then + 1, program + kProgramAreaSize);
-      Landing jump{};
-      bool known = true;
-      if (program[afterThen] == kTokDecimal) known = constantTarget(afterThen, jump) != nullptr;
-      else jump = LandingAfter(afterThen);
-      if (known) {
-        step.kind = StepKind::kIf;
-        step.first = condition;
-        step.next = LandingAfter(static_cast<std::size_t>(end - program));
-        step.jump = jump;
-      }
-    }
+    specialised = CompileIf(offset, step);
   } else if (b == kGoto || b == kGosub) {
-    if (const ExpressionCache::Entry* target = constantTarget(offset + 1, step.jump)) {
-      step.kind = b == kGoto ? StepKind::kGoto : StepKind::kGosub;
-      step.end = static_cast<std::uint16_t>(offset + 1 + target->length);
-    }
+    specialised = CompileJump(offset, step);
+  } else if (b == kPset) {
+    specialised = CompilePset(offset, step);
   } else if (b == kReturn) {
     step.kind = StepKind::kReturn;
   } else if (b == kNext) {
     step.kind = StepKind::kNext;
     step.next = LandingAfter(offset + 1);
-  } else if (b == kPset) {
-    const ExpressionCache::Entry* x = CompiledExpressionAt(offset + 1);
-    const std::size_t comma = x != nullptr ? SkipBlanks(program, offset + 1 + x->length) : 0;
-    const ExpressionCache::Entry* y = x != nullptr && program[comma] == ',' ? CompiledExpressionAt(comma + 1) : nullptr;
-    if (y != nullptr) {
-      step.kind = StepKind::kPset;
-      step.first = x;
-      step.second = y;
-      step.next = LandingAfter(comma + 1 + y->length);
-    }
   } else if (b == kRem || b == '\'') {
     step.kind = StepKind::kSkip;
     step.next = LandingAfter(static_cast<std::size_t>(SkipToEndOfLine(program + offset + 1, program + kProgramAreaSize) - program));
+  } else {
+    specialised = false;
+  }
+  // Every other statement, and one whose compiler declined, runs by its own routine.
+  if (!specialised) {
+    step = Step{};
+    step.kind = StepKind::kCall;
   }
   statementCache_.SetStep(offset, step);
   return statementCache_.StepAt(offset);
@@ -148,17 +185,44 @@ const StatementCache::Step& Interpreter::CompileStep(std::size_t offset) {
 // a direct line, back to direct mode there (false: the statement loop goes on).
 bool Interpreter::LandingForResume(const ControlFrame* frame, std::size_t at, Landing& landing) {
   const std::uintptr_t offset = ProgramOffset(frame->resumeAt);
-  if (offset < programSize_) {
+  if (offset < program_.Size()) {
     landing = LandingAfter(offset);
     return true;
   }
-  continuePointer_ = programArea_.data() + at;
+  continuePointer_ = program_.Data() + at;
   ResumeAt(frame->resumeAt, frame->resumeGeneration);
   return false;
 }
 
+// Kept inline in the step loop: it runs after every step.
+[[gnu::always_inline]] inline bool Interpreter::Land(const Landing& landing, std::size_t& at) {
+  Byte* const program = program_.Data();
+  if (landing.kind == Landing::Kind::kEnter || landing.kind == Landing::Kind::kNextLine) {
+    // A break request is taken in the line that ends, before the next is entered.
+    if (landing.kind == Landing::Kind::kNextLine && breakRequest_.load(std::memory_order_relaxed) != 0) [[unlikely]] {
+      execPointer_ = program + landing.record - 1;
+      return false;
+    }
+    currentLine_ = landing.line;
+    lineRecord_ = program + landing.record;
+  } else if (landing.kind != Landing::Kind::kStatement) {
+    if (landing.record != StatementCache::kNoRecord) {
+      currentLine_ = landing.line;
+      lineRecord_ = program + landing.record;
+    }
+    execPointer_ = program + landing.position;
+    return false;
+  }
+  at = landing.position;
+  if (breakRequest_.load(std::memory_order_relaxed) != 0) [[unlikely]] {
+    execPointer_ = program + at;   // the statement loop takes the break here
+    return false;
+  }
+  return true;
+}
+
 bool Interpreter::RunSteps() {
-  Byte* const program = programArea_.data();
+  Byte* const program = program_.Data();
   const Step* const steps = statementCache_.Steps();
   std::size_t at = static_cast<std::size_t>(execPointer_ - program);
   // The continue position is only looked at by cont and by statement routines; it
@@ -183,7 +247,7 @@ bool Interpreter::RunSteps() {
       // Back to direct mode (a return into a direct line), or tron: the loop goes on.
       if (directMode_ || traceFlag_) return false;
       const std::uintptr_t end = ProgramOffset(execPointer_);
-      if (end >= programSize_) return false;
+      if (end >= program_.Size()) return false;
       landing = LandingAfter(end);
       break;
     }
@@ -198,7 +262,7 @@ bool Interpreter::RunSteps() {
     case StepKind::kAssignLocal: {
       int value;
       if (!EvalCompiled(*step->first, value)) return stopHere();
-      currentLocals_->value[step->variable] = static_cast<std::int16_t>(value);
+      control_.Locals().value[step->variable] = static_cast<std::int16_t>(value);
       landing = step->next;
       break;
     }
@@ -248,27 +312,7 @@ bool Interpreter::RunSteps() {
       break;
     }
     }
-    if (landing.kind == Landing::Kind::kEnter || landing.kind == Landing::Kind::kNextLine) {
-      // A break request is taken in the line that ends, before the next is entered.
-      if (landing.kind == Landing::Kind::kNextLine && breakRequest_.load(std::memory_order_relaxed) != 0) [[unlikely]] {
-        execPointer_ = program + landing.record - 1;
-        return false;
-      }
-      currentLine_ = landing.line;
-      lineRecord_ = program + landing.record;
-    } else if (landing.kind != Landing::Kind::kStatement) {
-      if (landing.record != StatementCache::kNoRecord) {
-        currentLine_ = landing.line;
-        lineRecord_ = program + landing.record;
-      }
-      execPointer_ = program + landing.position;
-      return false;
-    }
-    at = landing.position;
-    if (breakRequest_.load(std::memory_order_relaxed) != 0) [[unlikely]] {
-      execPointer_ = program + at;   // the statement loop takes the break here
-      return false;
-    }
+    if (!Land(landing, at)) return false;
   }
 }
 

@@ -79,12 +79,14 @@ public:
     usedEnd_ = 0;
   }
 
+  // One step and one landing for every offset of the program area.
+  static constexpr std::size_t kOffsets = kProgramAreaSize;
+
 private:
   void MarkUsed(std::size_t offset) {
     if (offset >= usedEnd_) usedEnd_ = offset + 1;
   }
 
-  static constexpr std::size_t kOffsets = 49152;
   ZeroedTable<Step, kOffsets> steps_;
   ZeroedTable<Landing, kOffsets> landings_;
   std::size_t usedEnd_ = 0;   // steps and landings at offsets from here on are unused

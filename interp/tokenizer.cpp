@@ -1,6 +1,9 @@
-// Source line -> token line, in one left-to-right pass with one unit of
-// look-ahead. The only producer of token bytes.
-#include "interp/interpreter.h"
+// The tokenizer: one left-to-right pass with one unit of look-ahead, a reader for
+// each kind of item (number, word, string, comment) writing into a bounded buffer.
+#include "interp/tokenizer.h"
+
+#include "interp/input_source.h"
+#include "interp/tokens.h"
 
 namespace vz {
 namespace {
@@ -41,95 +44,121 @@ private:
   bool overflow_ = false;
 };
 
+// What a reader leaves behind: more of the line to read, the line read to its
+// end (a comment takes the rest), or a rejected line.
+enum class Read { More, End, Fail };
+
+class LineTokenizer {
+public:
+  LineTokenizer(std::u16string_view source, std::span<std::uint8_t> tokenLine)
+      : source_(source), out_(tokenLine) {}
+
+  bool Run() {
+    Read read = Read::More;
+    while (read == Read::More && next_ < source_.size()) read = Item();
+    if (read == Read::Fail) return false;
+    out_.Align();
+    out_.Byte(kTokEol);
+    return !out_.Overflow();
+  }
+
+private:
+  char16_t Raw(std::size_t i) const { return i < source_.size() ? source_[i] : 0; }
+  char16_t At(std::size_t i) const { return Fold(Raw(i)); }
+
+  // One item at next_: a blank, a pad, a single byte, or what a reader takes.
+  Read Item() {
+    const char16_t c = At(next_);
+    if (c == u'\n' || c == u'\r' || c == kCancelCode) return Read::End;
+    if (Raw(next_) == 0xFEFF) { out_.Byte(kTokPad); ++next_; return Read::More; }
+    if (c == u' ' || c == u'\t') { out_.Byte(static_cast<std::uint8_t>(c)); ++next_; return Read::More; }
+    if (c < 0x20) return Read::Fail;
+    if (IsDigit(c)) return Number();
+    if (IsLetter(c)) return Word();
+    if (c == u'\'') {
+      out_.Byte('\'');
+      ++next_;
+      return Comment();
+    }
+    if (c == u'"') return String();
+    if (c <= 0x7F) { out_.Byte(static_cast<std::uint8_t>(c)); ++next_; return Read::More; }
+    return Read::Fail;   // any other unit above 0x7F outside strings and comments
+  }
+
+  // A constant: 0x and hexadecimal digits (kept to 16 bits), or decimal digits
+  // up to 32767.
+  Read Number() {
+    out_.Align();
+    if (At(next_) == u'0' && At(next_ + 1) == u'x') {
+      out_.Byte(kTokHex);
+      next_ += 2;
+      unsigned value = 0;
+      for (int d; (d = HexDigit(At(next_))) >= 0; ++next_) value = (value * 16 + d) & 0xFFFF;
+      out_.Word(static_cast<std::uint16_t>(value));
+      return Read::More;
+    }
+    out_.Byte(kTokDecimal);
+    unsigned value = 0;
+    for (; IsDigit(At(next_)); ++next_) {
+      value = value * 10 + (At(next_) - u'0');
+      if (value > 32767) return Read::Fail;
+    }
+    out_.Word(static_cast<std::uint16_t>(value));
+    return Read::More;
+  }
+
+  // A single letter is a variable; two or more begin a keyword, matched without
+  // regard to case. rem takes the rest of the line as its comment.
+  Read Word() {
+    const char16_t c = At(next_);
+    if (!IsLetter(At(next_ + 1))) { out_.Byte(static_cast<std::uint8_t>(c)); ++next_; return Read::More; }
+    for (const KeywordEntry& entry : KeywordsFor(Lower(c))) {
+      std::size_t k = 0;
+      while (k < entry.text.size() && Lower(At(next_ + k)) == entry.text[k]) ++k;
+      if (k != entry.text.size()) continue;
+      out_.Byte(entry.token);
+      next_ += k;
+      return entry.token == kRem ? Comment() : Read::More;
+    }
+    return Read::Fail;
+  }
+
+  // The rest of the line, up to a CR, as text.
+  Read Comment() {
+    out_.Align();
+    out_.Byte(kTokText);
+    CopyUnitsUntil(u'\r');
+    return Read::End;
+  }
+
+  // A string constant: the units up to the closing quote, which must be there.
+  Read String() {
+    out_.Align();
+    out_.Byte(kTokString);
+    ++next_;
+    CopyUnitsUntil(u'"');
+    if (next_ >= source_.size()) return Read::Fail;   // no closing quote before the end of the line
+    ++next_;
+    return Read::More;
+  }
+
+  // Copies units as UTF-16LE up to `stop` or the end of the source, then the 0
+  // unit that ends the run.
+  void CopyUnitsUntil(char16_t stop) {
+    while (next_ < source_.size() && source_[next_] != stop) out_.Word(source_[next_++]);
+    out_.Word(0);
+  }
+
+  std::u16string_view source_;
+  TokenWriter out_;
+  std::size_t next_ = 0;
+};
+
 } // namespace
 
-bool Interpreter::Tokenize(std::u16string_view source, bool silent) {
-  ++directGeneration_;   // whatever the buffer held is replaced
+bool TokenizeLine(std::u16string_view source, std::span<std::uint8_t> tokenLine) {
   if (auto zero = source.find(u'\0'); zero != std::u16string_view::npos) source = source.substr(0, zero);
-  const std::size_t n = source.size();
-  auto raw = [&](std::size_t i) -> char16_t { return i < n ? source[i] : 0; };
-  auto at = [&](std::size_t i) -> char16_t { return Fold(raw(i)); };
-
-  TokenWriter out(tokenLine_);
-  std::size_t i = 0;
-  bool ok = true;
-  // Copies units as UTF-16LE until `stop` says so; returns the index reached.
-  auto copyUnits = [&](std::size_t from, auto stop) {
-    while (from < n && !stop(source[from])) out.Word(source[from++]);
-    out.Word(0);
-    return from;
-  };
-
-  while (ok && i < n && raw(i) != 0) {
-    const char16_t c = at(i);
-    if (c == u'\n' || c == u'\r' || c == kCancelCode) break;
-    if (raw(i) == 0xFEFF) { out.Byte(kTokPad); ++i; continue; }
-    if (c == u' ' || c == u'\t') { out.Byte(static_cast<std::uint8_t>(c)); ++i; continue; }
-    if (c < 0x20) { ok = false; break; }
-    if (IsDigit(c)) {
-      out.Align();
-      if (c == u'0' && at(i + 1) == u'x') {
-        out.Byte(kTokHex);
-        i += 2;
-        unsigned value = 0;
-        for (int d; (d = HexDigit(at(i))) >= 0; ++i) value = (value * 16 + d) & 0xFFFF;
-        out.Word(static_cast<std::uint16_t>(value));
-      } else {
-        out.Byte(kTokDecimal);
-        unsigned value = 0;
-        for (; IsDigit(at(i)); ++i) {
-          value = value * 10 + (at(i) - u'0');
-          if (value > 32767) { ok = false; break; }
-        }
-        out.Word(static_cast<std::uint16_t>(value));
-      }
-      continue;
-    }
-    if (IsLetter(c)) {
-      if (!IsLetter(at(i + 1))) { out.Byte(static_cast<std::uint8_t>(c)); ++i; continue; }
-      std::uint8_t token = 0;
-      std::size_t length = 0;
-      for (const KeywordEntry& entry : KeywordsFor(Lower(c))) {
-        std::size_t k = 0;
-        while (k < entry.text.size() && Lower(at(i + k)) == entry.text[k]) ++k;
-        if (k == entry.text.size()) { token = entry.token; length = k; break; }
-      }
-      if (token == 0) { ok = false; break; }
-      out.Byte(token);
-      i += length;
-      if (token == kRem) {
-        out.Align();
-        out.Byte(kTokText);
-        i = copyUnits(i, [](char16_t u) { return u == u'\r'; });
-        break;
-      }
-      continue;
-    }
-    if (c == u'\'') {
-      out.Byte('\'');
-      out.Align();
-      out.Byte(kTokText);
-      i = copyUnits(i + 1, [](char16_t u) { return u == u'\r'; });
-      break;
-    }
-    if (c == u'"') {
-      out.Align();
-      out.Byte(kTokString);
-      std::size_t end = copyUnits(i + 1, [](char16_t u) { return u == u'"'; });
-      if (end >= n) { ok = false; break; }   // no closing quote before the end of the line
-      i = end + 1;
-      continue;
-    }
-    if (c <= 0x7F) { out.Byte(static_cast<std::uint8_t>(c)); ++i; continue; }
-    ok = false;   // any other unit above 0x7F outside strings and comments
-  }
-  if (ok) {
-    out.Align();
-    out.Byte(kTokEol);
-    ok = !out.Overflow();
-  }
-  if (!ok && !silent) ReportSyntaxErrorWithSource(source);
-  return ok;
+  return LineTokenizer(source, tokenLine).Run();
 }
 
 } // namespace vz

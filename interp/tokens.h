@@ -32,9 +32,6 @@ enum Token : std::uint8_t {
   kThen = 0xF0, kChr, kTo, kStep,
 };
 
-inline constexpr int kFirstStatement = kIf;
-inline constexpr int kLastStatement = kPset;
-
 struct KeywordEntry {
   std::uint8_t token;
   std::u16string_view text;

@@ -23,9 +23,9 @@ tsan_environment() {
 status=0
 for variant in normal sanitize tsan; do
   dir="$here/build-test-$variant"
-  extra=()
-  [ "$variant" = sanitize ] && extra=(-DVOROVEZE_SANITIZE=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo)
-  [ "$variant" = tsan ] && extra=(-DVOROVEZE_TSAN=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo)
+  extra=(-DVOROVEZE_WERROR=ON)
+  [ "$variant" = sanitize ] && extra+=(-DVOROVEZE_SANITIZE=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo)
+  [ "$variant" = tsan ] && extra+=(-DVOROVEZE_TSAN=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo)
   echo "== $variant build =="
   "$here/scripts/build.sh" "$dir" "${extra[@]}"
   echo "== $variant tests =="

@@ -10,7 +10,8 @@
 namespace vz::shell {
 
 inline constexpr char16_t kAboutCaption[] = u"バージョン情報 voroveZE";
-inline constexpr char16_t kAboutVersion[] = u"voroveZE Version 1.0";
+// The package's version, from the build's project version.
+inline constexpr char16_t kAboutVersion[] = u"voroveZE Version " VOROVEZE_PACKAGE_VERSION;
 inline constexpr char16_t kAboutNotice[] = u"A small BASIC with a screen editor.";
 
 class AboutDialog final : public QDialog {

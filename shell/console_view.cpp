@@ -113,13 +113,13 @@ void ConsoleView::inputMethodEvent(QInputMethodEvent* event) {
 
 QVariant ConsoleView::inputMethodQuery(Qt::InputMethodQuery query) const {
   switch (query) {
-    case Qt::ImEnabled: return true;
-    case Qt::ImCursorRectangle: return CursorCell();
-    case Qt::ImFont: return font_.font;
-    case Qt::ImCursorPosition: return 0;
-    case Qt::ImSurroundingText: return QString();
-    case Qt::ImHints: return static_cast<int>(Qt::ImhNone);
-    default: return QWidget::inputMethodQuery(query);
+  case Qt::ImEnabled: return true;
+  case Qt::ImCursorRectangle: return CursorCell();
+  case Qt::ImFont: return font_.font;
+  case Qt::ImCursorPosition: return 0;
+  case Qt::ImSurroundingText: return QString();
+  case Qt::ImHints: return static_cast<int>(Qt::ImhNone);
+  default: return QWidget::inputMethodQuery(query);
   }
 }
 

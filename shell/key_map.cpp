@@ -77,13 +77,13 @@ std::optional<int> VirtualKey(int qtKey, Qt::KeyboardModifiers modifiers) {
 
 std::u16string TypedCharacters(int qtKey, Qt::KeyboardModifiers modifiers, const QString& text) {
   switch (qtKey) {
-    case Qt::Key_Return:
-    case Qt::Key_Enter: return u"\r";
-    case Qt::Key_Backspace: return u"\b";
-    case Qt::Key_Tab:
-    case Qt::Key_Backtab: return u"\t";
-    case Qt::Key_Escape: return u"\x1b";
-    default: break;
+  case Qt::Key_Return:
+  case Qt::Key_Enter: return u"\r";
+  case Qt::Key_Backspace: return u"\b";
+  case Qt::Key_Tab:
+  case Qt::Key_Backtab: return u"\t";
+  case Qt::Key_Escape: return u"\x1b";
+  default: break;
   }
   if (ControlOnly(modifiers)) {
     // Ctrl+J is a line feed elsewhere; the console takes no line feed, so it is Enter.

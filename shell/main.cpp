@@ -15,9 +15,10 @@
 #include <QPixmap>
 #include <QTimer>
 
-#include "headless/utf8.h"
+#include "platform/display.h"
+#include "platform/utf8.h"
 #include "shell/app_icon.h"
-#include "shell/key_stream.h"
+#include "control/key_stream.h"
 #include "shell/main_window.h"
 #include "shell/message_filter.h"
 #include "shell/qt_text.h"
@@ -54,14 +55,6 @@ constexpr char kHelp[] =
     "\n"
     "Wrong arguments give status 2.\n";
 
-bool HasDisplay() {
-  for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY"}) {
-    const char* value = std::getenv(name);
-    if (value != nullptr && *value != '\0') return true;
-  }
-  return false;
-}
-
 std::optional<Options> ParseArguments(int argc, char** argv) {
   Options options;
   for (int i = 1; i < argc; ++i) {
@@ -91,7 +84,7 @@ std::optional<Options> ParseArguments(int argc, char** argv) {
 
 std::u16string ReadStandardInput() {
   std::string bytes((std::istreambuf_iterator<char>(std::cin)), std::istreambuf_iterator<char>());
-  return vz::headless::DecodeUtf8(bytes);
+  return vz::DecodeUtf8(bytes);
 }
 
 } // namespace
@@ -112,7 +105,7 @@ int main(int argc, char** argv) {
     return 0;
   }
   // A picture needs no screen: without a display the offscreen platform draws it.
-  if (options->screenshot && !HasDisplay() && std::getenv("QT_QPA_PLATFORM") == nullptr) {
+  if (options->screenshot && !vz::platform::DisplayReachable() && std::getenv("QT_QPA_PLATFORM") == nullptr) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
   }
 
@@ -134,7 +127,7 @@ int main(int argc, char** argv) {
   int status = 0;
   if (options->screenshot) {
     const QString target = *options->screenshot;
-    window.SetKeyStream(std::make_unique<vz::shell::KeyStream>(ReadStandardInput()),
+    window.SetKeyStream(std::make_unique<vz::KeyStream>(ReadStandardInput()),
                         [&window, &status, target] {
                           const QPixmap picture = window.grab();
                           if (!picture.save(target, "PNG")) {

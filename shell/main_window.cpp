@@ -68,16 +68,16 @@ MainWindow::MainWindow(QWidget* parent)
   connect(breakButton_, &QPushButton::clicked, this, [this] { RunCommand(Command::Break); });
   connect(view_, &ConsoleView::AcceleratorPressed, this, [this](Accelerator accelerator) {
     switch (accelerator) {
-      case Accelerator::About: RunCommand(Command::About); break;
-      case Accelerator::Exit: RunCommand(Command::Exit); break;
-      case Accelerator::Paste: PasteClipboard(false); break;
-      case Accelerator::Break: RunCommand(Command::Break); break;
-      case Accelerator::Menu: menuButton_->showMenu(); break;
-      case Accelerator::ZoomIn: SetZoom(view_->Zoom() + 1); break;
-      case Accelerator::ZoomOut: SetZoom(view_->Zoom() - 1); break;
-      case Accelerator::ZoomReset: SetZoom(1); break;
-      case Accelerator::Copy: CopySelection(); break;
-      case Accelerator::None: break;
+    case Accelerator::About: RunCommand(Command::About); break;
+    case Accelerator::Exit: RunCommand(Command::Exit); break;
+    case Accelerator::Paste: PasteClipboard(false); break;
+    case Accelerator::Break: RunCommand(Command::Break); break;
+    case Accelerator::Menu: menuButton_->showMenu(); break;
+    case Accelerator::ZoomIn: SetZoom(view_->Zoom() + 1); break;
+    case Accelerator::ZoomOut: SetZoom(view_->Zoom() - 1); break;
+    case Accelerator::ZoomReset: SetZoom(1); break;
+    case Accelerator::Copy: CopySelection(); break;
+    case Accelerator::None: break;
     }
   });
   connect(view_, &ConsoleView::SelectionPasteRequested, this, [this] { PasteClipboard(true); });
@@ -194,19 +194,19 @@ bool MainWindow::event(QEvent* event) {
 void MainWindow::HandlePortEvent(const PortEvent& event) {
   if (stopped_) return;   // the interpreter thread is gone; nothing is answered
   switch (event.PortKind()) {
-    case PortEvent::Kind::InputRequest:
-      HandleInputRequest(static_cast<InputKind>(event.Value()));
-      break;
-    case PortEvent::Kind::Char:
-      session_.keyboard.OnChar(static_cast<char16_t>(event.Value()));
-      break;
-    case PortEvent::Kind::Close:
-      if (stream_) {
-        FinishStream();
-      } else {
-        CloseWithoutAsking();   // the program ended the session itself
-      }
-      break;
+  case PortEvent::Kind::InputRequest:
+    HandleInputRequest(static_cast<InputKind>(event.Value()));
+    break;
+  case PortEvent::Kind::Char:
+    session_.keyboard.OnChar(static_cast<char16_t>(event.Value()));
+    break;
+  case PortEvent::Kind::Close:
+    if (stream_) {
+      FinishStream();
+    } else {
+      CloseWithoutAsking();   // the program ended the session itself
+    }
+    break;
   }
 }
 
@@ -226,7 +226,7 @@ void MainWindow::HandleInputRequest(InputKind kind) {
   keyboard.OnInputRequest(kind);   // types the type-ahead, if there is any
   if (!keyboard.InputActive()) return;
   if (stream_) {
-    if (!stream_->Answer(keyboard)) FinishStream();
+    if (!AnswerFromStream(*stream_, keyboard)) FinishStream();
     return;
   }
   if (kind == InputKind::Line && !paste_.Empty()) {
@@ -323,17 +323,17 @@ void MainWindow::Refuse(std::u16string_view why) {
 
 void MainWindow::RunCommand(Command command) {
   switch (command) {
-    case Command::New: Inject(kNewText); break;
-    case Command::Open: PromptOpenFile(FileVerb::Load); break;
-    case Command::Save: Inject(kSaveText); break;
-    case Command::SaveAs: PromptSaveFile(); break;
-    case Command::RunFile: PromptOpenFile(FileVerb::Run); break;
-    case Command::Break:
-      paste_.Clear();   // a break also ends a paste that is still being typed
-      Inject(kBreakText);
-      break;
-    case Command::About: ShowAbout(); break;
-    case Command::Exit: close(); break;
+  case Command::New: Inject(kNewText); break;
+  case Command::Open: PromptOpenFile(FileVerb::Load); break;
+  case Command::Save: Inject(kSaveText); break;
+  case Command::SaveAs: PromptSaveFile(); break;
+  case Command::RunFile: PromptOpenFile(FileVerb::Run); break;
+  case Command::Break:
+    paste_.Clear();   // a break also ends a paste that is still being typed
+    Inject(kBreakText);
+    break;
+  case Command::About: ShowAbout(); break;
+  case Command::Exit: close(); break;
   }
 }
 

@@ -21,7 +21,7 @@
 #include "shell/commands.h"
 #include "shell/console_font.h"
 #include "shell/console_view.h"
-#include "shell/key_stream.h"
+#include "control/key_stream.h"
 #include "shell/paste_queue.h"
 #include "shell/single_instance.h"
 #include "shell/window_port.h"

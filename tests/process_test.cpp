@@ -23,6 +23,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/files.h"
+
 extern char** environ;
 
 namespace {
@@ -32,31 +34,13 @@ using Clock = std::chrono::steady_clock;
 
 std::string binary;
 
-class Folder {
-public:
-  Folder() {
-    std::string pattern = (fs::temp_directory_path() / "vz-process-XXXXXX").string();
-    if (::mkdtemp(pattern.data()) != nullptr) path_ = pattern;
-  }
-  ~Folder() {
-    std::error_code ignored;
-    fs::remove_all(path_, ignored);
-  }
-  fs::path operator/(const std::string& name) const { return path_ / name; }
-  const fs::path& Path() const { return path_; }
-
-private:
-  fs::path path_;
+// A scratch folder for one test, removed with its content.
+struct Folder : vz::testing::TemporaryFolder {
+  Folder() : TemporaryFolder("vz-process") {}
 };
 
-void WriteFile(const fs::path& path, const std::string& bytes) {
-  std::ofstream(path, std::ios::binary) << bytes;
-}
-
-std::string ReadFile(const fs::path& path) {
-  std::ifstream stream(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(stream), {});
-}
+using vz::testing::ReadBytes;
+using vz::testing::WriteBytes;
 
 // How the child's standard output is set up.
 enum class Output { Pipe, DevFull, Closed, PipeWithoutReader };
@@ -125,13 +109,19 @@ std::unique_ptr<Child> Start(const Folder& folder, std::vector<std::string> args
   posix_spawn_file_actions_adddup2(&actions, inPipe[0], 0);
   posix_spawn_file_actions_adddup2(&actions, errPipe[1], 2);
   switch (output) {
-    case Output::Pipe:
-    case Output::PipeWithoutReader:
-      if (::pipe2(outPipe, O_CLOEXEC) != 0) return nullptr;
-      posix_spawn_file_actions_adddup2(&actions, outPipe[1], 1);
-      break;
-    case Output::DevFull: posix_spawn_file_actions_addopen(&actions, 1, "/dev/full", O_WRONLY, 0); break;
-    case Output::Closed: posix_spawn_file_actions_addclose(&actions, 1); break;
+  case Output::Pipe:
+  case Output::PipeWithoutReader:
+    if (::pipe2(outPipe, O_CLOEXEC) != 0) return nullptr;
+    posix_spawn_file_actions_adddup2(&actions, outPipe[1], 1);
+    break;
+  case Output::DevFull: posix_spawn_file_actions_addopen(&actions, 1, "/dev/full", O_WRONLY, 0); break;
+  case Output::Closed: posix_spawn_file_actions_addclose(&actions, 1); break;
+  }
+  // Without a reader from the start: closed only after the spawn, the read end
+  // would let a child that writes at once succeed.
+  if (output == Output::PipeWithoutReader) {
+    ::close(outPipe[0]);
+    outPipe[0] = -1;
   }
   posix_spawn_file_actions_addchdir_np(&actions, folder.Path().c_str());
   posix_spawnattr_t attributes;
@@ -148,17 +138,15 @@ std::unique_ptr<Child> Start(const Folder& folder, std::vector<std::string> args
   argv.push_back(nullptr);
   const int spawned = posix_spawn(&child->pid, binary.c_str(), &actions, &attributes, argv.data(), environ);
   if (ignoreHangUp) ::sigaction(SIGHUP, &oldHangUp, nullptr);
-  ::sigaction(SIGPIPE, &oldPipe, nullptr);
   posix_spawn_file_actions_destroy(&actions);
   posix_spawnattr_destroy(&attributes);
   ::close(inPipe[0]);
   ::close(errPipe[1]);
   if (outPipe[1] >= 0) ::close(outPipe[1]);
-  if (output == Output::PipeWithoutReader) {
-    ::close(outPipe[0]);
-    outPipe[0] = -1;
-  }
+  // A child that has already ended makes this write fail with EPIPE, which must
+  // not end the test process: SIGPIPE stays ignored until the input is written.
   if (!input.empty()) (void)!::write(inPipe[1], input.data(), input.size());
+  ::sigaction(SIGPIPE, &oldPipe, nullptr);
   ::close(inPipe[1]);
   if (spawned != 0) {
     child->pid = -1;
@@ -176,7 +164,7 @@ constexpr const char* kComputes = "10 print \"start\";\n20 goto 20\n";
 
 TEST(OutputWhileComputing, ReachesAPipeLongBeforeTheProgramEnds) {
   Folder folder;
-  WriteFile(folder / "p.bas", kComputes);
+  WriteBytes(folder / "p.bas", kComputes);
   auto child = Start(folder, {"run", "p.bas"}, Output::Pipe);
   ASSERT_TRUE(child);
   std::string text;
@@ -205,7 +193,7 @@ TEST_P(EndingSignal, WritesWhatWasPrintedAndEndsByTheSignal) {
   const SignalCase& c = GetParam();
   Folder folder;
   // Many lines, then an endless loop: the signal comes while the loop runs.
-  WriteFile(folder / "p.bas", "10 for I=1 to 3000:print \"line \";I:next\n20 goto 20\n");
+  WriteBytes(folder / "p.bas", "10 for I=1 to 3000:print \"line \";I:next\n20 goto 20\n");
   auto child = Start(folder, {"run", "p.bas"}, Output::Pipe, "", c.ignoredAtStart);
   ASSERT_TRUE(child);
   std::string text;
@@ -233,7 +221,7 @@ TEST_P(EndingSignal, WritesWhatWasPrintedAndEndsByTheSignal) {
 // but never keeps it from ending on SIGTERM.
 TEST(EndingSignalWithAStuckReader, StillEndsTheProcess) {
   Folder folder;
-  WriteFile(folder / "p.bas", "10 print \"more and more output\"\n20 goto 10\n");
+  WriteBytes(folder / "p.bas", "10 print \"more and more output\"\n20 goto 10\n");
   auto child = Start(folder, {"run", "p.bas"}, Output::Pipe);
   ASSERT_TRUE(child);
   ::usleep(300000);   // the pipe is full long before
@@ -261,8 +249,8 @@ class UnwritableOutput : public ::testing::TestWithParam<UnwritableCase> {};
 TEST_P(UnwritableOutput, EndsWithStatusOneAndOneLineOnStandardError) {
   const UnwritableCase& c = GetParam();
   Folder folder;
-  WriteFile(folder / "p.bas", "10 print \"hello\"\n");
-  WriteFile(folder / "forever.bas", "10 print \"more\"\n20 goto 10\n");
+  WriteBytes(folder / "p.bas", "10 print \"hello\"\n");
+  WriteBytes(folder / "forever.bas", "10 print \"more\"\n20 goto 10\n");
   auto child = Start(folder, c.args, c.output, c.input);
   ASSERT_TRUE(child);
   const int status = child->Wait();
@@ -301,7 +289,7 @@ TEST(ClosedOutput, FailsOnlyWhenWrittenAndNoFileTakesItsPlace) {
   for (const Case& c : {Case{"10 save \"saved.qm\"\n", 0},
                         Case{"10 print \"before\";:save \"saved.qm\":print \"after\"\n", 1}}) {
     Folder folder;
-    WriteFile(folder / "p.bas", c.program);
+    WriteBytes(folder / "p.bas", c.program);
     auto child = Start(folder, {"run", "p.bas"}, Output::Closed);
     ASSERT_TRUE(child);
     const int status = child->Wait();
@@ -310,7 +298,7 @@ TEST(ClosedOutput, FailsOnlyWhenWrittenAndNoFileTakesItsPlace) {
     std::string expected = "\xFF\xFE";
     const std::string listed = c.program.substr(0, c.program.size() - 1) + "\r\n";
     for (const char ch : listed) expected += std::string{ch, '\0'};
-    EXPECT_EQ(ReadFile(folder / "saved.qm"), expected) << c.program;
+    EXPECT_EQ(ReadBytes(folder / "saved.qm"), expected) << c.program;
   }
 }
 
@@ -321,7 +309,7 @@ TEST(ClosedOutput, FailsOnlyWhenWrittenAndNoFileTakesItsPlace) {
 TEST(NonUtf8Names, RunAndSaveBackToTheSameBytes) {
   Folder folder;
   const std::string name = "caf\xE9.bas";
-  WriteFile(folder / name, "10 print \"latin\"\n");
+  WriteBytes(folder / name, "10 print \"latin\"\n");
   auto script = Start(folder, {"run", name}, Output::Pipe);
   ASSERT_TRUE(script);
   std::string text;
@@ -337,7 +325,7 @@ TEST(NonUtf8Names, RunAndSaveBackToTheSameBytes) {
   while (Child::ReadSome(console->out, text, std::chrono::milliseconds(500))) {}
   console->Wait();
   EXPECT_NE(text.find("latin\n"), std::string::npos) << text;
-  const std::string saved = ReadFile(folder / name);
+  const std::string saved = ReadBytes(folder / name);
   EXPECT_EQ(saved.substr(0, 2), "\xFF\xFE") << "the file was not saved over";
   std::size_t files = 0;
   for ([[maybe_unused]] const auto& entry : fs::directory_iterator(folder.Path())) ++files;

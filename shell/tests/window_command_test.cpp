@@ -114,35 +114,35 @@ private slots:
         QStringLiteral("voroveze-command-test-%1").arg(QCoreApplication::applicationPid());
     SingleInstance instance(socketName);
     switch (route) {
-      case Route::StartArgument: break;
-      case Route::Drop: {
-        QMimeData mime;
-        mime.setUrls({QUrl::fromLocalFile(name)});
-        QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
-        QCoreApplication::sendEvent(window->View(), &enter);
-        QVERIFY(enter.isAccepted());
-        QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
-        QCoreApplication::sendEvent(window->View(), &drop);
-        break;
-      }
-      case Route::HandOver: {
-        QVERIFY(instance.Listen());
-        window->ListenTo(instance);
-        bool answered = false;
-        std::thread later([&] { answered = SingleInstance(socketName).NotifyRunning(name, 3000); });
-        QVERIFY(QTest::qWaitFor([&] { return refusals.count() > 0; }, 5000));
-        later.join();
-        QVERIFY(answered);
-        break;
-      }
-      case Route::Open:
-      case Route::RunFile:
-      case Route::SaveAs:
-        ChooseInNextFileDialog(name);
-        window->RunCommand(route == Route::Open      ? Command::Open
-                           : route == Route::RunFile ? Command::RunFile
-                                                     : Command::SaveAs);
-        break;
+    case Route::StartArgument: break;
+    case Route::Drop: {
+      QMimeData mime;
+      mime.setUrls({QUrl::fromLocalFile(name)});
+      QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+      QCoreApplication::sendEvent(window->View(), &enter);
+      QVERIFY(enter.isAccepted());
+      QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+      QCoreApplication::sendEvent(window->View(), &drop);
+      break;
+    }
+    case Route::HandOver: {
+      QVERIFY(instance.Listen());
+      window->ListenTo(instance);
+      bool answered = false;
+      std::thread later([&] { answered = SingleInstance(socketName).NotifyRunning(name, 3000); });
+      QVERIFY(QTest::qWaitFor([&] { return refusals.count() > 0; }, 5000));
+      later.join();
+      QVERIFY(answered);
+      break;
+    }
+    case Route::Open:
+    case Route::RunFile:
+    case Route::SaveAs:
+      ChooseInNextFileDialog(name);
+      window->RunCommand(route == Route::Open      ? Command::Open
+                         : route == Route::RunFile ? Command::RunFile
+                                                   : Command::SaveAs);
+      break;
     }
     QVERIFY(QTest::qWaitFor([&] { return refusals.count() > 0; }, 5000));
     QVERIFY(!refusals.first().first().toString().isEmpty());

@@ -13,7 +13,7 @@
 #include "control/keyboard.h"
 #include "shell/commands.h"
 #include "shell/key_map.h"
-#include "shell/key_stream.h"
+#include "control/key_stream.h"
 #include "shell/paste_queue.h"
 #include "shell/single_instance.h"
 #include "shell/window_surface.h"
@@ -252,10 +252,11 @@ private slots:
     const Expected expected[] = {{false, 'a'}, {true, 38},   {false, 27}, {false, 'x'},
                                  {false, 13},  {false, 13},  {false, 27}, {false, '['}};
     for (const Expected& e : expected) {
-      const auto stroke = stream.Next();
-      QVERIFY(stroke.has_value());
-      QCOMPARE(stroke->key, e.key);
-      QCOMPARE(stroke->code, e.code);
+      const auto press = stream.Next();
+      QVERIFY(press.has_value());
+      const bool key = press->type == KeyPress::Type::Cursor;
+      QCOMPARE(key, e.key);
+      QCOMPARE(key ? press->virtualKey : int(press->unit), e.code);
     }
     QVERIFY(!stream.Next());
     QVERIFY(stream.Exhausted());
@@ -277,7 +278,7 @@ private slots:
       KeyboardRig rig;
       KeyStream stream(c.input);
       rig.keyboard.OnInputRequest(c.kind);
-      QVERIFY(stream.Answer(rig.keyboard));
+      QVERIFY(AnswerFromStream(stream, rig.keyboard));
       QVERIFY(!rig.keyboard.InputActive());
       QCOMPARE(int(rig.channel.Buffer()[0]), int(c.answer));
     }
@@ -287,11 +288,11 @@ private slots:
     KeyboardRig rig;
     KeyStream stream(u"ab\x1b[Dc\n");
     rig.keyboard.OnInputRequest(InputKind::Line);
-    QVERIFY(stream.Answer(rig.keyboard));
+    QVERIFY(AnswerFromStream(stream, rig.keyboard));
     QCOMPARE(QString::fromStdU16String(std::u16string(rig.channel.Buffer().data())),
              QStringLiteral("acb"));
     rig.keyboard.OnInputRequest(InputKind::Line);
-    QVERIFY(!stream.Answer(rig.keyboard));   // nothing left: the request still waits
+    QVERIFY(!AnswerFromStream(stream, rig.keyboard));   // nothing left: the request still waits
     QVERIFY(rig.keyboard.InputActive());
   }
 

@@ -37,6 +37,8 @@
 #include <thread>
 #include <vector>
 
+#include "tests/support/files.h"
+
 extern char** environ;
 
 namespace {
@@ -146,15 +148,8 @@ std::string SavedProgramFile(const std::string& utf8) {
   return bytes;
 }
 
-void WriteFile(const fs::path& path, const std::string& bytes) {
-  std::ofstream out(path, std::ios::binary);
-  out << bytes;
-}
-
-std::string ReadFile(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
+using vz::testing::ReadBytes;
+using vz::testing::WriteBytes;
 
 std::string WithoutTrailingLineEnds(std::string text) {
   while (!text.empty() && text.back() == '\n') text.pop_back();
@@ -169,7 +164,7 @@ struct Outcome {
 // Runs voroveze with the arguments in `folder`, standard input from a file.
 Outcome RunVoroveze(const std::string& binary, const std::vector<std::string>& arguments,
                     const fs::path& folder, const std::string& input) {
-  WriteFile(folder / ".stdin", input);
+  WriteBytes(folder / ".stdin", input);
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addopen(&actions, 0, (folder / ".stdin").c_str(), O_RDONLY, 0);
@@ -196,7 +191,7 @@ Outcome RunVoroveze(const std::string& binary, const std::vector<std::string>& a
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }
-  outcome.output = ReadFile(folder / ".stdout");
+  outcome.output = ReadBytes(folder / ".stdout");
   return outcome;
 }
 
@@ -220,7 +215,7 @@ public:
       input = example_.program + example_.input;
       if (!example_.screen) expected = "VoroveZE Ver 0.01\nOK\n" + expected;
     } else {
-      WriteFile(folder / "example.qm", SavedProgramFile(example_.program));
+      WriteBytes(folder / "example.qm", SavedProgramFile(example_.program));
       arguments = {"run", "example.qm"};
     }
     if (example_.screen) arguments.push_back("--screen");
@@ -249,7 +244,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: manual_examples_test MANUAL.md VOROVEZE_BINARY\n");
     return 2;
   }
-  const std::string manual = ReadFile(argv[1]);
+  const std::string manual = ReadBytes(argv[1]);
   const std::string binary = fs::absolute(argv[2]).string();
   const std::vector<Example> examples = Examples(manual);
   if (examples.empty()) {

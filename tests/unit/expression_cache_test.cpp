@@ -16,6 +16,7 @@
 #include <string>
 
 #include "control/session.h"
+#include "tests/support/files.h"
 
 namespace vz {
 namespace {
@@ -47,12 +48,7 @@ private:
 
 // Writes a program file: UTF-16LE with a byte-order mark and CR LF line ends.
 void WriteProgram(const std::filesystem::path& path, const std::string& text) {
-  std::ofstream out(path, std::ios::binary);
-  out.put('\xFF').put('\xFE');
-  for (char c : text) {
-    if (c == '\n') out.put('\r').put('\0');
-    out.put(c).put('\0');
-  }
+  testing::WriteBytes(path, testing::ProgramFileBytes(text));
 }
 
 std::u16string RunProgram(const std::filesystem::path& path, bool compiled) {

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "console_recording_surface.h"
+#include "tests/support/fakes.h"
 
 namespace vz {
 namespace {

@@ -13,7 +13,7 @@
 #include <thread>
 #include <vector>
 
-#include "console_recording_surface.h"
+#include "tests/support/fakes.h"
 #include "control/session.h"
 #include "headless/event_queue.h"
 #include "platform/services.h"
@@ -60,12 +60,12 @@ protected:
     for (;;) {
       const headless::UiEvent event = queue.Pop();
       switch (event.type) {
-        case headless::UiEvent::Type::Close: return std::nullopt;
-        case headless::UiEvent::Type::Char: session.keyboard.OnChar(event.ch); break;
-        case headless::UiEvent::Type::InputRequest:
-          session.keyboard.OnInputRequest(event.kind);
-          if (session.keyboard.InputActive()) return event.kind;
-          break;
+      case headless::UiEvent::Type::Close: return std::nullopt;
+      case headless::UiEvent::Type::Char: session.keyboard.OnChar(event.ch); break;
+      case headless::UiEvent::Type::InputRequest:
+        session.keyboard.OnInputRequest(event.kind);
+        if (session.keyboard.InputActive()) return event.kind;
+        break;
       }
     }
   }

@@ -14,38 +14,12 @@
 #include <thread>
 #include <vector>
 
+#include "tests/support/fakes.h"
+
 namespace vz {
 namespace {
 
 using namespace std::chrono_literals;
-
-// A UI port that lets the test wait for the interpreter's posted requests.
-class PostedRequests final : public UiPort {
-public:
-  void PostInputRequest(InputKind kind) override {
-    {
-      std::lock_guard lock(mutex_);
-      kinds_.push_back(kind);
-    }
-    posted_.notify_all();
-  }
-  void PostChar(char16_t) override {}
-  void PostClose() override {}
-
-  // The next posted kind, or nothing when none arrives in time.
-  std::optional<InputKind> Next(std::chrono::milliseconds within = 2s) {
-    std::unique_lock lock(mutex_);
-    if (!posted_.wait_for(lock, within, [this] { return !kinds_.empty(); })) return std::nullopt;
-    const InputKind kind = kinds_.front();
-    kinds_.pop_front();
-    return kind;
-  }
-
-private:
-  std::mutex mutex_;
-  std::condition_variable posted_;
-  std::deque<InputKind> kinds_;
-};
 
 class InputChannelTest : public ::testing::Test {
 protected:
@@ -64,7 +38,7 @@ protected:
   }
   bool Returned() { return returnedFuture.wait_for(2s) == std::future_status::ready; }
 
-  PostedRequests ui;
+  testing::RecordingUi ui;
   InputChannel channel{ui};
   std::vector<char16_t> destination;
   std::promise<void> returned;
@@ -85,7 +59,7 @@ class HandOverTest : public InputChannelTest, public ::testing::WithParamInterfa
 TEST_P(HandOverTest, CopiesTheAnswerCutToTheCapacityAndEmptiesTheBuffer) {
   const HandOverCase& c = GetParam();
   Request(c.kind, c.capacity);
-  ASSERT_EQ(ui.Next(), c.kind);
+  ASSERT_EQ(ui.NextRequest(), c.kind);
   auto& buffer = channel.Buffer();
   std::copy(c.answer.begin(), c.answer.end(), buffer.begin());
   buffer[c.answer.size()] = 0;
@@ -114,7 +88,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(InputChannelTest, SuccessiveRequestsDoNotSeeEarlierAnswers) {
   Request(InputKind::Line, 8);
-  ASSERT_TRUE(ui.Next());
+  ASSERT_TRUE(ui.NextRequest());
   std::u16string first = u"first";
   std::copy(first.begin(), first.end(), channel.Buffer().begin());
   channel.Buffer()[first.size()] = 0;
@@ -127,7 +101,7 @@ TEST_F(InputChannelTest, SuccessiveRequestsDoNotSeeEarlierAnswers) {
   returned = std::promise<void>();
   returnedFuture = returned.get_future();
   Request(InputKind::Char, 8);
-  ASSERT_TRUE(ui.Next());
+  ASSERT_TRUE(ui.NextRequest());
   EXPECT_EQ(channel.Buffer()[0], 0);
   channel.AnswerInput();
   ASSERT_TRUE(Returned());
@@ -136,7 +110,7 @@ TEST_F(InputChannelTest, SuccessiveRequestsDoNotSeeEarlierAnswers) {
 
 TEST_F(InputChannelTest, ReleaseAnswersAPendingRequestWithTheCancelCode) {
   Request(InputKind::Key, 2);
-  ASSERT_TRUE(ui.Next());
+  ASSERT_TRUE(ui.NextRequest());
   ASSERT_EQ(returnedFuture.wait_for(50ms), std::future_status::timeout);
   channel.Release();
   ASSERT_TRUE(Returned());
@@ -149,7 +123,7 @@ TEST_F(InputChannelTest, AfterReleaseRequestsReturnAtOnceWithoutPosting) {
   Request(InputKind::Line, 4);
   ASSERT_TRUE(Returned());
   EXPECT_EQ(std::u16string(destination.begin(), destination.end()), Padded(u"\x3", 4));
-  EXPECT_FALSE(ui.Next(50ms));
+  EXPECT_FALSE(ui.NextRequest(50ms));
 }
 
 TEST_F(InputChannelTest, ReleaseFreesAnAnswerThatNobodyTakes) {

@@ -14,7 +14,7 @@
 #include <thread>
 #include <vector>
 
-#include "console_recording_surface.h"
+#include "tests/support/fakes.h"
 
 namespace vz {
 namespace {
@@ -24,40 +24,6 @@ using testing::CellCall;
 using testing::FillRow;
 using testing::RecordingSurface;
 using testing::RowText;
-
-// The UI side's platform: posted messages, the blink timer and cell repaints.
-class FakeUi final : public UiPort {
-public:
-  void PostInputRequest(InputKind kind) override {
-    {
-      std::lock_guard lock(mutex_);
-      requests_.push_back(kind);
-    }
-    posted_.notify_all();
-  }
-  void PostChar(char16_t ch) override { chars.push_back(ch); }
-  void PostClose() override {}
-  void StartBlinkTimer() override { timerRunning = true; }
-  void StopBlinkTimer() override { timerRunning = false; }
-  void RepaintCell(int column, int row) override { repainted.push_back({column, row}); }
-
-  std::optional<InputKind> NextRequest() {
-    std::unique_lock lock(mutex_);
-    if (!posted_.wait_for(lock, 2s, [this] { return !requests_.empty(); })) return std::nullopt;
-    const InputKind kind = requests_.front();
-    requests_.pop_front();
-    return kind;
-  }
-
-  std::u16string chars;
-  bool timerRunning = false;
-  std::vector<CellCall> repainted;
-
-private:
-  std::mutex mutex_;
-  std::condition_variable posted_;
-  std::deque<InputKind> requests_;
-};
 
 class KeyboardTest : public ::testing::Test {
 protected:
@@ -91,7 +57,7 @@ protected:
 
   RecordingSurface surface;
   Screen screen{surface};
-  FakeUi ui;
+  testing::RecordingUi ui;
   InputChannel channel{ui};
   std::atomic<int> breakRequest{0};
   Keyboard keyboard{screen, channel, ui, breakRequest};

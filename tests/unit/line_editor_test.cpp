@@ -5,7 +5,7 @@
 #include <array>
 #include <string>
 
-#include "console_recording_surface.h"
+#include "tests/support/fakes.h"
 
 namespace vz {
 namespace {

@@ -290,7 +290,7 @@ TEST_F(BadFile, OneMebibyteOnOneLineBecomesOneMessagePerPiece) {
 TEST_F(BadFile, AProgramTooLargeStopsTheLoadWithTheLinesThatFit) {
   std::vector<std::u16string> lines;
   for (int n = 1; n <= 200; ++n) {
-    lines.push_back(vz::headless::DecodeUtf8(std::to_string(n) + " rem ") + std::u16string(200, u'x'));
+    lines.push_back(vz::DecodeUtf8(std::to_string(n) + " rem ") + std::u16string(200, u'x'));
   }
   lines.push_back(u"print \"never\"");
   Load(ProgramFileBytes(lines));
@@ -369,7 +369,7 @@ std::string RandomBytes(std::mt19937& random) {
   std::u16string text;
   while (text.size() < length) {
     if (random() % 8 == 0) text += u"\uFEFF";
-    if (random() % 4 != 0) text += vz::headless::DecodeUtf8(std::to_string(random() % 40000) + " ");
+    if (random() % 4 != 0) text += vz::DecodeUtf8(std::to_string(random() % 40000) + " ");
     for (int pieces = static_cast<int>(random() % 12); pieces > 0; --pieces) {
       text += kPieces[random() % std::size(kPieces)];
     }

@@ -19,38 +19,16 @@
 #include "control/ui_port.h"
 #include "interp/tokens.h"
 #include "platform/services.h"
-#include "console_recording_surface.h"
+#include "tests/support/fakes.h"
 
 namespace vz {
 namespace {
-
-// Counts the interpreter's line requests so that the test can answer each one.
-class CountingUi final : public UiPort {
-public:
-  void PostInputRequest(InputKind) override {
-    std::lock_guard lock(mutex_);
-    ++requests_;
-    posted_.notify_all();
-  }
-  void PostChar(char16_t) override {}
-  void PostClose() override {}
-
-  void WaitForRequest(int number) {
-    std::unique_lock lock(mutex_);
-    posted_.wait(lock, [&] { return requests_ >= number; });
-  }
-
-private:
-  std::mutex mutex_;
-  std::condition_variable posted_;
-  int requests_ = 0;
-};
 
 struct Machine {
   testing::RecordingSurface surface;
   Screen screen{surface};
   GraphicsPlane plane{screen};
-  CountingUi ui;
+  testing::RecordingUi ui;
   InputChannel channel{ui};
   platform::SystemServices services;
   Interpreter interpreter{screen, plane, channel, services};
@@ -80,13 +58,13 @@ struct Machine {
     std::thread driver([this] { interpreter.DriverLoop(); });
     int request = 1;
     for (const std::u16string& line : lines) {
-      ui.WaitForRequest(request++);
+      ui.WaitForRequests(request++);
       auto& buffer = channel.Buffer();
       buffer.fill(0);
       std::copy(line.begin(), line.end(), buffer.begin());
       channel.AnswerInput();
     }
-    ui.WaitForRequest(request);
+    ui.WaitForRequests(request);
     interpreter.RequestQuit();
     channel.Release();
     driver.join();

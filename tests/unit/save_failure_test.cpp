@@ -29,7 +29,7 @@ using testing::TemporaryFolder;
 std::vector<std::u16string> Program(int lineCount) {
   std::vector<std::u16string> lines;
   for (int n = 1; n <= lineCount; ++n) {
-    lines.push_back(vz::headless::DecodeUtf8(std::to_string(n * 10) + " rem ") +
+    lines.push_back(vz::DecodeUtf8(std::to_string(n * 10) + " rem ") +
                     std::u16string(100, static_cast<char16_t>(u'a' + n % 26)));
   }
   return lines;
@@ -124,7 +124,7 @@ struct SaveOverOldFile {
     testing::WriteBytes(oldFile, oldBytes);
     ::chmod(oldFile.c_str(), mode);
     std::vector<std::u16string> lines = Program(lineCount);
-    lines.push_back(u"save \"" + vz::headless::DecodeUtf8(oldFile.string()) + u"\"");
+    lines.push_back(u"save \"" + vz::DecodeUtf8(oldFile.string()) + u"\"");
     testing::WriteBytes(script, ProgramFileBytes(lines));
   }
 
@@ -149,7 +149,7 @@ TEST_P(FailingSave, KeepsTheOldFileAndTheNameAndLeavesNoTemporary) {
 
   EXPECT_EQ(outcome->printed, u"Save Error in 0\a\n");
   EXPECT_EQ(outcome->status, 1);
-  EXPECT_EQ(outcome->fileName, vz::headless::DecodeUtf8(files.script.string()))
+  EXPECT_EQ(outcome->fileName, vz::DecodeUtf8(files.script.string()))
       << "the name of the failed save was taken";
   EXPECT_EQ(ReadBytes(files.oldFile), files.oldBytes) << "the old file was changed";
   EXPECT_EQ(PermissionBits(files.oldFile), 0640u);
@@ -175,7 +175,7 @@ TEST_P(SucceedingSave, ReplacesTheFileAndKeepsItsPermissionBits) {
 
   EXPECT_EQ(outcome->printed, u"");
   EXPECT_EQ(outcome->status, 0);
-  EXPECT_EQ(outcome->fileName, vz::headless::DecodeUtf8(files.oldFile.string()));
+  EXPECT_EQ(outcome->fileName, vz::DecodeUtf8(files.oldFile.string()));
   EXPECT_EQ(ReadBytes(files.oldFile), ProgramFileBytes(Program(200)));
   EXPECT_EQ(PermissionBits(files.oldFile), mode);
   EXPECT_EQ(files.folder.Names(), (std::vector<std::string>{"old.qm", "prog.qm"}));
@@ -189,7 +189,7 @@ TEST(SaveThroughLink, WritesTheFileTheLinkPointsTo) {
   const std::string oldBytes = ProgramFileBytes({u"10 print \"old\""});
   testing::WriteBytes(folder / "target.qm", oldBytes);
   std::filesystem::create_symlink("target.qm", folder / "link.qm");
-  const std::u16string link = vz::headless::DecodeUtf8((folder / "link.qm").string());
+  const std::u16string link = vz::DecodeUtf8((folder / "link.qm").string());
   testing::WriteBytes(folder / "prog.qm", ProgramFileBytes({u"10 print \"new\"", u"save \"" + link + u"\""}));
 
   testing::ScriptRun run;

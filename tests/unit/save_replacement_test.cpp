@@ -41,14 +41,14 @@ bool UnnamedFilesWorkIn(const fs::path& folder) {
   return true;
 }
 
-std::u16string Utf16(const fs::path& path) { return vz::headless::DecodeUtf8(path.string()); }
+std::u16string Utf16(const fs::path& path) { return vz::DecodeUtf8(path.string()); }
 
 // A program whose listing (about 44 KB) is far larger than a stream buffers, so
 // that a save writes to its file many times.
 std::vector<std::u16string> LargeProgram() {
   std::vector<std::u16string> lines;
   for (int n = 1; n <= 200; ++n) {
-    lines.push_back(vz::headless::DecodeUtf8(std::to_string(n * 10) + " rem ") + std::u16string(100, u'k'));
+    lines.push_back(vz::DecodeUtf8(std::to_string(n * 10) + " rem ") + std::u16string(100, u'k'));
   }
   return lines;
 }

@@ -7,7 +7,7 @@
 #include <string>
 #include <thread>
 
-#include "console_recording_surface.h"
+#include "tests/support/fakes.h"
 
 namespace vz {
 namespace {

@@ -24,29 +24,13 @@
 #include "console/graphics_plane.h"
 #include "console/screen.h"
 #include "control/input_channel.h"
-#include "headless/utf8.h"
+#include "platform/utf8.h"
 #include "interp/interpreter.h"
 #include "platform/services.h"
-#include "console_recording_surface.h"
+#include "tests/support/fakes.h"
+#include "tests/support/files.h"
 
 namespace vz::testing {
-
-class NoUi final : public UiPort {
-public:
-  void PostInputRequest(InputKind) override {}
-  void PostChar(char16_t) override {}
-  void PostClose() override {}
-};
-
-// Collects a listing written to a stream.
-class CapturedText final : public OutputStream {
-public:
-  bool Write(std::u16string_view units) override {
-    text.append(units);
-    return true;
-  }
-  std::u16string text;
-};
 
 class ScriptRun {
 public:
@@ -56,7 +40,7 @@ public:
   // the watchdog had to stop it.
   int Run(const std::filesystem::path& file,
           std::chrono::milliseconds patience = std::chrono::seconds(20)) {
-    interpreter->StartScript(vz::headless::DecodeUtf8(file.string()));
+    interpreter->StartScript(vz::DecodeUtf8(file.string()));
     bool done = false, stopped = false;
     std::mutex mutex;
     std::condition_variable finished;
@@ -91,69 +75,11 @@ public:
   RecordingSurface surface;
   Screen screen{surface};
   GraphicsPlane plane{screen};
-  NoUi ui;
+  IdleUi ui;
   InputChannel channel{ui};
   platform::SystemServices services;
   std::unique_ptr<Interpreter> interpreter =
       std::make_unique<Interpreter>(screen, plane, channel, services);
 };
-
-// A fresh folder under the system's temporary folder, removed with its content.
-class TemporaryFolder {
-public:
-  TemporaryFolder() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "vz-files-XXXXXX").string();
-    if (::mkdtemp(pattern.data()) != nullptr) path_ = pattern;
-  }
-  ~TemporaryFolder() {
-    std::error_code ignored;
-    if (!path_.empty()) std::filesystem::remove_all(path_, ignored);
-  }
-  TemporaryFolder(const TemporaryFolder&) = delete;
-  TemporaryFolder& operator=(const TemporaryFolder&) = delete;
-
-  const std::filesystem::path& Path() const { return path_; }
-  std::filesystem::path operator/(const std::string& name) const { return path_ / name; }
-
-  // The names in the folder, sorted.
-  std::vector<std::string> Names() const {
-    std::vector<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(path_)) {
-      names.push_back(entry.path().filename().string());
-    }
-    std::sort(names.begin(), names.end());
-    return names;
-  }
-
-private:
-  std::filesystem::path path_;
-};
-
-inline void WriteBytes(const std::filesystem::path& path, const std::string& bytes) {
-  std::ofstream stream(path, std::ios::binary | std::ios::trunc);
-  stream.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-}
-
-inline std::string ReadBytes(const std::filesystem::path& path) {
-  std::ifstream stream(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(stream), {});
-}
-
-// UTF-16LE bytes of text, without a byte-order mark.
-inline std::string Utf16Bytes(std::u16string_view text) {
-  std::string bytes;
-  for (char16_t unit : text) {
-    bytes.push_back(static_cast<char>(unit & 0xFF));
-    bytes.push_back(static_cast<char>(unit >> 8));
-  }
-  return bytes;
-}
-
-// A program file as save writes it: the byte-order mark, then each line and CR LF.
-inline std::string ProgramFileBytes(const std::vector<std::u16string>& lines) {
-  std::u16string text = u"\uFEFF";
-  for (const auto& line : lines) text += line + u"\r\n";
-  return Utf16Bytes(text);
-}
 
 } // namespace vz::testing

@@ -18,25 +18,17 @@
 #include "control/ui_port.h"
 #include "interp/tokens.h"
 #include "platform/services.h"
-#include "console_recording_surface.h"
+#include "tests/support/fakes.h"
 
 namespace vz {
 namespace {
-
-// Nobody answers: these tests never ask for input.
-class IdleUi final : public UiPort {
-public:
-  void PostInputRequest(InputKind) override {}
-  void PostChar(char16_t) override {}
-  void PostClose() override {}
-};
 
 // An interpreter after start-up, with its console output recorded.
 struct Machine {
   testing::RecordingSurface surface;
   Screen screen{surface};
   GraphicsPlane plane{screen};
-  IdleUi ui;
+  testing::IdleUi ui;
   InputChannel channel{ui};
   platform::SystemServices services;
   Interpreter interpreter{screen, plane, channel, services};

@@ -1,4 +1,4 @@
-#include "headless/utf8.h"
+#include "platform/utf8.h"
 #include "files/program_file.h"
 
 #include <gtest/gtest.h>

@@ -5,13 +5,14 @@
 #include <algorithm>
 
 #include "interp/interpreter.h"
+#include "interp/tokenizer.h"
 
 namespace vz {
 
 void Interpreter::StartUp() {
   screen_.SetSize(20, 20);
   NewProgram();
-  FormatOutput(nullptr, u"VoroveZE Ver %s\r\n", {std::u16string_view(kVersion)});
+  FormatOutput(nullptr, u"VoroveZE Ver %s\r\n", {std::u16string_view(kConsoleVersion)});
   runRequest_ = RunRequest::None;
 }
 
@@ -75,6 +76,14 @@ void Interpreter::PerformRequest(RunRequest request) {
     break;
   default: break;
   }
+}
+
+bool Interpreter::Tokenize(std::u16string_view source, bool silent) {
+  ++directGeneration_;   // whatever the buffer held is replaced
+  if (auto zero = source.find(u'\0'); zero != std::u16string_view::npos) source = source.substr(0, zero);
+  if (TokenizeLine(source, tokenLine_)) return true;
+  if (!silent) ReportSyntaxErrorWithSource(source);
+  return false;
 }
 
 void Interpreter::ReadLines(LineSource* source) {

@@ -1,4 +1,4 @@
-#include "files/utf8.h"
+#include "platform/utf8.h"
 
 namespace vz {
 namespace {
@@ -16,11 +16,11 @@ int SequenceLength(std::uint8_t b) {
 // surrogates and code points above U+10FFFF.
 bool ValidSecond(std::uint8_t lead, std::uint8_t second) {
   switch (lead) {
-    case 0xE0: return second >= 0xA0 && second <= 0xBF;
-    case 0xED: return second >= 0x80 && second <= 0x9F;
-    case 0xF0: return second >= 0x90 && second <= 0xBF;
-    case 0xF4: return second >= 0x80 && second <= 0x8F;
-    default: return second >= 0x80 && second <= 0xBF;
+  case 0xE0: return second >= 0xA0 && second <= 0xBF;
+  case 0xED: return second >= 0x80 && second <= 0x9F;
+  case 0xF0: return second >= 0x90 && second <= 0xBF;
+  case 0xF4: return second >= 0x80 && second <= 0x8F;
+  default: return second >= 0x80 && second <= 0xBF;
   }
 }
 
@@ -146,6 +146,23 @@ std::string EncodeUtf8(std::u16string_view units) {
   std::string out;
   Utf16Encoder encoder;
   for (char16_t unit : units) encoder.Put(unit, out);
+  encoder.Finish(out);
+  return out;
+}
+
+std::string FileSystemName(std::u16string_view name) {
+  std::string out;
+  out.reserve(name.size());
+  Utf16Encoder encoder;
+  for (const char16_t unit : name) {
+    // A lone low surrogate that escapes a byte: the byte itself. After a waiting
+    // high surrogate it is that surrogate's partner instead.
+    if (unit >= 0xDC80 && unit <= 0xDCFF && !encoder.Waiting()) {
+      out += static_cast<char>(unit - 0xDC00);
+    } else {
+      encoder.Put(unit, out);
+    }
+  }
   encoder.Finish(out);
   return out;
 }

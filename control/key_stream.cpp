@@ -1,29 +1,17 @@
-#include "headless/key_stream.h"
+#include "control/key_stream.h"
 
 #include <array>
-#include <cerrno>
-#include <unistd.h>
 
 #include "console/line_editor.h"
+#include "control/keyboard.h"
 
-namespace vz::headless {
-
-std::size_t FdSource::Read(std::span<std::uint8_t> buffer) {
-  for (;;) {
-    const ssize_t n = ::read(fd_, buffer.data(), buffer.size());
-    if (n >= 0) return static_cast<std::size_t>(n);
-    if (errno != EINTR) return 0;
-    // An interrupt (Ctrl-C on a terminal) is read as the cancel code.
-    if (interruptIsCancel_ && !buffer.empty()) {
-      buffer[0] = 0x03;
-      return 1;
-    }
-  }
-}
+namespace vz {
 
 KeyStream::KeyStream(ByteSource& source, std::u16string typedFirst, std::function<void()> beforeRead)
-    : source_(source), beforeRead_(std::move(beforeRead)), units_(std::move(typedFirst)),
+    : source_(&source), beforeRead_(std::move(beforeRead)), units_(std::move(typedFirst)),
       scriptedEnd_(units_.size()) {}
+
+KeyStream::KeyStream(std::u16string_view units) : units_(units), ended_(true) {}
 
 bool KeyStream::Have(std::size_t ahead) {
   while (pos_ + ahead >= units_.size()) {
@@ -34,9 +22,13 @@ bool KeyStream::Have(std::size_t ahead) {
       scriptedEnd_ = scriptedEnd_ > pos_ ? scriptedEnd_ - pos_ : 0;
       pos_ = 0;
     }
+    if (source_ == nullptr) {
+      ended_ = true;
+      return false;
+    }
     if (beforeRead_) beforeRead_();
     std::array<std::uint8_t, 1 << 14> bytes;
-    const std::size_t n = source_.Read(bytes);
+    const std::size_t n = source_->Read(bytes);
     ended_ = n == 0;
     decoder_.Feed(std::span(bytes.data(), n), ended_, units_);
   }
@@ -67,4 +59,23 @@ std::optional<KeyPress> KeyStream::Next() {
   return press;
 }
 
-} // namespace vz::headless
+void DeliverKey(Keyboard& keyboard, const KeyPress& press) {
+  if (press.type == KeyPress::Type::Cursor) {
+    keyboard.OnKeyDown(press.virtualKey);   // a character request skips it
+  } else if (keyboard.ActiveKind() == InputKind::Key && press.unit != kCancelCode) {
+    keyboard.OnKeyDown(VirtualKeyOf(press.unit));
+  } else {
+    keyboard.OnChar(press.unit);
+  }
+}
+
+bool AnswerFromStream(KeyStream& keys, Keyboard& keyboard) {
+  while (keyboard.InputActive()) {
+    const std::optional<KeyPress> press = keys.Next();
+    if (!press) return false;
+    DeliverKey(keyboard, *press);
+  }
+  return true;
+}
+
+} // namespace vz

@@ -1,4 +1,4 @@
-#include "shell/commands.h"
+#include "control/file_command.h"
 
 #include <algorithm>
 #include <array>
@@ -6,15 +6,15 @@
 #include "console/line_editor.h"
 #include "console/surface.h"
 
-namespace vz::shell {
+namespace vz {
 
 namespace {
 
 std::u16string_view Keyword(FileVerb verb) {
   switch (verb) {
-    case FileVerb::Load: return u"load";
-    case FileVerb::Run: return u"run";
-    case FileVerb::Save: return u"save";
+  case FileVerb::Load: return u"load";
+  case FileVerb::Run: return u"run";
+  case FileVerb::Save: return u"save";
   }
   return u"";
 }
@@ -23,13 +23,15 @@ bool UnsafeInCommand(char16_t unit) { return unit == u'"' || unit < 0x20; }
 
 } // namespace
 
-FileCommand BuildFileCommand(FileVerb verb, std::u16string_view path, bool clearFirst) {
+FileCommand BuildFileCommand(FileVerb verb, std::u16string_view path, bool clearFirst, char16_t enter) {
   FileCommand command;
   if (path.empty()) {
+    command.reason = FileCommand::Refusal::NoName;
     command.refusal = u"No file name was given.";
     return command;
   }
   if (std::any_of(path.begin(), path.end(), UnsafeInCommand)) {
+    command.reason = FileCommand::Refusal::Untypable;
     command.refusal =
         u"The file name holds a quotation mark or a control character, which a command "
         u"line cannot carry. Rename the file and try again.";
@@ -41,7 +43,8 @@ FileCommand BuildFileCommand(FileVerb verb, std::u16string_view path, bool clear
   text.append(Keyword(verb));
   text.append(u" \"");
   text.append(path);
-  text.append(u"\"\r");
+  text.push_back(u'"');
+  text.push_back(enter);
   return command;
 }
 
@@ -62,4 +65,4 @@ bool CommandFitsConsole(const Screen& screen, std::u16string_view text) {
   return false;   // no CR: nothing would be entered
 }
 
-} // namespace vz::shell
+} // namespace vz

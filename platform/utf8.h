@@ -1,4 +1,5 @@
-// UTF-8 <-> UTF-16 for the faces and for program files written as UTF-8 text.
+// UTF-8 <-> UTF-16 for the faces, for program files written as UTF-8 text and
+// for the names the file system is given.
 // Decoding follows one rule: a byte that
 // does not begin a complete, valid UTF-8 sequence (shortest form, no surrogates,
 // at most U+10FFFF) becomes one U+FFFD and decoding resumes at the next byte, so
@@ -58,5 +59,11 @@ private:
 };
 
 std::string EncodeUtf8(std::u16string_view units);
+
+// The file system's name for a program file name: UTF-8 as EncodeUtf8 gives it,
+// except that a lone surrogate U+DC80..U+DCFF stands for the byte 0x80..0xFF it
+// carries (see DecodeUtf8Name), so a name decoded from the command line opens
+// the very file it named.
+std::string FileSystemName(std::u16string_view name);
 
 } // namespace vz

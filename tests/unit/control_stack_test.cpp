@@ -1,0 +1,59 @@
+// The control stack on its own: the locals follow gosub frames, a return finds
+// the innermost gosub frame through for frames, and a full stack refuses.
+#include <gtest/gtest.h>
+
+#include "interp/control_stack.h"
+
+namespace vz {
+namespace {
+
+const std::uint8_t kSomewhere[4] = {};
+
+TEST(ControlStackTest, EachCallDepthHasItsOwnLocalsAndAReturnGivesTheCallersBack) {
+  ControlStack stack;
+  stack.Locals().value[0] = 1;
+  ASSERT_NE(stack.Push(kFrameGosub, kSomewhere, 7), nullptr);
+  EXPECT_EQ(stack.Locals().value[0], 0);
+  stack.Locals().value[0] = 2;
+  ASSERT_NE(stack.Push(kFrameFor, kSomewhere + 1, 7), nullptr);
+  EXPECT_EQ(stack.Locals().value[0], 2);   // a for frame has no locals of its own
+  const ControlFrame* frame = stack.PopGosub();   // through the for frame
+  ASSERT_NE(frame, nullptr);
+  EXPECT_EQ(frame->resumeAt, kSomewhere);
+  EXPECT_EQ(frame->resumeGeneration, 7u);
+  EXPECT_EQ(stack.Depth(), 0);
+  EXPECT_EQ(stack.Locals().value[0], 1);
+  // The next call at this depth finds the locals as the last one left them.
+  ASSERT_NE(stack.Push(kFrameGosub, kSomewhere, 8), nullptr);
+  EXPECT_EQ(stack.Locals().value[0], 2);
+}
+
+TEST(ControlStackTest, AReturnWithoutGosubEmptiesTheStack) {
+  ControlStack stack;
+  EXPECT_EQ(stack.PopGosub(), nullptr);
+  ASSERT_NE(stack.Push(kFrameFor, kSomewhere, 1), nullptr);
+  ASSERT_NE(stack.Push(kFrameFor, kSomewhere, 1), nullptr);
+  EXPECT_EQ(stack.PopGosub(), nullptr);
+  EXPECT_EQ(stack.Depth(), 0);
+  EXPECT_EQ(stack.InnermostFor(), nullptr);
+}
+
+TEST(ControlStackTest, OneSlotStaysFreeAndKeepBottomRestoresTheLocals) {
+  ControlStack stack;
+  for (int i = 0; i < kControlSlots - 1; ++i) {
+    ASSERT_NE(stack.Push(i % 2 == 0 ? kFrameGosub : kFrameFor, kSomewhere, 1), nullptr) << i;
+    stack.Locals().value[1] = static_cast<std::int16_t>(10 + i);
+  }
+  EXPECT_EQ(stack.Push(kFrameFor, kSomewhere, 1), nullptr);
+  EXPECT_EQ(stack.Depth(), kControlSlots - 1);
+  stack.KeepBottom(2);   // a gosub frame (set to 11 by the for frame above it) and a for frame
+  EXPECT_EQ(stack.Depth(), 2);
+  EXPECT_EQ(stack.Locals().value[1], 11);
+  EXPECT_NE(stack.InnermostFor(), nullptr);
+  stack.Clear();
+  EXPECT_EQ(stack.Depth(), 0);
+  EXPECT_EQ(stack.Locals().value[1], 0);
+}
+
+} // namespace
+} // namespace vz

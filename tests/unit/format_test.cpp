@@ -1,0 +1,66 @@
+// Formatted output without a screen: the conversions, and text longer than the
+// formatting buffer arriving whole and in order.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "interp/errors.h"
+#include "interp/format.h"
+
+namespace vz {
+namespace {
+
+class Collected final : public OutputStream {
+public:
+  explicit Collected(int failAt = -1) : failAt_(failAt) {}
+  bool Write(std::u16string_view units) override {
+    const bool ok = writes_++ != failAt_;
+    if (ok) text += units;
+    return ok;
+  }
+  std::u16string text;
+  int Writes() const { return writes_; }
+
+private:
+  int failAt_;
+  int writes_ = 0;
+};
+
+TEST(FormatTest, Conversions) {
+  struct Case {
+    std::u16string_view format;
+    std::initializer_list<FormatArg> args;
+    std::u16string_view expected;
+  };
+  const Case cases[] = {
+      {u"%d and %d", {-32768, 7}, u"-32768 and 7"},
+      {u"%x", {255}, u"ff"},
+      {u"[%s]", {u"text"}, u"[text]"},
+      {u"%c%c", {u'o', u'k'}, u"ok"},
+      {u"100%%", {}, u"100%"},
+      {u"%d %s.", {}, u"0 ."},          // missing arguments: 0 and empty text
+      {u"%q%", {}, u"%q%"},             // unknown conversion and a lone % at the end
+      {MessageOf(Error::LineNotFound), {90, 10}, u"Line Number 90 not Found in 10\a\r\n"},
+  };
+  for (const Case& c : cases) {
+    Collected out;
+    EXPECT_TRUE(FormatTo(out, c.format, c.args));
+    EXPECT_EQ(out.text, c.expected) << std::string(c.format.begin(), c.format.end());
+  }
+}
+
+TEST(FormatTest, LongTextArrivesWholeAndAFailedWriteIsReported) {
+  std::u16string longText(1000, u'x');
+  for (std::size_t i = 0; i < longText.size(); i += 7) longText[i] = static_cast<char16_t>(u'a' + i % 26);
+  Collected out;
+  EXPECT_TRUE(FormatTo(out, u"<%s>", {std::u16string_view(longText)}));
+  EXPECT_EQ(out.text, u"<" + longText + u">");
+  EXPECT_GT(out.Writes(), 1);
+
+  Collected failing(0);   // the first piece is not written
+  EXPECT_FALSE(FormatTo(failing, u"<%s>", {std::u16string_view(longText)}));
+  EXPECT_GT(failing.Writes(), 1);   // the rest is still attempted
+}
+
+} // namespace
+} // namespace vz
