@@ -43,10 +43,14 @@ Options Parse(std::span<char*> args) {
       break;
     }
     if (i + 1 >= args.size()) Usage();
-    if (arg == "--in") options.input = args[++i];
-    else if (arg == "--out") options.output = args[++i];
-    else if (arg == "--dir") options.directory = args[++i];
-    else Usage();
+    if (arg == "--in")
+      options.input = args[++i];
+    else if (arg == "--out")
+      options.output = args[++i];
+    else if (arg == "--dir")
+      options.directory = args[++i];
+    else
+      Usage();
   }
   for (; i < args.size(); ++i) options.command.push_back(args[i]);
   if (options.command.empty()) Usage();

@@ -36,9 +36,7 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-double Milliseconds(Clock::duration d) {
-  return std::chrono::duration<double, std::milli>(d).count();
-}
+double Milliseconds(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
 
 double Median(std::vector<double> values) {
   std::sort(values.begin(), values.end());
@@ -146,7 +144,7 @@ int main(int argc, char** argv) {
     QImage target(client, QImage::Format_RGB32);
     {
       QPainter painter(&target);
-      view.Painter().Paint(painter, client, QRect(QPoint(0, 0), client));   // warm the glyph cache
+      view.Painter().Paint(painter, client, QRect(QPoint(0, 0), client)); // warm the glyph cache
     }
     constexpr int kRepaints = 50;
     const auto paintBegin = Clock::now();
@@ -169,7 +167,7 @@ int main(int argc, char** argv) {
     Type(*window, u"10 goto 10");
     if (!WaitFor([&] { return WaitingForLine(*window); })) return Failed("the loop's entry");
     Type(*window, u"run");
-    WaitFor([] { return false; }, 100);   // let the loop run
+    WaitFor([] { return false; }, 100); // let the loop run
     const auto breakBegin = Clock::now();
     window->RunCommand(Command::Break);
     if (!WaitFor([&] { return HasRow(window->GetSession().screen, u"Break in 10"); })) {
@@ -207,8 +205,7 @@ int main(int argc, char** argv) {
   for (const Result& result : results) {
     const bool ok = result.value < result.target;
     met = met && ok;
-    std::printf("%-40s %9.3f  target < %g  %s\n", result.name, result.value, result.target,
-                ok ? "ok" : "MISSED");
+    std::printf("%-40s %9.3f  target < %g  %s\n", result.name, result.value, result.target, ok ? "ok" : "MISSED");
   }
   return met ? 0 : 3;
 }

@@ -2,12 +2,11 @@
 
 namespace vz {
 
-Rect TextAreaRect(int clientWidth, int clientHeight, int columns, int rows, int cellWidth,
-                  int cellHeight) {
+Rect TextAreaRect(int clientWidth, int clientHeight, int columns, int rows, int cellWidth, int cellHeight) {
   const int width = columns * cellWidth;
   const int height = rows * cellHeight;
-  return Rect{clientWidth / 2 - width / 2, clientHeight / 2 - height / 2,
-              width / 2 + clientWidth / 2, height / 2 + clientHeight / 2};
+  return Rect{clientWidth / 2 - width / 2, clientHeight / 2 - height / 2, width / 2 + clientWidth / 2,
+              height / 2 + clientHeight / 2};
 }
 
 Rect CellRect(const Rect& textArea, int column, int row, int cellWidth, int cellHeight) {
@@ -17,8 +16,7 @@ Rect CellRect(const Rect& textArea, int column, int row, int cellWidth, int cell
 }
 
 Rect GraphicsArea(const Rect& textArea, int graphicsRows, int cellHeight) {
-  return Rect{textArea.left, textArea.top, textArea.right,
-              textArea.top + graphicsRows * cellHeight};
+  return Rect{textArea.left, textArea.top, textArea.right, textArea.top + graphicsRows * cellHeight};
 }
 
 PictureFit GraphicsFitRect(const Rect& area, int width, int height) {

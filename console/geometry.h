@@ -17,8 +17,7 @@ struct Rect {
 // The text area of columns x rows cells of cellWidth x cellHeight pixels, centred
 // in a client area of clientWidth x clientHeight; each half is truncated toward
 // zero on its own, so a text area larger than the client gets negative edges.
-Rect TextAreaRect(int clientWidth, int clientHeight, int columns, int rows, int cellWidth,
-                  int cellHeight);
+Rect TextAreaRect(int clientWidth, int clientHeight, int columns, int rows, int cellWidth, int cellHeight);
 
 Rect CellRect(const Rect& textArea, int column, int row, int cellWidth, int cellHeight);
 

@@ -17,10 +17,10 @@ constexpr std::array<char16_t, kLastMapped - kFirstMapped + 1> MakeFullWidthTabl
   for (char16_t ch = kFirstMapped; ch <= kLastMapped; ++ch) {
     table[ch - kFirstMapped] = static_cast<char16_t>(ch + kFullWidthOffset);
   }
-  table[u' ' - kFirstMapped] = u'\u3000';    // ideographic space
-  table[u'"' - kFirstMapped] = u'\u201D';    // right double quotation mark
-  table[u'\'' - kFirstMapped] = u'\u2019';   // right single quotation mark
-  table[u'\\' - kFirstMapped] = u'\uFFE5';   // full-width yen sign
+  table[u' ' - kFirstMapped] = u'\u3000';  // ideographic space
+  table[u'"' - kFirstMapped] = u'\u201D';  // right double quotation mark
+  table[u'\'' - kFirstMapped] = u'\u2019'; // right single quotation mark
+  table[u'\\' - kFirstMapped] = u'\uFFE5'; // full-width yen sign
   return table;
 }
 

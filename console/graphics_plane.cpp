@@ -65,13 +65,10 @@ Colour GraphicsPlane::GetPixel(int x, int y) {
   return Inside(x, y) ? pixels_[PixelIndex(x, y)] : kInvalidColour;
 }
 
-bool GraphicsPlane::Inside(int x, int y) const {
-  return x >= 0 && x < width_ && y >= 0 && y < height_;
-}
+bool GraphicsPlane::Inside(int x, int y) const { return x >= 0 && x < width_ && y >= 0 && y < height_; }
 
 std::size_t GraphicsPlane::PixelIndex(int x, int y) const {
-  return static_cast<std::size_t>(y) * static_cast<std::size_t>(width_) +
-         static_cast<std::size_t>(x);
+  return static_cast<std::size_t>(y) * static_cast<std::size_t>(width_) + static_cast<std::size_t>(x);
 }
 
 } // namespace vz

@@ -24,7 +24,7 @@
 namespace vz {
 
 inline constexpr int kMaxPictureSize = 1024;
-inline constexpr Colour kInvalidColour = 0xFFFFFFFF;   // a pixel outside the picture
+inline constexpr Colour kInvalidColour = 0xFFFFFFFF; // a pixel outside the picture
 
 class GraphicsPlane {
 public:
@@ -34,11 +34,11 @@ public:
   // by the caller); rows 0 only closes. A picture that cannot be made leaves no
   // plane: graphicsRows 0 and the console region the whole screen.
   void Open(int rows, int width, int height);
-  void Close();                     // console region back to the whole screen
-  void Clear();                     // fill with the screen's background colour
-  void SetPixel(int x, int y);      // in the foreground colour; outside: no change
-  Colour GetPixel(int x, int y);    // no plane: the background colour
-  void Discard();                   // drops the picture
+  void Close();                  // console region back to the whole screen
+  void Clear();                  // fill with the screen's background colour
+  void SetPixel(int x, int y);   // in the foreground colour; outside: no change
+  Colour GetPixel(int x, int y); // no plane: the background colour
+  void Discard();                // drops the picture
 
   bool IsOpen() const { return width_ > 0; }
   int Width() const { return width_; }
@@ -54,7 +54,7 @@ public:
 
 private:
   bool Inside(int x, int y) const;
-  std::size_t PixelIndex(int x, int y) const;   // of a point Inside the picture
+  std::size_t PixelIndex(int x, int y) const; // of a point Inside the picture
 
   Screen& screen_;
   std::mutex mutex_;

@@ -9,9 +9,7 @@ inline constexpr int kMaxLineUnits = kLineCapacity - 1;
 // Everything written while one key is handled belongs to the transcript as typed.
 class TypingScope {
 public:
-  explicit TypingScope(Screen& screen) : screen_(screen), previous_(screen.Typing()) {
-    screen_.SetTyping(true);
-  }
+  explicit TypingScope(Screen& screen) : screen_(screen), previous_(screen.Typing()) { screen_.SetTyping(true); }
   ~TypingScope() { screen_.SetTyping(previous_); }
   TypingScope(const TypingScope&) = delete;
   TypingScope& operator=(const TypingScope&) = delete;
@@ -40,15 +38,9 @@ bool LineEditor::Key(char16_t ch, std::span<char16_t, kLineCapacity> line) {
     DeleteChar();
     return false;
   }
-  case 11:
-    screen_.SetCursor(0, 0);
-    return false;
-  case 12:
-    screen_.Clear();
-    return false;
-  default:
-    InsertChar(ch);
-    return false;
+  case 11: screen_.SetCursor(0, 0); return false;
+  case 12: screen_.Clear(); return false;
+  default: InsertChar(ch); return false;
   }
 }
 
@@ -65,9 +57,7 @@ void LineEditor::CursorKey(int virtualKey) {
       screen_.SetCursor(lastColumn, row - 1);
     }
     break;
-  case kVkUp:
-    screen_.SetCursor(column, row > 0 ? row - 1 : 0);
-    break;
+  case kVkUp: screen_.SetCursor(column, row > 0 ? row - 1 : 0); break;
   case kVkRight:
     if (column < lastColumn) {
       screen_.SetCursor(column + 1, row);
@@ -75,20 +65,11 @@ void LineEditor::CursorKey(int virtualKey) {
       screen_.SetCursor(0, row + 1);
     }
     break;
-  case kVkDown:
-    screen_.SetCursor(column, row < lastRow ? row + 1 : lastRow);
-    break;
-  case kVkHome:
-    screen_.SetCursor(0, LineFirstRow(row));
-    break;
-  case kVkEnd:
-    GoToLineEnd();
-    break;
-  case kVkDelete:
-    DeleteChar();
-    break;
-  default:
-    break;
+  case kVkDown: screen_.SetCursor(column, row < lastRow ? row + 1 : lastRow); break;
+  case kVkHome: screen_.SetCursor(0, LineFirstRow(row)); break;
+  case kVkEnd: GoToLineEnd(); break;
+  case kVkDelete: DeleteChar(); break;
+  default: break;
   }
 }
 
@@ -114,12 +95,12 @@ void LineEditor::GoToLineEnd() {
       } else if (row < last) {
         screen_.SetCursor(0, row + 1);
       } else {
-        screen_.SetCursor(column, row);   // the line is full: its last cell
+        screen_.SetCursor(column, row); // the line is full: its last cell
       }
       return;
     }
   }
-  screen_.SetCursor(0, first);   // a blank line
+  screen_.SetCursor(0, first); // a blank line
 }
 
 bool LineEditor::MakeRoom(int& lastRow) {

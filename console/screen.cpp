@@ -182,13 +182,11 @@ void Screen::ScrollUp() {
 }
 
 void Screen::SetForegroundColour(std::uint8_t red, std::uint8_t green, std::uint8_t blue) {
-  StoreShared(foreground, static_cast<Colour>(red) | static_cast<Colour>(green) << 8 |
-                              static_cast<Colour>(blue) << 16);
+  StoreShared(foreground, static_cast<Colour>(red) | static_cast<Colour>(green) << 8 | static_cast<Colour>(blue) << 16);
 }
 
 void Screen::SetBackgroundColour(std::uint8_t red, std::uint8_t green, std::uint8_t blue) {
-  StoreShared(background, static_cast<Colour>(red) | static_cast<Colour>(green) << 8 |
-                              static_cast<Colour>(blue) << 16);
+  StoreShared(background, static_cast<Colour>(red) | static_cast<Colour>(green) << 8 | static_cast<Colour>(blue) << 16);
 }
 
 } // namespace vz

@@ -55,8 +55,8 @@ public:
   // Stores the position without any check, then moves the composition window.
   void SetCursor(int column, int row);
 
-  void ClearRow(int row);   // blanks the row and clears its continuation mark
-  void ClearAll();          // every screen row
+  void ClearRow(int row); // blanks the row and clears its continuation mark
+  void ClearAll();        // every screen row
   // Writes text at the cursor, stopping at a 0 unit if there is one.
   // 13 is ignored, 10 new row, 9 tab, 8 backspace, 7 beep; every other unit is
   // stored. protect marks the cells as prompt cells.
@@ -69,11 +69,11 @@ public:
   // through its text output but belong to the transcript.
   void PrintRowEnd();
   void PrintTab();
-  void Locate(int column, int row);   // clamps to the whole screen
-  void Clear();                       // blanks the screen, cursor to the region top
+  void Locate(int column, int row); // clamps to the whole screen
+  void Clear();                     // blanks the screen, cursor to the region top
   void SetRegion(int top, int regionRowCount);
   void SetSize(int columnCount, int rowCount);
-  void ScrollUp();                    // the console region only
+  void ScrollUp(); // the console region only
   void SetForegroundColour(std::uint8_t red, std::uint8_t green, std::uint8_t blue);
   void SetBackgroundColour(std::uint8_t red, std::uint8_t green, std::uint8_t blue);
 
@@ -117,15 +117,15 @@ public:
   std::array<std::uint8_t, kMaxScreenSize> rowContinues{};
   Colour foreground = kBlack;
   Colour background = kWhite;
-  int graphicsRows = 0;     // top rows covered by the graphics plane; set only by the plane
-  int blinkColumn = 0;      // the cell in which the cursor blinks while input is requested
-  int blinkRow = 0;         // negative: no cell; a scroll lowers it to -1 at most
-  bool blinkOn = false;     // the blink cell is shown inverted now
+  int graphicsRows = 0; // top rows covered by the graphics plane; set only by the plane
+  int blinkColumn = 0;  // the cell in which the cursor blinks while input is requested
+  int blinkRow = 0;     // negative: no cell; a scroll lowers it to -1 at most
+  bool blinkOn = false; // the blink cell is shown inverted now
 
 private:
   void PutUnits(std::u16string_view text, bool protect, bool transcript);
-  void StoreUnit(char16_t unit, bool protect);   // a unit that is not a control
-  void BackspaceUnit();                          // the effect of an 8
+  void StoreUnit(char16_t unit, bool protect); // a unit that is not a control
+  void BackspaceUnit();                        // the effect of an 8
   void BlankCell(int column, int row);
 
   ConsoleSurface* surface_;

@@ -62,7 +62,7 @@ bool CommandFitsConsole(const Screen& screen, std::u16string_view text) {
     const std::u16string_view answer(gathered.data());
     return answer == line;
   }
-  return false;   // no CR: nothing would be entered
+  return false; // no CR: nothing would be entered
 }
 
 } // namespace vz

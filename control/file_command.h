@@ -19,7 +19,7 @@ struct FileCommand {
   enum class Refusal { None, NoName, Untypable };
   std::u16string text;
   Refusal reason = Refusal::None;
-  std::u16string refusal;   // the reason in words; empty when the text can be typed
+  std::u16string refusal; // the reason in words; empty when the text can be typed
   bool Refused() const { return reason != Refusal::None; }
 };
 

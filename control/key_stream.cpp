@@ -8,7 +8,9 @@
 namespace vz {
 
 KeyStream::KeyStream(ByteSource& source, std::u16string typedFirst, std::function<void()> beforeRead)
-    : source_(&source), beforeRead_(std::move(beforeRead)), units_(std::move(typedFirst)),
+    : source_(&source),
+      beforeRead_(std::move(beforeRead)),
+      units_(std::move(typedFirst)),
       scriptedEnd_(units_.size()) {}
 
 KeyStream::KeyStream(std::u16string_view units) : units_(units), ended_(true) {}
@@ -61,7 +63,7 @@ std::optional<KeyPress> KeyStream::Next() {
 
 void DeliverKey(Keyboard& keyboard, const KeyPress& press) {
   if (press.type == KeyPress::Type::Cursor) {
-    keyboard.OnKeyDown(press.virtualKey);   // a character request skips it
+    keyboard.OnKeyDown(press.virtualKey); // a character request skips it
   } else if (keyboard.ActiveKind() == InputKind::Key && press.unit != kCancelCode) {
     keyboard.OnKeyDown(VirtualKeyOf(press.unit));
   } else {

@@ -38,8 +38,7 @@ struct KeyPress {
 class KeyStream {
 public:
   // beforeRead runs before each read of the source (which may block).
-  KeyStream(ByteSource& source, std::u16string typedFirst = {},
-            std::function<void()> beforeRead = {});
+  KeyStream(ByteSource& source, std::u16string typedFirst = {}, std::function<void()> beforeRead = {});
   // A stream of these units and nothing more (none of them counts as scripted).
   explicit KeyStream(std::u16string_view units);
 
@@ -52,21 +51,19 @@ private:
   // Makes unit pos_ + ahead available; false when the input ends first.
   bool Have(std::size_t ahead);
 
-  ByteSource* source_ = nullptr;   // null: the units are all there is
+  ByteSource* source_ = nullptr; // null: the units are all there is
   std::function<void()> beforeRead_;
   Utf8Decoder decoder_;
   std::u16string units_;
   std::size_t pos_ = 0;
-  std::size_t scriptedEnd_ = 0;   // units before this index were given first
+  std::size_t scriptedEnd_ = 0; // units before this index were given first
   bool ended_ = false;
 };
 
 // The virtual-key code of a unit taken as a key press: letters give their upper
 // case (65..90); every other unit gives its own value (digits 48..57, Enter 13,
 // space 32, tab 9, backspace 8, ESC 27, ...).
-constexpr int VirtualKeyOf(char16_t unit) {
-  return unit >= u'a' && unit <= u'z' ? unit - 32 : unit;
-}
+constexpr int VirtualKeyOf(char16_t unit) { return unit >= u'a' && unit <= u'z' ? unit - 32 : unit; }
 
 // Hands a key press to the keyboard logic as the request it answers takes it: a
 // cursor key as that key (a character request passes over it); in a key request

@@ -56,31 +56,23 @@ void Keyboard::OnChar(char16_t ch) {
     return;
   }
   switch (kind_) {
-  case InputKind::Char:
-    Answer(ch);
-    break;
+  case InputKind::Char: Answer(ch); break;
   case InputKind::Line:
     if (editor_.Key(ch, channel_.Buffer())) {
       Deactivate();
       channel_.AnswerInput();
     }
     break;
-  case InputKind::Key:
-    break;
+  case InputKind::Key: break;
   }
 }
 
 void Keyboard::OnKeyDown(int virtualKey) {
   if (!inputActive_) return;
   switch (kind_) {
-  case InputKind::Key:
-    Answer(static_cast<char16_t>(virtualKey & 0xFFFF));
-    break;
-  case InputKind::Line:
-    editor_.CursorKey(virtualKey);
-    break;
-  case InputKind::Char:
-    break;
+  case InputKind::Key: Answer(static_cast<char16_t>(virtualKey & 0xFFFF)); break;
+  case InputKind::Line: editor_.CursorKey(virtualKey); break;
+  case InputKind::Char: break;
   }
 }
 

@@ -40,7 +40,7 @@ public:
   LineEditor& Editor() { return editor_; }
 
 private:
-  void Answer(char16_t unit);   // a one-unit answer, then deactivation
+  void Answer(char16_t unit); // a one-unit answer, then deactivation
   void Deactivate();
 
   Screen& screen_;

@@ -46,7 +46,7 @@ bool LinkUnnamedFile(int fd, const std::string& name) {
 } // namespace
 
 ProgramFileWriter::~ProgramFileWriter() {
-  file_.reset();   // an unnamed temporary file vanishes with its last descriptor
+  file_.reset(); // an unnamed temporary file vanishes with its last descriptor
   if (!temporary_.empty()) ::unlink(temporary_.c_str());
 }
 
@@ -96,13 +96,15 @@ bool ProgramFileWriter::Open(const std::string& name, Temporary temporary) {
   for (int attempt = 0; fd < 0 && attempt < 100; ++attempt) {
     std::string candidate = TemporaryName();
     fd = ::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
-    if (fd >= 0) temporary_ = std::move(candidate);
-    else if (errno != EEXIST) break;
+    if (fd >= 0)
+      temporary_ = std::move(candidate);
+    else if (errno != EEXIST)
+      break;
   }
   if (fd < 0) return false;
   if (targetExisted_ && ::fchmod(fd, existing.st_mode & 07777) != 0) {
     ::close(fd);
-    return false;   // the destructor removes a named temporary file
+    return false; // the destructor removes a named temporary file
   }
   file_.reset(::fdopen(fd, "wb"));
   if (!file_) {
@@ -132,7 +134,7 @@ bool ProgramFileWriter::Write(std::u16string_view units) {
 bool ProgramFileWriter::Commit() {
   if (!file_ || failed_) return false;
   if (std::fflush(file_.get()) != 0 || ::fsync(::fileno(file_.get())) != 0) return false;
-  bool named = false;   // the content is already under the target's name
+  bool named = false; // the content is already under the target's name
   if (unnamed_) {
     // The unnamed file gets a name only now that it is complete: the target's
     // own where no file had it, else a fresh one to rename over the target.
@@ -142,8 +144,10 @@ bool ProgramFileWriter::Commit() {
     } else {
       for (int attempt = 0; temporary_.empty(); ++attempt) {
         std::string candidate = TemporaryName();
-        if (LinkUnnamedFile(fd, candidate)) temporary_ = std::move(candidate);
-        else if (errno != EEXIST || attempt >= 100) return false;
+        if (LinkUnnamedFile(fd, candidate))
+          temporary_ = std::move(candidate);
+        else if (errno != EEXIST || attempt >= 100)
+          return false;
       }
     }
   }

@@ -27,7 +27,7 @@ public:
   enum class Temporary { UnnamedWherePossible, Named };
 
   ProgramFileWriter() = default;
-  ~ProgramFileWriter() override;   // removes the temporary file unless committed
+  ~ProgramFileWriter() override; // removes the temporary file unless committed
   ProgramFileWriter(const ProgramFileWriter&) = delete;
   ProgramFileWriter& operator=(const ProgramFileWriter&) = delete;
 
@@ -41,13 +41,15 @@ public:
   bool Commit();
 
 private:
-  std::string TemporaryName();   // a fresh hidden name beside the target
+  std::string TemporaryName(); // a fresh hidden name beside the target
 
-  struct Closer { void operator()(std::FILE* f) const { std::fclose(f); } };
+  struct Closer {
+    void operator()(std::FILE* f) const { std::fclose(f); }
+  };
   std::unique_ptr<std::FILE, Closer> file_;
   std::string target_;
-  std::string temporary_;        // a named temporary file, removed unless committed
-  bool unnamed_ = false;         // file_ is an unnamed file
+  std::string temporary_; // a named temporary file, removed unless committed
+  bool unnamed_ = false;  // file_ is an unnamed file
   bool targetExisted_ = false;
   bool failed_ = false;
   std::minstd_rand random_;
@@ -105,9 +107,9 @@ private:
   bool ended_ = false;
   Encoding encoding_ = Encoding::Utf8;
   std::vector<std::uint8_t> block_;
-  std::size_t blockUsed_ = 0;      // bytes of block_ not yet decoded start here...
-  std::size_t blockEnd_ = 0;       // ...and end here
-  int carry_ = -1;                 // UTF-16: the first byte of a unit cut by a block's end
+  std::size_t blockUsed_ = 0; // bytes of block_ not yet decoded start here...
+  std::size_t blockEnd_ = 0;  // ...and end here
+  int carry_ = -1;            // UTF-16: the first byte of a unit cut by a block's end
   Utf8Decoder decoder_;
   std::u16string units_;
   std::size_t next_ = 0;

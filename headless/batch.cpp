@@ -1,10 +1,10 @@
 #include "headless/batch.h"
 
+#include <fcntl.h>
+#include <unistd.h>
 #include <cstdio>
 #include <cstring>
 #include <optional>
-#include <fcntl.h>
-#include <unistd.h>
 
 #include "control/session.h"
 #include "headless/diagnostics.h"
@@ -36,17 +36,13 @@ private:
 
 // Pops UI events until the session ends; returns the exit status.
 // Output that cannot be written ends the session with status 1.
-int EventLoop(Session& session, EventQueue& queue, KeyStream& keys, TranscriptSurface& surface,
-              const OutputWriter& out, bool terminal) {
+int EventLoop(Session& session, EventQueue& queue, KeyStream& keys, TranscriptSurface& surface, const OutputWriter& out,
+              bool terminal) {
   for (;;) {
     const UiEvent event = queue.Pop();
     switch (event.type) {
-    case UiEvent::Type::Close:
-      session.Stop();
-      return out.Failed() ? 1 : session.ExitStatus();
-    case UiEvent::Type::Char:
-      session.keyboard.OnChar(event.ch);
-      break;
+    case UiEvent::Type::Close: session.Stop(); return out.Failed() ? 1 : session.ExitStatus();
+    case UiEvent::Type::Char: session.keyboard.OnChar(event.ch); break;
     case UiEvent::Type::InputRequest:
       surface.Flush(false);
       session.keyboard.OnInputRequest(event.kind);
@@ -84,7 +80,7 @@ std::string OutputFailureMessage(int error) {
 
 int RunBatch(const BatchOptions& options) {
   const bool terminal = ::isatty(STDIN_FILENO) == 1;
-  EventQueue queue;   // outlives the writer, whose failure handler posts to it
+  EventQueue queue; // outlives the writer, whose failure handler posts to it
   OutputWriter out(options.outputClosed ? -1 : STDOUT_FILENO);
   // Before any other thread starts: the flusher alone takes SIGTERM and SIGHUP.
   OutputFlusher flusher(out);
@@ -103,11 +99,10 @@ int RunBatch(const BatchOptions& options) {
   if (options.mode == BatchOptions::Mode::Script) {
     // What went before reaches standard output first, so that the two streams
     // read in order on a terminal.
-    session.interpreter.ReportFileLinesTo(
-        [&surface](std::u16string_view file, int position, std::u16string_view text) {
-          surface.Flush(false);
-          WriteErrorLine(FileLineMessage(file, position, text));
-        });
+    session.interpreter.ReportFileLinesTo([&surface](std::u16string_view file, int position, std::u16string_view text) {
+      surface.Flush(false);
+      WriteErrorLine(FileLineMessage(file, position, text));
+    });
     session.StartScript(options.script);
   } else {
     session.Start();

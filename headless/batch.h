@@ -9,11 +9,11 @@ namespace vz::headless {
 struct BatchOptions {
   enum class Mode { Console, Script };
   Mode mode = Mode::Console;
-  std::u16string script;        // Script: the program file to run
-  std::u16string typedFirst;    // Console: units typed before standard input
-  bool screen = false;          // print the final screen instead of the transcript
-  std::string pixelsPath;       // write the graphics plane here at the end (empty: no)
-  bool outputClosed = false;    // standard output was a closed descriptor at start
+  std::u16string script;     // Script: the program file to run
+  std::u16string typedFirst; // Console: units typed before standard input
+  bool screen = false;       // print the final screen instead of the transcript
+  std::string pixelsPath;    // write the graphics plane here at the end (empty: no)
+  bool outputClosed = false; // standard output was a closed descriptor at start
 };
 
 // Runs the session to its end; returns the process exit status. Standard output

@@ -17,13 +17,13 @@ namespace vz::headless {
 struct CommandLine {
   enum class Action { Default, Batch, Run, List, Screenshot, Help, Version, Error };
   Action action = Action::Default;
-  std::string file;      // Run, List, or Default with a file
+  std::string file; // Run, List, or Default with a file
   bool screen = false;
   std::string pixels;
-  std::string error;     // Error: what is wrong, one line
+  std::string error; // Error: what is wrong, one line
 };
 
-CommandLine ParseCommandLine(std::span<const char* const> arguments);   // without argv[0]
+CommandLine ParseCommandLine(std::span<const char* const> arguments); // without argv[0]
 
 // The text of --help.
 std::string HelpText();

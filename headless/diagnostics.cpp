@@ -1,8 +1,8 @@
 #include "headless/diagnostics.h"
 
+#include <unistd.h>
 #include <cerrno>
 #include <string>
-#include <unistd.h>
 
 #include "files/program_file.h"
 #include "platform/utf8.h"

@@ -13,8 +13,8 @@ namespace vz::headless {
 struct UiEvent {
   enum class Type { InputRequest, Char, Close };
   Type type = Type::Close;
-  InputKind kind = InputKind::Line;   // InputRequest
-  char16_t ch = 0;                    // Char
+  InputKind kind = InputKind::Line; // InputRequest
+  char16_t ch = 0;                  // Char
 };
 
 class EventQueue final : public UiPort {

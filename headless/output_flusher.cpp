@@ -1,8 +1,8 @@
 #include "headless/output_flusher.h"
 
+#include <pthread.h>
 #include <cerrno>
 #include <ctime>
-#include <pthread.h>
 
 namespace vz::headless {
 namespace {

@@ -1,11 +1,11 @@
 #include "headless/output_writer.h"
 
+#include <poll.h>
+#include <unistd.h>
 #include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstring>
-#include <poll.h>
-#include <unistd.h>
 
 namespace vz::headless {
 namespace {
@@ -105,12 +105,12 @@ void OutputWriter::FlushAvailable(std::chrono::milliseconds patience) {
         failedNow = true;
         break;
       }
-      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-          deadline - std::chrono::steady_clock::now());
+      const auto left =
+          std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
       pollfd ready{fd_, POLLOUT, 0};
       const int polled = ::poll(&ready, 1, static_cast<int>(std::max<long>(0, left.count())));
       if (polled < 0 && errno == EINTR) continue;
-      if (polled <= 0) break;   // not writable now: the next turn tries again
+      if (polled <= 0) break; // not writable now: the next turn tries again
       // At most PIPE_BUF bytes: a pipe that polls writable takes them at once.
       const std::size_t at = tail & (kCapacity - 1);
       const std::size_t count = std::min({head - tail, kCapacity - at, std::size_t{PIPE_BUF}});

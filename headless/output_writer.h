@@ -48,7 +48,7 @@ public:
   int FailureError() const { return error_.load(std::memory_order_relaxed); }
 
 private:
-  static constexpr std::size_t kCapacity = 1 << 16;   // a power of two
+  static constexpr std::size_t kCapacity = 1 << 16; // a power of two
 
   // Waits, writing out itself, until the ring has room; false once failed.
   bool MakeRoom();
@@ -61,9 +61,9 @@ private:
   // kCapacity. head_ and knownTail_ belong to the writing thread (the threads
   // that write take turns in order), published_ and tail_ are shared.
   std::size_t head_ = 0;
-  std::size_t knownTail_ = 0;          // tail_ as last seen by the writing thread
+  std::size_t knownTail_ = 0; // tail_ as last seen by the writing thread
   std::atomic<std::size_t> published_{0};
-  std::atomic<std::size_t> tail_{0};   // written under flushing_
+  std::atomic<std::size_t> tail_{0}; // written under flushing_
   std::mutex flushing_;
   std::atomic<bool> failed_{false};
   std::atomic<int> error_{0};

@@ -6,11 +6,11 @@
 #include "console/screen.h"
 #include "control/input_channel.h"
 #include "files/program_file.h"
-#include "platform/utf8.h"
 #include "headless/diagnostics.h"
 #include "headless/transcript_surface.h"
 #include "interp/interpreter.h"
 #include "platform/services.h"
+#include "platform/utf8.h"
 
 namespace vz::headless {
 namespace {

@@ -21,7 +21,7 @@ TerminalInterrupt::TerminalInterrupt(std::atomic<int>& breakRequest) {
   struct sigaction action {};
   action.sa_handler = OnInterrupt;
   sigemptyset(&action.sa_mask);
-  action.sa_flags = 0;   // no restart: a blocked read of the keyboard returns EINTR
+  action.sa_flags = 0; // no restart: a blocked read of the keyboard returns EINTR
   sigaction(SIGINT, &action, &previous_);
 }
 

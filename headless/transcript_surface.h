@@ -38,7 +38,7 @@ private:
   OutputWriter* writer_;
   bool writeTyped_ = true;
   Utf16Encoder encoder_;
-  std::string encoded_;   // one unit's bytes on their way to the writer
+  std::string encoded_; // one unit's bytes on their way to the writer
 };
 
 } // namespace vz::headless

@@ -9,7 +9,10 @@ namespace vz {
 
 void Interpreter::JumpToLine(int number) {
   Byte* record = FindLine(static_cast<std::uint16_t>(number));
-  if (record == nullptr) { ReportError(Error::LineNotFound, static_cast<std::uint16_t>(number)); return; }
+  if (record == nullptr) {
+    ReportError(Error::LineNotFound, static_cast<std::uint16_t>(number));
+    return;
+  }
   execPointer_ = record;
   directMode_ = false;
   EnterLine();
@@ -24,7 +27,10 @@ void Interpreter::DoGosub() {
   const int number = EvalExpression();
   if (stopFlag_) return;
   Byte* record = FindLine(static_cast<std::uint16_t>(number));
-  if (record == nullptr) { ReportError(Error::LineNotFound, static_cast<std::uint16_t>(number)); return; }
+  if (record == nullptr) {
+    ReportError(Error::LineNotFound, static_cast<std::uint16_t>(number));
+    return;
+  }
   if (!PushGosubFrame(execPointer_)) return;
   execPointer_ = record;
   directMode_ = false;
@@ -63,10 +69,16 @@ void Interpreter::DoFor() {
     ReportError(Error::Syntax);
     return;
   }
-  if (NextTokenByte() != '=') { ReportError(Error::Syntax); return; }
+  if (NextTokenByte() != '=') {
+    ReportError(Error::Syntax);
+    return;
+  }
   const int start = EvalExpression();
   if (stopFlag_) return;
-  if (NextTokenByte() != kTo) { ReportError(Error::Syntax); return; }
+  if (NextTokenByte() != kTo) {
+    ReportError(Error::Syntax);
+    return;
+  }
   const int limit = EvalExpression();
   if (stopFlag_) return;
   int step = 1;
@@ -76,7 +88,10 @@ void Interpreter::DoFor() {
   } else {
     PutBack();
   }
-  if (control_.Depth() + 1 >= kControlSlots) { ReportError(Error::StackOverflow); return; }
+  if (control_.Depth() + 1 >= kControlSlots) {
+    ReportError(Error::StackOverflow);
+    return;
+  }
   StoreValue(variable != nullptr ? static_cast<void*>(variable) : ArrayElement(arrayIndex), start);
   ControlFrame& frame = *control_.Push(kFrameFor, execPointer_, directGeneration_);
   frame.loopVariable = variable;
@@ -92,8 +107,14 @@ void Interpreter::DoNext() {
 void Interpreter::DoIf() {
   const int value = EvalExpression();
   if (stopFlag_) return;
-  if (NextTokenByte() != kThen) { ReportError(Error::Syntax); return; }
-  if (value == 0) { execPointer_ = SkipLine(execPointer_); return; }
+  if (NextTokenByte() != kThen) {
+    ReportError(Error::Syntax);
+    return;
+  }
+  if (value == 0) {
+    execPointer_ = SkipLine(execPointer_);
+    return;
+  }
   while (*execPointer_ == ' ' || *execPointer_ == '\t' || *execPointer_ == kTokPad) ++execPointer_;
   if (*execPointer_ == kTokDecimal) DoGoto();
 }
@@ -127,7 +148,10 @@ void Interpreter::DoRun() {
 }
 
 void Interpreter::DoLoadOrMerge(RunRequest request) {
-  if (NextTokenByte() != kTokString) { ReportError(Error::Syntax); return; }
+  if (NextTokenByte() != kTokString) {
+    ReportError(Error::Syntax);
+    return;
+  }
   CopyUnits(sourceLine_);
   Stop(request);
 }

@@ -17,10 +17,10 @@ struct LocalFrame {
 
 enum FrameKind : std::uint16_t { kFrameGosub = 1, kFrameFor = 2 };
 
-struct alignas(128) ControlFrame {   // a power-of-two size: frames are found by a shift
+struct alignas(128) ControlFrame { // a power-of-two size: frames are found by a shift
   std::uint16_t kind = 0;
   const std::uint8_t* resumeAt = nullptr;
-  std::uint32_t resumeGeneration = 0;   // direct-line generation when resumeAt is in the token line
+  std::uint32_t resumeGeneration = 0; // direct-line generation when resumeAt is in the token line
   LocalFrame* savedLocals = nullptr;
   LocalFrame locals;
   // The loop variable: a global or local variable, or, when null, the array
@@ -38,7 +38,7 @@ struct alignas(128) ControlFrame {   // a power-of-two size: frames are found by
 class ControlStack {
 public:
   ControlStack() = default;
-  ControlStack(const ControlStack&) = delete;   // Locals() may point into the object
+  ControlStack(const ControlStack&) = delete; // Locals() may point into the object
   ControlStack& operator=(const ControlStack&) = delete;
 
   LocalFrame& Locals() { return *currentLocals_; }

@@ -53,7 +53,10 @@ void Interpreter::DoWidth() {
   const int rows = EvalExpression();
   if (stopFlag_) return;
   auto fits = [](int n) { return n >= kMinScreenSize && n <= kMaxScreenSize; };
-  if (!fits(columns) || !fits(rows)) { ReportError(Error::Parameter); return; }
+  if (!fits(columns) || !fits(rows)) {
+    ReportError(Error::Parameter);
+    return;
+  }
   screen_.SetSize(columns, rows);
 }
 
@@ -62,7 +65,10 @@ void Interpreter::DoConsole() {
   if (stopFlag_ || !ExpectComma()) return;
   const int rows = EvalExpression();
   if (stopFlag_) return;
-  if (top < 0 || rows < 1 || top + rows > screen_.GetRows()) { ReportError(Error::Parameter); return; }
+  if (top < 0 || rows < 1 || top + rows > screen_.GetRows()) {
+    ReportError(Error::Parameter);
+    return;
+  }
   screen_.SetRegion(top, rows);
 }
 
@@ -70,7 +76,10 @@ bool Interpreter::ReadColour(std::array<std::uint8_t, 3>& rgb) {
   for (int i = 0; i < 3; ++i) {
     const int value = EvalExpression();
     if (stopFlag_) return false;
-    if (value < 0 || value > 255) { ReportError(Error::Parameter); return false; }
+    if (value < 0 || value > 255) {
+      ReportError(Error::Parameter);
+      return false;
+    }
     rgb[i] = static_cast<std::uint8_t>(value);
     if (i < 2 && !ExpectComma()) return false;
   }
@@ -80,14 +89,20 @@ bool Interpreter::ReadColour(std::array<std::uint8_t, 3>& rgb) {
 void Interpreter::DoWaitms() {
   const int milliseconds = EvalExpression();
   if (stopFlag_) return;
-  if (milliseconds < 0 || milliseconds > 3000) { ReportError(Error::Parameter); return; }
+  if (milliseconds < 0 || milliseconds > 3000) {
+    ReportError(Error::Parameter);
+    return;
+  }
   services_.Sleep(milliseconds);
 }
 
 void Interpreter::DoGraph() {
   const Byte b = NextTokenByte();
   PutBack();
-  if (b == ':' || b == kTokEol || b == '\'') { plane_.Close(); return; }
+  if (b == ':' || b == kTokEol || b == '\'') {
+    plane_.Close();
+    return;
+  }
   const int rows = EvalExpression();
   if (stopFlag_ || !ExpectComma()) return;
   const int width = EvalExpression();

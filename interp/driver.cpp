@@ -79,7 +79,7 @@ void Interpreter::PerformRequest(RunRequest request) {
 }
 
 bool Interpreter::Tokenize(std::u16string_view source, bool silent) {
-  ++directGeneration_;   // whatever the buffer held is replaced
+  ++directGeneration_; // whatever the buffer held is replaced
   if (auto zero = source.find(u'\0'); zero != std::u16string_view::npos) source = source.substr(0, zero);
   if (TokenizeLine(source, tokenLine_)) return true;
   if (!silent) ReportSyntaxErrorWithSource(source);
@@ -94,14 +94,20 @@ void Interpreter::ReadLines(LineSource* source) {
   for (;;) {
     if (source == nullptr) {
       input_.RequestInput(sourceLine_, InputKind::Line);
-      if (Quitting()) { Stop(RunRequest::Exit); return; }
+      if (Quitting()) {
+        Stop(RunRequest::Exit);
+        return;
+      }
     } else {
       // A break request stops the reading of a file between two lines, so that
       // no file, however large, holds the interpreter.
       const bool more = source->ReadLine(sourceLine_);
       if (breakRequest_.load() != 0) {
         breakRequest_.store(0);
-        if (Quitting()) { Stop(RunRequest::Exit); return; }
+        if (Quitting()) {
+          Stop(RunRequest::Exit);
+          return;
+        }
         BreakExecution();
         return;
       }
@@ -115,13 +121,15 @@ void Interpreter::ReadLines(LineSource* source) {
         fileLineFailed_ = true;
         ReportFileLine(*source, fileLine.data());
       }
-      stopFlag_ = false;   // reported; go on with the next line
+      stopFlag_ = false; // reported; go on with the next line
       errorShown_ = false;
       continue;
     }
     if (tokenLine_[0] == kTokPad && tokenLine_[1] == kTokDecimal) {
-      if (loadingFlag_) AppendLine();
-      else StoreLine();
+      if (loadingFlag_)
+        AppendLine();
+      else
+        StoreLine();
       if (source == nullptr) ClearRuntime();
     } else if (source != nullptr && listOnly_) {
       // Not executed; reported, since the listing will not hold it (a line of

@@ -8,8 +8,18 @@
 namespace vz {
 
 enum class Error {
-  Syntax, DivideByZero, ArraySubscript, LineNotFound, StackOverflow, StackUnderflow,
-  NextWithoutFor, OutOfMemory, LoadError, CantContinue, SaveError, Parameter,
+  Syntax,
+  DivideByZero,
+  ArraySubscript,
+  LineNotFound,
+  StackOverflow,
+  StackUnderflow,
+  NextWithoutFor,
+  OutOfMemory,
+  LoadError,
+  CantContinue,
+  SaveError,
+  Parameter,
   InvalidLineNumber,
 };
 

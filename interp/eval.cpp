@@ -38,7 +38,10 @@ int Interpreter::EvalLevel(int minLevel) {
   for (;;) {
     const Byte op = NextTokenByte();
     const int level = kInfixLevel[op];
-    if (level < minLevel) { PutBack(); return value; }
+    if (level < minLevel) {
+      PutBack();
+      return value;
+    }
     // The comparisons of two characters are read as two bytes, blanks allowed
     // between them: <= <> >=; any other second byte is put back.
     enum Relation { kNone, kEq, kNe, kLt, kLe, kGt, kGe } relation = kNone;
@@ -46,18 +49,27 @@ int Interpreter::EvalLevel(int minLevel) {
       relation = kEq;
     } else if (op == '<') {
       const Byte second = NextTokenByte();
-      if (second == '=') relation = kLe;
-      else if (second == '>') relation = kNe;
-      else { PutBack(); relation = kLt; }
+      if (second == '=')
+        relation = kLe;
+      else if (second == '>')
+        relation = kNe;
+      else {
+        PutBack();
+        relation = kLt;
+      }
     } else if (op == '>') {
-      if (NextTokenByte() == '=') relation = kGe;
-      else { PutBack(); relation = kGt; }
+      if (NextTokenByte() == '=')
+        relation = kGe;
+      else {
+        PutBack();
+        relation = kGt;
+      }
     }
     int right;
     if (level < kHighestInfixLevel) {
       right = EvalLevel(level + 1);
       if (stopFlag_) return -1;
-    } else if (!SimpleFactor(right)) {   // the highest level's operands are factors
+    } else if (!SimpleFactor(right)) { // the highest level's operands are factors
       right = EvalFactor();
       if (stopFlag_) return -1;
     }
@@ -66,7 +78,10 @@ int Interpreter::EvalLevel(int minLevel) {
     case '-': value = Cut(value - right); break;
     case '*': value = Cut(value * right); break;
     case '/':
-      if (right == 0) { ReportError(Error::DivideByZero); return -1; }
+      if (right == 0) {
+        ReportError(Error::DivideByZero);
+        return -1;
+      }
       value = Cut(value / right);
       break;
     case kAnd: value = Cut(value & right); break;
@@ -104,7 +119,10 @@ int Interpreter::EvalFactor() {
   case '(': {
     const int value = EvalExpression();
     if (stopFlag_) return -1;
-    if (NextTokenByte() != ')') { ReportError(Error::Syntax); return -1; }
+    if (NextTokenByte() != ')') {
+      ReportError(Error::Syntax);
+      return -1;
+    }
     return value;
   }
   case '-':
@@ -119,7 +137,10 @@ int Interpreter::EvalFactor() {
     case kNot: return Cut(~operand);
     case kAbs: return Cut(operand < 0 ? -operand : operand);
     case kRnd:
-      if (operand == 0) { ReportError(Error::DivideByZero); return -1; }
+      if (operand == 0) {
+        ReportError(Error::DivideByZero);
+        return -1;
+      }
       return Cut(Rand() % operand);
     default: return services_.KeyDown(operand) ? -1 : 0;
     }
@@ -137,13 +158,19 @@ int Interpreter::EvalFactor() {
 
 Interpreter::Byte* Interpreter::ArrayReference() {
   const Byte open = NextTokenByte();
-  if (open != '(' && open != '[') { ReportError(Error::Syntax); return nullptr; }
+  if (open != '(' && open != '[') {
+    ReportError(Error::Syntax);
+    return nullptr;
+  }
   const int index = EvalExpression();
   if (stopFlag_) return nullptr;
   Byte* element = ArrayElement(index);
   if (element == nullptr) return nullptr;
   const Byte close = NextTokenByte();
-  if (close != ')' && close != ']') { ReportError(Error::Syntax); return nullptr; }
+  if (close != ')' && close != ']') {
+    ReportError(Error::Syntax);
+    return nullptr;
+  }
   return element;
 }
 

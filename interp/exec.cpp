@@ -11,8 +11,19 @@ namespace {
 // at once, every other byte goes to ExecuteOtherStatement (which reports the ones
 // that cannot begin a statement).
 enum class StatementStart : std::uint8_t {
-  kOther, kGlobal, kLocal, kArray, kIf, kPrint, kGoto, kGosub, kReturn, kFor, kNext,
-  kComment, kPset,
+  kOther,
+  kGlobal,
+  kLocal,
+  kArray,
+  kIf,
+  kPrint,
+  kGoto,
+  kGosub,
+  kReturn,
+  kFor,
+  kNext,
+  kComment,
+  kPset,
 };
 
 constexpr std::array<StatementStart, 256> kStatementStart = [] {
@@ -35,7 +46,10 @@ constexpr std::array<StatementStart, 256> kStatementStart = [] {
 } // namespace
 
 void Interpreter::EnterLine() {
-  if (directMode_) { currentLine_ = 0; return; }
+  if (directMode_) {
+    currentLine_ = 0;
+    return;
+  }
   currentLine_ = ReadU16(execPointer_);
   if (traceFlag_) FormatOutput(nullptr, u"[%d]", {unsigned{currentLine_}});
   if (currentLine_ != 0) lineRecord_ = execPointer_;
@@ -43,7 +57,10 @@ void Interpreter::EnterLine() {
 }
 
 void Interpreter::AssignVariable(void* variable) {
-  if (NextTokenByte() != '=') { ReportError(Error::Syntax); return; }
+  if (NextTokenByte() != '=') {
+    ReportError(Error::Syntax);
+    return;
+  }
   const int value = EvalExpression();
   if (!stopFlag_) StoreValue(variable, value);
 }
@@ -60,7 +77,10 @@ void Interpreter::ExecuteStatements() {
   for (;;) {
     // Entering a line; in program mode a 0 line number is the end mark.
     EnterLine();
-    if (!directMode_ && currentLine_ == 0) { Stop(RunRequest::Direct); return; }
+    if (!directMode_ && currentLine_ == 0) {
+      Stop(RunRequest::Direct);
+      return;
+    }
     for (;;) {
       // Separators (blank, tab, colon, pad) between statements are passed over
       // as one step: resuming or breaking anywhere among them continues at the
@@ -73,7 +93,10 @@ void Interpreter::ExecuteStatements() {
       // line's last statement stops in that line, the program's last line included.
       if (breakRequest_.load(std::memory_order_relaxed) != 0) [[unlikely]] {
         breakRequest_.store(0, std::memory_order_relaxed);
-        if (Quitting()) { Stop(RunRequest::Exit); return; }
+        if (Quitting()) {
+          Stop(RunRequest::Exit);
+          return;
+        }
         BreakExecution();
         return;
       }
@@ -90,7 +113,7 @@ void Interpreter::ExecuteStatements() {
       }
       const Byte b = *p;
       execPointer_ = p + 1;
-      if (b == kTokEol) return;   // the end of the direct line
+      if (b == kTokEol) return; // the end of the direct line
       ExecuteStatement(b);
       if (stopFlag_) return;
     }
@@ -150,14 +173,16 @@ void Interpreter::ExecuteOtherStatement(Byte token) {
   case kBcolor: {
     std::array<std::uint8_t, 3> rgb{};
     if (!ReadColour(rgb)) break;
-    if (token == kFcolor) screen_.SetForegroundColour(rgb[0], rgb[1], rgb[2]);
-    else screen_.SetBackgroundColour(rgb[0], rgb[1], rgb[2]);
+    if (token == kFcolor)
+      screen_.SetForegroundColour(rgb[0], rgb[1], rgb[2]);
+    else
+      screen_.SetBackgroundColour(rgb[0], rgb[1], rgb[2]);
     break;
   }
   case kConsole: DoConsole(); break;
   case kGraph: DoGraph(); break;
   case kGcls: plane_.Clear(); break;
-  default: ReportError(Error::Syntax); break;   // a byte that cannot begin a statement
+  default: ReportError(Error::Syntax); break; // a byte that cannot begin a statement
   }
 }
 

@@ -38,7 +38,10 @@ private:
   std::uint8_t Next() {
     std::uint8_t b = 0;
     do {
-      if (p_ >= limit_) { ok_ = false; return kTokEol; }
+      if (p_ >= limit_) {
+        ok_ = false;
+        return kTokEol;
+      }
       b = *p_++;
     } while (kSkippedByte[b]);
     return b;
@@ -60,7 +63,10 @@ private:
     --depth_;
   }
   void Emit(const ExpressionCache::Op& op) {
-    if (count_ >= out_.size()) { ok_ = false; return; }
+    if (count_ >= out_.size()) {
+      ok_ = false;
+      return;
+    }
     out_[count_++] = op;
   }
 
@@ -69,7 +75,10 @@ private:
     while (ok_) {
       const std::uint8_t op = Next();
       const int level = kInfixLevel[op];
-      if (level < minLevel) { Back(); return; }
+      if (level < minLevel) {
+        Back();
+        return;
+      }
       OpCode code = OpCode::kEq;
       switch (op) {
       case '+': code = OpCode::kAdd; break;
@@ -82,25 +91,39 @@ private:
       case '=': code = OpCode::kEq; break;
       case '<': {
         const std::uint8_t second = Next();
-        if (second == '=') code = OpCode::kLe;
-        else if (second == '>') code = OpCode::kNe;
-        else { Back(); code = OpCode::kLt; }
+        if (second == '=')
+          code = OpCode::kLe;
+        else if (second == '>')
+          code = OpCode::kNe;
+        else {
+          Back();
+          code = OpCode::kLt;
+        }
         break;
       }
-      default:   // '>'
-        if (Next() == '=') code = OpCode::kGe;
-        else { Back(); code = OpCode::kGt; }
+      default: // '>'
+        if (Next() == '=')
+          code = OpCode::kGe;
+        else {
+          Back();
+          code = OpCode::kGt;
+        }
         break;
       }
-      if (level < kHighestInfixLevel) Level(level + 1);
-      else Factor();
+      if (level < kHighestInfixLevel)
+        Level(level + 1);
+      else
+        Factor();
       Binary(code);
     }
   }
 
   void Factor() {
     if (!ok_) return;
-    if (++nesting_ > 64) { ok_ = false; return; }
+    if (++nesting_ > 64) {
+      ok_ = false;
+      return;
+    }
     const std::uint8_t b = Next();
     using Operand = ExpressionCache::Operand;
     if (b >= 'A' && b <= 'Z') {
@@ -108,15 +131,24 @@ private:
     } else if (b >= 'a' && b <= 'z') {
       Push(Operand::kLocal, b - 'a', 0);
     } else if (b == kTokDecimal || b == kTokHex) {
-      if (limit_ - p_ < 2) { ok_ = false; return; }
+      if (limit_ - p_ < 2) {
+        ok_ = false;
+        return;
+      }
       Push(Operand::kConst, 0, static_cast<std::int16_t>(ReadU16(p_)));
       p_ += 2;
     } else if (b == '@') {
       const std::uint8_t open = Next();
-      if (open != '(' && open != '[') { ok_ = false; return; }
+      if (open != '(' && open != '[') {
+        ok_ = false;
+        return;
+      }
       Level(1);
       const std::uint8_t close = Next();
-      if (close != ')' && close != ']') { ok_ = false; return; }
+      if (close != ')' && close != ']') {
+        ok_ = false;
+        return;
+      }
       Unary(OpCode::kArray);
     } else if (b == '(') {
       Level(1);
@@ -164,7 +196,10 @@ void ExpressionCache::SetShape(Entry& entry, std::span<const Op> code) {
   entry.index = first.index;
   if (code.size() == 1) {
     switch (first.code) {
-    case OpCode::kPushConst: entry.shape = Shape::kConst; entry.constant = first.value; break;
+    case OpCode::kPushConst:
+      entry.shape = Shape::kConst;
+      entry.constant = first.value;
+      break;
     case OpCode::kPushGlobal: entry.shape = Shape::kGlobal; break;
     case OpCode::kPushLocal: entry.shape = Shape::kLocal; break;
     default: break;
@@ -191,7 +226,7 @@ void ExpressionCache::Clear() {
 int Interpreter::RunCompiled(const ExpressionCache::Entry& entry) {
   using OpCode = ExpressionCache::OpCode;
   std::array<int, ExpressionCache::kMaxStack> stack;
-  int top = -1;   // index of the top value
+  int top = -1; // index of the top value
   // The right operand of an infix operation: popped, or straight from the op.
   auto right = [&](const ExpressionCache::Op& op) {
     switch (op.operand) {
@@ -203,7 +238,7 @@ int Interpreter::RunCompiled(const ExpressionCache::Entry& entry) {
   };
   for (const ExpressionCache::Op& op : expressionCache_.Code(entry)) {
     switch (op.code) {
-    case OpCode::kPush: break;   // never left in compiled code
+    case OpCode::kPush: break; // never left in compiled code
     case OpCode::kPushConst: stack[++top] = op.value; break;
     case OpCode::kPushGlobal: stack[++top] = globals_[op.index]; break;
     case OpCode::kPushLocal: stack[++top] = control_.Locals().value[op.index]; break;
@@ -216,24 +251,75 @@ int Interpreter::RunCompiled(const ExpressionCache::Entry& entry) {
     case OpCode::kNeg: stack[top] = Cut(-stack[top]); break;
     case OpCode::kNot: stack[top] = Cut(~stack[top]); break;
     case OpCode::kAbs: stack[top] = Cut(stack[top] < 0 ? -stack[top] : stack[top]); break;
-    case OpCode::kAdd: { const int r = right(op); stack[top] = Cut(stack[top] + r); break; }
-    case OpCode::kSub: { const int r = right(op); stack[top] = Cut(stack[top] - r); break; }
-    case OpCode::kMul: { const int r = right(op); stack[top] = Cut(stack[top] * r); break; }
+    case OpCode::kAdd: {
+      const int r = right(op);
+      stack[top] = Cut(stack[top] + r);
+      break;
+    }
+    case OpCode::kSub: {
+      const int r = right(op);
+      stack[top] = Cut(stack[top] - r);
+      break;
+    }
+    case OpCode::kMul: {
+      const int r = right(op);
+      stack[top] = Cut(stack[top] * r);
+      break;
+    }
     case OpCode::kDiv: {
       const int r = right(op);
-      if (r == 0) { ReportError(Error::DivideByZero); return -1; }
+      if (r == 0) {
+        ReportError(Error::DivideByZero);
+        return -1;
+      }
       stack[top] = Cut(stack[top] / r);
       break;
     }
-    case OpCode::kAnd: { const int r = right(op); stack[top] = Cut(stack[top] & r); break; }
-    case OpCode::kOr: { const int r = right(op); stack[top] = Cut(stack[top] | r); break; }
-    case OpCode::kXor: { const int r = right(op); stack[top] = Cut(stack[top] ^ r); break; }
-    case OpCode::kEq: { const int r = right(op); stack[top] = stack[top] == r ? -1 : 0; break; }
-    case OpCode::kNe: { const int r = right(op); stack[top] = stack[top] != r ? -1 : 0; break; }
-    case OpCode::kLt: { const int r = right(op); stack[top] = stack[top] < r ? -1 : 0; break; }
-    case OpCode::kLe: { const int r = right(op); stack[top] = stack[top] <= r ? -1 : 0; break; }
-    case OpCode::kGt: { const int r = right(op); stack[top] = stack[top] > r ? -1 : 0; break; }
-    case OpCode::kGe: { const int r = right(op); stack[top] = stack[top] >= r ? -1 : 0; break; }
+    case OpCode::kAnd: {
+      const int r = right(op);
+      stack[top] = Cut(stack[top] & r);
+      break;
+    }
+    case OpCode::kOr: {
+      const int r = right(op);
+      stack[top] = Cut(stack[top] | r);
+      break;
+    }
+    case OpCode::kXor: {
+      const int r = right(op);
+      stack[top] = Cut(stack[top] ^ r);
+      break;
+    }
+    case OpCode::kEq: {
+      const int r = right(op);
+      stack[top] = stack[top] == r ? -1 : 0;
+      break;
+    }
+    case OpCode::kNe: {
+      const int r = right(op);
+      stack[top] = stack[top] != r ? -1 : 0;
+      break;
+    }
+    case OpCode::kLt: {
+      const int r = right(op);
+      stack[top] = stack[top] < r ? -1 : 0;
+      break;
+    }
+    case OpCode::kLe: {
+      const int r = right(op);
+      stack[top] = stack[top] <= r ? -1 : 0;
+      break;
+    }
+    case OpCode::kGt: {
+      const int r = right(op);
+      stack[top] = stack[top] > r ? -1 : 0;
+      break;
+    }
+    case OpCode::kGe: {
+      const int r = right(op);
+      stack[top] = stack[top] >= r ? -1 : 0;
+      break;
+    }
     }
   }
   return stack[0];

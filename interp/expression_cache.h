@@ -23,8 +23,27 @@ namespace vz {
 class ExpressionCache {
 public:
   enum class OpCode : std::uint8_t {
-    kPush, kPushConst, kPushGlobal, kPushLocal, kArray, kNeg, kNot, kAbs,
-    kAdd, kSub, kMul, kDiv, kAnd, kOr, kXor, kEq, kNe, kLt, kLe, kGt, kGe,
+    kPush,
+    kPushConst,
+    kPushGlobal,
+    kPushLocal,
+    kArray,
+    kNeg,
+    kNot,
+    kAbs,
+    kAdd,
+    kSub,
+    kMul,
+    kDiv,
+    kAnd,
+    kOr,
+    kXor,
+    kEq,
+    kNe,
+    kLt,
+    kLe,
+    kGt,
+    kGe,
   };
   // Where an operation takes its (right) operand: from the stack, or, for an
   // operand that is a constant or a variable, straight from the op. kPush names the
@@ -34,8 +53,8 @@ public:
   struct Op {
     OpCode code;
     Operand operand;
-    std::uint8_t index;    // variable number of a kGlobal or kLocal operand
-    std::int16_t value;    // the constant of a kConst operand
+    std::uint8_t index; // variable number of a kGlobal or kLocal operand
+    std::int16_t value; // the constant of a kConst operand
   };
   static constexpr int kMaxStack = 128;
 
@@ -65,9 +84,9 @@ public:
   // the entry. kOther code runs op by op.
   enum class Shape : std::uint8_t { kOther, kConst, kGlobal, kLocal, kGlobalPlusConst, kLocalPlusConst };
   struct Entry {
-    std::uint32_t first = 0;   // index of the first op in the pool
-    std::uint16_t count = 0;   // number of ops; 0 with length kNotCompiled: left to the reader
-    std::uint16_t length = 0;  // bytes from the start to where the reader stops
+    std::uint32_t first = 0;  // index of the first op in the pool
+    std::uint16_t count = 0;  // number of ops; 0 with length kNotCompiled: left to the reader
+    std::uint16_t length = 0; // bytes from the start to where the reader stops
     Shape shape = Shape::kOther;
     std::uint8_t index = 0;    // the variable of a kGlobal.. or kLocal.. shape
     std::int16_t constant = 0; // the constant of kConst and the ..PlusConst shapes
@@ -91,6 +110,7 @@ private:
   static void SetShape(Entry& entry, std::span<const Op> code);
 
   static constexpr std::size_t kPoolSize = 32768;
+
 public:
   // One entry for every offset of the program area.
   static constexpr std::size_t kOffsets = kProgramAreaSize;

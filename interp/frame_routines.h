@@ -28,11 +28,14 @@ inline const ControlFrame* Interpreter::StepForLoop() {
   const ControlFrame& frame = *innermost;
   void* variable = frame.loopVariable;
   if (variable == nullptr) {
-    variable = ArrayElement(frame.arrayIndex);   // the element where the array stands now
+    variable = ArrayElement(frame.arrayIndex); // the element where the array stands now
     if (variable == nullptr) return nullptr;
   }
   const int value = LoadValue(variable);
-  if (value == frame.limit) { control_.PopFor(); return nullptr; }
+  if (value == frame.limit) {
+    control_.PopFor();
+    return nullptr;
+  }
   const int stepped = static_cast<std::int16_t>(value + frame.step);
   StoreValue(variable, stepped);
   const bool again = frame.step > 0 ? stepped <= frame.limit : stepped >= frame.limit;

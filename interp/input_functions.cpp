@@ -11,7 +11,10 @@ namespace vz {
 int Interpreter::WaitFunction(InputKind kind) {
   std::array<char16_t, 2> answer{};
   input_.RequestInput(answer, kind);
-  if (Quitting()) { Stop(RunRequest::Exit); return 0; }
+  if (Quitting()) {
+    Stop(RunRequest::Exit);
+    return 0;
+  }
   return static_cast<std::int16_t>(answer[0]);
 }
 
@@ -20,10 +23,16 @@ int Interpreter::InputFunctionCall() {
     PutBack();
     return InputFunction(u"? ");
   }
-  if (NextTokenByte() != kTokString) { ReportError(Error::Syntax); return 0; }
+  if (NextTokenByte() != kTokString) {
+    ReportError(Error::Syntax);
+    return 0;
+  }
   std::array<char16_t, kSourceLineSize> prompt;
   const std::size_t length = CopyUnits(prompt);
-  if (NextTokenByte() != ')') { ReportError(Error::Syntax); return 0; }
+  if (NextTokenByte() != ')') {
+    ReportError(Error::Syntax);
+    return 0;
+  }
   return InputFunction({prompt.data(), length});
 }
 
@@ -34,7 +43,10 @@ int Interpreter::InputFunctionCall() {
 int Interpreter::InputFunction(std::u16string_view promptText) {
   // An answer may itself call input; the nesting is bounded so that no answer can
   // exhaust the thread's stack.
-  if (inputDepth_ == kInputNestingLimit) { ReportError(Error::StackOverflow); return 0; }
+  if (inputDepth_ == kInputNestingLimit) {
+    ReportError(Error::StackOverflow);
+    return 0;
+  }
   struct DepthGuard {
     int& depth;
     explicit DepthGuard(int& d) : depth(d) { ++depth; }
@@ -51,8 +63,11 @@ int Interpreter::InputFunction(std::u16string_view promptText) {
   for (;;) {
     screen_.PutPrompt({prompt.data(), promptLength});
     input_.RequestInput(sourceLine_, InputKind::Line);
-    if (Quitting()) { Stop(RunRequest::Exit); break; }
-    if (sourceLine_[0] == kCancelCode) break;   // given up: the value 0
+    if (Quitting()) {
+      Stop(RunRequest::Exit);
+      break;
+    }
+    if (sourceLine_[0] == kCancelCode) break; // given up: the value 0
     if (sourceLine_[0] != 0 && TokenizeLine(std::u16string_view(sourceLine_.data()), answerLine)) {
       const Position resume = execPointer_;
       execPointer_ = answerLine.data();
@@ -61,7 +76,7 @@ int Interpreter::InputFunction(std::u16string_view promptText) {
       // A session that ended during the answer (an input inside it found no
       // more input) ends here too, without asking again.
       if (!stopFlag_ || Quitting()) break;
-      stopFlag_ = false;   // the failure was shown; ask again
+      stopFlag_ = false; // the failure was shown; ask again
       errorShown_ = false;
       value = 0;
     }
@@ -72,13 +87,22 @@ int Interpreter::InputFunction(std::u16string_view promptText) {
 }
 
 int Interpreter::PointFunction(int shift) {
-  if (NextTokenByte() != '(') { ReportError(Error::Syntax); return 0; }
+  if (NextTokenByte() != '(') {
+    ReportError(Error::Syntax);
+    return 0;
+  }
   const int x = EvalExpression();
   if (stopFlag_) return 0;
-  if (NextTokenByte() != ',') { ReportError(Error::Syntax); return 0; }
+  if (NextTokenByte() != ',') {
+    ReportError(Error::Syntax);
+    return 0;
+  }
   const int y = EvalExpression();
   if (stopFlag_) return 0;
-  if (NextTokenByte() != ')') { ReportError(Error::Syntax); return 0; }
+  if (NextTokenByte() != ')') {
+    ReportError(Error::Syntax);
+    return 0;
+  }
   return static_cast<int>((plane_.GetPixel(x, y) >> shift) & 0xFF);
 }
 

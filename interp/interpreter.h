@@ -41,7 +41,14 @@ namespace vz {
 inline constexpr char16_t kConsoleVersion[] = u"0.01";
 
 enum class RunRequest : std::uint32_t {
-  None = 0, Direct = 1, Run = 2, RunFile = 3, New = 4, Load = 5, Exit = 6, Merge = 7,
+  None = 0,
+  Direct = 1,
+  Run = 2,
+  RunFile = 3,
+  New = 4,
+  Load = 5,
+  Exit = 6,
+  Merge = 7,
 };
 
 // The bytes every token reader passes over: blank, tab and the pad byte.
@@ -65,8 +72,7 @@ static_assert(StatementCache::kOffsets >= kProgramAreaSize);
 
 class Interpreter {
 public:
-  Interpreter(Screen& screen, GraphicsPlane& plane, InputSource& input,
-              platform::Services& services);
+  Interpreter(Screen& screen, GraphicsPlane& plane, InputSource& input, platform::Services& services);
 
   // --- start-up and the driver (the interpreter thread's top level) ---------
   // The console start: a 20 x 20 screen, an empty program, the banner. Called on
@@ -119,11 +125,9 @@ public:
   bool ListLines(OutputStream* stream, std::uint16_t first, std::uint16_t last);
   // Formats with %d %x %s %c (one argument each, in order) to the console or a stream.
   using Arg = FormatArg;
-  bool FormatOutput(OutputStream* stream, std::u16string_view format,
-                    std::initializer_list<Arg> args = {});
+  bool FormatOutput(OutputStream* stream, std::u16string_view format, std::initializer_list<Arg> args = {});
 
 private:
-
   using Byte = std::uint8_t;
   using Position = const Byte*;
 
@@ -131,7 +135,10 @@ private:
   void ReportError(Error error, unsigned lineSought = 0);
   void ReportSyntaxErrorWithSource(std::u16string_view source);
   void BreakExecution();
-  void Stop(RunRequest request) { stopFlag_ = true; runRequest_ = request; }
+  void Stop(RunRequest request) {
+    stopFlag_ = true;
+    runRequest_ = request;
+  }
 
   // --- token reading -------------------------------------------------------------
   Byte NextTokenByte() {
@@ -142,7 +149,11 @@ private:
     return b;
   }
   void PutBack() { --execPointer_; }
-  std::uint16_t ReadOperand() { std::uint16_t v = ReadU16(execPointer_); execPointer_ += 2; return v; }
+  std::uint16_t ReadOperand() {
+    std::uint16_t v = ReadU16(execPointer_);
+    execPointer_ += 2;
+    return v;
+  }
   // Copies the UTF-16 run at execPointer_ (after a string or text marker) into out,
   // terminated, cut to fit; moves execPointer_ past the run's 0 unit. Returns the
   // number of units copied.
@@ -163,9 +174,7 @@ private:
   std::uintptr_t ProgramOffset(Position p) const {
     return reinterpret_cast<std::uintptr_t>(p) - reinterpret_cast<std::uintptr_t>(program_.Data());
   }
-  bool InTokenLine(Position p) const {
-    return p >= tokenLine_.data() && p < tokenLine_.data() + kTokenLineSize;
-  }
+  bool InTokenLine(Position p) const { return p >= tokenLine_.data() && p < tokenLine_.data() + kTokenLineSize; }
   // The end of the buffer holding p: the token line, the answer being evaluated
   // or the program area.
   Position LimitOf(Position p) const {
@@ -190,7 +199,7 @@ private:
   Byte* FindLineAtOrAfter(std::uint16_t number) { return program_.FindLineAtOrAfter(number); }
   bool IsRecord(const Byte* p) const { return program_.IsRecord(p); }
   bool RunFrom(std::uint16_t number);
-  int TokenLineLength() const;   // offset of the token line's end mark + 1
+  int TokenLineLength() const; // offset of the token line's end mark + 1
   void ClearRuntime();
   void DropProgramPositions();
 
@@ -209,9 +218,18 @@ private:
   // with nothing consumed, for every other factor.
   bool SimpleFactor(int& value) {
     const Byte b = NextTokenByte();
-    if (b >= 'A' && b <= 'Z') { value = globals_[b - 'A']; return true; }
-    if (b >= 'a' && b <= 'z') { value = control_.Locals().value[b - 'a']; return true; }
-    if (b == kTokDecimal || b == kTokHex) { value = static_cast<std::int16_t>(ReadOperand()); return true; }
+    if (b >= 'A' && b <= 'Z') {
+      value = globals_[b - 'A'];
+      return true;
+    }
+    if (b >= 'a' && b <= 'z') {
+      value = control_.Locals().value[b - 'a'];
+      return true;
+    }
+    if (b == kTokDecimal || b == kTokHex) {
+      value = static_cast<std::int16_t>(ReadOperand());
+      return true;
+    }
     PutBack();
     return false;
   }
@@ -268,7 +286,7 @@ private:
   const ExpressionCache::Entry* CompiledExpressionAt(std::size_t offset) {
     return offset < program_.Size() ? expressionCache_.Find(StoredProgram(), offset) : nullptr;
   }
-  void JumpToLine(int number);     // goto: find, switch to program mode, enter
+  void JumpToLine(int number); // goto: find, switch to program mode, enter
   void DoIf();
   void DoGoto();
   void DoGosub();
@@ -303,7 +321,7 @@ private:
   // constant (a pad after it must not join two constants) or a decimal 0 (an x
   // after it must not make a hexadecimal constant).
   struct ListingState {
-    bool afterConstant = true;   // the line number is a constant
+    bool afterConstant = true; // the line number is a constant
     bool afterZero = false;
   };
   bool ListRecordTokens(OutputStream* stream, const Byte* record);
@@ -336,7 +354,11 @@ private:
   class ConsoleStream final : public OutputStream {
   public:
     explicit ConsoleStream(Screen& screen) : screen_(screen) {}
-    bool Write(std::u16string_view units) override { screen_.PutText(units); return true; }
+    bool Write(std::u16string_view units) override {
+      screen_.PutText(units);
+      return true;
+    }
+
   private:
     Screen& screen_;
   } console_{screen_};
@@ -345,7 +367,7 @@ private:
   Position execPointer_ = nullptr;
   std::uint16_t currentLine_ = 0;
   Position continuePointer_ = nullptr;
-  Position lineRecord_ = nullptr;   // the record entered last (null when none or dropped)
+  Position lineRecord_ = nullptr; // the record entered last (null when none or dropped)
   std::uint16_t runStartLine_ = 0;
 
   // Flags.
@@ -359,11 +381,11 @@ private:
 
   // Script mode: the driver ends where it would return to the console.
   bool scriptMode_ = false;
-  bool errorShown_ = false;   // the last stop printed an error or break message
-  int inputDepth_ = 0;        // input calls under way, one inside another's answer
-  bool fileLineFailed_ = false;   // a line of a program file did not read (or, listing, was left out)
-  bool listOnly_ = false;         // a listing: unnumbered lines of files are not executed
-  std::u16string_view fileBeingRead_;   // the name of the file ReadLines reads
+  bool errorShown_ = false;           // the last stop printed an error or break message
+  int inputDepth_ = 0;                // input calls under way, one inside another's answer
+  bool fileLineFailed_ = false;       // a line of a program file did not read (or, listing, was left out)
+  bool listOnly_ = false;             // a listing: unnumbered lines of files are not executed
+  std::u16string_view fileBeingRead_; // the name of the file ReadLines reads
   FileLineReport fileLineReport_;
 
   // Buffers. The token line buffer's direct line is numbered by a generation that

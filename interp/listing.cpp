@@ -31,7 +31,7 @@ bool Interpreter::ListToken(OutputStream* stream, const Byte* record, const Byte
   const Byte b = *p;
   bool ok = true;
   bool constant = false;
-  bool zero = false;   // a decimal 0 listed as "0"
+  bool zero = false; // a decimal 0 listed as "0"
   if (b == kTokPad) {
     // An alignment pad (an even offset, directly before a marker or the end
     // of the line) comes back from the tokenizer by itself; any other pad was
@@ -40,8 +40,10 @@ bool Interpreter::ListToken(OutputStream* stream, const Byte* record, const Byte
     const bool beforeMarker = (next >= kTokDecimal && next <= kTokText) || next == kTokEol;
     const bool joinsConstants = state.afterConstant && (next == kTokDecimal || next == kTokHex);
     const bool aligns = (p - record) % 2 == 0 && beforeMarker && !joinsConstants;
-    if (aligns) constant = state.afterConstant;
-    else ok = FormatOutput(stream, u"\uFEFF");
+    if (aligns)
+      constant = state.afterConstant;
+    else
+      ok = FormatOutput(stream, u"\uFEFF");
     ++p;
   } else if (b == kTokDecimal || b == kTokHex) {
     ok = ListConstant(stream, p, zero);
@@ -109,8 +111,10 @@ void Interpreter::DoList() {
       last = first;
     } else {
       b = NextTokenByte();
-      if (b == kTokDecimal) last = ReadOperand();
-      else PutBack();
+      if (b == kTokDecimal)
+        last = ReadOperand();
+      else
+        PutBack();
     }
   }
   ListLines(nullptr, first, last);
@@ -120,7 +124,10 @@ void Interpreter::DoSave() {
   std::array<char16_t, kFileNameSize> name{};
   const Byte b = NextTokenByte();
   if (b == ':' || b == kTokEol || b == '\'') {
-    if (currentFileName_[0] == 0) { ReportError(Error::Parameter); return; }
+    if (currentFileName_[0] == 0) {
+      ReportError(Error::Parameter);
+      return;
+    }
     name = currentFileName_;
     PutBack();
   } else if (b == kTokString) {
@@ -131,9 +138,15 @@ void Interpreter::DoSave() {
   }
   const std::u16string_view nameText(name.data());
   ProgramFileWriter file;
-  if (!file.Open(FileSystemName(nameText))) { ReportError(Error::SaveError); return; }
+  if (!file.Open(FileSystemName(nameText))) {
+    ReportError(Error::SaveError);
+    return;
+  }
   const bool written = file.Write(u"\uFEFF") && ListLines(&file, 1, 32767) && file.Commit();
-  if (!written) { ReportError(Error::SaveError); return; }
+  if (!written) {
+    ReportError(Error::SaveError);
+    return;
+  }
   SetCurrentFileName(nameText);
 }
 

@@ -10,11 +10,16 @@ namespace {
 // so that text of any length is written whole.
 class FormatBuffer {
 public:
-  template <typename Flush> void Put(char16_t unit, Flush& flush) {
-    if (size_ == units_.size()) { flush(View()); size_ = 0; }
+  template <typename Flush>
+  void Put(char16_t unit, Flush& flush) {
+    if (size_ == units_.size()) {
+      flush(View());
+      size_ = 0;
+    }
     units_[size_++] = unit;
   }
-  template <typename Flush> void PutNumber(long value, unsigned base, Flush& flush) {
+  template <typename Flush>
+  void PutNumber(long value, unsigned base, Flush& flush) {
     std::array<char16_t, 24> digits{};
     int count = 0;
     const bool negative = value < 0;
@@ -45,24 +50,34 @@ bool FormatTo(OutputStream& out, std::u16string_view format, std::initializer_li
   const FormatArg* next = args.begin();
   for (std::size_t i = 0; i < format.size(); ++i) {
     const char16_t c = format[i];
-    if (c != u'%' || i + 1 >= format.size()) { buffer.Put(c, flush); continue; }
+    if (c != u'%' || i + 1 >= format.size()) {
+      buffer.Put(c, flush);
+      continue;
+    }
     const char16_t conversion = format[++i];
-    if (conversion == u'%') { buffer.Put(u'%', flush); continue; }
+    if (conversion == u'%') {
+      buffer.Put(u'%', flush);
+      continue;
+    }
     const FormatArg arg = next != args.end() ? *next++ : FormatArg(0);
     switch (conversion) {
     case u'd': buffer.PutNumber(arg.number, 10, flush); break;
     case u'x': buffer.PutNumber(arg.number, 16, flush); break;
     case u'c': buffer.Put(static_cast<char16_t>(arg.number), flush); break;
-    case u's': for (char16_t u : arg.text) buffer.Put(u, flush); break;
-    default: buffer.Put(u'%', flush); buffer.Put(conversion, flush); break;
+    case u's':
+      for (char16_t u : arg.text) buffer.Put(u, flush);
+      break;
+    default:
+      buffer.Put(u'%', flush);
+      buffer.Put(conversion, flush);
+      break;
     }
   }
   flush(buffer.View());
   return ok;
 }
 
-bool Interpreter::FormatOutput(OutputStream* stream, std::u16string_view format,
-                               std::initializer_list<Arg> args) {
+bool Interpreter::FormatOutput(OutputStream* stream, std::u16string_view format, std::initializer_list<Arg> args) {
   return FormatTo(stream != nullptr ? *stream : console_, format, args);
 }
 

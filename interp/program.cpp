@@ -7,8 +7,7 @@
 
 namespace vz {
 
-Interpreter::Interpreter(Screen& screen, GraphicsPlane& plane, InputSource& input,
-                         platform::Services& services)
+Interpreter::Interpreter(Screen& screen, GraphicsPlane& plane, InputSource& input, platform::Services& services)
     : screen_(screen), plane_(plane), input_(input), services_(services) {}
 
 int Interpreter::TokenLineLength() const {
@@ -18,7 +17,10 @@ int Interpreter::TokenLineLength() const {
 
 void Interpreter::StoreLine() {
   const std::uint16_t n = ReadU16(tokenLine_.data() + 2);
-  if (n == 0) { ReportError(Error::InvalidLineNumber); return; }
+  if (n == 0) {
+    ReportError(Error::InvalidLineNumber);
+    return;
+  }
   const Byte* p = program_.FindLineAtOrAfter(n);
   const auto offset = static_cast<std::size_t>(p - program_.Data());
   const bool exists = program_.IsRecord(p) && ReadU16(p) == n;
@@ -28,7 +30,10 @@ void Interpreter::StoreLine() {
   while (*first == ' ' || *first == '\t' || *first == kTokPad) ++first;
   if (*first == kTokEol) {
     // A number alone deletes its line.
-    if (!exists) { ReportError(Error::LineNotFound, n); return; }
+    if (!exists) {
+      ReportError(Error::LineNotFound, n);
+      return;
+    }
     program_.Replace(offset, oldLength, n, {});
     DropProgramPositions();
     return;
@@ -44,7 +49,10 @@ void Interpreter::StoreLine() {
 void Interpreter::AppendLine() {
   const std::uint16_t n = ReadU16(tokenLine_.data() + 2);
   const auto length = static_cast<std::size_t>(TokenLineLength());
-  if (n == 0) { ReportError(Error::InvalidLineNumber); return; }
+  if (n == 0) {
+    ReportError(Error::InvalidLineNumber);
+    return;
+  }
   if (!program_.Replace(program_.Size() - 2u, 0, n, {tokenLine_.data() + 4, length - 4})) {
     ReportError(Error::OutOfMemory);
     return;
@@ -78,7 +86,10 @@ bool Interpreter::RunFrom(std::uint16_t number) {
   Byte* start = program_.Data();
   if (number != 0) {
     start = program_.FindLine(number);
-    if (start == nullptr) { ReportError(Error::LineNotFound, number); return false; }
+    if (start == nullptr) {
+      ReportError(Error::LineNotFound, number);
+      return false;
+    }
   }
   ClearRuntime();
   directMode_ = false;

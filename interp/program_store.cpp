@@ -47,8 +47,7 @@ void ProgramStore::Clear() {
   lineIndexValid_ = false;
 }
 
-bool ProgramStore::Replace(std::size_t offset, std::size_t removed, std::uint16_t number,
-                           std::span<const Byte> body) {
+bool ProgramStore::Replace(std::size_t offset, std::size_t removed, std::uint16_t number, std::span<const Byte> body) {
   const std::size_t inserted = body.empty() ? 0 : 4 + body.size();
   if (size_ + inserted - removed >= kProgramAreaSize) return false;
   Byte* const at = area_.data() + offset;

@@ -2,8 +2,8 @@
 // step kind mirrors one statement routine; where the routine would read bytes
 // that the step has already read at compile time, the step goes straight to what
 // that reading found (a variable, a compiled expression, a target record).
-#include "interp/frame_routines.h"
 #include "interp/eval_compiled.h"
+#include "interp/frame_routines.h"
 #include "interp/interpreter.h"
 
 namespace vz {
@@ -28,8 +28,7 @@ Landing Interpreter::EntryLanding(std::size_t record) const {
   while (kSeparator[program[at]]) ++at;
   const auto recordOffset = static_cast<std::uint16_t>(record);
   const std::uint16_t line = ReadU16(program + record);
-  if (program[at] == kTokEol)
-    return {recordOffset, line, static_cast<std::uint16_t>(record + 4), Landing::Kind::kSlow};
+  if (program[at] == kTokEol) return {recordOffset, line, static_cast<std::uint16_t>(record + 4), Landing::Kind::kSlow};
   return {recordOffset, line, static_cast<std::uint16_t>(at), Landing::Kind::kEnter};
 }
 
@@ -46,7 +45,8 @@ const Landing& Interpreter::FindLanding(std::size_t offset) {
     landing = {StatementCache::kNoRecord, 0, static_cast<std::uint16_t>(at), Landing::Kind::kSlow};
     if (ReadU16(program + at + 1) != 0) {
       const Landing entry = EntryLanding(at + 1);
-      if (entry.kind == Landing::Kind::kEnter) landing = {entry.record, entry.line, entry.position, Landing::Kind::kNextLine};
+      if (entry.kind == Landing::Kind::kEnter)
+        landing = {entry.record, entry.line, entry.position, Landing::Kind::kNextLine};
     }
   }
   statementCache_.SetLanding(offset, landing);
@@ -88,9 +88,9 @@ bool Interpreter::CompileArrayAssignment(std::size_t offset, Step& step) {
   if (index == nullptr) return false;
   const std::size_t close = SkipBlanks(program, open + 1 + index->length);
   const std::size_t equals = SkipBlanks(program, close + 1);
-  const ExpressionCache::Entry* value =
-      (program[close] == ')' || program[close] == ']') && program[equals] == '='
-          ? CompiledExpressionAt(equals + 1) : nullptr;
+  const ExpressionCache::Entry* value = (program[close] == ')' || program[close] == ']') && program[equals] == '='
+                                            ? CompiledExpressionAt(equals + 1)
+                                            : nullptr;
   if (value == nullptr) return false;
   step.kind = StepKind::kAssignArray;
   step.first = index;
@@ -168,7 +168,8 @@ const StatementCache::Step& Interpreter::CompileStep(std::size_t offset) {
     step.next = LandingAfter(offset + 1);
   } else if (b == kRem || b == '\'') {
     step.kind = StepKind::kSkip;
-    step.next = LandingAfter(static_cast<std::size_t>(SkipToEndOfLine(program + offset + 1, program + kProgramAreaSize) - program));
+    step.next = LandingAfter(
+        static_cast<std::size_t>(SkipToEndOfLine(program + offset + 1, program + kProgramAreaSize) - program));
   } else {
     specialised = false;
   }
@@ -215,7 +216,7 @@ bool Interpreter::LandingForResume(const ControlFrame* frame, std::size_t at, La
   }
   at = landing.position;
   if (breakRequest_.load(std::memory_order_relaxed) != 0) [[unlikely]] {
-    execPointer_ = program + at;   // the statement loop takes the break here
+    execPointer_ = program + at; // the statement loop takes the break here
     return false;
   }
   return true;
@@ -236,9 +237,7 @@ bool Interpreter::RunSteps() {
     const Step* step = &steps[at];
     Landing landing{};
     switch (step->kind) {
-    case StepKind::kUnknown:
-      CompileStep(at);
-      continue;
+    case StepKind::kUnknown: CompileStep(at); continue;
     case StepKind::kCall: {
       continuePointer_ = program + at;
       execPointer_ = program + at + 1;
@@ -305,7 +304,7 @@ bool Interpreter::RunSteps() {
       const ControlFrame* frame = StepForLoop();
       if (stopFlag_) return stopHere();
       if (frame == nullptr) {
-        landing = step->next;   // the loop is done
+        landing = step->next; // the loop is done
       } else if (!LandingForResume(frame, at, landing)) {
         return false;
       }

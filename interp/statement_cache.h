@@ -32,29 +32,33 @@ public:
   // statement loop goes on from `position`, after entering `record` if one is named.
   struct Landing {
     enum class Kind : std::uint8_t { kUnknown, kStatement, kEnter, kNextLine, kSlow };
-    std::uint16_t record;     // offset of the record entered on the way, or kNoRecord
-    std::uint16_t line;       // that record's line number
-    std::uint16_t position;   // a statement start (kStatement) or where the loop goes on
+    std::uint16_t record;   // offset of the record entered on the way, or kNoRecord
+    std::uint16_t line;     // that record's line number
+    std::uint16_t position; // a statement start (kStatement) or where the loop goes on
     Kind kind;
   };
   static constexpr std::uint16_t kNoRecord = 0xFFFF;
 
   enum class StepKind : std::uint8_t {
-    kUnknown,        // not compiled yet
-    kCall,           // the statement's own routine, then the landing after it
-    kSkip,           // a comment: on to the next line
-    kAssignGlobal, kAssignLocal, kAssignArray,
-    kIf,             // condition: jump is where a true one leads, next a false one
-    kGoto, kGosub,   // jump enters the target line
-    kReturn, kNext,  // next is where a finished loop goes on
-    kPset,           // first and second: the point's x and y
+    kUnknown, // not compiled yet
+    kCall,    // the statement's own routine, then the landing after it
+    kSkip,    // a comment: on to the next line
+    kAssignGlobal,
+    kAssignLocal,
+    kAssignArray,
+    kIf, // condition: jump is where a true one leads, next a false one
+    kGoto,
+    kGosub, // jump enters the target line
+    kReturn,
+    kNext, // next is where a finished loop goes on
+    kPset, // first and second: the point's x and y
   };
   struct Step {
     StepKind kind;
-    std::uint8_t variable;     // the variable number of an assignment
-    std::uint16_t end;         // offset where reading the statement stops (gosub's return point)
-    const ExpressionCache::Entry* first;    // the value, condition, array index or x
-    const ExpressionCache::Entry* second;   // the value assigned to an array element, or y
+    std::uint8_t variable;                // the variable number of an assignment
+    std::uint16_t end;                    // offset where reading the statement stops (gosub's return point)
+    const ExpressionCache::Entry* first;  // the value, condition, array index or x
+    const ExpressionCache::Entry* second; // the value assigned to an array element, or y
     Landing next;
     Landing jump;
   };
@@ -89,7 +93,7 @@ private:
 
   ZeroedTable<Step, kOffsets> steps_;
   ZeroedTable<Landing, kOffsets> landings_;
-  std::size_t usedEnd_ = 0;   // steps and landings at offsets from here on are unused
+  std::size_t usedEnd_ = 0; // steps and landings at offsets from here on are unused
 };
 
 } // namespace vz

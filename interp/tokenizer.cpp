@@ -31,11 +31,18 @@ class TokenWriter {
 public:
   explicit TokenWriter(std::span<std::uint8_t> out) : out_(out) {}
   void Byte(std::uint8_t b) {
-    if (size_ < out_.size()) out_[size_++] = b;
-    else overflow_ = true;
+    if (size_ < out_.size())
+      out_[size_++] = b;
+    else
+      overflow_ = true;
   }
-  void Align() { if (size_ % 2 == 0) Byte(kTokPad); }
-  void Word(std::uint16_t v) { Byte(static_cast<std::uint8_t>(v)); Byte(static_cast<std::uint8_t>(v >> 8)); }
+  void Align() {
+    if (size_ % 2 == 0) Byte(kTokPad);
+  }
+  void Word(std::uint16_t v) {
+    Byte(static_cast<std::uint8_t>(v));
+    Byte(static_cast<std::uint8_t>(v >> 8));
+  }
   bool Overflow() const { return overflow_; }
 
 private:
@@ -50,8 +57,7 @@ enum class Read { More, End, Fail };
 
 class LineTokenizer {
 public:
-  LineTokenizer(std::u16string_view source, std::span<std::uint8_t> tokenLine)
-      : source_(source), out_(tokenLine) {}
+  LineTokenizer(std::u16string_view source, std::span<std::uint8_t> tokenLine) : source_(source), out_(tokenLine) {}
 
   bool Run() {
     Read read = Read::More;
@@ -70,8 +76,16 @@ private:
   Read Item() {
     const char16_t c = At(next_);
     if (c == u'\n' || c == u'\r' || c == kCancelCode) return Read::End;
-    if (Raw(next_) == 0xFEFF) { out_.Byte(kTokPad); ++next_; return Read::More; }
-    if (c == u' ' || c == u'\t') { out_.Byte(static_cast<std::uint8_t>(c)); ++next_; return Read::More; }
+    if (Raw(next_) == 0xFEFF) {
+      out_.Byte(kTokPad);
+      ++next_;
+      return Read::More;
+    }
+    if (c == u' ' || c == u'\t') {
+      out_.Byte(static_cast<std::uint8_t>(c));
+      ++next_;
+      return Read::More;
+    }
     if (c < 0x20) return Read::Fail;
     if (IsDigit(c)) return Number();
     if (IsLetter(c)) return Word();
@@ -81,8 +95,12 @@ private:
       return Comment();
     }
     if (c == u'"') return String();
-    if (c <= 0x7F) { out_.Byte(static_cast<std::uint8_t>(c)); ++next_; return Read::More; }
-    return Read::Fail;   // any other unit above 0x7F outside strings and comments
+    if (c <= 0x7F) {
+      out_.Byte(static_cast<std::uint8_t>(c));
+      ++next_;
+      return Read::More;
+    }
+    return Read::Fail; // any other unit above 0x7F outside strings and comments
   }
 
   // A constant: 0x and hexadecimal digits (kept to 16 bits), or decimal digits
@@ -111,7 +129,11 @@ private:
   // regard to case. rem takes the rest of the line as its comment.
   Read Word() {
     const char16_t c = At(next_);
-    if (!IsLetter(At(next_ + 1))) { out_.Byte(static_cast<std::uint8_t>(c)); ++next_; return Read::More; }
+    if (!IsLetter(At(next_ + 1))) {
+      out_.Byte(static_cast<std::uint8_t>(c));
+      ++next_;
+      return Read::More;
+    }
     for (const KeywordEntry& entry : KeywordsFor(Lower(c))) {
       std::size_t k = 0;
       while (k < entry.text.size() && Lower(At(next_ + k)) == entry.text[k]) ++k;
@@ -137,7 +159,7 @@ private:
     out_.Byte(kTokString);
     ++next_;
     CopyUnitsUntil(u'"');
-    if (next_ >= source_.size()) return Read::Fail;   // no closing quote before the end of the line
+    if (next_ >= source_.size()) return Read::Fail; // no closing quote before the end of the line
     ++next_;
     return Read::More;
   }

@@ -16,15 +16,14 @@ constexpr KeywordEntry kL[] = {{kLocate, u"locate"}, {kList, u"list"}, {kLoad, u
 constexpr KeywordEntry kM[] = {{kMerge, u"merge"}};
 constexpr KeywordEntry kN[] = {{kNext, u"next"}, {kNot, u"not"}, {kNew, u"new"}};
 constexpr KeywordEntry kO[] = {{kOrient, u"orient"}, {kOr, u"or"}};
-constexpr KeywordEntry kP[] = {{kPrint, u"print"}, {kPset, u"pset"}, {kPointr, u"pointr"},
-                               {kPointg, u"pointg"}, {kPointb, u"pointb"}};
-constexpr KeywordEntry kR[] = {{kRem, u"rem"}, {kReturn, u"return"}, {kRnd, u"rnd"}, {kRun, u"run"},
-                               {kRandomize, u"randomize"}};
+constexpr KeywordEntry kP[] = {
+    {kPrint, u"print"}, {kPset, u"pset"}, {kPointr, u"pointr"}, {kPointg, u"pointg"}, {kPointb, u"pointb"}};
+constexpr KeywordEntry kR[] = {
+    {kRem, u"rem"}, {kReturn, u"return"}, {kRnd, u"rnd"}, {kRun, u"run"}, {kRandomize, u"randomize"}};
 constexpr KeywordEntry kS[] = {{kStep, u"step"}, {kSave, u"save"}};
-constexpr KeywordEntry kT[] = {{kThen, u"then"}, {kTo, u"to"}, {kTick, u"tick"}, {kTron, u"tron"},
-                               {kTroff, u"troff"}};
-constexpr KeywordEntry kW[] = {{kWaitms, u"waitms"}, {kWaitchar, u"waitchar"}, {kWaitkey, u"waitkey"},
-                               {kWidth, u"width"}};
+constexpr KeywordEntry kT[] = {{kThen, u"then"}, {kTo, u"to"}, {kTick, u"tick"}, {kTron, u"tron"}, {kTroff, u"troff"}};
+constexpr KeywordEntry kW[] = {
+    {kWaitms, u"waitms"}, {kWaitchar, u"waitchar"}, {kWaitkey, u"waitkey"}, {kWidth, u"width"}};
 constexpr KeywordEntry kX[] = {{kXor, u"xor"}};
 
 // Indexed by letter - 'a'; letters without keywords have empty lists.

@@ -23,13 +23,57 @@ inline constexpr std::uint8_t kTokPad = 0xFF;
 
 // Keyword tokens.
 enum Token : std::uint8_t {
-  kIf = 0x80, kPrint, kLocate, kCls, kGoto, kGosub, kReturn, kFor, kNext, kEnd, kBreak, kRem,
-  kNew, kList, kRun, kCont, kSave, kLoad, kMerge, kRandomize, kExit, kDebug, kWaitms, kWidth,
-  kTron, kTroff, kOrient, kFcolor, kBcolor, kConsole, kGraph, kGcls, kPset,
-  kAnd = 0xB0, kOr = 0xB1, kXor = 0xB2,
+  kIf = 0x80,
+  kPrint,
+  kLocate,
+  kCls,
+  kGoto,
+  kGosub,
+  kReturn,
+  kFor,
+  kNext,
+  kEnd,
+  kBreak,
+  kRem,
+  kNew,
+  kList,
+  kRun,
+  kCont,
+  kSave,
+  kLoad,
+  kMerge,
+  kRandomize,
+  kExit,
+  kDebug,
+  kWaitms,
+  kWidth,
+  kTron,
+  kTroff,
+  kOrient,
+  kFcolor,
+  kBcolor,
+  kConsole,
+  kGraph,
+  kGcls,
+  kPset,
+  kAnd = 0xB0,
+  kOr = 0xB1,
+  kXor = 0xB2,
   kNot = 0xB8,
-  kWaitchar = 0xC0, kWaitkey, kRnd, kAbs, kTick, kInput, kKey, kPointr, kPointg, kPointb,
-  kThen = 0xF0, kChr, kTo, kStep,
+  kWaitchar = 0xC0,
+  kWaitkey,
+  kRnd,
+  kAbs,
+  kTick,
+  kInput,
+  kKey,
+  kPointr,
+  kPointg,
+  kPointb,
+  kThen = 0xF0,
+  kChr,
+  kTo,
+  kStep,
 };
 
 struct KeywordEntry {
@@ -47,9 +91,7 @@ std::span<const KeywordEntry> KeywordsFor(char16_t lowerLetter);
 std::u16string_view KeywordText(std::uint8_t token);
 
 // Reads a 16-bit little-endian value.
-inline std::uint16_t ReadU16(const std::uint8_t* p) {
-  return static_cast<std::uint16_t>(p[0] | (p[1] << 8));
-}
+inline std::uint16_t ReadU16(const std::uint8_t* p) { return static_cast<std::uint16_t>(p[0] | (p[1] << 8)); }
 inline void WriteU16(std::uint8_t* p, std::uint16_t v) {
   p[0] = static_cast<std::uint8_t>(v);
   p[1] = static_cast<std::uint8_t>(v >> 8);

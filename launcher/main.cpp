@@ -1,5 +1,8 @@
 // voroveze: the program users start. It runs the headless modes itself and hands
 // the window modes to the voroveze-window program installed beside it.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <algorithm>
 #include <cerrno>
 #include <climits>
@@ -7,9 +10,6 @@
 #include <cstdlib>
 #include <optional>
 #include <string>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 #include <vector>
 
 #include "control/file_command.h"
@@ -18,9 +18,9 @@
 #include "headless/diagnostics.h"
 #include "headless/output_writer.h"
 #include "headless/program_listing.h"
-#include "platform/utf8.h"
 #include "interp/interpreter.h"
 #include "platform/display.h"
+#include "platform/utf8.h"
 
 namespace {
 
@@ -102,8 +102,7 @@ int StartScreenshot(int argc, char** argv) {
 // No action named: the window when a display can be reached and the window
 // program is there; else a line-mode session, with FILE typed first as a run
 // command. The exit status when the session must not start.
-std::optional<int> PrepareDefault(const CommandLine& line, int argc, char** argv,
-                                  vz::headless::BatchOptions& options) {
+std::optional<int> PrepareDefault(const CommandLine& line, int argc, char** argv, vz::headless::BatchOptions& options) {
   const bool display = vz::platform::DisplayReachable();
   if (display) {
     const std::string window = WindowProgram();
@@ -115,8 +114,7 @@ std::optional<int> PrepareDefault(const CommandLine& line, int argc, char** argv
     const std::u16string file = vz::DecodeUtf8Name(line.file);
     vz::FileCommand command = vz::BuildFileCommand(vz::FileVerb::Run, file, false, u'\n');
     if (command.Refused()) {
-      std::fputs("voroveze: this file name cannot be typed into a run command; use voroveze run FILE\n",
-                 stderr);
+      std::fputs("voroveze: this file name cannot be typed into a run command; use voroveze run FILE\n", stderr);
       return 2;
     }
     if (file.size() > kLongestTypedName) return TooLong(kLongestTypedName);
@@ -156,25 +154,21 @@ int main(int argc, char** argv) {
   case CommandLine::Action::Error:
     std::fprintf(stderr, "voroveze: %s (try voroveze --help)\n", line.error.c_str());
     return 2;
-  case CommandLine::Action::Help:
-    return Answer(vz::headless::HelpText(), outputClosed);
+  case CommandLine::Action::Help: return Answer(vz::headless::HelpText(), outputClosed);
   case CommandLine::Action::Version:
     return Answer("voroveZE " + vz::EncodeUtf8(vz::kConsoleVersion) + "\n", outputClosed);
-  case CommandLine::Action::Screenshot:
-    return StartScreenshot(argc, argv);
+  case CommandLine::Action::Screenshot: return StartScreenshot(argc, argv);
   case CommandLine::Action::Default:
     if (const std::optional<int> status = PrepareDefault(line, argc, argv, options)) return *status;
     break;
-  case CommandLine::Action::Batch:
-    break;
+  case CommandLine::Action::Batch: break;
   case CommandLine::Action::Run:
     options.mode = vz::headless::BatchOptions::Mode::Script;
     options.script = vz::DecodeUtf8Name(line.file);
     // Such a file cannot be opened: the run goes on to its load error and 1.
     if (options.script.size() > kLongestName) TooLong(kLongestName);
     break;
-  case CommandLine::Action::List:
-    return ListFile(line, outputClosed);
+  case CommandLine::Action::List: return ListFile(line, outputClosed);
   }
   return vz::headless::RunBatch(options);
 }

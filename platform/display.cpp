@@ -30,7 +30,7 @@ bool DisplayReachable() {
   const std::size_t colon = display.rfind(':');
   if (colon == std::string::npos) return false;
   const std::string host = display.substr(0, colon);
-  if (!host.empty() && host != "unix" && host.front() != '/') return true;   // a remote display
+  if (!host.empty() && host != "unix" && host.front() != '/') return true; // a remote display
   if (!host.empty() && host.front() == '/') return IsSocket(display.substr(0, colon));
   const std::string number = display.substr(colon + 1, display.find('.', colon) - colon - 1);
   return IsSocket("/tmp/.X11-unix/X" + number);

@@ -29,7 +29,7 @@ public:
   void Feed(std::span<const std::uint8_t> bytes, bool final, std::u16string& out);
 
 private:
-  std::vector<std::uint8_t> carry_;   // the start of a sequence cut by a piece's end
+  std::vector<std::uint8_t> carry_; // the start of a sequence cut by a piece's end
   Invalid invalid_;
 };
 

@@ -65,8 +65,8 @@ void AboutDialog::ApplyLayout() {
   place(notice_, places.notice, true);
   const QSize okSize = ok_->sizeHint();
   const QRect margin = FromDialogUnits(0, 0, 12, 12);
-  ok_->setGeometry(width() - okSize.width() - margin.width(),
-                   height() - okSize.height() - margin.height(), okSize.width(), okSize.height());
+  ok_->setGeometry(width() - okSize.width() - margin.width(), height() - okSize.height() - margin.height(),
+                   okSize.width(), okSize.height());
 }
 
 void AboutDialog::resizeEvent(QResizeEvent* event) {

@@ -3,10 +3,10 @@
 #include <array>
 
 #include <QFontDatabase>
-#include <QList>
-#include <QStringList>
 #include <QFontInfo>
 #include <QFontMetrics>
+#include <QList>
+#include <QStringList>
 
 namespace vz::shell {
 

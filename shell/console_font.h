@@ -12,9 +12,9 @@ inline constexpr int kConsoleFontPixelSize = 16;
 
 struct ConsoleFont {
   QFont font;
-  int cellWidth = 0;    // the widest glyph
-  int cellHeight = 0;   // the line height
-  int ascent = 0;       // baseline offset inside a cell
+  int cellWidth = 0;  // the widest glyph
+  int cellHeight = 0; // the line height
+  int ascent = 0;     // baseline offset inside a cell
 };
 
 // The first family of the preference list that is installed: the handheld's

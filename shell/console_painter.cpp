@@ -46,9 +46,7 @@ QRect ConsolePainter::ToClient(QSize client, const QRect& layoutRect) const {
   return QRect(LayoutOrigin(client, zoom) + layoutRect.topLeft() * zoom, layoutRect.size() * zoom);
 }
 
-Rect ConsolePainter::TextArea(QSize client) const {
-  return LayoutTextArea(LayoutSize(client, Zoom(client)));
-}
+Rect ConsolePainter::TextArea(QSize client) const { return LayoutTextArea(LayoutSize(client, Zoom(client))); }
 
 Rect ConsolePainter::LayoutTextArea(QSize layout) const {
   return TextAreaRect(layout.width(), layout.height(), Screen::LoadShared(screen_.columns),
@@ -56,8 +54,7 @@ Rect ConsolePainter::LayoutTextArea(QSize layout) const {
 }
 
 QRect ConsolePainter::CellRect(QSize client, int column, int row) const {
-  return ToClient(client,
-                  ToQRect(vz::CellRect(TextArea(client), column, row, font_.cellWidth, font_.cellHeight)));
+  return ToClient(client, ToQRect(vz::CellRect(TextArea(client), column, row, font_.cellWidth, font_.cellHeight)));
 }
 
 QRect ConsolePainter::RowsRect(QSize client, int firstRow, int lastRow) const {
@@ -77,9 +74,9 @@ bool ConsolePainter::CellAt(QSize client, QPoint point, int& column, int& row) c
   const QPoint origin = LayoutOrigin(client, zoom);
   const QPoint layoutPoint((point.x() - origin.x()) / zoom, (point.y() - origin.y()) / zoom);
   const Rect area = TextArea(client);
-  if (point.x() < origin.x() || point.y() < origin.y() || layoutPoint.x() < area.left ||
-      layoutPoint.y() < area.top || layoutPoint.x() >= area.right || layoutPoint.y() >= area.bottom ||
-      font_.cellWidth <= 0 || font_.cellHeight <= 0) {
+  if (point.x() < origin.x() || point.y() < origin.y() || layoutPoint.x() < area.left || layoutPoint.y() < area.top ||
+      layoutPoint.x() >= area.right || layoutPoint.y() >= area.bottom || font_.cellWidth <= 0 ||
+      font_.cellHeight <= 0) {
     return false;
   }
   column = (layoutPoint.x() - area.left) / font_.cellWidth;
@@ -100,10 +97,9 @@ void ConsolePainter::Paint(QPainter& painter, QSize client, const QRect& exposed
   const QPoint origin = LayoutOrigin(client, zoom);
   const QPoint from = exposed.topLeft() - origin;
   const QPoint to = exposed.bottomRight() - origin;
-  const QRect layoutExposed =
-      QRect(QPoint(std::max(0, from.x() / zoom), std::max(0, from.y() / zoom)),
-            QPoint((to.x() + zoom - 1) / zoom, (to.y() + zoom - 1) / zoom))
-          .intersected(QRect(QPoint(0, 0), layout));
+  const QRect layoutExposed = QRect(QPoint(std::max(0, from.x() / zoom), std::max(0, from.y() / zoom)),
+                                    QPoint((to.x() + zoom - 1) / zoom, (to.y() + zoom - 1) / zoom))
+                                  .intersected(QRect(QPoint(0, 0), layout));
   if (layoutExposed.isEmpty()) return;
   painter.save();
   painter.translate(origin);
@@ -153,8 +149,7 @@ void ConsolePainter::PaintPicture(QPainter& painter, const Rect& area) {
     const std::size_t row = static_cast<std::size_t>(y) * width;
     for (int x = 0; x < width; ++x) {
       const Colour c = plane_.SharedPixel(row + x);
-      line[x] = qRgb(static_cast<int>(c & 0xFF), static_cast<int>((c >> 8) & 0xFF),
-                     static_cast<int>((c >> 16) & 0xFF));
+      line[x] = qRgb(static_cast<int>(c & 0xFF), static_cast<int>((c >> 8) & 0xFF), static_cast<int>((c >> 16) & 0xFF));
     }
   }
   // Whole-number factors and no smoothing: every pixel becomes one solid block.
@@ -162,8 +157,7 @@ void ConsolePainter::PaintPicture(QPainter& painter, const Rect& area) {
   painter.drawImage(ToQRect(fit.picture), picture_);
 }
 
-void ConsolePainter::PaintCells(QPainter& painter, const Rect& area, int firstRow,
-                                const QRect& exposed, int zoom) {
+void ConsolePainter::PaintCells(QPainter& painter, const Rect& area, int firstRow, const QRect& exposed, int zoom) {
   const int cw = font_.cellWidth;
   const int ch = font_.cellHeight;
   if (cw <= 0 || ch <= 0) return;
@@ -200,8 +194,7 @@ void ConsolePainter::PaintCells(QPainter& painter, const Rect& area, int firstRo
   }
 }
 
-const QImage& ConsolePainter::CellPicture(char16_t glyph, Colour foreground, Colour background,
-                                          qreal ratio) {
+const QImage& ConsolePainter::CellPicture(char16_t glyph, Colour foreground, Colour background, qreal ratio) {
   // Enough for every glyph of a screen in a few colours; a program that keeps
   // changing colours starts the collection afresh now and then.
   constexpr std::size_t kMaxPictures = 8192;
@@ -209,8 +202,8 @@ const QImage& ConsolePainter::CellPicture(char16_t glyph, Colour foreground, Col
     cells_.clear();
     cellsRatio_ = ratio;
   }
-  const std::uint64_t key = std::uint64_t{glyph} | std::uint64_t{foreground & 0xFFFFFF} << 16 |
-                            std::uint64_t{background & 0xFFFFFF} << 40;
+  const std::uint64_t key =
+      std::uint64_t{glyph} | std::uint64_t{foreground & 0xFFFFFF} << 16 | std::uint64_t{background & 0xFFFFFF} << 40;
   auto found = cells_.find(key);
   if (found != cells_.end()) return found->second;
   QImage picture(QSize(font_.cellWidth, font_.cellHeight) * ratio, QImage::Format_RGB32);

@@ -32,9 +32,7 @@ inline QColor ToQColor(Colour colour) {
   return QColor(static_cast<int>(colour & 0xFF), static_cast<int>((colour >> 8) & 0xFF),
                 static_cast<int>((colour >> 16) & 0xFF));
 }
-inline QRect ToQRect(const Rect& rect) {
-  return QRect(rect.left, rect.top, rect.Width(), rect.Height());
-}
+inline QRect ToQRect(const Rect& rect) { return QRect(rect.left, rect.top, rect.Width(), rect.Height()); }
 
 inline const QColor kBandColour{0x80, 0x80, 0x80};
 
@@ -49,7 +47,10 @@ public:
   QSize TextSize() const;
   // Cells shown inverted as a selection: positions row * kMaxScreenSize + column
   // from first to last, in reading order; an empty range selects nothing.
-  void SetSelection(int first, int last) { selectionFirst_ = first; selectionLast_ = last; }
+  void SetSelection(int first, int last) {
+    selectionFirst_ = first;
+    selectionLast_ = last;
+  }
   // The text area in a client area of this size, as the screen stands now, in the
   // unzoomed layout (the client's own pixels at factor 1).
   Rect TextArea(QSize client) const;

@@ -29,8 +29,7 @@ QString LocalFileOf(const QMimeData* mime) {
 
 } // namespace
 
-ConsoleView::ConsoleView(const ConsoleFont& font, Session& session, WindowServices& services,
-                         QWidget* parent)
+ConsoleView::ConsoleView(const ConsoleFont& font, Session& session, WindowServices& services, QWidget* parent)
     : QWidget(parent),
       font_(font),
       session_(session),
@@ -45,8 +44,7 @@ ConsoleView::ConsoleView(const ConsoleFont& font, Session& session, WindowServic
 
 QRect ConsoleView::CursorCell() const {
   const Screen& screen = session_.screen;
-  return painter_.CellRect(size(), Screen::LoadShared(screen.cursorColumn),
-                           Screen::LoadShared(screen.cursorRow));
+  return painter_.CellRect(size(), Screen::LoadShared(screen.cursorColumn), Screen::LoadShared(screen.cursorRow));
 }
 
 void ConsoleView::paintEvent(QPaintEvent* event) {
@@ -58,8 +56,7 @@ void ConsoleView::paintEvent(QPaintEvent* event) {
     QFont font = font_.font;
     font.setUnderline(true);
     painter.setFont(font);
-    const QRect text(cell.topLeft(), QSize(painter.fontMetrics().horizontalAdvance(preedit_) + 2,
-                                           cell.height()));
+    const QRect text(cell.topLeft(), QSize(painter.fontMetrics().horizontalAdvance(preedit_) + 2, cell.height()));
     painter.fillRect(text, Qt::white);
     painter.setPen(Qt::black);
     painter.drawText(text, Qt::AlignLeft | Qt::AlignVCenter, preedit_);
@@ -84,9 +81,7 @@ void ConsoleView::keyPressEvent(QKeyEvent* event) {
 
 void ConsoleView::keyReleaseEvent(QKeyEvent* event) {
   if (event->isAutoRepeat()) return;
-  if (const auto virtualKey = VirtualKey(event->key(), event->modifiers())) {
-    services_.Release(*virtualKey);
-  }
+  if (const auto virtualKey = VirtualKey(event->key(), event->modifiers())) { services_.Release(*virtualKey); }
 }
 
 void ConsoleView::focusOutEvent(QFocusEvent* event) {
@@ -131,9 +126,7 @@ void ConsoleView::mousePressEvent(QMouseEvent* event) {
   ClearSelection();
   int column = 0;
   int row = 0;
-  anchor_ = painter_.CellAt(size(), event->position().toPoint(), column, row)
-                ? row * kMaxScreenSize + column
-                : -1;
+  anchor_ = painter_.CellAt(size(), event->position().toPoint(), column, row) ? row * kMaxScreenSize + column : -1;
 }
 
 void ConsoleView::mouseMoveEvent(QMouseEvent* event) {
@@ -160,7 +153,7 @@ void ConsoleView::SelectTo(QPoint point) {
   if (!painter_.CellAt(size(), point, column, row)) return;
   const int here = row * kMaxScreenSize + column;
   if (here == anchor_) {
-    ClearSelection();   // a click, or a drag back to where it began
+    ClearSelection(); // a click, or a drag back to where it began
     return;
   }
   selectionFirst_ = std::min(anchor_, here);

@@ -21,8 +21,7 @@ inline constexpr int kClientHeight = 536;
 class ConsoleView final : public QWidget {
   Q_OBJECT
 public:
-  ConsoleView(const ConsoleFont& font, Session& session, WindowServices& services,
-              QWidget* parent = nullptr);
+  ConsoleView(const ConsoleFont& font, Session& session, WindowServices& services, QWidget* parent = nullptr);
 
   QSize sizeHint() const override { return {kClientWidth, kClientHeight}; }
   QSize minimumSizeHint() const override { return {64, 64}; }
@@ -59,17 +58,17 @@ protected:
   void mouseReleaseEvent(QMouseEvent* event) override;
   void dragEnterEvent(QDragEnterEvent* event) override;
   void dropEvent(QDropEvent* event) override;
-  bool focusNextPrevChild(bool) override { return false; }   // Tab is a key of the console
+  bool focusNextPrevChild(bool) override { return false; } // Tab is a key of the console
 
 private:
   const ConsoleFont& font_;
   Session& session_;
   WindowServices& services_;
   ConsolePainter painter_;
-  QString preedit_;   // the input method's composition, shown at the cursor cell
+  QString preedit_; // the input method's composition, shown at the cursor cell
   // The mouse selection, as cell positions row * kMaxScreenSize + column.
   void SelectTo(QPoint point);
-  int anchor_ = -1;   // where the drag began; -1: no drag
+  int anchor_ = -1; // where the drag began; -1: no drag
   int selectionFirst_ = 0;
   int selectionLast_ = -1;
 };

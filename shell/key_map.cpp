@@ -14,41 +14,75 @@ struct KeyCode {
 // Keys whose code does not follow from their letter or digit. Shifted symbols
 // give the code of the key that carries them on a US keyboard.
 constexpr KeyCode kKeyCodes[] = {
-    {Qt::Key_Backspace, vk::kBack},    {Qt::Key_Tab, vk::kTab},
-    {Qt::Key_Backtab, vk::kTab},       {Qt::Key_Return, vk::kReturn},
-    {Qt::Key_Enter, vk::kReturn},      {Qt::Key_Shift, vk::kShift},
-    {Qt::Key_Control, vk::kControl},   {Qt::Key_Alt, vk::kMenu},
-    {Qt::Key_AltGr, vk::kMenu},        {Qt::Key_Pause, vk::kPause},
-    {Qt::Key_CapsLock, vk::kCapital},  {Qt::Key_Escape, vk::kEscape},
-    {Qt::Key_Space, vk::kSpace},       {Qt::Key_PageUp, vk::kPrior},
-    {Qt::Key_PageDown, vk::kNext},     {Qt::Key_End, vk::kEnd},
-    {Qt::Key_Home, vk::kHome},         {Qt::Key_Left, vk::kLeft},
-    {Qt::Key_Up, vk::kUp},             {Qt::Key_Right, vk::kRight},
-    {Qt::Key_Down, vk::kDown},         {Qt::Key_Print, vk::kSnapshot},
-    {Qt::Key_Insert, vk::kInsert},     {Qt::Key_Delete, vk::kDelete},
-    {Qt::Key_Help, vk::kHelp},         {Qt::Key_Meta, vk::kLeftSystemKey},
-    {Qt::Key_Super_L, vk::kLeftSystemKey}, {Qt::Key_Super_R, vk::kLeftSystemKey + 1},
-    {Qt::Key_Menu, vk::kApps},         {Qt::Key_NumLock, vk::kNumLock},
+    {Qt::Key_Backspace, vk::kBack},
+    {Qt::Key_Tab, vk::kTab},
+    {Qt::Key_Backtab, vk::kTab},
+    {Qt::Key_Return, vk::kReturn},
+    {Qt::Key_Enter, vk::kReturn},
+    {Qt::Key_Shift, vk::kShift},
+    {Qt::Key_Control, vk::kControl},
+    {Qt::Key_Alt, vk::kMenu},
+    {Qt::Key_AltGr, vk::kMenu},
+    {Qt::Key_Pause, vk::kPause},
+    {Qt::Key_CapsLock, vk::kCapital},
+    {Qt::Key_Escape, vk::kEscape},
+    {Qt::Key_Space, vk::kSpace},
+    {Qt::Key_PageUp, vk::kPrior},
+    {Qt::Key_PageDown, vk::kNext},
+    {Qt::Key_End, vk::kEnd},
+    {Qt::Key_Home, vk::kHome},
+    {Qt::Key_Left, vk::kLeft},
+    {Qt::Key_Up, vk::kUp},
+    {Qt::Key_Right, vk::kRight},
+    {Qt::Key_Down, vk::kDown},
+    {Qt::Key_Print, vk::kSnapshot},
+    {Qt::Key_Insert, vk::kInsert},
+    {Qt::Key_Delete, vk::kDelete},
+    {Qt::Key_Help, vk::kHelp},
+    {Qt::Key_Meta, vk::kLeftSystemKey},
+    {Qt::Key_Super_L, vk::kLeftSystemKey},
+    {Qt::Key_Super_R, vk::kLeftSystemKey + 1},
+    {Qt::Key_Menu, vk::kApps},
+    {Qt::Key_NumLock, vk::kNumLock},
     {Qt::Key_ScrollLock, vk::kScroll},
-    {Qt::Key_Exclam, '1'},  {Qt::Key_At, '2'},        {Qt::Key_NumberSign, '3'},
-    {Qt::Key_Dollar, '4'},  {Qt::Key_Percent, '5'},   {Qt::Key_AsciiCircum, '6'},
-    {Qt::Key_Ampersand, '7'}, {Qt::Key_Asterisk, '8'}, {Qt::Key_ParenLeft, '9'},
+    {Qt::Key_Exclam, '1'},
+    {Qt::Key_At, '2'},
+    {Qt::Key_NumberSign, '3'},
+    {Qt::Key_Dollar, '4'},
+    {Qt::Key_Percent, '5'},
+    {Qt::Key_AsciiCircum, '6'},
+    {Qt::Key_Ampersand, '7'},
+    {Qt::Key_Asterisk, '8'},
+    {Qt::Key_ParenLeft, '9'},
     {Qt::Key_ParenRight, '0'},
-    {Qt::Key_Semicolon, 186}, {Qt::Key_Colon, 186},   {Qt::Key_Equal, 187},
-    {Qt::Key_Plus, 187},    {Qt::Key_Comma, 188},     {Qt::Key_Less, 188},
-    {Qt::Key_Minus, 189},   {Qt::Key_Underscore, 189}, {Qt::Key_Period, 190},
-    {Qt::Key_Greater, 190}, {Qt::Key_Slash, 191},     {Qt::Key_Question, 191},
-    {Qt::Key_QuoteLeft, 192}, {Qt::Key_AsciiTilde, 192}, {Qt::Key_BracketLeft, 219},
-    {Qt::Key_BraceLeft, 219}, {Qt::Key_Backslash, 220}, {Qt::Key_Bar, 220},
-    {Qt::Key_BracketRight, 221}, {Qt::Key_BraceRight, 221}, {Qt::Key_Apostrophe, 222},
+    {Qt::Key_Semicolon, 186},
+    {Qt::Key_Colon, 186},
+    {Qt::Key_Equal, 187},
+    {Qt::Key_Plus, 187},
+    {Qt::Key_Comma, 188},
+    {Qt::Key_Less, 188},
+    {Qt::Key_Minus, 189},
+    {Qt::Key_Underscore, 189},
+    {Qt::Key_Period, 190},
+    {Qt::Key_Greater, 190},
+    {Qt::Key_Slash, 191},
+    {Qt::Key_Question, 191},
+    {Qt::Key_QuoteLeft, 192},
+    {Qt::Key_AsciiTilde, 192},
+    {Qt::Key_BracketLeft, 219},
+    {Qt::Key_BraceLeft, 219},
+    {Qt::Key_Backslash, 220},
+    {Qt::Key_Bar, 220},
+    {Qt::Key_BracketRight, 221},
+    {Qt::Key_BraceRight, 221},
+    {Qt::Key_Apostrophe, 222},
     {Qt::Key_QuoteDbl, 222},
 };
 
 // The keypad's own codes, for keys that come with the keypad modifier.
 constexpr KeyCode kKeypadCodes[] = {
-    {Qt::Key_Asterisk, vk::kMultiply}, {Qt::Key_Plus, vk::kAdd},
-    {Qt::Key_Minus, vk::kSubtract},    {Qt::Key_Period, vk::kDecimal},
-    {Qt::Key_Slash, vk::kDivide},      {Qt::Key_Enter, vk::kReturn},
+    {Qt::Key_Asterisk, vk::kMultiply}, {Qt::Key_Plus, vk::kAdd},     {Qt::Key_Minus, vk::kSubtract},
+    {Qt::Key_Period, vk::kDecimal},    {Qt::Key_Slash, vk::kDivide}, {Qt::Key_Enter, vk::kReturn},
 };
 
 bool ControlOnly(Qt::KeyboardModifiers modifiers) {
@@ -60,9 +94,7 @@ bool ControlOnly(Qt::KeyboardModifiers modifiers) {
 std::optional<int> VirtualKey(int qtKey, Qt::KeyboardModifiers modifiers) {
   if (qtKey >= Qt::Key_A && qtKey <= Qt::Key_Z) return 'A' + (qtKey - Qt::Key_A);
   const bool keypad = modifiers & Qt::KeypadModifier;
-  if (qtKey >= Qt::Key_0 && qtKey <= Qt::Key_9) {
-    return (keypad ? vk::kNumpad0 : '0') + (qtKey - Qt::Key_0);
-  }
+  if (qtKey >= Qt::Key_0 && qtKey <= Qt::Key_9) { return (keypad ? vk::kNumpad0 : '0') + (qtKey - Qt::Key_0); }
   if (qtKey >= Qt::Key_F1 && qtKey <= Qt::Key_F24) return vk::kF1 + (qtKey - Qt::Key_F1);
   if (keypad) {
     for (const KeyCode& code : kKeypadCodes) {
@@ -91,7 +123,7 @@ std::u16string TypedCharacters(int qtKey, Qt::KeyboardModifiers modifiers, const
     if (qtKey >= Qt::Key_A && qtKey <= Qt::Key_Z) {
       return std::u16string(1, static_cast<char16_t>(qtKey - Qt::Key_A + 1));
     }
-    return {};   // Ctrl with anything else types nothing
+    return {}; // Ctrl with anything else types nothing
   }
   if (text.isEmpty()) return {};
   std::u16string units = ToU16(text);

@@ -15,10 +15,10 @@
 #include <QPixmap>
 #include <QTimer>
 
+#include "control/key_stream.h"
 #include "platform/display.h"
 #include "platform/utf8.h"
 #include "shell/app_icon.h"
-#include "control/key_stream.h"
 #include "shell/main_window.h"
 #include "shell/message_filter.h"
 #include "shell/qt_text.h"
@@ -74,7 +74,7 @@ std::optional<Options> ParseArguments(int argc, char** argv) {
     } else if (argument == "--pixels" && i + 1 < argc) {
       ++i;
     } else if (!argument.empty() && argument[0] != '-' && !options.file) {
-      options.file = vz::shell::ToQString(vz::DecodeUtf8Name(argv[i]));   // bytes that are no UTF-8 kept
+      options.file = vz::shell::ToQString(vz::DecodeUtf8Name(argv[i])); // bytes that are no UTF-8 kept
     } else {
       return std::nullopt;
     }
@@ -118,7 +118,7 @@ int main(int argc, char** argv) {
   std::optional<vz::shell::SingleInstance> instance;
   if (!options->screenshot) {
     instance.emplace(vz::shell::SingleInstance::DefaultName());
-    if (instance->NotifyRunning(options->file)) return 0;   // the running window takes the file
+    if (instance->NotifyRunning(options->file)) return 0; // the running window takes the file
     instance->Listen();
   }
 
@@ -127,20 +127,18 @@ int main(int argc, char** argv) {
   int status = 0;
   if (options->screenshot) {
     const QString target = *options->screenshot;
-    window.SetKeyStream(std::make_unique<vz::KeyStream>(ReadStandardInput()),
-                        [&window, &status, target] {
-                          const QPixmap picture = window.grab();
-                          if (!picture.save(target, "PNG")) {
-                            std::fprintf(stderr, "voroveze: cannot write %s\n",
-                                         target.toLocal8Bit().constData());
-                            status = 1;
-                          }
-                          window.CloseWithoutAsking();
-                        });
+    window.SetKeyStream(std::make_unique<vz::KeyStream>(ReadStandardInput()), [&window, &status, target] {
+      const QPixmap picture = window.grab();
+      if (!picture.save(target, "PNG")) {
+        std::fprintf(stderr, "voroveze: cannot write %s\n", target.toLocal8Bit().constData());
+        status = 1;
+      }
+      window.CloseWithoutAsking();
+    });
   }
   window.show();
   std::optional<std::u16string> file;
-  if (options->file) file = vz::shell::ToU16(*options->file);   // as given, as `run "FILE"` would be typed
+  if (options->file) file = vz::shell::ToU16(*options->file); // as given, as `run "FILE"` would be typed
   window.Start(file);
   const int loopStatus = QApplication::exec();
   return status != 0 ? status : loopStatus;

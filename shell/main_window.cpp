@@ -7,8 +7,8 @@
 #include <QCloseEvent>
 #include <QDateTime>
 #include <QDir>
-#include <QFileInfo>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QInputMethod>
 #include <QMessageBox>
@@ -50,7 +50,7 @@ MainWindow::MainWindow(QWidget* parent)
   breakButton_ = new QPushButton(QString::fromUtf16(kBreakCaption), bar);
   menuButton_ = new QPushButton(QString::fromUtf16(kMenuCaption), bar);
   for (QPushButton* button : {breakButton_, menuButton_}) {
-    button->setFocusPolicy(Qt::NoFocus);   // the keys stay with the console
+    button->setFocusPolicy(Qt::NoFocus); // the keys stay with the console
     button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
   }
   auto* barLayout = new QHBoxLayout(bar);
@@ -89,21 +89,19 @@ MainWindow::MainWindow(QWidget* parent)
           [this](const QString& path) { InjectFileCommand(FileVerb::Load, ToU16(path), true); });
 
   surface_.Connect(this, [this](DirtySet dirty) { Flush(dirty); });
-  port_.Connect(this, PortHandlers{
-                          [this] { blink_.start(kBlinkPeriodMs, this); },
-                          [this] { blink_.stop(); },
-                          [this](int column, int row) {
-                            view_->repaint(view_->Painter().CellRect(view_->size(), column, row));
-                          },
-                      });
+  port_.Connect(
+      this, PortHandlers{
+                [this] { blink_.start(kBlinkPeriodMs, this); },
+                [this] { blink_.stop(); },
+                [this](int column, int row) { view_->repaint(view_->Painter().CellRect(view_->size(), column, row)); },
+            });
   services_.Connect(this, [this](bool rotated) { Turn(rotated); });
 
   view_->setFocus();
   // The console's own size with the bar below it, as far as the screen holds it.
   const QSize wanted(kClientWidth, kClientHeight + bar->sizeHint().height());
   const QScreen* shownOn = screen();
-  resize(shownOn != nullptr ? FitIntoScreen(wanted, shownOn->availableGeometry().size(), FrameAllowance())
-                            : wanted);
+  resize(shownOn != nullptr ? FitIntoScreen(wanted, shownOn->availableGeometry().size(), FrameAllowance()) : wanted);
 }
 
 QSize MainWindow::FrameAllowance() const {
@@ -172,7 +170,7 @@ void MainWindow::ListenTo(SingleInstance& instance) {
   connect(&instance, &SingleInstance::ActivationRequested, this, &MainWindow::Activate);
   connect(&instance, &SingleInstance::FileHandedOver, this, [this](const QString& path) {
     Activate();
-    InjectFileCommand(FileVerb::Run, ToU16(path), true);   // as the menu's Run types it
+    InjectFileCommand(FileVerb::Run, ToU16(path), true); // as the menu's Run types it
   });
 }
 
@@ -192,19 +190,15 @@ bool MainWindow::event(QEvent* event) {
 }
 
 void MainWindow::HandlePortEvent(const PortEvent& event) {
-  if (stopped_) return;   // the interpreter thread is gone; nothing is answered
+  if (stopped_) return; // the interpreter thread is gone; nothing is answered
   switch (event.PortKind()) {
-  case PortEvent::Kind::InputRequest:
-    HandleInputRequest(static_cast<InputKind>(event.Value()));
-    break;
-  case PortEvent::Kind::Char:
-    session_.keyboard.OnChar(static_cast<char16_t>(event.Value()));
-    break;
+  case PortEvent::Kind::InputRequest: HandleInputRequest(static_cast<InputKind>(event.Value())); break;
+  case PortEvent::Kind::Char: session_.keyboard.OnChar(static_cast<char16_t>(event.Value())); break;
   case PortEvent::Kind::Close:
     if (stream_) {
       FinishStream();
     } else {
-      CloseWithoutAsking();   // the program ended the session itself
+      CloseWithoutAsking(); // the program ended the session itself
     }
     break;
   }
@@ -217,13 +211,14 @@ void MainWindow::HandleInputRequest(InputKind kind) {
     const std::u16string text = std::move(*pendingFileCommand_);
     pendingFileCommand_.reset();
     if (!CommandFitsConsole(session_.screen, text)) {
-      keyboard.InjectCommand(kBreakText);   // drops the type-ahead
-      Refuse(u"The command for this file does not fit the console region, so it was not "
-             u"carried out. Close the graphics screen (graph 0) or choose a shorter path.");
+      keyboard.InjectCommand(kBreakText); // drops the type-ahead
+      Refuse(
+          u"The command for this file does not fit the console region, so it was not "
+          u"carried out. Close the graphics screen (graph 0) or choose a shorter path.");
     }
   }
   NoteProgramState();
-  keyboard.OnInputRequest(kind);   // types the type-ahead, if there is any
+  keyboard.OnInputRequest(kind); // types the type-ahead, if there is any
   if (!keyboard.InputActive()) return;
   if (stream_) {
     if (!AnswerFromStream(*stream_, keyboard)) FinishStream();
@@ -246,9 +241,7 @@ void MainWindow::TypePastedLine() {
 void MainWindow::Paste(std::u16string_view text) {
   paste_.Add(text);
   Keyboard& keyboard = session_.keyboard;
-  if (keyboard.InputActive() && keyboard.ActiveKind() == InputKind::Line && !paste_.Empty()) {
-    TypePastedLine();
-  }
+  if (keyboard.InputActive() && keyboard.ActiveKind() == InputKind::Line && !paste_.Empty()) { TypePastedLine(); }
 }
 
 void MainWindow::PasteClipboard(bool selection) {
@@ -299,7 +292,7 @@ bool MainWindow::Inject(std::u16string_view text) {
     Refuse(u"The file name is too long for a command line.");
     return false;
   }
-  pendingFileCommand_.reset();   // replaced, as the type-ahead was
+  pendingFileCommand_.reset(); // replaced, as the type-ahead was
   return true;
 }
 
@@ -313,8 +306,8 @@ void MainWindow::InjectFileCommand(FileVerb verb, std::u16string_view path, bool
 }
 
 void MainWindow::Refuse(std::u16string_view why) {
-  auto* box = new QMessageBox(QMessageBox::Warning, QString::fromUtf16(kWindowTitle),
-                              ToQString(why), QMessageBox::Ok, this);
+  auto* box =
+      new QMessageBox(QMessageBox::Warning, QString::fromUtf16(kWindowTitle), ToQString(why), QMessageBox::Ok, this);
   box->setObjectName(QStringLiteral("refusal"));
   box->setAttribute(Qt::WA_DeleteOnClose);
   box->open();
@@ -329,7 +322,7 @@ void MainWindow::RunCommand(Command command) {
   case Command::SaveAs: PromptSaveFile(); break;
   case Command::RunFile: PromptOpenFile(FileVerb::Run); break;
   case Command::Break:
-    paste_.Clear();   // a break also ends a paste that is still being typed
+    paste_.Clear(); // a break also ends a paste that is still being typed
     Inject(kBreakText);
     break;
   case Command::About: ShowAbout(); break;
@@ -352,13 +345,12 @@ void MainWindow::PromptSaveFile() {
   QFileDialog dialog(this);
   dialog.setOption(QFileDialog::DontUseNativeDialog);
   dialog.setAcceptMode(QFileDialog::AcceptSave);
-  dialog.setFileMode(QFileDialog::AnyFile);   // asks before overwriting
-  dialog.setDefaultSuffix(QStringLiteral("qm"));   // a name without extension is a program file
+  dialog.setFileMode(QFileDialog::AnyFile);      // asks before overwriting
+  dialog.setDefaultSuffix(QStringLiteral("qm")); // a name without extension is a program file
   dialog.setNameFilters(ProgramFilters());
   dialog.selectNameFilter(ProgramFilters().at(1));
   if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return;
-  InjectFileCommand(FileVerb::Save,
-                    ToU16(QDir::toNativeSeparators(dialog.selectedFiles().first())), true);
+  InjectFileCommand(FileVerb::Save, ToU16(QDir::toNativeSeparators(dialog.selectedFiles().first())), true);
 }
 
 void MainWindow::ShowAbout() {
@@ -381,7 +373,7 @@ void MainWindow::SetZoom(int factor) {
   const QSize base = landscape ? QSize(kClientHeight, kClientWidth) : QSize(kClientWidth, kClientHeight);
   const QSize wanted = base.expandedTo(view_->Painter().TextSize() * factor);
   if (isMaximized() || isFullScreen()) showNormal();
-  const QSize around = size() - view_->size();   // the soft-key bar
+  const QSize around = size() - view_->size(); // the soft-key bar
   const QScreen* shownOn = screen();
   if (shownOn == nullptr) {
     resize(wanted + around);
@@ -390,7 +382,7 @@ void MainWindow::SetZoom(int factor) {
   const QSize available = shownOn->availableGeometry().size();
   const QSize room = available - FrameAllowance() - around;
   if (factor > view_->Zoom() && (wanted.width() > room.width() || wanted.height() > room.height())) {
-    QApplication::beep();   // no larger factor fits this screen
+    QApplication::beep(); // no larger factor fits this screen
     return;
   }
   resize(FitIntoScreen(wanted + around, available, FrameAllowance()));
@@ -419,7 +411,7 @@ void MainWindow::StopSession() {
   if (stopped_) return;
   stopped_ = true;
   blink_.stop();
-  session_.Stop();   // stops the interpreter wherever it is and joins its thread
+  session_.Stop(); // stops the interpreter wherever it is and joins its thread
 }
 
 void MainWindow::FinishStream() {
@@ -443,9 +435,7 @@ void MainWindow::NoteProgramState() {
   const QString stamp = name.isEmpty() || !file.exists()
                             ? QString()
                             : QStringLiteral("%1 %2").arg(file.lastModified().toMSecsSinceEpoch()).arg(file.size());
-  if (!baselineTaken_) {
-    emptyProgram_.assign(program.begin(), program.end());
-  }
+  if (!baselineTaken_) { emptyProgram_.assign(program.begin(), program.end()); }
   // A program is as good as saved when it was just loaded or saved: the file
   // name changed (load, run "file", save under a new name), or the named file
   // itself changed (save under the same name).

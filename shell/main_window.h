@@ -17,11 +17,11 @@
 #include <QPushButton>
 #include <QWidget>
 
+#include "control/key_stream.h"
 #include "control/session.h"
 #include "shell/commands.h"
 #include "shell/console_font.h"
 #include "shell/console_view.h"
-#include "control/key_stream.h"
 #include "shell/paste_queue.h"
 #include "shell/single_instance.h"
 #include "shell/window_port.h"
@@ -139,7 +139,7 @@ private:
   QString baselineStamp_;
   std::vector<std::uint8_t> baseline_;
   std::vector<std::uint8_t> emptyProgram_;
-  bool programChanged_ = false;   // the first show has fitted the window into its screen
+  bool programChanged_ = false; // the first show has fitted the window into its screen
   // The file command in the type-ahead, checked against the console when it is typed.
   std::optional<std::u16string> pendingFileCommand_;
 };

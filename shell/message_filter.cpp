@@ -15,9 +15,7 @@ QtMessageHandler& PreviousHandler() {
 }
 
 void FilterMessage(QtMsgType type, const QMessageLogContext& context, const QString& message) {
-  if (type == QtWarningMsg && message.startsWith(QLatin1String("This plugin does not support"))) {
-    return;
-  }
+  if (type == QtWarningMsg && message.startsWith(QLatin1String("This plugin does not support"))) { return; }
   if (const QtMessageHandler previous = PreviousHandler()) {
     previous(type, context, message);
   } else {

@@ -26,7 +26,7 @@ public:
 
 private:
   std::deque<Line> lines_;
-  bool lastOpen_ = false;   // the last queued line has no line end yet
+  bool lastOpen_ = false; // the last queued line has no line end yet
 };
 
 } // namespace vz::shell

@@ -7,8 +7,7 @@
 
 namespace vz::shell {
 
-PostedCall::PostedCall(QObject* receiver, std::function<void()> call)
-    : QObject(receiver), call_(std::move(call)) {}
+PostedCall::PostedCall(QObject* receiver, std::function<void()> call) : QObject(receiver), call_(std::move(call)) {}
 
 QEvent::Type PostedCall::EventType() {
   static const auto type = static_cast<QEvent::Type>(QEvent::registerEventType());
@@ -18,7 +17,7 @@ QEvent::Type PostedCall::EventType() {
 void PostedCall::Post() {
   auto event = std::make_unique<QEvent>(EventType());
   handoff::Released(this);
-  QCoreApplication::postEvent(this, event.release());   // the queue owns it now
+  QCoreApplication::postEvent(this, event.release()); // the queue owns it now
 }
 
 bool PostedCall::event(QEvent* event) {

@@ -33,7 +33,7 @@ private:
 class PostedCallHandle {
 public:
   void Connect(QObject* receiver, std::function<void()> call) {
-    call_ = new PostedCall(receiver, std::move(call));   // owned by the receiver
+    call_ = new PostedCall(receiver, std::move(call)); // owned by the receiver
   }
   bool Post() {
     PostedCall* call = call_.data();

@@ -1,10 +1,10 @@
 #include "shell/single_instance.h"
 
+#include <unistd.h>
 #include <QDir>
 #include <QFileInfo>
 #include <QLocalSocket>
 #include <QRegularExpression>
-#include <unistd.h>
 
 namespace vz::shell {
 
@@ -23,15 +23,14 @@ QString DisplayOfThisProcess() {
 
 } // namespace
 
-SingleInstance::SingleInstance(QString name, QObject* parent)
-    : QObject(parent), name_(std::move(name)) {
+SingleInstance::SingleInstance(QString name, QObject* parent) : QObject(parent), name_(std::move(name)) {
   connect(&server_, &QLocalServer::newConnection, this, [this] {
     while (QLocalSocket* socket = server_.nextPendingConnection()) {
       auto buffer = std::make_shared<QByteArray>();
       connect(socket, &QLocalSocket::readyRead, this, [this, socket, buffer] {
         *buffer += socket->readAll();
         if (buffer->size() > kMaxMessageBytes) {
-          socket->abort();   // not a start of ours
+          socket->abort(); // not a start of ours
           return;
         }
         for (qsizetype end = buffer->indexOf('\n'); end >= 0; end = buffer->indexOf('\n')) {
@@ -49,8 +48,8 @@ void SingleInstance::HandleLine(const QByteArray& line) {
   if (line == kActivate) {
     emit ActivationRequested();
   } else if (line.startsWith(kRun)) {
-    const auto decoded = QByteArray::fromBase64Encoding(line.mid(int(sizeof(kRun) - 1)),
-                                                        QByteArray::AbortOnBase64DecodingErrors);
+    const auto decoded =
+        QByteArray::fromBase64Encoding(line.mid(int(sizeof(kRun) - 1)), QByteArray::AbortOnBase64DecodingErrors);
     if (decoded) emit FileHandedOver(QString::fromUtf8(*decoded));
   }
 }

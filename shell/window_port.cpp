@@ -23,13 +23,11 @@ void WindowPort::Post(PortEvent::Kind kind, unsigned value) {
   if (QObject* receiver = receiver_.data()) {
     auto event = std::make_unique<PortEvent>(kind, value);
     handoff::Released(this);
-    QCoreApplication::postEvent(receiver, event.release());   // the queue owns it now
+    QCoreApplication::postEvent(receiver, event.release()); // the queue owns it now
   }
 }
 
-void WindowPort::PostInputRequest(InputKind kind) {
-  Post(PortEvent::Kind::InputRequest, static_cast<unsigned>(kind));
-}
+void WindowPort::PostInputRequest(InputKind kind) { Post(PortEvent::Kind::InputRequest, static_cast<unsigned>(kind)); }
 
 void WindowPort::PostChar(char16_t ch) { Post(PortEvent::Kind::Char, ch); }
 

@@ -6,8 +6,8 @@
 #include <functional>
 
 #include <QEvent>
-#include <QPointer>
 #include <QObject>
+#include <QPointer>
 
 #include "control/ui_port.h"
 

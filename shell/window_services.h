@@ -10,8 +10,8 @@
 #include <cstdint>
 #include <functional>
 
-#include <QPointer>
 #include <QObject>
+#include <QPointer>
 
 #include "platform/services.h"
 #include "shell/posted_call.h"

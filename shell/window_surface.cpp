@@ -8,8 +8,8 @@ std::uint64_t DirtySet::Rows(int first, int last) {
   first = std::max(first, 0);
   last = std::min(last, kMaxScreenSize - 1);
   if (first > last) return 0;
-  const std::uint64_t upTo = (std::uint64_t{2} << last) - 1;     // bits 0..last
-  const std::uint64_t below = (std::uint64_t{1} << first) - 1;   // bits 0..first-1
+  const std::uint64_t upTo = (std::uint64_t{2} << last) - 1;   // bits 0..last
+  const std::uint64_t below = (std::uint64_t{1} << first) - 1; // bits 0..first-1
   return upTo & ~below;
 }
 
@@ -37,9 +37,7 @@ DirtySet WindowSurface::Take() {
 
 void WindowSurface::DrawCell(int /*column*/, int row) { Mark(DirtySet::Rows(row, row)); }
 
-void WindowSurface::InvalidateRows(int firstRow, int lastRow) {
-  Mark(DirtySet::Rows(firstRow, lastRow));
-}
+void WindowSurface::InvalidateRows(int firstRow, int lastRow) { Mark(DirtySet::Rows(firstRow, lastRow)); }
 
 void WindowSurface::ScrollRows(int top, int count) { Mark(DirtySet::Rows(top, top + count - 1)); }
 

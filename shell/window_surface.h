@@ -10,8 +10,8 @@
 #include <cstdint>
 #include <functional>
 
-#include <QPointer>
 #include <QObject>
+#include <QPointer>
 
 #include "console/screen.h"
 #include "console/surface.h"

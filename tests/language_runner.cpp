@@ -75,15 +75,15 @@ struct Expected {
 
 struct LanguageCase {
   std::string name;
-  std::string file;          // the .bas file, for messages
-  int firstLine = 0;         // the heading's line in that file
-  std::string program;       // the case's lines, as they stand in the file
+  std::string file;    // the .bas file, for messages
+  int firstLine = 0;   // the heading's line in that file
+  std::string program; // the case's lines, as they stand in the file
   std::vector<Expected> output;
   std::string input;
   int status = 0;
   bool statusStated = false;
   bool sawError = false;
-  std::string problem;       // why the case could not be read
+  std::string problem; // why the case could not be read
 };
 
 void AppendUtf8(std::uint32_t cp, std::string& out) {
@@ -125,8 +125,7 @@ std::string Unescape(const std::string& text, std::string& out) {
     }
     if (i + 1 >= text.size()) return "a lone backslash at the end (write \\\\)";
     const char e = text[++i];
-    static const std::map<char, char> kSimple = {
-        {'a', '\a'}, {'b', '\b'}, {'t', '\t'}, {'e', '\x1b'}, {'\\', '\\'}};
+    static const std::map<char, char> kSimple = {{'a', '\a'}, {'b', '\b'}, {'t', '\t'}, {'e', '\x1b'}, {'\\', '\\'}};
     if (auto simple = kSimple.find(e); simple != kSimple.end()) {
       out.push_back(simple->second);
     } else if (e == 'x') {
@@ -222,7 +221,7 @@ std::vector<LanguageCase> ReadLanguageFile(const fs::path& path) {
       c.program.assign(static_cast<std::size_t>(number - 1), '\n');
       cases.push_back(std::move(c));
     }
-    if (cases.empty()) continue;   // the file's own description
+    if (cases.empty()) continue; // the file's own description
     LanguageCase& c = cases.back();
     c.program += raw + "\n";
     std::string word, text;
@@ -240,7 +239,7 @@ struct RunResult {
   std::string output;
   std::string errors;
   int status = -1;
-  std::string failure;   // the run itself went wrong (hang, signal, spawn)
+  std::string failure; // the run itself went wrong (hang, signal, spawn)
 };
 
 // The environment without a display, so that the program stays headless.
@@ -294,8 +293,8 @@ RunResult RunProgram(const std::string& binary, const fs::path& folder, const st
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(kTimeoutSeconds);
   bool hung = false;
   while (outFd >= 0 || errFd >= 0) {
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-        deadline - std::chrono::steady_clock::now()).count();
+    const auto left =
+        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now()).count();
     if (left <= 0) {
       hung = true;
       break;
@@ -334,8 +333,7 @@ RunResult RunProgram(const std::string& binary, const fs::path& folder, const st
     result.failure = "no end within " + std::to_string(kTimeoutSeconds) + " s (killed)";
   }
   int wstatus = 0;
-  while (waitpid(pid, &wstatus, 0) < 0 && errno == EINTR) {
-  }
+  while (waitpid(pid, &wstatus, 0) < 0 && errno == EINTR) {}
   if (WIFEXITED(wstatus)) {
     result.status = WEXITSTATUS(wstatus);
   } else if (WIFSIGNALED(wstatus) && result.failure.empty()) {
@@ -376,7 +374,7 @@ std::string Visible(const std::string& bytes) {
 
 // The printed line that holds byte `at` of `text`, from its start to its line end.
 std::string LineAround(const std::string& text, std::size_t at) {
-  const std::size_t start = at == 0 ? 0 : text.rfind('\n', at - 1) + 1;   // npos + 1 == 0
+  const std::size_t start = at == 0 ? 0 : text.rfind('\n', at - 1) + 1; // npos + 1 == 0
   const std::size_t end = text.find('\n', at);
   return text.substr(start, end == std::string::npos ? std::string::npos : end + 1 - start);
 }
@@ -385,7 +383,7 @@ std::string LineAround(const std::string& text, std::size_t at) {
 // expected and the printed line side by side.
 std::string DescribeDifference(const LanguageCase& c, const std::string& actual) {
   std::string expected;
-  std::vector<std::size_t> ends;   // where each Expected ends in `expected`
+  std::vector<std::size_t> ends; // where each Expected ends in `expected`
   for (const Expected& e : c.output) {
     expected += e.bytes;
     ends.push_back(expected.size());
@@ -400,8 +398,7 @@ std::string DescribeDifference(const LanguageCase& c, const std::string& actual)
            << Visible(actual.substr(at));
     return report.str();
   }
-  const std::size_t piece =
-      static_cast<std::size_t>(std::upper_bound(ends.begin(), ends.end(), at) - ends.begin());
+  const std::size_t piece = static_cast<std::size_t>(std::upper_bound(ends.begin(), ends.end(), at) - ends.begin());
   report << c.file << ":" << c.output[piece].line << ": output differs\n"
          << "  expected: " << Visible(LineAround(expected, at))
          << (at < actual.size() ? "  printed:  " + Visible(LineAround(actual, at))
@@ -415,8 +412,7 @@ public:
 
   void TestBody() override {
     const std::string where = case_.file + ":" + std::to_string(case_.firstLine);
-    ASSERT_TRUE(case_.problem.empty()) << case_.file << " (case at line " << case_.firstLine
-                                       << "), " << case_.problem;
+    ASSERT_TRUE(case_.problem.empty()) << case_.file << " (case at line " << case_.firstLine << "), " << case_.problem;
     std::string pattern = (fs::temp_directory_path() / "vz-language-XXXXXX").string();
     ASSERT_NE(mkdtemp(pattern.data()), nullptr) << "cannot make a temporary folder";
     const fs::path folder = pattern;
@@ -431,8 +427,7 @@ public:
     for (const Expected& e : case_.output) expected += e.bytes;
     const std::string errors = result.errors.empty() ? "" : "standard error:\n" + result.errors;
     if (expected != result.output) ADD_FAILURE() << DescribeDifference(case_, result.output) << errors;
-    EXPECT_EQ(result.status, case_.status)
-        << where << ": exit status of the case \"" << case_.name << "\"\n" << errors;
+    EXPECT_EQ(result.status, case_.status) << where << ": exit status of the case \"" << case_.name << "\"\n" << errors;
     std::error_code ignored;
     fs::remove_all(folder, ignored);
   }

@@ -47,8 +47,8 @@ enum class Output { Pipe, DevFull, Closed, PipeWithoutReader };
 
 struct Child {
   pid_t pid = -1;
-  int out = -1;   // our end of its standard output (Pipe only)
-  int err = -1;   // our end of its standard error
+  int out = -1; // our end of its standard output (Pipe only)
+  int err = -1; // our end of its standard error
 
   // Reads what is there within `wait`, appending to `text`; false at the end.
   static bool ReadSome(int fd, std::string& text, std::chrono::milliseconds wait) {
@@ -128,7 +128,8 @@ std::unique_ptr<Child> Start(const Folder& folder, std::vector<std::string> args
   posix_spawnattr_init(&attributes);
   sigset_t ignoredNone;
   sigemptyset(&ignoredNone);
-  struct sigaction oldHangUp {}, oldPipe {}, ignore {};
+  struct sigaction oldHangUp {
+  }, oldPipe{}, ignore{};
   ignore.sa_handler = SIG_IGN;
   ::sigaction(SIGPIPE, &ignore, &oldPipe);
   if (ignoreHangUp) ::sigaction(SIGHUP, &ignore, &oldHangUp);
@@ -182,7 +183,7 @@ TEST(OutputWhileComputing, ReachesAPipeLongBeforeTheProgramEnds) {
 struct SignalCase {
   const char* name;
   int signal;
-  bool ignoredAtStart;   // as nohup starts a program
+  bool ignoredAtStart; // as nohup starts a program
 };
 
 class EndingSignal : public ::testing::TestWithParam<SignalCase> {};
@@ -224,7 +225,7 @@ TEST(EndingSignalWithAStuckReader, StillEndsTheProcess) {
   WriteBytes(folder / "p.bas", "10 print \"more and more output\"\n20 goto 10\n");
   auto child = Start(folder, {"run", "p.bas"}, Output::Pipe);
   ASSERT_TRUE(child);
-  ::usleep(300000);   // the pipe is full long before
+  ::usleep(300000); // the pipe is full long before
   ::kill(child->pid, SIGTERM);
   const int status = child->Wait(std::chrono::seconds(5));
   EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM);
@@ -286,8 +287,8 @@ TEST(ClosedOutput, FailsOnlyWhenWrittenAndNoFileTakesItsPlace) {
     std::string program;
     int status;
   };
-  for (const Case& c : {Case{"10 save \"saved.qm\"\n", 0},
-                        Case{"10 print \"before\";:save \"saved.qm\":print \"after\"\n", 1}}) {
+  for (const Case& c :
+       {Case{"10 save \"saved.qm\"\n", 0}, Case{"10 print \"before\";:save \"saved.qm\":print \"after\"\n", 1}}) {
     Folder folder;
     WriteBytes(folder / "p.bas", c.program);
     auto child = Start(folder, {"run", "p.bas"}, Output::Closed);

@@ -70,7 +70,7 @@ namespace fs = std::filesystem;
 
 // --- the case format -------------------------------------------------------------
 
-enum class BodyKind { Bytes, Text };   // Text: UTF-16LE file content
+enum class BodyKind { Bytes, Text }; // Text: UTF-16LE file content
 
 struct CaseFile {
   std::string name;
@@ -79,18 +79,18 @@ struct CaseFile {
 
 struct SessionCase {
   std::string name;
-  std::string source;   // file:line of the === line
+  std::string source; // file:line of the === line
   int line = 0;
   std::vector<std::string> args{"--batch"};
   int status = 0;
   int timeoutSeconds = 10;
-  bool tty = false;   // standard input is a terminal
+  bool tty = false; // standard input is a terminal
   std::vector<CaseFile> files;
   std::vector<CaseFile> expectedFiles;
   std::string input;
   std::optional<std::string> output;
   std::optional<std::string> errors;
-  std::string error;    // why the case could not be read
+  std::string error; // why the case could not be read
 };
 
 void AppendUnit16(std::uint32_t unit, std::string& out) {
@@ -118,10 +118,9 @@ int HexValue(char c) {
 
 // Converts one body line with its escapes; returns false with a message on a bad
 // escape. `lineEnd` is cleared by a final \c.
-bool ConvertLine(const std::string& line, BodyKind kind, std::string& out, bool& lineEnd,
-                 std::string& error) {
+bool ConvertLine(const std::string& line, BodyKind kind, std::string& out, bool& lineEnd, std::string& error) {
   lineEnd = true;
-  std::string plain;   // unescaped UTF-8 waiting to be converted
+  std::string plain; // unescaped UTF-8 waiting to be converted
   auto flushPlain = [&] {
     if (kind == BodyKind::Bytes) {
       out += plain;
@@ -140,9 +139,9 @@ bool ConvertLine(const std::string& line, BodyKind kind, std::string& out, bool&
       return false;
     }
     const char e = line[++i];
-    static const std::map<char, std::uint32_t> kSimple = {
-        {'a', 7}, {'b', 8}, {'t', 9}, {'n', 10}, {'f', 12}, {'r', 13}, {'e', 27}, {'0', 0},
-        {'\\', '\\'}, {'-', '-'}, {'=', '='}};
+    static const std::map<char, std::uint32_t> kSimple = {{'a', 7},     {'b', 8},   {'t', 9},  {'n', 10},
+                                                          {'f', 12},    {'r', 13},  {'e', 27}, {'0', 0},
+                                                          {'\\', '\\'}, {'-', '-'}, {'=', '='}};
     flushPlain();
     if (auto simple = kSimple.find(e); simple != kSimple.end()) {
       AppendCodePoint(simple->second, kind, out);
@@ -246,14 +245,18 @@ std::vector<SessionCase> ReadSessionFile(const fs::path& path) {
   auto finishBody = [&] {
     if (!inBody || cases.empty()) return;
     SessionCase& c = cases.back();
-    const BodyKind kind =
-        directive == "file" || directive == "outfile" ? BodyKind::Text : BodyKind::Bytes;
+    const BodyKind kind = directive == "file" || directive == "outfile" ? BodyKind::Text : BodyKind::Bytes;
     std::string bytes = ConvertBody(body, kind, c.error);
-    if (directive == "input") c.input = std::move(bytes);
-    else if (directive == "output") c.output = std::move(bytes);
-    else if (directive == "errors") c.errors = std::move(bytes);
-    else if (directive == "file" || directive == "rawfile") c.files.push_back({argument, std::move(bytes)});
-    else c.expectedFiles.push_back({argument, std::move(bytes)});
+    if (directive == "input")
+      c.input = std::move(bytes);
+    else if (directive == "output")
+      c.output = std::move(bytes);
+    else if (directive == "errors")
+      c.errors = std::move(bytes);
+    else if (directive == "file" || directive == "rawfile")
+      c.files.push_back({argument, std::move(bytes)});
+    else
+      c.expectedFiles.push_back({argument, std::move(bytes)});
     body.clear();
     inBody = false;
   };
@@ -270,7 +273,7 @@ std::vector<SessionCase> ReadSessionFile(const fs::path& path) {
       cases.push_back(std::move(c));
       continue;
     }
-    if (cases.empty()) continue;   // comments before the first case
+    if (cases.empty()) continue; // comments before the first case
     if (text.rfind("--- ", 0) == 0) {
       finishBody();
       SessionCase& c = cases.back();
@@ -291,8 +294,7 @@ std::vector<SessionCase> ReadSessionFile(const fs::path& path) {
         c.tty = true;
       } else if (directive == "input" || directive == "output" || directive == "errors") {
         inBody = true;
-      } else if (directive == "file" || directive == "rawfile" || directive == "outfile" ||
-                 directive == "rawoutfile") {
+      } else if (directive == "file" || directive == "rawfile" || directive == "outfile" || directive == "rawoutfile") {
         if (argument.empty() || argument.find("..") != std::string::npos || argument[0] == '/') {
           c.error = "--- " + directive + " needs a relative file name";
         }
@@ -318,7 +320,7 @@ struct RunResult {
   std::string output;
   std::string errors;
   int status = -1;
-  std::string failure;   // the run itself went wrong (hang, signal, spawn)
+  std::string failure; // the run itself went wrong (hang, signal, spawn)
 };
 
 bool WriteBytes(const fs::path& path, const std::string& bytes) {
@@ -415,8 +417,8 @@ RunResult RunCase(const std::string& binary, const SessionCase& c, const fs::pat
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(c.timeoutSeconds);
   bool hung = false;
   while (outFd >= 0 || errFd >= 0) {
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-        deadline - std::chrono::steady_clock::now()).count();
+    const auto left =
+        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now()).count();
     if (left <= 0) {
       hung = true;
       break;
@@ -462,8 +464,7 @@ RunResult RunCase(const std::string& binary, const SessionCase& c, const fs::pat
     result.failure = "no end within " + std::to_string(c.timeoutSeconds) + " s (killed)";
   }
   int wstatus = 0;
-  while (waitpid(pid, &wstatus, 0) < 0 && errno == EINTR) {
-  }
+  while (waitpid(pid, &wstatus, 0) < 0 && errno == EINTR) {}
   if (WIFEXITED(wstatus)) {
     result.status = WEXITSTATUS(wstatus);
   } else if (WIFSIGNALED(wstatus) && result.failure.empty()) {
@@ -504,7 +505,7 @@ std::vector<std::string> Lines(const std::string& text) {
   while (start < text.size()) {
     const auto end = text.find('\n', start);
     if (end == std::string::npos) {
-      lines.push_back(Visible(text.substr(start)) + "\\c");   // shown with \c: no final line feed
+      lines.push_back(Visible(text.substr(start)) + "\\c"); // shown with \c: no final line feed
       break;
     }
     lines.push_back(Visible(text.substr(start, end - start)));
@@ -519,8 +520,7 @@ std::string Diff(const std::string& expected, const std::string& actual) {
   std::size_t head = 0;
   while (head < e.size() && head < a.size() && e[head] == a[head]) ++head;
   std::size_t tail = 0;
-  while (tail < e.size() - head && tail < a.size() - head &&
-         e[e.size() - 1 - tail] == a[a.size() - 1 - tail]) {
+  while (tail < e.size() - head && tail < a.size() - head && e[e.size() - 1 - tail] == a[a.size() - 1 - tail]) {
     ++tail;
   }
   std::ostringstream report;
@@ -572,8 +572,8 @@ public:
     if (case_.errors && *case_.errors != result.errors) {
       ADD_FAILURE() << case_.source << ": standard error differs\n" << Diff(*case_.errors, result.errors);
     }
-    EXPECT_EQ(result.status, case_.status)
-        << case_.source << ": exit status\n" << (result.errors.empty() ? "" : "standard error:\n" + result.errors);
+    EXPECT_EQ(result.status, case_.status) << case_.source << ": exit status\n"
+                                           << (result.errors.empty() ? "" : "standard error:\n" + result.errors);
     for (const CaseFile& file : case_.expectedFiles) {
       const fs::path path = folder / file.name;
       if (!fs::exists(path)) {
@@ -581,8 +581,8 @@ public:
         continue;
       }
       const std::string bytes = ReadBytes(path);
-      EXPECT_EQ(bytes, file.bytes) << case_.source << ": file " << file.name << " differs\nexpected: "
-                                   << Hex(file.bytes) << "\nactual:   " << Hex(bytes);
+      EXPECT_EQ(bytes, file.bytes) << case_.source << ": file " << file.name
+                                   << " differs\nexpected: " << Hex(file.bytes) << "\nactual:   " << Hex(bytes);
     }
     std::error_code ignored;
     fs::remove_all(folder, ignored);

@@ -5,7 +5,10 @@
 
 namespace {
 std::int16_t s = 0;
-[[gnu::noinline]] void count() { s = static_cast<std::int16_t>(s + 1); asm volatile("" ::: "memory"); }
+[[gnu::noinline]] void count() {
+  s = static_cast<std::int16_t>(s + 1);
+  asm volatile("" ::: "memory");
+}
 } // namespace
 
 int main() {

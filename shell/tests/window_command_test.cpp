@@ -25,8 +25,21 @@ using namespace vz::shell::testing;
 
 namespace {
 
-const QByteArray kVictimContent("\xFF\xFE" "1\0" "0\0" " \0" "p\0" "r\0" "i\0" "n\0" "t\0" " \0" "1\0"
-                                "\r\0" "\n\0", 26);
+const QByteArray kVictimContent(
+    "\xFF\xFE"
+    "1\0"
+    "0\0"
+    " \0"
+    "p\0"
+    "r\0"
+    "i\0"
+    "n\0"
+    "t\0"
+    " \0"
+    "1\0"
+    "\r\0"
+    "\n\0",
+    26);
 
 QByteArray ReadAll(const QString& path) {
   QFile file(path);
@@ -73,9 +86,9 @@ private slots:
   void namesThatWouldChangeTheCommandAreRefused_data() {
     QTest::addColumn<Route>("route");
     QTest::addColumn<QString>("trick");
-    const std::pair<const char*, Route> routes[] = {
-        {"start", Route::StartArgument}, {"drop", Route::Drop},     {"hand-over", Route::HandOver},
-        {"open", Route::Open},           {"run...", Route::RunFile}, {"save as", Route::SaveAs}};
+    const std::pair<const char*, Route> routes[] = {{"start", Route::StartArgument}, {"drop", Route::Drop},
+                                                    {"hand-over", Route::HandOver},  {"open", Route::Open},
+                                                    {"run...", Route::RunFile},      {"save as", Route::SaveAs}};
     for (const auto& [name, route] : routes) {
       // A form feed clears what came before it, so the rest runs as a line.
       QTest::newRow(qPrintable(QString(name) + ", form feed")) << route << QStringLiteral("\f");
@@ -99,8 +112,8 @@ private slots:
     // The rest of the name is a save over the victim, in the interpreter's folder.
     const CurrentFolder folder(dir.path());
     const bool dialog = route == Route::Open || route == Route::RunFile || route == Route::SaveAs;
-    const QString name = dir.filePath("evil") + trick +
-                         (dialog ? QStringLiteral("save victim.qm") : QStringLiteral("save \"victim.qm"));
+    const QString name =
+        dir.filePath("evil") + trick + (dialog ? QStringLiteral("save victim.qm") : QStringLiteral("save \"victim.qm"));
     if (route == Route::Open || route == Route::RunFile) QVERIFY(WriteBytes(name, kVictimContent));
 
     // Started with the name, the window must not type it at the first prompt.
@@ -110,8 +123,7 @@ private slots:
     window->Start(route == Route::StartArgument ? std::optional(name.toStdU16String()) : std::nullopt);
     QVERIFY(QTest::qWaitFor([&] { return WaitingForLine(*window); }, 5000));
     const QString before = ScreenText(window->GetSession().screen);
-    const QString socketName =
-        QStringLiteral("voroveze-command-test-%1").arg(QCoreApplication::applicationPid());
+    const QString socketName = QStringLiteral("voroveze-command-test-%1").arg(QCoreApplication::applicationPid());
     SingleInstance instance(socketName);
     switch (route) {
     case Route::StartArgument: break;
@@ -150,7 +162,7 @@ private slots:
     QVERIFY(box != nullptr && box->isVisible());
     QTest::qWait(200);
     QVERIFY(WaitingForLine(*window));
-    QCOMPARE(ReadAll(victim), kVictimContent);   // byte for byte
+    QCOMPARE(ReadAll(victim), kVictimContent); // byte for byte
     QCOMPARE(ScreenText(window->GetSession().screen), before);
   }
 
@@ -172,7 +184,7 @@ private slots:
     QVERIFY(QTest::qWaitFor([&] { return refusals.count() > 0; }, 5000));
     auto* box = window->findChild<QMessageBox*>(QStringLiteral("refusal"));
     QVERIFY(box != nullptr);
-    box->accept();   // the user has read it
+    box->accept(); // the user has read it
     QTest::qWait(200);
     QVERIFY(WaitingForLine(*window));
     QVERIFY(!QFile::exists(path));
@@ -180,8 +192,7 @@ private slots:
     QVERIFY(Enter(*window, "graph"));
     ChooseInNextFileDialog(path);
     window->RunCommand(Command::SaveAs);
-    QVERIFY(QTest::qWaitFor([&] { return QFile::exists(path) && WaitingForLine(*window); },
-                            10000 * kSlowdown));
+    QVERIFY(QTest::qWaitFor([&] { return QFile::exists(path) && WaitingForLine(*window); }, 10000 * kSlowdown));
     QCOMPARE(refusals.count(), 1);
     QVERIFY(ReadAll(path).contains(QByteArray("k\0e\0p\0t\0", 8)));
   }
@@ -191,10 +202,11 @@ private slots:
   void fileHandedOverIsRun() {
     QTemporaryDir dir;
     const QString path = dir.filePath("handed.qm");
-    const char16_t listing[] = u"\xFEFF" u"10 print \"handed over\"\r\n";
+    const char16_t listing[] =
+        u"\xFEFF"
+        u"10 print \"handed over\"\r\n";
     QVERIFY(WriteBytes(path, QByteArray(reinterpret_cast<const char*>(listing), sizeof(listing) - 2)));
-    const QString socketName =
-        QStringLiteral("voroveze-handover-test-%1").arg(QCoreApplication::applicationPid());
+    const QString socketName = QStringLiteral("voroveze-handover-test-%1").arg(QCoreApplication::applicationPid());
     SingleInstance instance(socketName);
     QVERIFY(instance.Listen());
     auto window = StartWindow();
@@ -204,13 +216,13 @@ private slots:
     bool answered = false;
     {
       const CurrentFolder folder(dir.path());
-      std::thread later([&] { answered = SingleInstance(socketName).NotifyRunning(QStringLiteral("handed.qm"), 3000); });
+      std::thread later(
+          [&] { answered = SingleInstance(socketName).NotifyRunning(QStringLiteral("handed.qm"), 3000); });
       later.join();
     }
     QVERIFY(answered);
     const Screen& screen = window->GetSession().screen;
-    QVERIFY(QTest::qWaitFor([&] { return FindRow(screen, "handed over") >= 0 && WaitingForLine(*window); },
-                            5000));
+    QVERIFY(QTest::qWaitFor([&] { return FindRow(screen, "handed over") >= 0 && WaitingForLine(*window); }, 5000));
     QVERIFY2(RowText(screen, 0).startsWith(QStringLiteral("run \"/")), qPrintable(ScreenText(screen)));
   }
 
@@ -229,7 +241,7 @@ private slots:
       mostWaiting = std::max(mostWaiting, window->Services().TurnsWaiting());
     }
     QVERIFY2(mostWaiting <= 1, qPrintable(QString::number(mostWaiting)));
-#if !defined(__SANITIZE_ADDRESS__)   // its quarantine keeps freed memory on purpose
+#if !defined(__SANITIZE_ADDRESS__) // its quarantine keeps freed memory on purpose
     const qint64 grown = ResidentBytes() - start;
     QVERIFY2(grown < 16 * 1024 * 1024, qPrintable(QString::number(grown)));
 #else

@@ -76,7 +76,7 @@ private slots:
     ConsoleView* view = window->View();
     QTest::keyClicks(view, "print 123");
     QTest::keyClick(view, Qt::Key_Home);
-    QTest::keyClick(view, Qt::Key_Delete);   // the p
+    QTest::keyClick(view, Qt::Key_Delete); // the p
     QTest::keyClicks(view, "?");
     QTest::keyClick(view, Qt::Key_End);
     QTest::keyClicks(view, "4");
@@ -133,7 +133,7 @@ private slots:
       asked = true;
       box->button(QMessageBox::Discard)->click();
     });
-    window->close();   // the window's close button
+    window->close(); // the window's close button
     QVERIFY(asked);
     QVERIFY(!window->isVisible());
     QVERIFY(window->GetSession().Finished());
@@ -169,15 +169,16 @@ private slots:
     // backgrounds, bands and the plane's pixels are exact.
     const int cw = view->Font().cellWidth;
     const int ch = view->Font().cellHeight;
-    for (const QPoint probe : {QPoint(1, 1), QPoint(cw * 3 + 1, ch * 4 + 1), QPoint(text.width() - 1, text.height() - 1),
-                               QPoint(0, ch * 4 - 1), QPoint(text.width() / 2, 10), QPoint(cw + 2, ch * 4 + 6)}) {
+    for (const QPoint probe :
+         {QPoint(1, 1), QPoint(cw * 3 + 1, ch * 4 + 1), QPoint(text.width() - 1, text.height() - 1),
+          QPoint(0, ch * 4 - 1), QPoint(text.width() / 2, 10), QPoint(cw + 2, ch * 4 + 6)}) {
       QCOMPARE(blocks.pixel(probe) & 0xFFFFFF, plain.pixel(probe) & 0xFFFFFF);
     }
     int plane = 0;
     for (int y = 0; y < ch * 4; ++y) {
       for (int x = 0; x < text.width(); ++x) plane += (blocks.pixel(x, y) & 0xFFFFFF) == (plain.pixel(x, y) & 0xFFFFFF);
     }
-    QCOMPARE(plane, text.width() * ch * 4);   // the plane's rows, every block
+    QCOMPARE(plane, text.width() * ch * 4); // the plane's rows, every block
     QCOMPARE(CountColour(two, 0xFF0000), CountColour(one, 0xFF0000) * 4);
 
     QTest::keyClick(view, Qt::Key_Minus, Qt::ControlModifier);
@@ -187,7 +188,7 @@ private slots:
     QTest::keyClick(view, Qt::Key_0, Qt::ControlModifier);
     QTRY_COMPARE(view->size(), QSize(480, 536));
     QCOMPARE(view->Zoom(), 1);
-    QCOMPARE(GrabView(*window), one);   // pixel for pixel
+    QCOMPARE(GrabView(*window), one); // pixel for pixel
   }
 
   // A window made larger (maximised) shows the largest whole factor that fits.
@@ -197,7 +198,7 @@ private slots:
     ConsoleView* view = window->View();
     const QSize around = window->size() - view->size();
     const QSize text = view->Painter().TextSize();
-    const QSize larger = text * 3 + QSize(text.width() - 1, 5);   // not quite 4 times wide
+    const QSize larger = text * 3 + QSize(text.width() - 1, 5); // not quite 4 times wide
     window->resize(larger + around);
     QTRY_COMPARE(view->size(), larger);
     QCOMPARE(view->Zoom(), 3);
@@ -209,7 +210,7 @@ private slots:
 
   // A drag selects the cells it passes over; Ctrl+Shift+C copies them as text,
   // rows of one line joined, the end of a line a line end (the console's own
-// characters, not the full-width forms it shows).
+  // characters, not the full-width forms it shows).
   void selectionAndCopy() {
     auto window = StartWindow();
     QVERIFY(window);

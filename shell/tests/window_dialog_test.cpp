@@ -32,8 +32,7 @@ bool WriteProgram(const QString& path, const char16_t* listing) {
   QFile file(path);
   if (!file.open(QIODevice::WriteOnly)) return false;
   const std::u16string content = std::u16string(u"\xFEFF") + listing;
-  return file.write(reinterpret_cast<const char*>(content.data()),
-                    static_cast<qint64>(content.size() * 2)) > 0;
+  return file.write(reinterpret_cast<const char*>(content.data()), static_cast<qint64>(content.size() * 2)) > 0;
 }
 
 } // namespace
@@ -46,8 +45,7 @@ private slots:
     QCOMPARE(window.BreakButton()->text(), QStringLiteral("BREAK"));
     QCOMPARE(window.MenuButton()->text(), QStringLiteral("MENU"));
     QCOMPARE(window.MenuButton()->menu(), window.Menu());
-    QCOMPARE(ActionTexts(window.Menu()),
-             (QStringList{"About...", "File", "Run...", "Exit"}));
+    QCOMPARE(ActionTexts(window.Menu()), (QStringList{"About...", "File", "Run...", "Exit"}));
     const QMenu* file = SubMenu(window.Menu(), "File");
     QVERIFY(file);
     QCOMPARE(ActionTexts(file), (QStringList{"New", "Open", "Save", "Save As..."}));
@@ -89,10 +87,10 @@ private slots:
       const QRect version = dialog.VersionLabel()->geometry();
       const QRect notice = dialog.NoticeLabel()->geometry();
       if (c.layout == AboutDialog::Layout::Tall) {
-        QVERIFY(version.top() > icon.bottom());   // the texts under the icon
+        QVERIFY(version.top() > icon.bottom()); // the texts under the icon
         QCOMPARE(version.left(), icon.left());
       } else {
-        QVERIFY(version.left() > icon.right());   // the texts beside the icon
+        QVERIFY(version.left() > icon.right()); // the texts beside the icon
         QCOMPARE(version.top(), icon.top());
       }
       QVERIFY(notice.top() > version.top());
@@ -119,7 +117,7 @@ private slots:
     QTest::keyClick(window->View(), Qt::Key_Return);
     QVERIFY(QTest::qWaitFor([&] { return WaitingForLine(*window); }, 5000));
     const Screen& screen = window->GetSession().screen;
-    QCOMPARE(RowText(screen, 2), QStringLiteral("print 4"));   // no A typed
+    QCOMPARE(RowText(screen, 2), QStringLiteral("print 4")); // no A typed
     QCOMPARE(RowText(screen, 3), QStringLiteral("4"));
     // Ctrl+Q is Exit: no program was typed, so nothing is asked.
     QTest::keyClick(window->View(), Qt::Key_Q, Qt::ControlModifier);
@@ -145,15 +143,13 @@ private slots:
     QCOMPARE(filter, QStringLiteral("Quelmo (*.QM *.qm)"));
     QCOMPARE(mode, QFileDialog::ExistingFile);
     QCOMPARE(accept, QFileDialog::AcceptOpen);
-    QVERIFY(QTest::qWaitFor(
-        [&] { return RowText(window->GetSession().screen, 0).startsWith("load"); }, 5000));
+    QVERIFY(QTest::qWaitFor([&] { return RowText(window->GetSession().screen, 0).startsWith("load"); }, 5000));
     QVERIFY(WaitForRow(*window, "OK"));
     QVERIFY(Enter(*window, "run"));
     const Screen& screen = window->GetSession().screen;
     // The form feed cleared the console before the command was typed.
     const QString typed = QStringLiteral("load \"%1\"").arg(path);
-    QCOMPARE(RowText(screen, 0) + RowText(screen, 1) + RowText(screen, 2),
-             typed.left(screen.columns * 3).trimmed());
+    QCOMPARE(RowText(screen, 0) + RowText(screen, 1) + RowText(screen, 2), typed.left(screen.columns * 3).trimmed());
     QVERIFY2(FindRow(screen, "opened") > 0, qPrintable(ScreenText(screen)));
   }
 
@@ -189,7 +185,10 @@ private slots:
     QVERIFY(QTest::qWaitFor([&] { return QFile::exists(path) && WaitingForLine(*window); }, 5000));
     QFile saved(path);
     QVERIFY(saved.open(QIODevice::ReadOnly));
-    QVERIFY(saved.readAll().startsWith("\xFF\xFE" "1\0" "0\0"));
+    QVERIFY(
+        saved.readAll().startsWith("\xFF\xFE"
+                                   "1\0"
+                                   "0\0"));
   }
 
   void newIsTypedAtTheCursor() {
@@ -200,8 +199,8 @@ private slots:
     QVERIFY(WaitForRow(*window, "OK", 2));
     QVERIFY(Enter(*window, "list"));
     const Screen& screen = window->GetSession().screen;
-    QCOMPARE(RowText(screen, 0), QStringLiteral("VoroveZE Ver 0.01"));   // not cleared
-    QCOMPARE(FindRow(screen, "10 print 1"), 2);                          // only as typed
+    QCOMPARE(RowText(screen, 0), QStringLiteral("VoroveZE Ver 0.01")); // not cleared
+    QCOMPARE(FindRow(screen, "10 print 1"), 2);                        // only as typed
     QVERIFY(FindRow(screen, "new") > 2);
   }
 
@@ -210,12 +209,16 @@ private slots:
   void helpVersionAndWrongOptions_data() {
     QTest::addColumn<QStringList>("arguments");
     QTest::addColumn<int>("status");
-    QTest::addColumn<QString>("output");   // expected on standard output
-    QTest::addColumn<QString>("error");    // expected on standard error
-    QTest::newRow("--help") << QStringList{"--help"} << 0 << "--screenshot PNG" << "";
-    QTest::newRow("-h") << QStringList{"-h"} << 0 << "Ctrl+Shift+C" << "";
-    QTest::newRow("--version") << QStringList{"--version"} << 0 << "voroveZE 1.0\n" << "";
-    QTest::newRow("unknown") << QStringList{"--frobnicate"} << 2 << "" << "usage: voroveze-window";
+    QTest::addColumn<QString>("output"); // expected on standard output
+    QTest::addColumn<QString>("error");  // expected on standard error
+    QTest::newRow("--help") << QStringList{"--help"} << 0 << "--screenshot PNG"
+                            << "";
+    QTest::newRow("-h") << QStringList{"-h"} << 0 << "Ctrl+Shift+C"
+                        << "";
+    QTest::newRow("--version") << QStringList{"--version"} << 0 << "voroveZE 1.0\n"
+                               << "";
+    QTest::newRow("unknown") << QStringList{"--frobnicate"} << 2 << ""
+                             << "usage: voroveze-window";
   }
 
   void helpVersionAndWrongOptions() {
@@ -256,7 +259,7 @@ private slots:
     QCOMPARE(process.exitCode(), 0);
     QImage image(png);
     QVERIFY(!image.isNull());
-    QVERIFY(image.height() > 536);   // the console and the soft-key bar
+    QVERIFY(image.height() > 536); // the console and the soft-key bar
     QCOMPARE(image.width(), 480);
     QCOMPARE(image.pixel(0, 0) & 0xFFFFFF, QRgb(0x808080));
   }

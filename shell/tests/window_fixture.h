@@ -3,8 +3,8 @@
 // screen model and cells of a grab.
 #pragma once
 
-#include <memory>
 #include <functional>
+#include <memory>
 #include <string>
 
 #include <QApplication>
@@ -72,8 +72,7 @@ inline void TypeLine(MainWindow& window, const QString& text) {
 }
 
 // Waits until a row below `below` reads `text` and the interpreter asks for a line.
-[[nodiscard]] inline bool WaitForRow(MainWindow& window, const QString& text, int below = 0,
-                                     int timeoutMs = 5000) {
+[[nodiscard]] inline bool WaitForRow(MainWindow& window, const QString& text, int below = 0, int timeoutMs = 5000) {
   return QTest::qWaitFor(
       [&] { return FindRow(window.GetSession().screen, text, below + 1) > below && WaitingForLine(window); },
       timeoutMs);
@@ -115,8 +114,7 @@ inline void AnswerNextDialog(Answer answer) {
 // exactly that choice. After five seconds without it the dialog is rejected
 // instead, so a test never hangs on an open dialog. `inspect`, when given, sees
 // the dialog first, as it was opened.
-inline void ChooseInNextFileDialog(const QString& path,
-                                   std::function<void(QFileDialog*)> inspect = nullptr) {
+inline void ChooseInNextFileDialog(const QString& path, std::function<void(QFileDialog*)> inspect = nullptr) {
   AnswerNextDialog<QFileDialog>([path, inspect](QFileDialog* dialog) {
     if (inspect) inspect(dialog);
     dialog->setDirectory(QFileInfo(path).path());
@@ -125,8 +123,8 @@ inline void ChooseInNextFileDialog(const QString& path,
     QObject::connect(poll, &QTimer::timeout, dialog, [dialog, poll, path, waited] {
       // A dialog with a default suffix reports the name with it.
       const QStringList chosen = dialog->selectedFiles();
-      const bool suffixed = !dialog->defaultSuffix().isEmpty() &&
-                            chosen == QStringList{path + u'.' + dialog->defaultSuffix()};
+      const bool suffixed =
+          !dialog->defaultSuffix().isEmpty() && chosen == QStringList{path + u'.' + dialog->defaultSuffix()};
       if (chosen == QStringList{path} || suffixed) {
         poll->stop();
         static_cast<QDialog*>(dialog)->accept();

@@ -2,18 +2,18 @@
 // paste splitting, the scripted key stream, the coalescing surface, the
 // commands built from file names and whether they fit the console, and the
 // single-instance socket's name.
-#include <thread>
 #include <unistd.h>
+#include <thread>
 
 #include <QCoreApplication>
 #include <QTest>
 
 #include "console/screen.h"
 #include "control/input_channel.h"
+#include "control/key_stream.h"
 #include "control/keyboard.h"
 #include "shell/commands.h"
 #include "shell/key_map.h"
-#include "control/key_stream.h"
 #include "shell/paste_queue.h"
 #include "shell/single_instance.h"
 #include "shell/window_surface.h"
@@ -97,23 +97,35 @@ private slots:
     QTest::addColumn<QString>("expected");
     const int none = Qt::NoModifier;
     const int ctrl = Qt::ControlModifier;
-    QTest::newRow("letter") << int(Qt::Key_A) << none << "a" << "a";
+    QTest::newRow("letter") << int(Qt::Key_A) << none << "a"
+                            << "a";
     QTest::newRow("ctrl c") << int(Qt::Key_C) << ctrl << "" << QString(QChar(3));
     QTest::newRow("ctrl k") << int(Qt::Key_K) << ctrl << "" << QString(QChar(11));
     QTest::newRow("ctrl l") << int(Qt::Key_L) << ctrl << "\x0c" << QString(QChar(12));
-    QTest::newRow("ctrl shift c") << int(Qt::Key_C) << int(Qt::ControlModifier | Qt::ShiftModifier)
-                                  << "" << QString(QChar(3));
-    QTest::newRow("return") << int(Qt::Key_Return) << none << "" << "\r";
-    QTest::newRow("ctrl return") << int(Qt::Key_Return) << ctrl << "" << "\r";
-    QTest::newRow("ctrl enter") << int(Qt::Key_Enter) << int(Qt::ControlModifier | Qt::KeypadModifier) << "" << "\r";
-    QTest::newRow("ctrl j is enter, not a line feed") << int(Qt::Key_J) << ctrl << "\n" << "\r";
-    QTest::newRow("backspace") << int(Qt::Key_Backspace) << none << "" << "\b";
-    QTest::newRow("tab") << int(Qt::Key_Tab) << none << "" << "\t";
-    QTest::newRow("escape") << int(Qt::Key_Escape) << none << "" << "\x1b";
-    QTest::newRow("shift tab") << int(Qt::Key_Backtab) << int(Qt::ShiftModifier) << "" << "\t";
-    QTest::newRow("delete types nothing") << int(Qt::Key_Delete) << none << "\x7f" << "";
-    QTest::newRow("cursor types nothing") << int(Qt::Key_Left) << none << "" << "";
-    QTest::newRow("ctrl digit types nothing") << int(Qt::Key_1) << ctrl << "1" << "";
+    QTest::newRow("ctrl shift c") << int(Qt::Key_C) << int(Qt::ControlModifier | Qt::ShiftModifier) << ""
+                                  << QString(QChar(3));
+    QTest::newRow("return") << int(Qt::Key_Return) << none << ""
+                            << "\r";
+    QTest::newRow("ctrl return") << int(Qt::Key_Return) << ctrl << ""
+                                 << "\r";
+    QTest::newRow("ctrl enter") << int(Qt::Key_Enter) << int(Qt::ControlModifier | Qt::KeypadModifier) << ""
+                                << "\r";
+    QTest::newRow("ctrl j is enter, not a line feed") << int(Qt::Key_J) << ctrl << "\n"
+                                                      << "\r";
+    QTest::newRow("backspace") << int(Qt::Key_Backspace) << none << ""
+                               << "\b";
+    QTest::newRow("tab") << int(Qt::Key_Tab) << none << ""
+                         << "\t";
+    QTest::newRow("escape") << int(Qt::Key_Escape) << none << ""
+                            << "\x1b";
+    QTest::newRow("shift tab") << int(Qt::Key_Backtab) << int(Qt::ShiftModifier) << ""
+                               << "\t";
+    QTest::newRow("delete types nothing") << int(Qt::Key_Delete) << none << "\x7f"
+                                          << "";
+    QTest::newRow("cursor types nothing") << int(Qt::Key_Left) << none << ""
+                                          << "";
+    QTest::newRow("ctrl digit types nothing") << int(Qt::Key_1) << ctrl << "1"
+                                              << "";
     QTest::newRow("kana") << 0 << none << QString(QChar(0x3042)) << QString(QChar(0x3042));
   }
   void typedCharacters() {
@@ -129,7 +141,7 @@ private slots:
     QTest::addColumn<int>("verb");
     QTest::addColumn<QString>("path");
     QTest::addColumn<bool>("clearFirst");
-    QTest::addColumn<QString>("expected");   // empty: refused
+    QTest::addColumn<QString>("expected"); // empty: refused
     const int load = int(FileVerb::Load), run = int(FileVerb::Run), save = int(FileVerb::Save);
     QTest::newRow("load") << load << "/home/u/a b.qm" << true << "\fload \"/home/u/a b.qm\"\r";
     QTest::newRow("run at the prompt") << run << "x.qm" << false << "run \"x.qm\"\r";
@@ -160,7 +172,7 @@ private slots:
     Screen screen(surface);
     screen.SetSize(20, 20);
     const std::u16string path40(40, u'p');
-    const std::u16string saveLong = u"\fsave \"" + path40 + u"\"\r";   // 47 units of line
+    const std::u16string saveLong = u"\fsave \"" + path40 + u"\"\r"; // 47 units of line
     const std::u16string saveShort = u"\fsave \"abc.qm\"\r";
     QVERIFY(CommandFitsConsole(screen, saveLong));
     QVERIFY(CommandFitsConsole(screen, saveShort));
@@ -207,7 +219,7 @@ private slots:
     QCOMPARE(AcceleratorFor(Qt::Key_Plus, Qt::ControlModifier | Qt::KeypadModifier), Accelerator::ZoomIn);
     QCOMPARE(AcceleratorFor(Qt::Key_Minus, Qt::ControlModifier), Accelerator::ZoomOut);
     QCOMPARE(AcceleratorFor(Qt::Key_0, Qt::ControlModifier), Accelerator::ZoomReset);
-    QCOMPARE(AcceleratorFor(Qt::Key_Plus, Qt::NoModifier), Accelerator::None);   // typed as +
+    QCOMPARE(AcceleratorFor(Qt::Key_Plus, Qt::NoModifier), Accelerator::None); // typed as +
     QCOMPARE(AcceleratorFor(Qt::Key_C, Qt::ControlModifier | Qt::ShiftModifier), Accelerator::Copy);
     QCOMPARE(AcceleratorFor(Qt::Key_V, Qt::ControlModifier), Accelerator::Paste);
     QCOMPARE(AcceleratorFor(Qt::Key_Insert, Qt::ShiftModifier), Accelerator::Paste);
@@ -237,7 +249,7 @@ private slots:
     auto first = queue.Take();
     QCOMPARE(QString::fromStdU16String(first.text), QStringLiteral("10 print 1"));
     QVERIFY(first.enter);
-    auto empty = queue.Take();   // an empty line is entered as such
+    auto empty = queue.Take(); // an empty line is entered as such
     QVERIFY(empty.text.empty());
     QVERIFY(empty.enter);
     QVERIFY(queue.Empty());
@@ -249,8 +261,8 @@ private slots:
       bool key;
       int code;
     };
-    const Expected expected[] = {{false, 'a'}, {true, 38},   {false, 27}, {false, 'x'},
-                                 {false, 13},  {false, 13},  {false, 27}, {false, '['}};
+    const Expected expected[] = {{false, 'a'}, {true, 38},  {false, 27}, {false, 'x'},
+                                 {false, 13},  {false, 13}, {false, 27}, {false, '['}};
     for (const Expected& e : expected) {
       const auto press = stream.Next();
       QVERIFY(press.has_value());
@@ -269,9 +281,8 @@ private slots:
       char16_t answer;
     };
     const Case cases[] = {
-        {InputKind::Key, u"a", 65},        {InputKind::Key, u"Z", 90},
-        {InputKind::Key, u"\n", 13},       {InputKind::Key, u"\x1b[D", 37},
-        {InputKind::Key, u"\x03", 3},      {InputKind::Key, u"7", 55},
+        {InputKind::Key, u"a", 65},         {InputKind::Key, u"Z", 90},   {InputKind::Key, u"\n", 13},
+        {InputKind::Key, u"\x1b[D", 37},    {InputKind::Key, u"\x03", 3}, {InputKind::Key, u"7", 55},
         {InputKind::Char, u"\x1b[Aq", 'q'}, {InputKind::Char, u"\n", 13},
     };
     for (const Case& c : cases) {
@@ -289,10 +300,9 @@ private slots:
     KeyStream stream(u"ab\x1b[Dc\n");
     rig.keyboard.OnInputRequest(InputKind::Line);
     QVERIFY(AnswerFromStream(stream, rig.keyboard));
-    QCOMPARE(QString::fromStdU16String(std::u16string(rig.channel.Buffer().data())),
-             QStringLiteral("acb"));
+    QCOMPARE(QString::fromStdU16String(std::u16string(rig.channel.Buffer().data())), QStringLiteral("acb"));
     rig.keyboard.OnInputRequest(InputKind::Line);
-    QVERIFY(!AnswerFromStream(stream, rig.keyboard));   // nothing left: the request still waits
+    QVERIFY(!AnswerFromStream(stream, rig.keyboard)); // nothing left: the request still waits
     QVERIFY(rig.keyboard.InputActive());
   }
 

@@ -35,7 +35,7 @@ struct Rig {
 
   QImage Paint() {
     QImage image(kClient, QImage::Format_RGB32);
-    image.fill(Qt::magenta);   // anything left unpainted shows up
+    image.fill(Qt::magenta); // anything left unpainted shows up
     QPainter p(&image);
     painter.Paint(p, kClient, QRect(QPoint(0, 0), kClient));
     return image;
@@ -103,9 +103,8 @@ private slots:
     QVERIFY(Uniform(image, QRect(0, 0, area.left, kClient.height()), kGray));
     QVERIFY(Uniform(image, QRect(area.right, 0, kClient.width() - area.right, kClient.height()), kGray));
     QVERIFY(Uniform(image, QRect(area.left, 0, area.Width(), area.top), kGray));
-    QVERIFY(Uniform(image, QRect(area.left, area.bottom, area.Width(), kClient.height() - area.bottom),
-                    kGray));
-    QVERIFY(Uniform(image, ToQRect(area), kWhiteRgb));   // a cleared screen: blank white cells
+    QVERIFY(Uniform(image, QRect(area.left, area.bottom, area.Width(), kClient.height() - area.bottom), kGray));
+    QVERIFY(Uniform(image, ToQRect(area), kWhiteRgb)); // a cleared screen: blank white cells
   }
 
   // A text area wider than the client: its left cells are cut off, nothing is
@@ -124,7 +123,7 @@ private slots:
     const Rect area = rig.painter.TextArea(narrow);
     QCOMPARE(area.Width(), 40 * rig.font.cellWidth);
     QVERIFY(area.left < 0);
-    QCOMPARE(At(image, 0, area.top + 1), kWhiteRgb);   // a cell, not the band
+    QCOMPARE(At(image, 0, area.top + 1), kWhiteRgb); // a cell, not the band
     QCOMPARE(At(image, 0, 0), area.top > 0 ? kGray : kWhiteRgb);
     QCOMPARE(CountOf(image, QColor(Qt::magenta).rgb() & 0xFFFFFF), 0);
   }
@@ -151,7 +150,7 @@ private slots:
     rig.screen.PutText(std::u16string(1, char16_t(stored)));
     const QImage cell = rig.Paint().copy(rig.Cell(3, 4));
     QCOMPARE(cell, ReferenceCell(rig.font, char16_t(shown), kBlackRgb, kWhiteRgb));
-    QVERIFY(CountOf(cell, kWhiteRgb) < cell.width() * cell.height());   // something is drawn
+    QVERIFY(CountOf(cell, kWhiteRgb) < cell.width() * cell.height()); // something is drawn
   }
 
   void coloursOfTheCells() {
@@ -180,7 +179,7 @@ private slots:
     const QImage blinking = rig.Paint();
     QCOMPARE(blinking.copy(rig.Cell(1, 0)), ReferenceCell(rig.font, 0xFF22, kWhiteRgb, kBlackRgb));
     QCOMPARE(blinking.copy(rig.Cell(0, 0)), normal.copy(rig.Cell(0, 0)));
-    rig.screen.blinkRow = -1;   // scrolled away: no cell is inverted
+    rig.screen.blinkRow = -1; // scrolled away: no cell is inverted
     QCOMPARE(rig.Paint(), normal);
   }
 
@@ -193,7 +192,7 @@ private slots:
     QPainter p(&image);
     rig.painter.Paint(p, kClient, rig.painter.RowsRect(kClient, 5, 5));
     p.end();
-    QVERIFY(Uniform(image, rig.Cell(0, 0), kWhiteRgb));   // row 0 was not repainted
+    QVERIFY(Uniform(image, rig.Cell(0, 0), kWhiteRgb)); // row 0 was not repainted
     QVERIFY(CountOf(image.copy(rig.Cell(0, 5)), kBlackRgb) > 0);
   }
 
@@ -218,8 +217,7 @@ private slots:
     const QRect picture = ToQRect(fit.picture);
     QCOMPARE(picture.width(), 100 * fit.scaleX);
     const QRect first(picture.topLeft(), QSize(fit.scaleX, fit.scaleY));
-    const QRect last(picture.left() + 99 * fit.scaleX, picture.top() + 49 * fit.scaleY, fit.scaleX,
-                     fit.scaleY);
+    const QRect last(picture.left() + 99 * fit.scaleX, picture.top() + 49 * fit.scaleY, fit.scaleX, fit.scaleY);
     QVERIFY(Uniform(image, first, 0xFF0000));
     QVERIFY(Uniform(image, last, 0x008000));
     QVERIFY(Uniform(image, QRect(first.right() + 1, first.top(), fit.scaleX, fit.scaleY), kWhiteRgb));

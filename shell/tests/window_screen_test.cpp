@@ -18,14 +18,14 @@ class WindowScreenTest : public QObject {
 private slots:
   void firstWindowFitsASmallScreen() {
     const QRect available = QGuiApplication::primaryScreen()->availableGeometry();
-    QCOMPARE(available.size(), QSize(640, 512));   // the screen this test set up
+    QCOMPARE(available.size(), QSize(640, 512)); // the screen this test set up
     auto window = StartWindow();
     QVERIFY(window);
     QTest::qWait(50);
     const QRect frame = window->frameGeometry();
-    QVERIFY2(available.contains(frame), qPrintable(QStringLiteral("%1,%2 %3x%4")
-                                                       .arg(frame.x()).arg(frame.y())
-                                                       .arg(frame.width()).arg(frame.height())));
+    QVERIFY2(
+        available.contains(frame),
+        qPrintable(QStringLiteral("%1,%2 %3x%4").arg(frame.x()).arg(frame.y()).arg(frame.width()).arg(frame.height())));
     // BREAK and MENU are on the screen.
     for (QWidget* key : {static_cast<QWidget*>(window->BreakButton()), static_cast<QWidget*>(window->MenuButton())}) {
       const QRect onScreen(key->mapToGlobal(QPoint(0, 0)), key->size());

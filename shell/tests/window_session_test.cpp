@@ -4,8 +4,8 @@
 #include <QElapsedTimer>
 #include <QInputMethodEvent>
 #include <QMessageBox>
-#include <QPushButton>
 #include <QMimeData>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -42,7 +42,7 @@ private slots:
     QCOMPARE(RowText(screen, 1), QStringLiteral("OK"));
     QCOMPARE(window->windowTitle(), QStringLiteral("voroveZE"));
     QCOMPARE(window->View()->size(), QSize(480, 536));
-    QCOMPARE(window->focusWidget(), window->View());   // the keys go to the console
+    QCOMPARE(window->focusWidget(), window->View()); // the keys go to the console
   }
 
   void typedProgramRunsAndShows() {
@@ -60,12 +60,12 @@ private slots:
     QVERIFY2(hiRow > 0, qPrintable(ScreenText(screen)));
     const QImage grab = GrabView(*window);
     const QImage h = CellImage(*window, grab, 0, hiRow);
-    QCOMPARE(h.pixel(0, 0) & 0xFFFFFF, QRgb(0x0000FF));   // the background of fcolor/bcolor
-    QVERIFY(CountColour(h, 0xFF0000) > 0);                  // the glyph in red
-    const QImage plain = CellImage(*window, grab, 0, 3);    // "3" in black on white
+    QCOMPARE(h.pixel(0, 0) & 0xFFFFFF, QRgb(0x0000FF));  // the background of fcolor/bcolor
+    QVERIFY(CountColour(h, 0xFF0000) > 0);               // the glyph in red
+    const QImage plain = CellImage(*window, grab, 0, 3); // "3" in black on white
     QCOMPARE(plain.pixel(0, 0) & 0xFFFFFF, QRgb(0xFFFFFF));
     QVERIFY(CountColour(plain, 0x000000) > 0);
-    QCOMPARE(grab.pixel(0, 0) & 0xFFFFFF, QRgb(0x808080));   // the gray band
+    QCOMPARE(grab.pixel(0, 0) & 0xFFFFFF, QRgb(0x808080)); // the gray band
   }
 
   void editingKeys() {
@@ -91,8 +91,7 @@ private slots:
     ConsoleView* view = window->View();
     QCOMPARE(view->inputMethodQuery(Qt::ImEnabled).toBool(), true);
     QCOMPARE(view->inputMethodQuery(Qt::ImCursorRectangle).toRect(), view->CursorCell());
-    QCOMPARE(view->inputMethodQuery(Qt::ImFont).value<QFont>().family(),
-             view->Font().font.family());
+    QCOMPARE(view->inputMethodQuery(Qt::ImFont).value<QFont>().family(), view->Font().font.family());
     QInputMethodEvent composing(QStringLiteral("ぷ"), {});
     QCoreApplication::sendEvent(view, &composing);
     QInputMethodEvent commit;
@@ -112,13 +111,12 @@ private slots:
     Screen& screen = window->GetSession().screen;
     QVERIFY(window->BlinkTimerActive());
     QVERIFY(!screen.blinkOn);
-    QVERIFY(QTest::qWaitFor([&] { return screen.blinkOn; }, 2000));   // the 500 ms timer
+    QVERIFY(QTest::qWaitFor([&] { return screen.blinkOn; }, 2000)); // the 500 ms timer
     const QImage on = GrabView(*window);
     const QImage cell = CellImage(*window, on, screen.blinkColumn, screen.blinkRow);
-    QCOMPARE(cell.pixel(0, 0) & 0xFFFFFF, QRgb(0x000000));   // blank white cell shown black
+    QCOMPARE(cell.pixel(0, 0) & 0xFFFFFF, QRgb(0x000000)); // blank white cell shown black
     QVERIFY(QTest::qWaitFor([&] { return !screen.blinkOn; }, 2000));
-    QCOMPARE(CellImage(*window, GrabView(*window), screen.blinkColumn, screen.blinkRow).pixel(0, 0) &
-                 0xFFFFFF,
+    QCOMPARE(CellImage(*window, GrabView(*window), screen.blinkColumn, screen.blinkRow).pixel(0, 0) & 0xFFFFFF,
              QRgb(0xFFFFFF));
     // While a program runs there is no request and no blink.
     QVERIFY(Enter(*window, "10 waitms 400"));
@@ -134,7 +132,7 @@ private slots:
     QVERIFY(Enter(*window, "10 goto 10"));
     TypeLine(*window, "run");
     QTest::qWait(100);
-    QVERIFY(!WaitingForLine(*window));   // the loop runs
+    QVERIFY(!WaitingForLine(*window)); // the loop runs
     QElapsedTimer timer;
     timer.start();
     QTest::mouseClick(window->BreakButton(), Qt::LeftButton);
@@ -162,7 +160,7 @@ private slots:
     QVERIFY(QTest::qWaitFor([&] { return WaitingForLine(*window); }, 5000));
     QTest::qWait(100);
     const Screen& screen = window->GetSession().screen;
-    QCOMPARE(RowText(screen, 2), QStringLiteral("print 5"));   // left as typed, nothing run
+    QCOMPARE(RowText(screen, 2), QStringLiteral("print 5")); // left as typed, nothing run
     QCOMPARE(RowText(screen, 3), QString());
   }
 
@@ -171,8 +169,10 @@ private slots:
     QVERIFY(window);
     TypeLine(*window, "print waitkey");
     QVERIFY(QTest::qWaitFor(
-        [&] { return window->GetSession().keyboard.ActiveKind() == InputKind::Key &&
-                     window->GetSession().keyboard.InputActive(); },
+        [&] {
+          return window->GetSession().keyboard.ActiveKind() == InputKind::Key &&
+                 window->GetSession().keyboard.InputActive();
+        },
         5000));
     QTest::keyPress(window->View(), Qt::Key_Control);
     QTest::keyClick(window->View(), Qt::Key_C, Qt::ControlModifier);
@@ -236,7 +236,9 @@ private slots:
     {
       QFile file(path);
       QVERIFY(file.open(QIODevice::WriteOnly));
-      const char16_t content[] = u"\xFEFF" u"10 print \"dropped\"\r\n";
+      const char16_t content[] =
+          u"\xFEFF"
+          u"10 print \"dropped\"\r\n";
       file.write(reinterpret_cast<const char*>(content), sizeof(content) - 2);
     }
     auto window = StartWindow();
@@ -248,12 +250,10 @@ private slots:
     QVERIFY(enter.isAccepted());
     QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
     QCoreApplication::sendEvent(window->View(), &drop);
-    QVERIFY(QTest::qWaitFor(
-        [&] { return RowText(window->GetSession().screen, 0).startsWith("load"); }, 5000));
+    QVERIFY(QTest::qWaitFor([&] { return RowText(window->GetSession().screen, 0).startsWith("load"); }, 5000));
     QVERIFY(WaitForRow(*window, "OK"));
     QVERIFY(Enter(*window, "run"));
-    QVERIFY2(FindRow(window->GetSession().screen, "dropped") >= 0,
-             qPrintable(ScreenText(window->GetSession().screen)));
+    QVERIFY2(FindRow(window->GetSession().screen, "dropped") >= 0, qPrintable(ScreenText(window->GetSession().screen)));
   }
 
   void orientTurnsTheWindow() {
@@ -274,9 +274,9 @@ private slots:
     QElapsedTimer timer;
     timer.start();
     AnswerNextDialog<QMessageBox>([](QMessageBox* box) { box->button(QMessageBox::Discard)->click(); });
-    window->RunCommand(Command::Exit);   // the typed program is discarded
+    window->RunCommand(Command::Exit); // the typed program is discarded
     QVERIFY(!window->isVisible());
-    QVERIFY(window->GetSession().Finished());   // the interpreter thread has been joined
+    QVERIFY(window->GetSession().Finished()); // the interpreter thread has been joined
     QVERIFY(timer.elapsed() < 1000 * kSlowdown);
   }
 
@@ -290,7 +290,7 @@ private slots:
     window->RunCommand(Command::Exit);
     QVERIFY(!window->isVisible());
     QVERIFY(window->GetSession().Finished());
-    window.reset();   // posted messages left in the queue find nobody
+    window.reset(); // posted messages left in the queue find nobody
     QCoreApplication::processEvents();
   }
 

@@ -46,13 +46,13 @@ namespace {
 namespace fs = std::filesystem;
 
 struct Example {
-  int line = 0;          // the line of the manual where the basic block starts
-  bool console = false;  // typed at the console instead of run from a file
-  bool screen = false;   // compare the final screen instead of the transcript
+  int line = 0;         // the line of the manual where the basic block starts
+  bool console = false; // typed at the console instead of run from a file
+  bool screen = false;  // compare the final screen instead of the transcript
   std::string program;
   std::string input;
   std::string output;
-  std::string problem;   // set when the manual itself is malformed here
+  std::string problem; // set when the manual itself is malformed here
 };
 
 struct Block {
@@ -99,9 +99,12 @@ std::vector<Example> Examples(const std::string& markdown) {
     example.line = block.line;
     example.program = block.text;
     for (std::size_t w = 1; w < block.info.size(); ++w) {
-      if (block.info[w] == "console") example.console = true;
-      else if (block.info[w] == "screen") example.screen = true;
-      else example.problem = "unknown word after basic: " + block.info[w];
+      if (block.info[w] == "console")
+        example.console = true;
+      else if (block.info[w] == "screen")
+        example.screen = true;
+      else
+        example.problem = "unknown word after basic: " + block.info[w];
     }
     std::size_t next = i + 1;
     if (next < blocks.size() && !blocks[next].info.empty() && blocks[next].info[0] == "input") {
@@ -162,14 +165,13 @@ struct Outcome {
 };
 
 // Runs voroveze with the arguments in `folder`, standard input from a file.
-Outcome RunVoroveze(const std::string& binary, const std::vector<std::string>& arguments,
-                    const fs::path& folder, const std::string& input) {
+Outcome RunVoroveze(const std::string& binary, const std::vector<std::string>& arguments, const fs::path& folder,
+                    const std::string& input) {
   WriteBytes(folder / ".stdin", input);
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addopen(&actions, 0, (folder / ".stdin").c_str(), O_RDONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, 1, (folder / ".stdout").c_str(),
-                                   O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  posix_spawn_file_actions_addopen(&actions, 1, (folder / ".stdout").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
   posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
   std::vector<char*> argv;
   argv.push_back(const_cast<char*>(binary.c_str()));
@@ -197,13 +199,12 @@ Outcome RunVoroveze(const std::string& binary, const std::vector<std::string>& a
 
 class ManualExample : public ::testing::Test {
 public:
-  ManualExample(Example example, std::string binary)
-      : example_(std::move(example)), binary_(std::move(binary)) {}
+  ManualExample(Example example, std::string binary) : example_(std::move(example)), binary_(std::move(binary)) {}
 
   void TestBody() override {
     ASSERT_TRUE(example_.problem.empty()) << "manual line " << example_.line << ": " << example_.problem;
     const fs::path folder = fs::temp_directory_path() /
-        ("voroveze-manual-" + std::to_string(::getpid()) + "-" + std::to_string(example_.line));
+                            ("voroveze-manual-" + std::to_string(::getpid()) + "-" + std::to_string(example_.line));
     fs::remove_all(folder);
     fs::create_directories(folder);
 
@@ -254,9 +255,7 @@ int main(int argc, char** argv) {
   for (const Example& example : examples) {
     const std::string name = "line_" + std::to_string(example.line);
     ::testing::RegisterTest("Manual", name.c_str(), nullptr, nullptr, __FILE__, __LINE__,
-                            [example, binary]() -> ::testing::Test* {
-                              return new ManualExample(example, binary);
-                            });
+                            [example, binary]() -> ::testing::Test* { return new ManualExample(example, binary); });
   }
   return RUN_ALL_TESTS();
 }

@@ -56,14 +56,13 @@ private:
 void CheckScreen(const vz::Screen& s) {
   const bool sizeOk = s.columns >= vz::kMinScreenSize && s.columns <= vz::kMaxScreenSize &&
                       s.rows >= vz::kMinScreenSize && s.rows <= vz::kMaxScreenSize;
-  const bool cursorOk = s.cursorColumn >= 0 && s.cursorColumn < s.columns && s.cursorRow >= 0 &&
-                        s.cursorRow < s.rows;
+  const bool cursorOk = s.cursorColumn >= 0 && s.cursorColumn < s.columns && s.cursorRow >= 0 && s.cursorRow < s.rows;
   const bool regionOk = s.regionTop >= 0 && s.regionRows >= 1 && s.regionTop + s.regionRows <= s.rows;
   if (!sizeOk || !cursorOk || !regionOk) {
     vz::fuzz::Fail("screen invariants", "size " + std::to_string(s.columns) + "x" + std::to_string(s.rows) +
                                             " cursor " + std::to_string(s.cursorColumn) + "," +
-                                            std::to_string(s.cursorRow) + " region " +
-                                            std::to_string(s.regionTop) + "+" + std::to_string(s.regionRows));
+                                            std::to_string(s.cursorRow) + " region " + std::to_string(s.regionTop) +
+                                            "+" + std::to_string(s.regionRows));
   }
 }
 
@@ -95,7 +94,7 @@ private:
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  if (size > 4096) return -1;   // long inputs only repeat what short ones show
+  if (size > 4096) return -1; // long inputs only repeat what short ones show
   Units units(vz::headless::DecodeUtf8(std::string_view(reinterpret_cast<const char*>(data), size)));
   CheckingSurface surface;
   vz::Screen screen(surface);
@@ -107,58 +106,60 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   while (units.More()) {
     const char16_t unit = units.Next();
     switch (unit) {
-      case 0x01: screen.PutText(units.Until(0x01)); break;
-      case 0x02: screen.PutPrompt(units.Until(0x02)); break;
-      case 0x04: {
-        const int columns = vz::kMinScreenSize + units.Next() % 25;
-        const int rows = vz::kMinScreenSize + units.Next() % 25;
-        screen.SetSize(columns, rows);
-        break;
-      }
-      case 0x05: {
-        const int top = units.Next() % screen.GetRows();
-        const int count = 1 + units.Next() % (screen.GetRows() - top);
-        screen.SetRegion(top, count);
-        break;
-      }
-      case 0x06: {
-        const int rows = units.Next() % (screen.GetRows() - 1);
-        const int width = 1 + units.Next() % 64;
-        const int height = 1 + units.Next() % 64;
-        if (rows == 0) plane.Close();
-        else plane.Open(rows, width, height);
-        break;
-      }
-      case 0x0E: editor.CursorKey(vz::kVkLeft + units.Next() % 4); break;
-      case 0x0F: {
-        const int column = static_cast<std::int16_t>(units.Next());
-        const int row = static_cast<std::int16_t>(units.Next());
-        screen.Locate(column, row);
-        break;
-      }
-      case 0x10: screen.ScrollUp(); break;
-      case 0x11: editor.DeleteChar(); break;
-      case 0x12: {
-        const auto red = static_cast<std::uint8_t>(units.Next());
-        const auto green = static_cast<std::uint8_t>(units.Next());
-        const auto blue = static_cast<std::uint8_t>(units.Next());
-        screen.SetForegroundColour(red, green, blue);
-        break;
-      }
-      case 0x14:
-        line.fill(0xABCD);
-        editor.CollectLine(line);
+    case 0x01: screen.PutText(units.Until(0x01)); break;
+    case 0x02: screen.PutPrompt(units.Until(0x02)); break;
+    case 0x04: {
+      const int columns = vz::kMinScreenSize + units.Next() % 25;
+      const int rows = vz::kMinScreenSize + units.Next() % 25;
+      screen.SetSize(columns, rows);
+      break;
+    }
+    case 0x05: {
+      const int top = units.Next() % screen.GetRows();
+      const int count = 1 + units.Next() % (screen.GetRows() - top);
+      screen.SetRegion(top, count);
+      break;
+    }
+    case 0x06: {
+      const int rows = units.Next() % (screen.GetRows() - 1);
+      const int width = 1 + units.Next() % 64;
+      const int height = 1 + units.Next() % 64;
+      if (rows == 0)
+        plane.Close();
+      else
+        plane.Open(rows, width, height);
+      break;
+    }
+    case 0x0E: editor.CursorKey(vz::kVkLeft + units.Next() % 4); break;
+    case 0x0F: {
+      const int column = static_cast<std::int16_t>(units.Next());
+      const int row = static_cast<std::int16_t>(units.Next());
+      screen.Locate(column, row);
+      break;
+    }
+    case 0x10: screen.ScrollUp(); break;
+    case 0x11: editor.DeleteChar(); break;
+    case 0x12: {
+      const auto red = static_cast<std::uint8_t>(units.Next());
+      const auto green = static_cast<std::uint8_t>(units.Next());
+      const auto blue = static_cast<std::uint8_t>(units.Next());
+      screen.SetForegroundColour(red, green, blue);
+      break;
+    }
+    case 0x14:
+      line.fill(0xABCD);
+      editor.CollectLine(line);
+      CheckLine(line);
+      break;
+    case 0x15: screen.PrintRowEnd(); break;
+    case 0x16: screen.PrintTab(); break;
+    default:
+      line.fill(0xABCD);
+      if (editor.Key(unit, line)) {
         CheckLine(line);
-        break;
-      case 0x15: screen.PrintRowEnd(); break;
-      case 0x16: screen.PrintTab(); break;
-      default:
-        line.fill(0xABCD);
-        if (editor.Key(unit, line)) {
-          CheckLine(line);
-          if (screen.GetColumn() != 0) vz::fuzz::Fail("the cursor is not at column 0 after Enter");
-        }
-        break;
+        if (screen.GetColumn() != 0) vz::fuzz::Fail("the cursor is not at column 0 after Enter");
+      }
+      break;
     }
     CheckScreen(screen);
   }

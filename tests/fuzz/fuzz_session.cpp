@@ -29,8 +29,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   folder.Empty();
   PutProgramFiles();
 
-  const std::string keyBytes =
-      vz::fuzz::WithoutSlashes(std::string_view(reinterpret_cast<const char*>(data), size));
+  const std::string keyBytes = vz::fuzz::WithoutSlashes(std::string_view(reinterpret_cast<const char*>(data), size));
   vz::fuzz::MemorySource source(keyBytes);
   vz::headless::KeyStream keys(source);
 

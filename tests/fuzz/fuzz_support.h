@@ -25,8 +25,7 @@ namespace vz::fuzz {
 // as an error, so that libFuzzer's fork mode passes it on to its own log.
 [[noreturn]] inline void Fail(const char* what, const std::string& detail = {}) {
   const std::size_t firstLine = detail.find('\n');
-  std::fprintf(stderr, "==vz-fuzz== ERROR: property broken: %s: %s\n%s\n", what,
-               detail.substr(0, firstLine).c_str(),
+  std::fprintf(stderr, "==vz-fuzz== ERROR: property broken: %s: %s\n%s\n", what, detail.substr(0, firstLine).c_str(),
                firstLine == std::string::npos ? "" : detail.substr(firstLine + 1).c_str());
   std::fflush(stderr);
   std::abort();

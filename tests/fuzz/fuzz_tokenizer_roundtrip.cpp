@@ -51,10 +51,10 @@ std::span<const std::uint8_t> StoredRecords(const vz::Interpreter& interpreter) 
   return interpreter.ProgramArea().first(interpreter.ProgramSize());
 }
 
-std::string Report(std::u16string_view source, std::span<const std::uint8_t> stored,
-                   std::u16string_view listing, std::span<const std::uint8_t> loaded) {
-  return "source units:  " + vz::fuzz::Hex(source) + "\nstored bytes:  " +
-         vz::fuzz::Hex(stored.data(), stored.size()) + "\nlisting units: " + vz::fuzz::Hex(listing) +
+std::string Report(std::u16string_view source, std::span<const std::uint8_t> stored, std::u16string_view listing,
+                   std::span<const std::uint8_t> loaded) {
+  return "source units:  " + vz::fuzz::Hex(source) + "\nstored bytes:  " + vz::fuzz::Hex(stored.data(), stored.size()) +
+         "\nlisting units: " + vz::fuzz::Hex(listing) +
          "\nloaded bytes:  " + vz::fuzz::Hex(loaded.data(), loaded.size());
 }
 
@@ -65,14 +65,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (source.find(u'\n') != std::u16string::npos) return -1;
   if (source.size() > 255) return -1;
 
-  static Machine store;   // reused: tokenizing and storing one line keep no state
+  static Machine store; // reused: tokenizing and storing one line keep no state
   vz::Interpreter& interpreter = store.interpreter;
   if (!interpreter.Tokenize(source, true)) return 0;
   const auto tokens = interpreter.TokenLine();
   if (tokens[0] != vz::kTokPad || tokens[1] != vz::kTokDecimal || vz::ReadU16(&tokens[2]) == 0) return 0;
   std::size_t body = 4;
   while (tokens[body] == ' ' || tokens[body] == '\t' || tokens[body] == vz::kTokPad) ++body;
-  if (tokens[body] == vz::kTokEol) return 0;   // an empty numbered line deletes, stores nothing
+  if (tokens[body] == vz::kTokEol) return 0; // an empty numbered line deletes, stores nothing
 
   interpreter.NewProgram();
   interpreter.StoreLine();

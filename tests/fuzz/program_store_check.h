@@ -30,14 +30,12 @@ inline std::string ProgramStoreProblem(const Interpreter& interpreter) {
     }
     if (offset + 4 > size) return "a record header cut by the program size at " + std::to_string(offset);
     const std::size_t length = ReadU16(base + offset + 2);
-    const std::string where = "record " + std::to_string(records) + " (line " + std::to_string(number) +
-                              ") at " + std::to_string(offset) + ", length " + std::to_string(length);
+    const std::string where = "record " + std::to_string(records) + " (line " + std::to_string(number) + ") at " +
+                              std::to_string(offset) + ", length " + std::to_string(length);
     if (length < 6 || length % 2 != 0) return where + ": length impossible";
     if (offset + length + 2 > size) return where + ": runs past the program size";
     const std::uint8_t* end = SkipToEndOfLine(base + offset + 4, base + offset + length);
-    if (end != base + offset + length - 1 || *end != kTokEol) {
-      return where + ": its end mark is not its last byte";
-    }
+    if (end != base + offset + length - 1 || *end != kTokEol) { return where + ": its end mark is not its last byte"; }
     offset += length;
   }
 }

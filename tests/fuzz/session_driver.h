@@ -23,9 +23,9 @@
 
 #include "console/surface.h"
 #include "control/session.h"
+#include "fuzz_support.h"
 #include "headless/key_stream.h"
 #include "interp/tokens.h"
-#include "fuzz_support.h"
 
 namespace vz::fuzz {
 
@@ -60,8 +60,7 @@ public:
   // A cell drawn must be one of the model's cells.
   void DrawCell(int column, int row) override {
     if (column < 0 || row < 0 || column >= kMaxScreenSize || row >= kMaxScreenSize) {
-      Fail("a cell drawn outside the cell arrays",
-           std::to_string(column) + "," + std::to_string(row));
+      Fail("a cell drawn outside the cell arrays", std::to_string(column) + "," + std::to_string(row));
     }
   }
 
@@ -90,9 +89,9 @@ private:
 };
 
 struct SessionLimits {
-  Clock::duration quiet = 20ms;          // no request for this long: press BREAK
-  Clock::duration breakPatience = 2s;    // still running this long after BREAK: a finding
-  Clock::duration budget = 3s;           // the whole run
+  Clock::duration quiet = 20ms;       // no request for this long: press BREAK
+  Clock::duration breakPatience = 2s; // still running this long after BREAK: a finding
+  Clock::duration budget = 3s;        // the whole run
 };
 
 // The line a running program is in and its token bytes, for a report; read
@@ -120,11 +119,11 @@ inline bool Deliver(Keyboard& keyboard, const headless::KeyPress& press) {
     return true;
   }
   switch (press.unit) {
-    case 0x1C: keyboard.InjectCommand(u""); return false;
-    case 0x1D: keyboard.InjectCommand(u"new\r"); return false;
-    case 0x1E: keyboard.InjectCommand(u"\fsave\r"); return false;
-    case 0x1F: keyboard.BlinkTick(); return true;
-    default: break;
+  case 0x1C: keyboard.InjectCommand(u""); return false;
+  case 0x1D: keyboard.InjectCommand(u"new\r"); return false;
+  case 0x1E: keyboard.InjectCommand(u"\fsave\r"); return false;
+  case 0x1F: keyboard.BlinkTick(); return true;
+  default: break;
   }
   if (keyboard.ActiveKind() == InputKind::Key && press.unit != kCancelCode) {
     keyboard.OnKeyDown(headless::VirtualKeyOf(press.unit));
@@ -153,21 +152,19 @@ inline void DriveSession(Session& session, FuzzFace& face, headless::KeyStream& 
       continue;
     }
     switch (event->type) {
-      case FuzzFace::Event::kClose:
-        running = false;
-        break;
-      case FuzzFace::Event::kChar:
-        session.keyboard.OnChar(event->ch);
-        break;
-      case FuzzFace::Event::kRequest:
-        breakPressed.reset();
-        session.keyboard.OnInputRequest(event->kind);
-        while (running && session.keyboard.InputActive()) {
-          const auto press = keys.Next();
-          if (!press) running = false;
-          else if (!Deliver(session.keyboard, *press)) break;
-        }
-        break;
+    case FuzzFace::Event::kClose: running = false; break;
+    case FuzzFace::Event::kChar: session.keyboard.OnChar(event->ch); break;
+    case FuzzFace::Event::kRequest:
+      breakPressed.reset();
+      session.keyboard.OnInputRequest(event->kind);
+      while (running && session.keyboard.InputActive()) {
+        const auto press = keys.Next();
+        if (!press)
+          running = false;
+        else if (!Deliver(session.keyboard, *press))
+          break;
+      }
+      break;
     }
   }
   session.Stop();
@@ -177,7 +174,8 @@ inline void DriveSession(Session& session, FuzzFace& face, headless::KeyStream& 
 // typed as '\'.
 inline std::string WithoutSlashes(std::string_view bytes) {
   std::string safe(bytes);
-  for (char& b : safe) if (b == '/') b = '\\';
+  for (char& b : safe)
+    if (b == '/') b = '\\';
   return safe;
 }
 

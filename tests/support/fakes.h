@@ -39,18 +39,14 @@ public:
   void BeginOutput() override { ++begins; }
   void EndOutput() override { ++ends; }
   void DrawCell(int column, int row) override { drawn.push_back({column, row}); }
-  void InvalidateRows(int firstRow, int lastRow) override {
-    invalidated.push_back({firstRow, lastRow});
-  }
+  void InvalidateRows(int firstRow, int lastRow) override { invalidated.push_back({firstRow, lastRow}); }
   void ScrollRows(int top, int count) override { scrolled.push_back({top, count}); }
   void InvalidateAll() override { ++allInvalidated; }
   void Beep() override { ++beeps; }
   void PlaceComposition() override { ++compositions; }
   void RepaintGraphics() override { ++graphicsRepaints; }
   void ShowPixel(int x, int y, Colour colour) override { pixels.push_back({x, y, colour}); }
-  void Transcript(char16_t unit, bool typed) override {
-    (typed ? typedText : printedText).push_back(unit);
-  }
+  void Transcript(char16_t unit, bool typed) override { (typed ? typedText : printedText).push_back(unit); }
 
   void Reset() { *this = RecordingSurface{}; }
 
@@ -58,10 +54,10 @@ public:
   int graphicsRepaints = 0;
   std::vector<CellCall> drawn;
   std::vector<RowsCall> invalidated;
-  std::vector<RowsCall> scrolled;   // (top, count)
+  std::vector<RowsCall> scrolled; // (top, count)
   std::vector<PixelCall> pixels;
-  std::u16string printedText;       // transcript units with typed = false
-  std::u16string typedText;         // transcript units with typed = true
+  std::u16string printedText; // transcript units with typed = false
+  std::u16string typedText;   // transcript units with typed = true
 };
 
 // The characters of columns 0..columns-1 of a row, 0 cells shown as blanks,
@@ -78,9 +74,7 @@ inline std::u16string RowText(const Screen& screen, int row) {
 
 // Stores text into a row directly (no output effects), starting at column 0.
 inline void FillRow(Screen& screen, int row, std::u16string_view text) {
-  for (int c = 0; c < static_cast<int>(text.size()); ++c) {
-    screen.WriteCell(c, row, text[c], false);
-  }
+  for (int c = 0; c < static_cast<int>(text.size()); ++c) { screen.WriteCell(c, row, text[c], false); }
 }
 
 // A UI port for tests that never answer: whatever is posted is dropped.

@@ -16,8 +16,8 @@ TEST(ControlStackTest, EachCallDepthHasItsOwnLocalsAndAReturnGivesTheCallersBack
   EXPECT_EQ(stack.Locals().value[0], 0);
   stack.Locals().value[0] = 2;
   ASSERT_NE(stack.Push(kFrameFor, kSomewhere + 1, 7), nullptr);
-  EXPECT_EQ(stack.Locals().value[0], 2);   // a for frame has no locals of its own
-  const ControlFrame* frame = stack.PopGosub();   // through the for frame
+  EXPECT_EQ(stack.Locals().value[0], 2);        // a for frame has no locals of its own
+  const ControlFrame* frame = stack.PopGosub(); // through the for frame
   ASSERT_NE(frame, nullptr);
   EXPECT_EQ(frame->resumeAt, kSomewhere);
   EXPECT_EQ(frame->resumeGeneration, 7u);
@@ -46,7 +46,7 @@ TEST(ControlStackTest, OneSlotStaysFreeAndKeepBottomRestoresTheLocals) {
   }
   EXPECT_EQ(stack.Push(kFrameFor, kSomewhere, 1), nullptr);
   EXPECT_EQ(stack.Depth(), kControlSlots - 1);
-  stack.KeepBottom(2);   // a gosub frame (set to 11 by the for frame above it) and a for frame
+  stack.KeepBottom(2); // a gosub frame (set to 11 by the for frame above it) and a for frame
   EXPECT_EQ(stack.Depth(), 2);
   EXPECT_EQ(stack.Locals().value[1], 11);
   EXPECT_NE(stack.InnermostFor(), nullptr);

@@ -21,12 +21,16 @@ class ScopedVariable {
 public:
   ScopedVariable(const char* name, const char* value) : name_(name) {
     if (const char* old = std::getenv(name)) old_ = old;
-    if (value != nullptr) ::setenv(name, value, 1);
-    else ::unsetenv(name);
+    if (value != nullptr)
+      ::setenv(name, value, 1);
+    else
+      ::unsetenv(name);
   }
   ~ScopedVariable() {
-    if (old_) ::setenv(name_, old_->c_str(), 1);
-    else ::unsetenv(name_);
+    if (old_)
+      ::setenv(name_, old_->c_str(), 1);
+    else
+      ::unsetenv(name_);
   }
 
 private:
@@ -57,15 +61,15 @@ TEST(DisplayTest, AVariableCountsOnlyWhenItsDisplayIsThere) {
   const std::string folderPath = folder.Path().string();
   const Case cases[] = {
       {nullptr, nullptr, nullptr, false},
-      {socket.c_str(), nullptr, nullptr, true},                // an absolute socket path
-      {"wayland-0", folderPath.c_str(), nullptr, true},        // a name in the runtime folder
-      {missing.c_str(), nullptr, nullptr, false},              // a session that is gone
-      {"wayland-0", nullptr, nullptr, false},                  // no runtime folder to find it in
-      {nullptr, nullptr, "otherhost:0", true},                 // a remote display
+      {socket.c_str(), nullptr, nullptr, true},         // an absolute socket path
+      {"wayland-0", folderPath.c_str(), nullptr, true}, // a name in the runtime folder
+      {missing.c_str(), nullptr, nullptr, false},       // a session that is gone
+      {"wayland-0", nullptr, nullptr, false},           // no runtime folder to find it in
+      {nullptr, nullptr, "otherhost:0", true},          // a remote display
       {nullptr, nullptr, "", false},
       {nullptr, nullptr, "no-colon", false},
-      {nullptr, nullptr, ":9876", false},                      // no local X socket
-      {missing.c_str(), nullptr, "otherhost:0.0", true},       // X still reachable
+      {nullptr, nullptr, ":9876", false},                // no local X socket
+      {missing.c_str(), nullptr, "otherhost:0.0", true}, // X still reachable
   };
   for (const Case& c : cases) {
     ScopedVariable wayland("WAYLAND_DISPLAY", c.wayland);

@@ -7,8 +7,8 @@
 #include <unistd.h>
 
 #include <condition_variable>
-#include <cstdlib>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <mutex>
@@ -25,7 +25,7 @@ class TranscriptRecorder final : public NullSurface, public UiPort {
 public:
   void Transcript(char16_t unit, bool) override { text += unit; }
 
-  void PostInputRequest(InputKind) override { Finish(); }   // a program here never asks
+  void PostInputRequest(InputKind) override { Finish(); } // a program here never asks
   void PostChar(char16_t) override {}
   void PostClose() override { Finish(); }
 
@@ -85,19 +85,34 @@ private:
     std::string text;
     switch (depth > 0 ? Pick(9) : Pick(4)) {
     case 0: text += "ABCab"[Pick(5)]; break;
-    case 1: case 2: text += kConstants[Pick(10)]; break;
+    case 1:
+    case 2: text += kConstants[Pick(10)]; break;
     case 3: text += Pick(2) ? " C" : "- 5"; break;
-    case 4: text += '('; text += Expression(depth - 1); if (Pick(20)) text += ')'; break;
-    case 5: text += "@("; text += Expression(depth - 1); text += Pick(2) ? ')' : ']'; break;
-    case 6: text += Pick(2) ? "-" : "not "; text += Operand(depth - 1); break;
-    case 7: text += "abs "; text += Operand(depth - 1); break;
+    case 4:
+      text += '(';
+      text += Expression(depth - 1);
+      if (Pick(20)) text += ')';
+      break;
+    case 5:
+      text += "@(";
+      text += Expression(depth - 1);
+      text += Pick(2) ? ')' : ']';
+      break;
+    case 6:
+      text += Pick(2) ? "-" : "not ";
+      text += Operand(depth - 1);
+      break;
+    case 7:
+      text += "abs ";
+      text += Operand(depth - 1);
+      break;
     default: text += Pick(10) ? Operand(depth - 1) : std::string("rnd 5"); break;
     }
     return text;
   }
   std::string Operator() {
-    static const char* const kOperators[] = {"+", "-", "*", "/", " and ", " or ", " xor ", "=", "<>",
-                                             "<", "< =", ">", ">=", "><", "=<", " "};
+    static const char* const kOperators[] = {"+",  "-", "*",   "/", " and ", " or ", " xor ", "=",
+                                             "<>", "<", "< =", ">", ">=",    "><",   "=<",    " "};
     return kOperators[Pick(16)];
   }
   std::mt19937 random_;

@@ -38,8 +38,8 @@ TEST(FormatTest, Conversions) {
       {u"[%s]", {u"text"}, u"[text]"},
       {u"%c%c", {u'o', u'k'}, u"ok"},
       {u"100%%", {}, u"100%"},
-      {u"%d %s.", {}, u"0 ."},          // missing arguments: 0 and empty text
-      {u"%q%", {}, u"%q%"},             // unknown conversion and a lone % at the end
+      {u"%d %s.", {}, u"0 ."}, // missing arguments: 0 and empty text
+      {u"%q%", {}, u"%q%"},    // unknown conversion and a lone % at the end
       {MessageOf(Error::LineNotFound), {90, 10}, u"Line Number 90 not Found in 10\a\r\n"},
   };
   for (const Case& c : cases) {
@@ -57,9 +57,9 @@ TEST(FormatTest, LongTextArrivesWholeAndAFailedWriteIsReported) {
   EXPECT_EQ(out.text, u"<" + longText + u">");
   EXPECT_GT(out.Writes(), 1);
 
-  Collected failing(0);   // the first piece is not written
+  Collected failing(0); // the first piece is not written
   EXPECT_FALSE(FormatTo(failing, u"<%s>", {std::u16string_view(longText)}));
-  EXPECT_GT(failing.Writes(), 1);   // the rest is still attempted
+  EXPECT_GT(failing.Writes(), 1); // the rest is still attempted
 }
 
 } // namespace

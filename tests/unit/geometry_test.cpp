@@ -14,14 +14,12 @@ TEST(TextAreaRect, CentresTheCellsWithSeparatelyTruncatedHalves) {
   };
   const Case cases[] = {
       {480, 536, 20, 20, 12, 16, {120, 108, 360, 428}},
-      {241, 321, 20, 20, 12, 16, {0, 0, 240, 320}},   // odd client sizes
-      {233, 300, 21, 20, 11, 16, {1, -10, 231, 310}},  // odd text width: 231/2 = 115
-      {240, 320, 40, 40, 12, 16, {-120, -160, 360, 480}},   // larger than the client
+      {241, 321, 20, 20, 12, 16, {0, 0, 240, 320}},       // odd client sizes
+      {233, 300, 21, 20, 11, 16, {1, -10, 231, 310}},     // odd text width: 231/2 = 115
+      {240, 320, 40, 40, 12, 16, {-120, -160, 360, 480}}, // larger than the client
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(TextAreaRect(c.clientWidth, c.clientHeight, c.columns, c.rows, c.cellWidth,
-                           c.cellHeight),
-              c.want)
+    EXPECT_EQ(TextAreaRect(c.clientWidth, c.clientHeight, c.columns, c.rows, c.cellWidth, c.cellHeight), c.want)
         << c.clientWidth << "x" << c.clientHeight;
   }
 }
@@ -34,16 +32,14 @@ TEST(CellRect, IsTheCellsPlaceInTheTextArea) {
 }
 
 TEST(GraphicsFitRect, EnlargesByWholeFactorsPerAxisAndCentres) {
-  const Rect area{10, 20, 250, 100};   // 240 x 80
+  const Rect area{10, 20, 250, 100}; // 240 x 80
   struct Case {
     int width, height, scaleX, scaleY;
     Rect picture;
   };
   const Case cases[] = {
-      {100, 50, 2, 1, {30, 35, 230, 85}},
-      {240, 80, 1, 1, {10, 20, 250, 100}},
-      {7, 3, 34, 26, {11, 21, 249, 99}},
-      {1024, 50, 0, 1, {130, 35, 130, 85}},   // wider than the area: all margin
+      {100, 50, 2, 1, {30, 35, 230, 85}},   {240, 80, 1, 1, {10, 20, 250, 100}},
+      {7, 3, 34, 26, {11, 21, 249, 99}},    {1024, 50, 0, 1, {130, 35, 130, 85}}, // wider than the area: all margin
       {1, 1024, 240, 0, {10, 60, 250, 60}},
   };
   for (const Case& c : cases) {
@@ -55,7 +51,7 @@ TEST(GraphicsFitRect, EnlargesByWholeFactorsPerAxisAndCentres) {
 }
 
 TEST(GraphicsFitRect, CentresInAnAreaWithNegativeEdges) {
-  const PictureFit fit = GraphicsFitRect(Rect{-121, -11, 120, 10}, 100, 10);   // 241 x 21
+  const PictureFit fit = GraphicsFitRect(Rect{-121, -11, 120, 10}, 100, 10); // 241 x 21
   EXPECT_EQ(fit.picture, (Rect{-101, -11, 99, 9}));
 }
 
@@ -74,14 +70,12 @@ TEST(MapGlyph, ShowsPrintableAsciiFullWidth) {
     char16_t ch, glyph;
   };
   const Case cases[] = {
-      {u'A', u'\uFF21'}, {u'!', u'\uFF01'}, {u'}', u'\uFF5D'}, {u'~', u'\uFF5E'},
-      {u' ', u'\u3000'}, {u'"', u'\u201D'}, {u'\'', u'\u2019'}, {u'\\', u'\uFFE5'},
-      {u'\x1f', u'\x1f'}, {u'\x7f', u'\x7f'}, {u'\0', u'\0'}, {u'\u3042', u'\u3042'},
-      {u'\uFF21', u'\uFF21'},
+      {u'A', u'\uFF21'}, {u'!', u'\uFF01'},      {u'}', u'\uFF5D'},      {u'~', u'\uFF5E'},  {u' ', u'\u3000'},
+      {u'"', u'\u201D'}, {u'\'', u'\u2019'},     {u'\\', u'\uFFE5'},     {u'\x1f', u'\x1f'}, {u'\x7f', u'\x7f'},
+      {u'\0', u'\0'},    {u'\u3042', u'\u3042'}, {u'\uFF21', u'\uFF21'},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(static_cast<int>(MapGlyph(c.ch)), static_cast<int>(c.glyph))
-        << std::hex << static_cast<int>(c.ch);
+    EXPECT_EQ(static_cast<int>(MapGlyph(c.ch)), static_cast<int>(c.glyph)) << std::hex << static_cast<int>(c.ch);
   }
 }
 

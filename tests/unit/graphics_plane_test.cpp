@@ -65,7 +65,7 @@ TEST_F(GraphicsPlaneTest, PixelsKeepTheExactColourWritten) {
   EXPECT_EQ(plane.GetPixel(7, 3), 0x030201u);
   EXPECT_EQ(plane.GetPixel(0, 0), 0x817FFEu);
   EXPECT_EQ(plane.GetPixel(1, 0), kWhite);
-  EXPECT_EQ(plane.Pixels()[3 * 8 + 7], 0x030201u);   // row by row
+  EXPECT_EQ(plane.Pixels()[3 * 8 + 7], 0x030201u); // row by row
   EXPECT_EQ(surface.pixels, (std::vector<PixelCall>{{7, 3, 0x030201u}, {0, 0, 0x817FFEu}}));
 }
 
@@ -80,7 +80,7 @@ TEST_F(GraphicsPlaneTest, PointsOutsideThePicture) {
     EXPECT_EQ(plane.GetPixel(p.x, p.y), kInvalidColour) << p.x << "," << p.y;
   }
   EXPECT_EQ(plane.Pixels(), before);
-  EXPECT_EQ(surface.pixels.size(), 5u);   // the face decides what an outside block shows
+  EXPECT_EQ(surface.pixels.size(), 5u); // the face decides what an outside block shows
 }
 
 TEST_F(GraphicsPlaneTest, AClosedPlaneIsHarmless) {
@@ -123,7 +123,7 @@ TEST_F(GraphicsPlaneTest, OpeningReplacesAnOpenPlane) {
   EXPECT_EQ(screen.regionTop, 18);
   EXPECT_EQ(screen.regionRows, 2);
 
-  plane.Open(0, 2, 3);   // rows 0 only closes
+  plane.Open(0, 2, 3); // rows 0 only closes
   EXPECT_FALSE(plane.IsOpen());
   EXPECT_EQ(screen.graphicsRows, 0);
   EXPECT_EQ(screen.regionRows, 20);
@@ -134,7 +134,7 @@ TEST_F(GraphicsPlaneTest, APictureThatCannotBeMadeLeavesNoPlane) {
   GTEST_SKIP() << "the address sanitizer aborts on a failed allocation instead of throwing";
 #endif
   plane.Open(5, 4, 4);
-  plane.Open(5, 1 << 30, 1 << 30);   // far more than can be allocated
+  plane.Open(5, 1 << 30, 1 << 30); // far more than can be allocated
   EXPECT_FALSE(plane.IsOpen());
   EXPECT_EQ(screen.graphicsRows, 0);
   EXPECT_EQ(screen.regionTop, 0);

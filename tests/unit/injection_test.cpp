@@ -13,10 +13,10 @@
 #include <thread>
 #include <vector>
 
-#include "tests/support/fakes.h"
 #include "control/session.h"
 #include "headless/event_queue.h"
 #include "platform/services.h"
+#include "tests/support/fakes.h"
 
 namespace vz {
 namespace {
@@ -114,7 +114,10 @@ TEST_F(SessionInjection, ARunningProgramStopsWithTheBreakMessageThenTheCommandRu
   Type(u"run\r");
   // Once the key is taken, the program runs on with no request pending.
   ASSERT_EQ(NextRequest(), InputKind::Key);
-  const Colour blank = [&] { auto lock = session.plane.Lock(); return session.plane.SharedPixel(0); }();
+  const Colour blank = [&] {
+    auto lock = session.plane.Lock();
+    return session.plane.SharedPixel(0);
+  }();
   // Read while the interpreter waits: from the answer on it may write again.
   const std::size_t mark = log.text.size();
   session.keyboard.OnKeyDown(65);
@@ -158,7 +161,7 @@ struct WaitingCase {
   const char* name;
   std::vector<const char16_t*> program;
   InputKind kind;
-  const char16_t* printed;   // from the break on
+  const char16_t* printed; // from the break on
 };
 
 class SessionInjectionWhileWaiting : public SessionInjection, public ::testing::WithParamInterface<WaitingCase> {};
@@ -182,14 +185,21 @@ INSTANTIATE_TEST_SUITE_P(
     Functions, SessionInjectionWhileWaiting,
     ::testing::Values(
         WaitingCase{"Input", {u"10 A=input:print \"after\"\r"}, InputKind::Line, u"Break in 10\a\nOK\nprint A\n0\n"},
-        WaitingCase{"Waitchar", {u"10 A=waitchar:print \"after\"\r"}, InputKind::Char, u"Break in 10\a\nOK\nprint A\n3\n"},
+        WaitingCase{
+            "Waitchar", {u"10 A=waitchar:print \"after\"\r"}, InputKind::Char, u"Break in 10\a\nOK\nprint A\n3\n"},
         WaitingCase{"Waitkey", {u"10 A=waitkey:print \"after\"\r"}, InputKind::Key, u"Break in 10\a\nOK\nprint A\n3\n"},
-        WaitingCase{"LastStatementOfALine", {u"10 A=waitkey\r", u"20 print \"late\"\r"}, InputKind::Key,
+        WaitingCase{"LastStatementOfALine",
+                    {u"10 A=waitkey\r", u"20 print \"late\"\r"},
+                    InputKind::Key,
                     u"Break in 10\a\nOK\nprint A\n3\n"},
-        WaitingCase{"LastStatementOfTheProgram", {u"10 print \"first\"\r", u"20 A=waitkey\r"}, InputKind::Key,
+        WaitingCase{"LastStatementOfTheProgram",
+                    {u"10 print \"first\"\r", u"20 A=waitkey\r"},
+                    InputKind::Key,
                     u"Break in 20\a\nOK\nprint A\n3\n"},
-        WaitingCase{"TracedLastStatementOfALine", {u"5 tron\r", u"10 A=waitkey\r", u"20 print \"late\"\r"},
-                    InputKind::Key, u"Break in 10\a\nOK\nprint A\n3\n"}),
+        WaitingCase{"TracedLastStatementOfALine",
+                    {u"5 tron\r", u"10 A=waitkey\r", u"20 print \"late\"\r"},
+                    InputKind::Key,
+                    u"Break in 10\a\nOK\nprint A\n3\n"}),
     [](const ::testing::TestParamInfo<WaitingCase>& info) { return std::string(info.param.name); });
 
 } // namespace

@@ -24,7 +24,7 @@ using namespace std::chrono_literals;
 class InputChannelTest : public ::testing::Test {
 protected:
   ~InputChannelTest() override {
-    channel.Release();   // whatever went wrong, no thread stays blocked
+    channel.Release(); // whatever went wrong, no thread stays blocked
     if (interpreter.joinable()) interpreter.join();
   }
 
@@ -49,9 +49,9 @@ protected:
 struct HandOverCase {
   const char* name;
   InputKind kind;
-  std::u16string answer;   // what the UI side puts in the buffer, terminated
+  std::u16string answer; // what the UI side puts in the buffer, terminated
   std::size_t capacity;
-  std::u16string expected;   // the whole destination afterwards
+  std::u16string expected; // the whole destination afterwards
 };
 
 class HandOverTest : public InputChannelTest, public ::testing::WithParamInterface<HandOverCase> {};
@@ -63,7 +63,7 @@ TEST_P(HandOverTest, CopiesTheAnswerCutToTheCapacityAndEmptiesTheBuffer) {
   auto& buffer = channel.Buffer();
   std::copy(c.answer.begin(), c.answer.end(), buffer.begin());
   buffer[c.answer.size()] = 0;
-  channel.AnswerInput();   // returns only once the answer has been taken
+  channel.AnswerInput(); // returns only once the answer has been taken
   ASSERT_TRUE(Returned());
   EXPECT_EQ(std::u16string(destination.begin(), destination.end()), c.expected);
   EXPECT_EQ(buffer[0], 0);
@@ -76,14 +76,14 @@ std::u16string Padded(std::u16string text, std::size_t size) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, HandOverTest,
-    ::testing::Values(
-        HandOverCase{"LinePaddedWithTerminators", InputKind::Line, u"print 1", 256, Padded(u"print 1", 256)},
-        HandOverCase{"LongestLineKeepsItsTerminator", InputKind::Line, std::u16string(255, u'x'), 256,
-                     Padded(std::u16string(255, u'x'), 256)},
-        HandOverCase{"CharacterGetsOneUnitAndTerminator", InputKind::Char, u"a", 2, Padded(u"a", 2)},
-        HandOverCase{"LongerAnswerCutWithoutTerminator", InputKind::Key, u"xyz", 2, u"xy"},
-        HandOverCase{"CancelCode", InputKind::Line, u"\x3", 4, Padded(u"\x3", 4)},
-        HandOverCase{"DestinationLargerThanBuffer", InputKind::Line, u"ab", 300, Padded(u"ab", 300)}),
+    ::testing::Values(HandOverCase{"LinePaddedWithTerminators", InputKind::Line, u"print 1", 256,
+                                   Padded(u"print 1", 256)},
+                      HandOverCase{"LongestLineKeepsItsTerminator", InputKind::Line, std::u16string(255, u'x'), 256,
+                                   Padded(std::u16string(255, u'x'), 256)},
+                      HandOverCase{"CharacterGetsOneUnitAndTerminator", InputKind::Char, u"a", 2, Padded(u"a", 2)},
+                      HandOverCase{"LongerAnswerCutWithoutTerminator", InputKind::Key, u"xyz", 2, u"xy"},
+                      HandOverCase{"CancelCode", InputKind::Line, u"\x3", 4, Padded(u"\x3", 4)},
+                      HandOverCase{"DestinationLargerThanBuffer", InputKind::Line, u"ab", 300, Padded(u"ab", 300)}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(InputChannelTest, SuccessiveRequestsDoNotSeeEarlierAnswers) {
@@ -137,7 +137,7 @@ TEST_F(InputChannelTest, ReleaseFreesAnAnswerThatNobodyTakes) {
   ASSERT_EQ(answeredFuture.wait_for(50ms), std::future_status::timeout);
   channel.Release();
   EXPECT_EQ(answeredFuture.wait_for(2s), std::future_status::ready);
-  channel.AnswerInput();   // and later answers do not wait at all
+  channel.AnswerInput(); // and later answers do not wait at all
 }
 
 } // namespace

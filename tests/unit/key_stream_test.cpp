@@ -64,16 +64,15 @@ TEST_P(KeyStreamTest, TheSameKeysWhateverTheReadSizes) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, KeyStreamTest,
-    ::testing::Values(
-        StreamCase{"LineFeedIsEnter", "ab\n", u"ab\r"},
-        StreamCase{"CrBeforeLfDropped", "a\r\nb\r\r\n", u"a\rb\r\r"},
-        StreamCase{"LoneCrStays", "a\rb", u"a\rb"},
-        StreamCase{"CursorSequences", "\x1b[A\x1b[B\x1b[C\x1b[D", u"<38><40><39><37>"},
-        StreamCase{"LoneEscapes", "\x1b\x1bx\x1b[E\x1b[", u"\x1b\x1bx\x1b[E\x1b["},
-        StreamCase{"EscapeBeforeASequence", "\x1b\x1b[Dq", u"\x1b<37>q"},
-        StreamCase{"CancelAndOtherControls", "\x03\t\b\x7f", u"\x03\t\b\x7f"},
-        StreamCase{"DecodedUnits", "\xE2\x82\x41\xF0\x9F\x98\x80",
-                   std::u16string{kReplacement, kReplacement, u'A', char16_t(0xD83D), char16_t(0xDE00)}}),
+    ::testing::Values(StreamCase{"LineFeedIsEnter", "ab\n", u"ab\r"},
+                      StreamCase{"CrBeforeLfDropped", "a\r\nb\r\r\n", u"a\rb\r\r"},
+                      StreamCase{"LoneCrStays", "a\rb", u"a\rb"},
+                      StreamCase{"CursorSequences", "\x1b[A\x1b[B\x1b[C\x1b[D", u"<38><40><39><37>"},
+                      StreamCase{"LoneEscapes", "\x1b\x1bx\x1b[E\x1b[", u"\x1b\x1bx\x1b[E\x1b["},
+                      StreamCase{"EscapeBeforeASequence", "\x1b\x1b[Dq", u"\x1b<37>q"},
+                      StreamCase{"CancelAndOtherControls", "\x03\t\b\x7f", u"\x03\t\b\x7f"},
+                      StreamCase{"DecodedUnits", "\xE2\x82\x41\xF0\x9F\x98\x80",
+                                 std::u16string{kReplacement, kReplacement, u'A', char16_t(0xD83D), char16_t(0xDE00)}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(KeyStream, UnitsGivenFirstComeFirstAndAreMarkedScripted) {
@@ -92,7 +91,7 @@ TEST(KeyStream, ReadsOnlyWhenAKeyIsWanted) {
   EXPECT_EQ(source.reads, 0);
   ASSERT_TRUE(keys.Next());
   EXPECT_EQ(source.reads, 1);
-  EXPECT_EQ(flushes, 1);   // the output is flushed before each read that may block
+  EXPECT_EQ(flushes, 1); // the output is flushed before each read that may block
   keys.Next();
   keys.Next();
   EXPECT_EQ(source.reads, 1);

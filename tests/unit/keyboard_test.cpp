@@ -82,7 +82,7 @@ TEST_F(KeyboardTest, ALineIsEditedOnTheScreenAndAnsweredByEnter) {
   Ask(InputKind::Line);
   Type(u"ab");
   keyboard.OnKeyDown(kVkLeft);
-  keyboard.OnKeyDown(17);   // not a cursor key: ignored
+  keyboard.OnKeyDown(17); // not a cursor key: ignored
   Type(u"c");
   EXPECT_EQ(RowText(screen, 2), u"acb");
   EXPECT_FALSE(Answered());
@@ -101,7 +101,7 @@ struct Stroke {
 struct AnswerCase {
   const char* name;
   InputKind kind;
-  std::vector<Stroke> strokes;   // the last one answers, none before it does
+  std::vector<Stroke> strokes; // the last one answers, none before it does
   std::u16string answer;
 };
 
@@ -166,7 +166,7 @@ TEST_F(KeyboardTest, TheCursorBlinksAndFollowsAMove) {
   keyboard.BlinkTick();
   ui.repainted.clear();
   keyboard.OnKeyDown(kVkRight);
-  keyboard.BlinkTick();   // the old cell shown normally, the new one inverted
+  keyboard.BlinkTick(); // the old cell shown normally, the new one inverted
   EXPECT_EQ(ui.repainted, (std::vector<CellCall>{{0, 0}, {1, 0}}));
   EXPECT_TRUE(screen.blinkOn);
   EXPECT_EQ(screen.blinkColumn, 1);
@@ -176,13 +176,13 @@ TEST_F(KeyboardTest, TheCursorBlinksAndFollowsAMove) {
   EXPECT_FALSE(screen.blinkOn);
   EXPECT_EQ(ui.repainted, (std::vector<CellCall>{{1, 0}}));
   ui.repainted.clear();
-  keyboard.BlinkTick();   // no request: nothing blinks
+  keyboard.BlinkTick(); // no request: nothing blinks
   EXPECT_TRUE(ui.repainted.empty());
 }
 
 TEST_F(KeyboardTest, ABlinkCellScrolledOffIsNotRepainted) {
   Ask(InputKind::Char);
-  screen.blinkRow = -1;   // as a scroll leaves it
+  screen.blinkRow = -1; // as a scroll leaves it
   ui.repainted.clear();
   keyboard.OnChar('x');
   EXPECT_EQ(Answer(), u"x");
@@ -199,7 +199,7 @@ TEST_P(InjectionTest, TheCommandIsTypedAtTheNextLineRequest) {
   if (pending) Ask(*pending);
   ASSERT_TRUE(keyboard.InjectCommand(u"\flist\r"));
   EXPECT_EQ(breakRequest.load(), 1);
-  EXPECT_EQ(RowText(screen, 0), u"old text");   // nothing typed yet
+  EXPECT_EQ(RowText(screen, 0), u"old text"); // nothing typed yet
   if (pending) {
     // The pending request is cancelled by the posted character first.
     ASSERT_EQ(ui.chars, u"\x3");
@@ -211,7 +211,7 @@ TEST_P(InjectionTest, TheCommandIsTypedAtTheNextLineRequest) {
   Ask(InputKind::Line);
   EXPECT_EQ(Answer(), u"list");
   EXPECT_FALSE(keyboard.InputActive());   // answered by the text, not activated
-  EXPECT_EQ(RowText(screen, 0), u"list");   // the form feed cleared the screen
+  EXPECT_EQ(RowText(screen, 0), u"list"); // the form feed cleared the screen
   // The type-ahead is used up: the following request waits for the keyboard.
   Ask(InputKind::Line);
   EXPECT_TRUE(keyboard.InputActive());
@@ -225,8 +225,7 @@ std::string StateName(const ::testing::TestParamInfo<std::optional<InputKind>>& 
 }
 
 INSTANTIATE_TEST_SUITE_P(States, InjectionTest,
-                         ::testing::Values(std::nullopt, InputKind::Line, InputKind::Char, InputKind::Key),
-                         StateName);
+                         ::testing::Values(std::nullopt, InputKind::Line, InputKind::Char, InputKind::Key), StateName);
 
 TEST_F(KeyboardTest, ATextLongerThanTheTypeAheadIsRefusedAndChangesNothing) {
   Ask(InputKind::Line);
@@ -268,7 +267,7 @@ TEST_F(KeyboardTest, TypingStopsAtTheEnterThatAnswers) {
   ASSERT_TRUE(keyboard.InjectCommand(u"run\rnew\r"));
   Ask(InputKind::Line);
   EXPECT_EQ(Answer(), u"run");
-  EXPECT_EQ(RowText(screen, 1), u"");   // nothing typed while the interpreter runs
+  EXPECT_EQ(RowText(screen, 1), u""); // nothing typed while the interpreter runs
   Ask(InputKind::Line);
   EXPECT_TRUE(keyboard.InputActive());
 }

@@ -12,8 +12,8 @@ namespace {
 
 using testing::FillRow;
 using testing::RecordingSurface;
-using testing::RowText;
 using testing::RowsCall;
+using testing::RowText;
 
 const std::u16string kFullRow = u"ABCDEFGHIJKLMNOPQRST";
 
@@ -147,7 +147,7 @@ TEST_F(LineEditorTest, ScrollingForRoom) {
     if (c.inserted) {
       EXPECT_EQ(surface.scrolled, (std::vector<RowsCall>{{c.regionTop, c.regionRows}}));
       EXPECT_EQ(RowText(screen, c.cursorRowAfter), u"xABCDEFGHIJKLMNOPQRS");
-      EXPECT_EQ(RowText(screen, 19), u"T");   // the freed row joined the line
+      EXPECT_EQ(RowText(screen, 19), u"T"); // the freed row joined the line
       EXPECT_EQ(screen.rowContinues[18], 1);
       EXPECT_EQ(screen.rowContinues[19], 0);
       EXPECT_EQ(surface.typedText, u"x");
@@ -155,7 +155,7 @@ TEST_F(LineEditorTest, ScrollingForRoom) {
     } else {
       EXPECT_TRUE(surface.scrolled.empty());
       EXPECT_EQ(surface.beeps, 1);
-      EXPECT_EQ(surface.typedText, u"\a");   // the refusal beep, as typed
+      EXPECT_EQ(surface.typedText, u"\a"); // the refusal beep, as typed
       for (int r = c.first; r < 20; ++r) EXPECT_EQ(RowText(screen, r), kFullRow) << r;
       EXPECT_TRUE(surface.invalidated.empty());
     }
@@ -188,7 +188,7 @@ TEST_F(LineEditorTest, TheLastCellOfTheScreen) {
   struct Case {
     const char* name;
     int regionTop, regionRows;
-    bool continues;   // the line goes on in a freed row
+    bool continues; // the line goes on in a freed row
   };
   const Case cases[] = {
       {"region reaches the bottom", 0, 20, true},
@@ -312,7 +312,7 @@ TEST_F(LineEditorTest, GatheringTakesAtMost255Units) {
   screen.SetCursor(0, 0);
   screen.PutText(text);
   screen.SetCursor(0, 3);
-  EXPECT_EQ(editor.CollectLine(line), 12);   // the 255th unit is in row 12
+  EXPECT_EQ(editor.CollectLine(line), 12); // the 255th unit is in row 12
   EXPECT_EQ(std::u16string(line.data()), text.substr(0, 255));
   EXPECT_EQ(line[255], 0);
 }
@@ -343,13 +343,12 @@ TEST_F(LineEditorTest, CursorKeys) {
     int key, column, row, wantColumn, wantRow;
   };
   const Case cases[] = {
-      {kVkLeft, 5, 5, 4, 5},    {kVkLeft, 0, 5, 19, 4},   {kVkLeft, 0, 0, 0, 0},
-      {kVkRight, 5, 5, 6, 5},   {kVkRight, 19, 5, 0, 6},  {kVkRight, 19, 19, 19, 19},
-      {kVkUp, 5, 5, 5, 4},      {kVkUp, 5, 0, 5, 0},      {kVkDown, 5, 5, 5, 6},
-      {kVkDown, 5, 19, 5, 19},  {13, 5, 5, 5, 5},
+      {kVkLeft, 5, 5, 4, 5},   {kVkLeft, 0, 5, 19, 4},     {kVkLeft, 0, 0, 0, 0}, {kVkRight, 5, 5, 6, 5},
+      {kVkRight, 19, 5, 0, 6}, {kVkRight, 19, 19, 19, 19}, {kVkUp, 5, 5, 5, 4},   {kVkUp, 5, 0, 5, 0},
+      {kVkDown, 5, 5, 5, 6},   {kVkDown, 5, 19, 5, 19},    {13, 5, 5, 5, 5},
   };
   screen.graphicsRows = 5;
-  screen.SetRegion(5, 10);   // cursor keys range over the whole screen anyway
+  screen.SetRegion(5, 10); // cursor keys range over the whole screen anyway
   for (const Case& c : cases) {
     screen.SetCursor(c.column, c.row);
     editor.CursorKey(c.key);
@@ -366,15 +365,14 @@ TEST_F(LineEditorTest, HomeEndAndDelete) {
   screen.rowContinues[3] = 1;
   FillRow(screen, 4, u"abc");   // rows 3..4: one line of 23 characters
   FillRow(screen, 6, u"x");     // another line
-  FillRow(screen, 8, kFullRow);  // a full line of one row
+  FillRow(screen, 8, kFullRow); // a full line of one row
   struct Case {
     int key, column, row, wantColumn, wantRow;
   };
   const Case cases[] = {
-      {kVkHome, 7, 4, 0, 3}, {kVkHome, 7, 3, 0, 3}, {kVkHome, 5, 6, 0, 6},
-      {kVkEnd, 2, 3, 3, 4},  {kVkEnd, 0, 4, 3, 4},  {kVkEnd, 9, 6, 1, 6},
-      {kVkEnd, 4, 10, 0, 10},                       // a blank line
-      {kVkEnd, 3, 8, 19, 8},                        // a full row: its last cell
+      {kVkHome, 7, 4, 0, 3}, {kVkHome, 7, 3, 0, 3}, {kVkHome, 5, 6, 0, 6},  {kVkEnd, 2, 3, 3, 4},
+      {kVkEnd, 0, 4, 3, 4},  {kVkEnd, 9, 6, 1, 6},  {kVkEnd, 4, 10, 0, 10}, // a blank line
+      {kVkEnd, 3, 8, 19, 8},                                                // a full row: its last cell
   };
   for (const Case& c : cases) {
     screen.SetCursor(c.column, c.row);
@@ -384,11 +382,11 @@ TEST_F(LineEditorTest, HomeEndAndDelete) {
   }
 
   surface.Reset();
-  screen.SetCursor(19, 3);   // on the T, the last cell of the line's first row
+  screen.SetCursor(19, 3); // on the T, the last cell of the line's first row
   editor.CursorKey(kVkDelete);
   EXPECT_EQ(RowText(screen, 3), u"ABCDEFGHIJKLMNOPQRSa");
   EXPECT_EQ(RowText(screen, 4), u"bc");
-  EXPECT_EQ(screen.GetColumn(), 19);   // the cursor stays
+  EXPECT_EQ(screen.GetColumn(), 19); // the cursor stays
   EXPECT_EQ(screen.GetRow(), 3);
   EXPECT_EQ(surface.invalidated, (std::vector<RowsCall>{{3, 4}}));
   EXPECT_EQ(Enter(), u"ABCDEFGHIJKLMNOPQRSabc");

@@ -59,7 +59,8 @@ std::optional<StoredLine> AsStoredLine(std::span<const std::uint8_t> tokens) {
 std::string Printable(std::u16string_view text) {
   std::string out;
   for (const char16_t unit : text) {
-    if (unit >= 0x20 && unit < 0x7F && unit != '\\') out += static_cast<char>(unit);
+    if (unit >= 0x20 && unit < 0x7F && unit != '\\')
+      out += static_cast<char>(unit);
     else {
       char code[16];
       std::snprintf(code, sizeof code, "\\u%04X", static_cast<unsigned>(unit));
@@ -80,7 +81,7 @@ public:
     const bool full = Pick(3) == 0;
     const std::size_t target = full ? kLongestLine : 1 + Pick(kLongestLine);
     for (int tries = 0; tries < 400 && line.size() < target; ++tries) {
-      if (Pick(12) == 0) {   // a comment ends the line, here filling it up to the target
+      if (Pick(12) == 0) { // a comment ends the line, here filling it up to the target
         std::u16string comment = Pick(2) == 0 ? u"'" : Cased(u"rem");
         while (line.size() + comment.size() < target) comment += TextUnit(false);
         if (Fits(line + comment, target)) return line + comment;
@@ -137,33 +138,33 @@ private:
   // A unit of a string literal (no quote) or of comment text; neither holds an
   // LF, which no console line or file line can carry.
   char16_t TextUnit(bool inString) {
-    static const char16_t kUnits[] = {u'a', u'Z', u'0', u'x', u' ', u'\t', u'%', u's', u'\'', u'\r',
-                                      0x0003, 0xFEFF, 0x3000, 0xFF02, 0xFF58, 0x00E9, 0x8A9E,
-                                      0xD83D, 0xDE00, 0xDC00, 0xFFFF, 0x000D, u'"'};
+    static const char16_t kUnits[] = {u'a',   u'Z',   u'0',   u'x',   u' ',   u'\t',  u'%',   u's',
+                                      u'\'',  u'\r',  0x0003, 0xFEFF, 0x3000, 0xFF02, 0xFF58, 0x00E9,
+                                      0x8A9E, 0xD83D, 0xDE00, 0xDC00, 0xFFFF, 0x000D, u'"'};
     for (;;) {
       const char16_t unit = Pick(4) == 0 ? kUnits[Pick(std::size(kUnits))] : static_cast<char16_t>(0x20 + Pick(0x5F));
       if (unit == u'"' && inString) continue;
-      if (unit == u'\r' && !inString) continue;   // a comment ends at a carriage return
+      if (unit == u'\r' && !inString) continue; // a comment ends at a carriage return
       return unit;
     }
   }
 
   std::u16string Piece() {
     static const char16_t* const kKeywords[] = {
-        u"if", u"print", u"locate", u"cls", u"goto", u"gosub", u"return", u"for", u"next", u"end",
-        u"break", u"new", u"list", u"run", u"cont", u"save", u"load", u"merge", u"randomize",
-        u"exit", u"debug", u"waitms", u"width", u"tron", u"troff", u"orient", u"fcolor", u"bcolor",
-        u"console", u"graph", u"gcls", u"pset", u"and", u"or", u"xor", u"not", u"waitchar",
-        u"waitkey", u"rnd", u"abs", u"tick", u"input", u"key", u"pointr", u"pointg", u"pointb",
-        u"then", u"chr", u"to", u"step"};
+        u"if",        u"print",   u"locate", u"cls",    u"goto",  u"gosub", u"return", u"for",    u"next",
+        u"end",       u"break",   u"new",    u"list",   u"run",   u"cont",  u"save",   u"load",   u"merge",
+        u"randomize", u"exit",    u"debug",  u"waitms", u"width", u"tron",  u"troff",  u"orient", u"fcolor",
+        u"bcolor",    u"console", u"graph",  u"gcls",   u"pset",  u"and",   u"or",     u"xor",    u"not",
+        u"waitchar",  u"waitkey", u"rnd",    u"abs",    u"tick",  u"input", u"key",    u"pointr", u"pointg",
+        u"pointb",    u"then",    u"chr",    u"to",     u"step"};
     switch (Pick(10)) {
     case 0: return Cased(kKeywords[Pick(std::size(kKeywords))]);
-    case 1: {   // a decimal constant, leading zeros and all
+    case 1: { // a decimal constant, leading zeros and all
       std::u16string zeros(Pick(4) == 0 ? 1 + Pick(3) : 0, u'0');
       const unsigned value = Pick(4) == 0 ? 0 : static_cast<unsigned>(Pick(32768));
       return Widened(zeros + Digits(value, 10));
     }
-    case 2: {   // a hexadecimal constant: bare, short, long, with leading zeros
+    case 2: { // a hexadecimal constant: bare, short, long, with leading zeros
       std::u16string digits;
       for (std::size_t n = Pick(7); n > 0; --n) digits += Digits(static_cast<unsigned>(Pick(16)), 16);
       return Widened(u"0") + (Pick(6) == 0 ? char16_t{0xFF58} : u'x') + Widened(digits);
@@ -177,7 +178,7 @@ private:
     case 5: return u"\uFEFF";
     case 6: return std::u16string(1, Pick(2) ? u'x' : u'X');
     case 7: return Pick(2) ? u" " : u"\t";
-    default: {   // any other character that stands as itself
+    default: { // any other character that stands as itself
       static const std::u16string_view kSigns = u"!#$%&()*+,-./:;<=>?@[\\]^_`{|}~\x7F";
       return std::u16string(1, Wide(kSigns[Pick(kSigns.size())]));
     }
@@ -211,8 +212,10 @@ TEST(ListingRoundTrip, RandomProgramsSaveAndLoadBackByteForByte) {
     for (int n = 0; n < 12; ++n) {
       const std::u16string source = maker.Line();
       ASSERT_TRUE(interpreter.Tokenize(source, true)) << Printable(source);
-      if (appending) interpreter.AppendLine();
-      else if (!AsStoredLine(interpreter.TokenLine())->Bare()) interpreter.StoreLine();
+      if (appending)
+        interpreter.AppendLine();
+      else if (!AsStoredLine(interpreter.TokenLine())->Bare())
+        interpreter.StoreLine();
       sources.push_back(source);
     }
     ASSERT_FALSE(interpreter.StopFlag());

@@ -67,7 +67,7 @@ TEST(OutputWriterTest, AFailedWriteIsReportedOnceAndEndsWriting) {
       EXPECT_FALSE(out.Flush());
       EXPECT_TRUE(out.Failed());
       EXPECT_EQ(out.FailureError(), closed ? EBADF : ENOSPC);
-      for (int i = 0; i < 200000; ++i) out.Put('x');   // more than the ring holds: dropped, no wait
+      for (int i = 0; i < 200000; ++i) out.Put('x'); // more than the ring holds: dropped, no wait
       out.FlushAvailable(std::chrono::milliseconds(0));
       EXPECT_FALSE(out.Flush());
     }

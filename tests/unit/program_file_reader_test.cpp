@@ -30,8 +30,8 @@ using testing::Utf16Bytes;
 struct ReaderCase {
   const char* name;
   std::string bytes;
-  std::size_t capacity;                 // of the line buffer, terminator included
-  std::vector<std::u16string> lines;    // each read up to its terminator
+  std::size_t capacity;              // of the line buffer, terminator included
+  std::vector<std::u16string> lines; // each read up to its terminator
 };
 
 class ReaderTest : public ::testing::TestWithParam<ReaderCase> {};
@@ -42,7 +42,7 @@ TEST_P(ReaderTest, HandsOutBoundedLinesAndStopsAtTheEnd) {
   testing::WriteBytes(folder / "f", c.bytes);
   ProgramFileReader reader;
   ASSERT_TRUE(reader.Open((folder / "f").string()));
-  std::vector<char16_t> buffer(c.capacity + 1, u'#');   // one guard unit past the end
+  std::vector<char16_t> buffer(c.capacity + 1, u'#'); // one guard unit past the end
   for (const std::u16string& expected : c.lines) {
     ASSERT_TRUE(reader.ReadLine(std::span<char16_t>(buffer.data(), c.capacity)));
     EXPECT_EQ(std::u16string(buffer.data()), expected);
@@ -63,21 +63,19 @@ std::string ZeroByteAfter(std::size_t size) { return std::string(size, '\x41') +
 INSTANTIATE_TEST_SUITE_P(
     Utf16, ReaderTest,
     ::testing::Values(
-        ReaderCase{"Empty", "", 256, {}},
-        ReaderCase{"OneLoneZeroByte", Bytes(std::string_view("\0", 1)), 256, {}},
+        ReaderCase{"Empty", "", 256, {}}, ReaderCase{"OneLoneZeroByte", Bytes(std::string_view("\0", 1)), 256, {}},
         ReaderCase{"LinesKeepTheirLineFeed", Units(u"ab\r\ncd\n"), 256, {u"ab\r\n", u"cd\n"}},
         ReaderCase{"NoLastLineEnd", Units(u"ab\nc"), 256, {u"ab\n", u"c"}},
         ReaderCase{"AnOddLastByteIsDropped", Units(u"ab") + "c", 256, {u"ab"}},
         ReaderCase{"ALongLineComesInPieces", Units(u"abcdefg\n"), 4, {u"abc", u"def", u"g\n"}},
         ReaderCase{"TheMarkIsDroppedBeforeTheFirstRead", Units(u"\uFEFFabcd"), 4, {u"abc", u"d"}},
-        ReaderCase{"OnlyTheFirstMarkIsDropped", Units(u"\uFEFF\uFEFFa\n\uFEFFb"), 256,
-                   {u"\uFEFFa\n", u"\uFEFFb"}},
+        ReaderCase{"OnlyTheFirstMarkIsDropped", Units(u"\uFEFF\uFEFFa\n\uFEFFb"), 256, {u"\uFEFFa\n", u"\uFEFFb"}},
         ReaderCase{"ANulUnitEndsTheTextOfTheLine", Units(std::u16string(u"a\0b\n", 4)), 256, {u"a"}},
         ReaderCase{"AByteTenIsNoLineFeedUnit", Units(u"\u0A41\u000A"), 256, {u"\u0A41\n"}},
         ReaderCase{"WithoutMarkAZeroByteMakesItUtf16", Units(u"10 print 1\r\n"), 256, {u"10 print 1\r\n"}},
         // The zero byte decides wherever it is, also far beyond the first block read.
-        ReaderCase{"AZeroByteFarInMakesItUtf16", ZeroByteAfter(100000), 1 << 17,
-                   {std::u16string(50000, u'\u4141') + u"\n"}},
+        ReaderCase{
+            "AZeroByteFarInMakesItUtf16", ZeroByteAfter(100000), 1 << 17, {std::u16string(50000, u'\u4141') + u"\n"}},
         ReaderCase{"AnInterpreterLineIsSkipped", Units(u"\uFEFF#!/bin/x\r\n10 end\n"), 256, {u"10 end\n"}}),
     [](const ::testing::TestParamInfo<ReaderCase>& info) { return std::string(info.param.name); });
 
@@ -86,22 +84,32 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         ReaderCase{"LfLineEnds", "10 print 1\n20 end\n", 256, {u"10 print 1\n", u"20 end\n"}},
         ReaderCase{"CrLfLineEnds", "10 print 1\r\n20 end", 256, {u"10 print 1\r\n", u"20 end"}},
-        ReaderCase{"TheMarkIsDropped", "\xEF\xBB\xBF" "abcd", 4, {u"abc", u"d"}},
-        ReaderCase{"TheMarkWinsOverZeroBytes", Bytes(std::string_view("\xEF\xBB\xBF" "a\0b\n", 7)), 256,
+        ReaderCase{"TheMarkIsDropped",
+                   "\xEF\xBB\xBF"
+                   "abcd",
+                   4,
+                   {u"abc", u"d"}},
+        ReaderCase{"TheMarkWinsOverZeroBytes",
+                   Bytes(std::string_view("\xEF\xBB\xBF"
+                                          "a\0b\n",
+                                          7)),
+                   256,
                    {u"a"}},
-        ReaderCase{"CharactersBeyondAscii", "\xC3\xA9\xE3\x81\x82\xF0\x9F\x98\x80\n", 256,
-                   {u"\u00E9\u3042\U0001F600\n"}},
+        ReaderCase{
+            "CharactersBeyondAscii", "\xC3\xA9\xE3\x81\x82\xF0\x9F\x98\x80\n", 256, {u"\u00E9\u3042\U0001F600\n"}},
         // A pair cut by the end of a read is split as a UTF-16 file's would be.
         ReaderCase{"APairIsSplitLikeAnyUnits", "ab\xF0\x9F\x98\x80", 4, {u"ab\xD83D", u"\xDE00"}},
-        ReaderCase{"InvalidBytesReadAsReplacement", "a\xFF\xE2\x82" "b\xC0\xAF\n", 256,
+        ReaderCase{"InvalidBytesReadAsReplacement",
+                   "a\xFF\xE2\x82"
+                   "b\xC0\xAF\n",
+                   256,
                    {u"a\uFFFD\uFFFD\uFFFDb\uFFFD\uFFFD\n"}},
         ReaderCase{"ACutSequenceAtTheEnd", "a\xE3\x81", 256, {u"a\uFFFD\uFFFD"}},
         ReaderCase{"AnInterpreterLineIsSkipped", "#!/usr/bin/env -S voroveze run\n10 end\n", 256, {u"10 end\n"}},
         ReaderCase{"AfterTheMarkToo", "\xEF\xBB\xBF#!x\r\nprint 1", 256, {u"print 1"}},
         ReaderCase{"ALongInterpreterLineIsSkippedWhole", "#!" + std::string(1000, 'x') + "\nend", 256, {u"end"}},
         ReaderCase{"OnlyAtTheStart", " #!x\n#!y\n", 256, {u" #!x\n", u"#!y\n"}},
-        ReaderCase{"AnInterpreterLineAlone", "#!x", 256, {}},
-        ReaderCase{"OneByte", "A", 256, {u"A"}}),
+        ReaderCase{"AnInterpreterLineAlone", "#!x", 256, {}}, ReaderCase{"OneByte", "A", 256, {u"A"}}),
     [](const ::testing::TestParamInfo<ReaderCase>& info) { return std::string(info.param.name); });
 
 TEST(ReaderPosition, CountsTextLinesAndKeepsItForEveryPiece) {
@@ -112,7 +120,7 @@ TEST(ReaderPosition, CountsTextLinesAndKeepsItForEveryPiece) {
   std::array<char16_t, 4> line{};
   std::vector<int> positions;
   while (reader.ReadLine(line)) positions.push_back(reader.LinePosition());
-  EXPECT_EQ(positions, (std::vector<int>{2, 2, 2, 3, 4}));   // abc, def, LF, LF, gh
+  EXPECT_EQ(positions, (std::vector<int>{2, 2, 2, 3, 4})); // abc, def, LF, LF, gh
 }
 
 TEST(ReaderInterrupt, StopsHandingOutLines) {
@@ -176,7 +184,7 @@ std::vector<std::uint8_t> Meaning(std::span<const std::uint8_t> bytes) {
 
 struct Record {
   std::uint16_t number;
-  std::span<const std::uint8_t> tokens;   // after the 4-byte header, up to the end mark
+  std::span<const std::uint8_t> tokens; // after the 4-byte header, up to the end mark
 };
 
 // Checks the program area's chain of records and returns them in stored order.
@@ -261,7 +269,10 @@ TEST_F(BadFile, AFileWithoutLineEndsIsOneLine) {
 }
 
 TEST_F(BadFile, ANulUnitEndsTheTextOfItsLine) {
-  Load(ProgramFileBytes({std::u16string(u"10 print 1\0:print 9", 19), std::u16string(u"\0" u"20 print 9", 11),
+  Load(ProgramFileBytes({std::u16string(u"10 print 1\0:print 9", 19),
+                         std::u16string(u"\0"
+                                        u"20 print 9",
+                                        11),
                          std::u16string(u"30 print \"a\0b\"", 14), u"40 print 4"}));
   EXPECT_EQ(run.Listing(), u"10 print 1\r\n40 print 4\r\n");
   EXPECT_EQ(run.Printed(), u"Syntax Error in 0\a\n30 print \"a\n1\n4\n");
@@ -278,7 +289,7 @@ TEST_F(BadFile, OneMebibyteOnOneLineBecomesOneMessagePerPiece) {
   // The first read takes "10 rem " and 248 letters (the byte-order mark is none
   // of them); every later piece of at most 255 letters is a direct line that
   // does not tokenize.
-  constexpr std::size_t kUnits = 1 << 19;   // 1 MiB of UTF-16
+  constexpr std::size_t kUnits = 1 << 19; // 1 MiB of UTF-16
   const std::u16string head = u"10 rem ";
   Load(ProgramFileBytes({head + std::u16string(kUnits - 1 - head.size(), u'a')}));
   const std::size_t rest = kUnits - 1 - 255;
@@ -351,11 +362,45 @@ TEST_F(BadFile, AFolderIsAFileThatCannotBeLoaded) {
 // listings must not join with what follows ("1", U+FEFF, "2" is no 12; "00x" is no
 // hexadecimal constant).
 const std::u16string kPieces[] = {
-    u"1", u"7", u"10", u"20", u"32767", u"65535", u"0x", u"0xFFFF", u" ", u"\t", u"\uFEFF",
-    u"00x", u"0XOR", u"00xor",
-    u"a", u"Z", u"=", u"+", u"/", u":", u"'", u"\"", u"rem", u"print", u"input", u"\n", u"\r",
-    u"\r\n", std::u16string(1, u'\0'), u"\xD800", u"\xDC00", u"\uFF11", u"\u3000",
-    u"\uFFFF", u"\u00E9", u"%s", u"%d", u"@(", u")",
+    u"1",
+    u"7",
+    u"10",
+    u"20",
+    u"32767",
+    u"65535",
+    u"0x",
+    u"0xFFFF",
+    u" ",
+    u"\t",
+    u"\uFEFF",
+    u"00x",
+    u"0XOR",
+    u"00xor",
+    u"a",
+    u"Z",
+    u"=",
+    u"+",
+    u"/",
+    u":",
+    u"'",
+    u"\"",
+    u"rem",
+    u"print",
+    u"input",
+    u"\n",
+    u"\r",
+    u"\r\n",
+    std::u16string(1, u'\0'),
+    u"\xD800",
+    u"\xDC00",
+    u"\uFF11",
+    u"\u3000",
+    u"\uFFFF",
+    u"\u00E9",
+    u"%s",
+    u"%d",
+    u"@(",
+    u")",
 };
 
 // Any bytes, or lines of pieces that mostly begin with a line number.
@@ -376,7 +421,7 @@ std::string RandomBytes(std::mt19937& random) {
     text += random() % 2 == 0 ? u"\r\n" : u"\n";
   }
   bytes = Utf16Bytes(text);
-  if (random() % 4 == 0) bytes.push_back(static_cast<char>(random()));   // an odd length
+  if (random() % 4 == 0) bytes.push_back(static_cast<char>(random())); // an odd length
   return bytes;
 }
 

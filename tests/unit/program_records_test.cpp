@@ -28,7 +28,7 @@ TEST(ProgramRecordsTest, ReplaceInsertsReplacesAndDeletesAndTheIndexFollows) {
   ProgramStore store;
   const auto body = Body(kPrint);
   ASSERT_TRUE(store.Replace(store.Size() - 2u, 0, 20, body));
-  ASSERT_NE(store.FindLine(20), nullptr);   // builds the index
+  ASSERT_NE(store.FindLine(20), nullptr); // builds the index
   ASSERT_TRUE(store.Replace(OffsetOf(store, store.FindLineAtOrAfter(10)), 0, 10, body));
   EXPECT_EQ(Numbers(store), (std::vector<std::uint16_t>{10, 20}));
   // The index was rebuilt: line 20 moved behind line 10.
@@ -41,13 +41,13 @@ TEST(ProgramRecordsTest, ReplaceInsertsReplacesAndDeletesAndTheIndexFollows) {
   EXPECT_EQ(store.FindLine(10), nullptr);
   EXPECT_EQ(OffsetOf(store, store.FindLine(20)), 0u);
   EXPECT_EQ(store.Size(), 4 + body.size() + 2);
-  EXPECT_EQ(ReadU16(store.Data() + store.Size() - 2), 0);   // the end mark follows
+  EXPECT_EQ(ReadU16(store.Data() + store.Size() - 2), 0); // the end mark follows
 }
 
 // The program must stay below the area's size: one byte always remains free.
 TEST(ProgramRecordsTest, AFullAreaRefusesAndKeepsEveryByte) {
   ProgramStore store;
-  const std::vector<std::uint8_t> tooLarge(kProgramAreaSize - 6, kTokPad);   // 2 + 4 + body == area
+  const std::vector<std::uint8_t> tooLarge(kProgramAreaSize - 6, kTokPad); // 2 + 4 + body == area
   EXPECT_FALSE(store.Replace(0, 0, 1, tooLarge));
   EXPECT_EQ(store.Size(), 2);
   EXPECT_TRUE(Numbers(store).empty());
@@ -60,10 +60,10 @@ TEST(ProgramRecordsTest, ARecordMustLieBeforeTheEndMark) {
   ProgramStore store;
   ASSERT_TRUE(store.Replace(0, 0, 5, Body(kPrint)));
   EXPECT_TRUE(store.IsRecord(store.Data()));
-  WriteU16(store.Data() + 2, 0x7FFE);   // a length that runs past the end mark
+  WriteU16(store.Data() + 2, 0x7FFE); // a length that runs past the end mark
   EXPECT_FALSE(store.IsRecord(store.Data()));
   EXPECT_EQ(store.FindLine(5), nullptr);
-  WriteU16(store.Data() + 2, 2);        // a length shorter than the header
+  WriteU16(store.Data() + 2, 2); // a length shorter than the header
   EXPECT_FALSE(store.IsRecord(store.Data()));
   store.Clear();
   EXPECT_EQ(store.Size(), 2);

@@ -74,7 +74,7 @@ struct Machine {
 
 struct Record {
   std::uint16_t number;
-  std::vector<std::uint8_t> tokens;   // the bytes after the 4-byte header
+  std::vector<std::uint8_t> tokens; // the bytes after the 4-byte header
   friend bool operator==(const Record&, const Record&) = default;
 };
 
@@ -142,9 +142,8 @@ TEST_F(ProgramStoreTest, AnEmptyProgramIsTheEndMarkAlone) {
 TEST_F(ProgramStoreTest, ARecordTakesThePlaceOfTheTokenLinesFirstFourBytes) {
   machine->Store(u"10 print \"A\"");
   EXPECT_EQ(interpreter.ProgramSize(), 16);
-  EXPECT_EQ(AreaBytes(interpreter, 16),
-            (std::vector<std::uint8_t>{0x0A, 0x00, 0x0E, 0x00, 0x20, 0x81, 0x20, 0x03, 0x41, 0x00,
-                                       0x00, 0x00, 0xFF, 0x0D, 0x00, 0x00}));
+  EXPECT_EQ(AreaBytes(interpreter, 16), (std::vector<std::uint8_t>{0x0A, 0x00, 0x0E, 0x00, 0x20, 0x81, 0x20, 0x03, 0x41,
+                                                                   0x00, 0x00, 0x00, 0xFF, 0x0D, 0x00, 0x00}));
   // Inserted before line 10. After the number the offsets' parity decides the
   // pads: this hexadecimal marker already stands at an odd offset.
   machine->Store(u"5 a=0x1F'x");
@@ -157,29 +156,31 @@ TEST_F(ProgramStoreTest, ARecordTakesThePlaceOfTheTokenLinesFirstFourBytes) {
 struct EditCase {
   const char* name;
   std::vector<std::u16string> typed;
-  std::vector<std::u16string> program;   // the lines stored afterwards, in order
-  std::u16string printed;                // the messages of the edits
+  std::vector<std::u16string> program; // the lines stored afterwards, in order
+  std::u16string printed;              // the messages of the edits
 };
 
 TEST_F(ProgramStoreTest, NumberedLinesAreInsertedReplacedAndDeleted) {
   const std::vector<EditCase> kCases = {
-      {"sorted in", {u"20 B=2", u"10 A=1", u"30 C=3", u"15 D=4"},
-       {u"10 A=1", u"15 D=4", u"20 B=2", u"30 C=3"}, u""},
+      {"sorted in", {u"20 B=2", u"10 A=1", u"30 C=3", u"15 D=4"}, {u"10 A=1", u"15 D=4", u"20 B=2", u"30 C=3"}, u""},
       {"the highest and lowest numbers", {u"32767 end", u"1 end"}, {u"1 end", u"32767 end"}, u""},
-      {"replaced by a longer line", {u"10 A=1", u"20 B=2", u"30 C=3", u"20 print \"a longer line\""},
-       {u"10 A=1", u"20 print \"a longer line\"", u"30 C=3"}, u""},
-      {"replaced by a shorter line", {u"10 A=1", u"20 print \"a longer line\"", u"30 C=3", u"20 ?"},
-       {u"10 A=1", u"20 ?", u"30 C=3"}, u""},
-      {"deleted by its number alone", {u"10 A=1", u"20 B=2", u"30 C=3", u"20"},
-       {u"10 A=1", u"30 C=3"}, u""},
+      {"replaced by a longer line",
+       {u"10 A=1", u"20 B=2", u"30 C=3", u"20 print \"a longer line\""},
+       {u"10 A=1", u"20 print \"a longer line\"", u"30 C=3"},
+       u""},
+      {"replaced by a shorter line",
+       {u"10 A=1", u"20 print \"a longer line\"", u"30 C=3", u"20 ?"},
+       {u"10 A=1", u"20 ?", u"30 C=3"},
+       u""},
+      {"deleted by its number alone", {u"10 A=1", u"20 B=2", u"30 C=3", u"20"}, {u"10 A=1", u"30 C=3"}, u""},
       {"deleted by blanks and tabs", {u"10 A=1", u"20 B=2", u"10 \t \t"}, {u"20 B=2"}, u""},
       {"deleting the last line", {u"10 A=1", u"20 B=2", u"20"}, {u"10 A=1"}, u""},
-      {"deleting a missing line", {u"10 A=1", u"20", u"5"}, {u"10 A=1"},
+      {"deleting a missing line",
+       {u"10 A=1", u"20", u"5"},
+       {u"10 A=1"},
        u"Line Number 20 not Found in 0\a\nLine Number 5 not Found in 0\a\n"},
-      {"line number 0", {u"0 print 1", u"0"}, {},
-       u"Invalid Line Number 0\a\nInvalid Line Number 0\a\n"},
-      {"a first item that is a constant", {u"10 13", u"20 \"A\"", u"30 0x1"},
-       {u"10 13", u"20 \"A\"", u"30 0x1"}, u""},
+      {"line number 0", {u"0 print 1", u"0"}, {}, u"Invalid Line Number 0\a\nInvalid Line Number 0\a\n"},
+      {"a first item that is a constant", {u"10 13", u"20 \"A\"", u"30 0x1"}, {u"10 13", u"20 \"A\"", u"30 0x1"}, u""},
   };
   for (const EditCase& c : kCases) {
     SCOPED_TRACE(c.name);
@@ -194,13 +195,13 @@ TEST_F(ProgramStoreTest, EditsMoveTheFollowingRecordsByTheDifference) {
   machine->Store(u"10 A=1");
   machine->Store(u"20 B=2");
   const auto tail = AreaBytes(interpreter, interpreter.ProgramSize());
-  const std::vector<std::uint8_t> line20(tail.begin() + 12, tail.end());   // record 20 and end mark
+  const std::vector<std::uint8_t> line20(tail.begin() + 12, tail.end()); // record 20 and end mark
 
-  machine->Store(u"10 A=1+1");     // 4 bytes longer
+  machine->Store(u"10 A=1+1"); // 4 bytes longer
   auto now = AreaBytes(interpreter, interpreter.ProgramSize());
   EXPECT_EQ(std::vector<std::uint8_t>(now.begin() + 12 + 4, now.end()), line20);
 
-  machine->Store(u"10 ?");          // now 4 bytes shorter than the first version
+  machine->Store(u"10 ?"); // now 4 bytes shorter than the first version
   now = AreaBytes(interpreter, interpreter.ProgramSize());
   EXPECT_EQ(std::vector<std::uint8_t>(now.begin() + 8, now.end()), line20);
   EXPECT_EQ(interpreter.ProgramSize(), 8 + 12 + 2);
@@ -229,21 +230,21 @@ TEST_F(ProgramStoreTest, TheAreaHoldsAtMost49150BytesAndTheArrayTheRest) {
   ASSERT_EQ(machine->surface.printedText, u"");
   const auto before = AreaBytes(interpreter, 49140);
 
-  machine->Store(u"900 print 1");   // a 12-byte record would fill the area exactly
+  machine->Store(u"900 print 1"); // a 12-byte record would fill the area exactly
   EXPECT_EQ(machine->surface.printedText, u"Out of memory in 0\a\n");
   EXPECT_EQ(interpreter.ProgramSize(), 49140);
   EXPECT_EQ(AreaBytes(interpreter, 49140), before) << "a refused line changes nothing";
 
-  machine->Store(u"900 print A");   // 10 bytes fit
+  machine->Store(u"900 print A"); // 10 bytes fit
   EXPECT_EQ(interpreter.ProgramSize(), 49150);
 
   machine->surface.Reset();
-  machine->Store(u"900 print B");   // an equal replacement never fails
-  machine->Store(u"900 print 1");   // two bytes more do
+  machine->Store(u"900 print B"); // an equal replacement never fails
+  machine->Store(u"900 print 1"); // two bytes more do
   EXPECT_EQ(machine->surface.printedText, u"Out of memory in 0\a\n");
-  machine->Store(u"1 end");         // a shorter replacement frees room...
+  machine->Store(u"1 end"); // a shorter replacement frees room...
   EXPECT_EQ(interpreter.ProgramSize(), 49150 - 510 + 8);
-  machine->Store(u"1 rem" + std::u16string(249, u'x'));   // ...that a longer one may take again
+  machine->Store(u"1 rem" + std::u16string(249, u'x')); // ...that a longer one may take again
   EXPECT_EQ(interpreter.ProgramSize(), 49150);
   EXPECT_EQ(machine->surface.printedText, u"Out of memory in 0\a\n");
 
@@ -259,7 +260,7 @@ TEST_F(ProgramStoreTest, AppendLineKeepsTheOrderOfTheFile) {
   machine->Append(u"40 ");
   EXPECT_EQ(machine->surface.printedText, u"");
   std::vector<Record> expected = RecordsOf({u"30 C=3", u"10 A=1", u"20 B=2"});
-  expected.push_back({40, {0x20, kTokEol}});   // blanks alone are a record, not a deletion
+  expected.push_back({40, {0x20, kTokEol}}); // blanks alone are a record, not a deletion
   EXPECT_EQ(Records(interpreter), expected);
 
   // A line typed afterwards goes before the first stored line numbered 15 or more.
@@ -283,14 +284,13 @@ TEST_F(ProgramStoreTest, AppendLineStopsAtTheSameLimit) {
   EXPECT_EQ(ReadU16(&interpreter.ProgramArea()[49148]), 0) << "the end mark follows the new record";
 }
 
-
 // No byte pattern in a record header can make a walk along the records loop or
 // leave the stored program: a header whose length is shorter than the header
 // itself, or runs past the end mark, ends the walk there. The program's lines can
 // only be damaged from outside the interpreter; the test writes the bytes itself.
 struct DamagedHeader {
   const char* name;
-  std::uint16_t length;   // written over the second record's length field
+  std::uint16_t length; // written over the second record's length field
 };
 
 class DamagedRecordTest : public ProgramStoreTest, public ::testing::WithParamInterface<DamagedHeader> {};
@@ -304,7 +304,7 @@ TEST_P(DamagedRecordTest, ListingFindingAndStoringStopAtTheDamagedRecord) {
   machine->surface.Reset();
   EXPECT_TRUE(interpreter.ListLines(nullptr, 1, 32767));
   EXPECT_EQ(machine->surface.printedText, u"10 print 1\n");
-  machine->Store(u"40 print 4");   // goes in where the walk stopped, within the area
+  machine->Store(u"40 print 4"); // goes in where the walk stopped, within the area
   EXPECT_LE(interpreter.ProgramSize(), 49150);
   machine->surface.Reset();
   interpreter.ListLines(nullptr, 1, 32767);
@@ -314,7 +314,9 @@ TEST_P(DamagedRecordTest, ListingFindingAndStoringStopAtTheDamagedRecord) {
 INSTANTIATE_TEST_SUITE_P(Headers, DamagedRecordTest,
                          ::testing::Values(DamagedHeader{"LengthZero", 0}, DamagedHeader{"ShorterThanItsHeader", 3},
                                            DamagedHeader{"PastTheEndMark", 0xFFFE}),
-                         [](const ::testing::TestParamInfo<DamagedHeader>& info) { return std::string(info.param.name); });
+                         [](const ::testing::TestParamInfo<DamagedHeader>& info) {
+                           return std::string(info.param.name);
+                         });
 
 } // namespace
 } // namespace vz

@@ -99,8 +99,7 @@ std::optional<Outcome> RunWithFileSizeLimit(const fs::path& script, std::optiona
   }
   ::close(pipeFds[0]);
   int childStatus = 0;
-  while (::waitpid(child, &childStatus, 0) < 0 && errno == EINTR) {
-  }
+  while (::waitpid(child, &childStatus, 0) < 0 && errno == EINTR) {}
   if (!WIFEXITED(childStatus) || WEXITSTATUS(childStatus) != 0) return std::nullopt;
   Outcome outcome;
   std::string_view in = report;
@@ -149,8 +148,7 @@ TEST_P(FailingSave, KeepsTheOldFileAndTheNameAndLeavesNoTemporary) {
 
   EXPECT_EQ(outcome->printed, u"Save Error in 0\a\n");
   EXPECT_EQ(outcome->status, 1);
-  EXPECT_EQ(outcome->fileName, vz::DecodeUtf8(files.script.string()))
-      << "the name of the failed save was taken";
+  EXPECT_EQ(outcome->fileName, vz::DecodeUtf8(files.script.string())) << "the name of the failed save was taken";
   EXPECT_EQ(ReadBytes(files.oldFile), files.oldBytes) << "the old file was changed";
   EXPECT_EQ(PermissionBits(files.oldFile), 0640u);
   EXPECT_EQ(files.folder.Names(), (std::vector<std::string>{"old.qm", "prog.qm"}))
@@ -159,11 +157,10 @@ TEST_P(FailingSave, KeepsTheOldFileAndTheNameAndLeavesNoTemporary) {
 
 // The first write fails; a write fails after several succeeded; every write goes
 // to the stream's buffer and only the final flush fails.
-INSTANTIATE_TEST_SUITE_P(
-    FileSizeLimits, FailingSave,
-    ::testing::Values(Failure{"NothingWritten", 200, 0}, Failure{"PartWritten", 200, 20000},
-                      Failure{"FinalFlush", 1, 10}),
-    [](const ::testing::TestParamInfo<Failure>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(FileSizeLimits, FailingSave,
+                         ::testing::Values(Failure{"NothingWritten", 200, 0}, Failure{"PartWritten", 200, 20000},
+                                           Failure{"FinalFlush", 1, 10}),
+                         [](const ::testing::TestParamInfo<Failure>& info) { return std::string(info.param.name); });
 
 class SucceedingSave : public ::testing::TestWithParam<mode_t> {};
 
@@ -194,7 +191,7 @@ TEST(SaveThroughLink, WritesTheFileTheLinkPointsTo) {
 
   testing::ScriptRun run;
   run.Run(folder / "prog.qm");
-  EXPECT_EQ(run.Printed(), u"new\n");   // saved while loading, printed when run
+  EXPECT_EQ(run.Printed(), u"new\n"); // saved while loading, printed when run
   EXPECT_TRUE(std::filesystem::is_symlink(folder / "link.qm"));
   EXPECT_EQ(ReadBytes(folder / "target.qm"), ProgramFileBytes({u"10 print \"new\""}));
   EXPECT_EQ(folder.Names(), (std::vector<std::string>{"link.qm", "prog.qm", "target.qm"}));

@@ -55,8 +55,7 @@ std::vector<std::u16string> LargeProgram() {
 
 int WaitFor(pid_t child, int options) {
   int status = 0;
-  while (::waitpid(child, &status, options) < 0 && errno == EINTR) {
-  }
+  while (::waitpid(child, &status, options) < 0 && errno == EINTR) {}
   return status;
 }
 
@@ -96,7 +95,7 @@ TEST_P(KilledSave, LeavesTheOldFileAndNoOtherFile) {
     if (::setrlimit(RLIMIT_FSIZE, &size) != 0) ::_exit(3);
     testing::ScriptRun run;
     run.Run(folder / "prog.qm");
-    ::_exit(0);   // only reached when the save never came to the limit
+    ::_exit(0); // only reached when the save never came to the limit
   }
   const int stopped = WaitFor(child, WUNTRACED);
   if (!WIFSTOPPED(stopped)) {
@@ -109,9 +108,7 @@ TEST_P(KilledSave, LeavesTheOldFileAndNoOtherFile) {
   EXPECT_TRUE(WIFSIGNALED(killed) && WTERMSIG(killed) == SIGKILL);
 
   EXPECT_EQ(folder.Names(), before) << "the killed save left a file behind";
-  if (GetParam().oldFileExists) {
-    EXPECT_EQ(ReadBytes(target), oldBytes) << "the old file was changed";
-  }
+  if (GetParam().oldFileExists) { EXPECT_EQ(ReadBytes(target), oldBytes) << "the old file was changed"; }
 }
 
 INSTANTIATE_TEST_SUITE_P(Saves, KilledSave,
@@ -180,10 +177,10 @@ TEST_P(Writer, GivesANewFileTheBitsTheFileModeMaskLeaves) {
 
 struct LinkCase {
   const char* name;
-  std::vector<std::pair<std::string, std::string>> links;   // link name, what it points to
-  std::string made;                                         // the file the save makes, or none
-  std::vector<std::string> names;                           // in the folder afterwards
-  std::vector<std::string> subNames;                        // in its subfolder sub
+  std::vector<std::pair<std::string, std::string>> links; // link name, what it points to
+  std::string made;                                       // the file the save makes, or none
+  std::vector<std::string> names;                         // in the folder afterwards
+  std::vector<std::string> subNames;                      // in its subfolder sub
 };
 
 TEST_P(Writer, ALinkToNoFileYetMakesThatFile) {
@@ -191,12 +188,21 @@ TEST_P(Writer, ALinkToNoFileYetMakesThatFile) {
       {"Relative", {{"link.qm", "made.qm"}}, "made.qm", {"link.qm", "made.qm", "sub"}, {}},
       {"IntoAFolder", {{"link.qm", "sub/made.qm"}}, "sub/made.qm", {"link.qm", "sub"}, {"made.qm"}},
       {"Absolute", {{"link.qm", (folder / "made.qm").string()}}, "made.qm", {"link.qm", "made.qm", "sub"}, {}},
-      {"AChainOfLinks", {{"link.qm", "second.qm"}, {"second.qm", "sub/../made.qm"}}, "made.qm",
-       {"link.qm", "made.qm", "second.qm", "sub"}, {}},
-      {"RelativeToTheFolderOfEachLink", {{"link.qm", "sub/inner.qm"}, {"sub/inner.qm", "made.qm"}}, "sub/made.qm",
-       {"link.qm", "sub"}, {"inner.qm", "made.qm"}},
-      {"ALoopMakesNothing", {{"link.qm", "second.qm"}, {"second.qm", "link.qm"}}, "",
-       {"link.qm", "second.qm", "sub"}, {}},
+      {"AChainOfLinks",
+       {{"link.qm", "second.qm"}, {"second.qm", "sub/../made.qm"}},
+       "made.qm",
+       {"link.qm", "made.qm", "second.qm", "sub"},
+       {}},
+      {"RelativeToTheFolderOfEachLink",
+       {{"link.qm", "sub/inner.qm"}, {"sub/inner.qm", "made.qm"}},
+       "sub/made.qm",
+       {"link.qm", "sub"},
+       {"inner.qm", "made.qm"}},
+      {"ALoopMakesNothing",
+       {{"link.qm", "second.qm"}, {"second.qm", "link.qm"}},
+       "",
+       {"link.qm", "second.qm", "sub"},
+       {}},
       {"IntoAMissingFolderMakesNothing", {{"link.qm", "missing/made.qm"}}, "", {"link.qm", "sub"}, {}},
   };
   for (const LinkCase& c : cases) {
@@ -228,7 +234,8 @@ INSTANTIATE_TEST_SUITE_P(Temporaries, Writer, ::testing::Values(Temporary::Unnam
 TEST(SaveStatement, ThroughALinkToNoFileYetMakesTheFileAndTakesTheName) {
   TemporaryFolder folder;
   fs::create_symlink("made.qm", folder / "link.qm");
-  testing::WriteBytes(folder / "prog.qm", ProgramFileBytes({u"10 print \"new\"", u"save \"" + Utf16(folder / "link.qm") + u"\""}));
+  testing::WriteBytes(folder / "prog.qm",
+                      ProgramFileBytes({u"10 print \"new\"", u"save \"" + Utf16(folder / "link.qm") + u"\""}));
   testing::ScriptRun run;
   EXPECT_EQ(run.Run(folder / "prog.qm"), 0);
   EXPECT_EQ(run.Printed(), u"new\n");

@@ -15,8 +15,8 @@ namespace {
 using testing::CellCall;
 using testing::FillRow;
 using testing::RecordingSurface;
-using testing::RowText;
 using testing::RowsCall;
+using testing::RowText;
 
 class ScreenTest : public ::testing::Test {
 protected:
@@ -62,14 +62,13 @@ TEST_F(ScreenTest, TabGoesToTheNextStopOrTheNextRow) {
   struct Case {
     int from, column, row;
   };
-  for (const Case c : {Case{0, 8, 4}, Case{7, 8, 4}, Case{8, 16, 4}, Case{11, 16, 4},
-                       Case{12, 0, 5}, Case{19, 0, 5}}) {
+  for (const Case c : {Case{0, 8, 4}, Case{7, 8, 4}, Case{8, 16, 4}, Case{11, 16, 4}, Case{12, 0, 5}, Case{19, 0, 5}}) {
     screen.SetCursor(c.from, 4);
     screen.PutText(u"\t");
     EXPECT_EQ(screen.GetColumn(), c.column) << "from " << c.from;
     EXPECT_EQ(screen.GetRow(), c.row) << "from " << c.from;
   }
-  EXPECT_TRUE(surface.drawn.empty());   // a tab writes no cell
+  EXPECT_TRUE(surface.drawn.empty()); // a tab writes no cell
   EXPECT_EQ(RowText(screen, 4), u"");
 }
 
@@ -78,7 +77,7 @@ TEST_F(ScreenTest, OutputOnTheRegionsLastRowScrollsTheRegionOnly) {
   screen.rowContinues[2] = 1;
   screen.rowContinues[7] = 1;
   screen.rowContinues[16] = 1;
-  screen.SetRegion(5, 10);   // rows 5..14
+  screen.SetRegion(5, 10); // rows 5..14
   screen.SetCursor(3, 14);
   screen.blinkRow = 9;
   surface.Reset();
@@ -138,8 +137,7 @@ TEST_F(ScreenTest, LocateClampsToTheWholeScreen) {
   struct Case {
     int column, row, wantColumn, wantRow;
   };
-  for (const Case c : {Case{-5, 99, 0, 19}, Case{25, -1, 19, 0}, Case{19, 19, 19, 19},
-                       Case{7, 3, 7, 3}}) {
+  for (const Case c : {Case{-5, 99, 0, 19}, Case{25, -1, 19, 0}, Case{19, 19, 19, 19}, Case{7, 3, 7, 3}}) {
     screen.Locate(c.column, c.row);
     EXPECT_EQ(screen.GetColumn(), c.wantColumn) << c.column << "," << c.row;
     EXPECT_EQ(screen.GetRow(), c.wantRow) << c.column << "," << c.row;
@@ -150,15 +148,15 @@ TEST_F(ScreenTest, SetRegionPullsTheCursorIntoIt) {
   struct Case {
     int column, row, wantColumn, wantRow;
   };
-  for (const Case c : {Case{7, 3, 0, 5}, Case{7, 16, 0, 14}, Case{7, 9, 7, 9}, Case{7, 14, 7, 14},
-                       Case{7, 15, 0, 14}}) {
+  for (const Case c :
+       {Case{7, 3, 0, 5}, Case{7, 16, 0, 14}, Case{7, 9, 7, 9}, Case{7, 14, 7, 14}, Case{7, 15, 0, 14}}) {
     screen.SetRegion(0, 20);
     screen.SetCursor(c.column, c.row);
     screen.SetRegion(5, 10);
     EXPECT_EQ(screen.GetColumn(), c.wantColumn) << c.row;
     EXPECT_EQ(screen.GetRow(), c.wantRow) << c.row;
   }
-  EXPECT_EQ(surface.allInvalidated, 0);   // nothing is redrawn
+  EXPECT_EQ(surface.allInvalidated, 0); // nothing is redrawn
 }
 
 TEST_F(ScreenTest, ClearBlanksEveryRowAndGoesToTheRegionTop) {
@@ -295,8 +293,8 @@ TEST_F(ScreenTest, BlinkRowStaysAtMinusOneHoweverOftenTheRegionScrolls) {
     int scrolls;
     int expected;
   };
-  for (const Case& c : {Case{5, 3, 2}, Case{2, 10, -1}, Case{0, 1, -1}, Case{-1, 1000, -1},
-                        Case{INT_MIN, 2, INT_MIN}}) {
+  for (const Case& c :
+       {Case{5, 3, 2}, Case{2, 10, -1}, Case{0, 1, -1}, Case{-1, 1000, -1}, Case{INT_MIN, 2, INT_MIN}}) {
     screen.blinkRow = c.start;
     for (int i = 0; i < c.scrolls; ++i) screen.ScrollUp();
     EXPECT_EQ(screen.blinkRow, c.expected) << c.start << " after " << c.scrolls;

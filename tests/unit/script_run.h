@@ -24,9 +24,9 @@
 #include "console/graphics_plane.h"
 #include "console/screen.h"
 #include "control/input_channel.h"
-#include "platform/utf8.h"
 #include "interp/interpreter.h"
 #include "platform/services.h"
+#include "platform/utf8.h"
 #include "tests/support/fakes.h"
 #include "tests/support/files.h"
 
@@ -38,8 +38,7 @@ public:
 
   // Loads and runs `file`; returns the exit status of the driver loop, or -1 when
   // the watchdog had to stop it.
-  int Run(const std::filesystem::path& file,
-          std::chrono::milliseconds patience = std::chrono::seconds(20)) {
+  int Run(const std::filesystem::path& file, std::chrono::milliseconds patience = std::chrono::seconds(20)) {
     interpreter->StartScript(vz::DecodeUtf8(file.string()));
     bool done = false, stopped = false;
     std::mutex mutex;
@@ -78,8 +77,7 @@ public:
   IdleUi ui;
   InputChannel channel{ui};
   platform::SystemServices services;
-  std::unique_ptr<Interpreter> interpreter =
-      std::make_unique<Interpreter>(screen, plane, channel, services);
+  std::unique_ptr<Interpreter> interpreter = std::make_unique<Interpreter>(screen, plane, channel, services);
 };
 
 } // namespace vz::testing

@@ -43,7 +43,7 @@ protected:
 
 struct StopCase {
   const char* name;
-  std::u16string line;   // what the interpreter is busy with when the face closes
+  std::u16string line; // what the interpreter is busy with when the face closes
 };
 
 class StopTest : public SessionTest, public ::testing::WithParamInterface<StopCase> {};
@@ -51,18 +51,17 @@ class StopTest : public SessionTest, public ::testing::WithParamInterface<StopCa
 TEST_P(StopTest, ClosingEndsAndJoinsTheInterpreterThread) {
   session.Start();
   TypeLine(GetParam().line);
-  std::this_thread::sleep_for(20ms);   // let it get going
+  std::this_thread::sleep_for(20ms); // let it get going
   ExpectStopsPromptly();
-  session.Stop();   // a second stop is harmless
+  session.Stop(); // a second stop is harmless
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Busy, StopTest,
-    ::testing::Values(StopCase{"RunningALoop", u"for i=1 to 2:i=0:next"},
-                      StopCase{"SleepingInWaitms", u"waitms 30000"},
-                      StopCase{"WaitingForAKey", u"a=waitkey"},
-                      StopCase{"WaitingForALine", u"print 1"}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Busy, StopTest,
+                         ::testing::Values(StopCase{"RunningALoop", u"for i=1 to 2:i=0:next"},
+                                           StopCase{"SleepingInWaitms", u"waitms 30000"},
+                                           StopCase{"WaitingForAKey", u"a=waitkey"},
+                                           StopCase{"WaitingForALine", u"print 1"}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(SessionTest, ExitEndsTheDriverAndPostsClose) {
   session.Start();

@@ -45,7 +45,7 @@ public:
       if (orderly_ && n > main_ && Pick(2) == 0) line += ":return";
       program += line + "\n";
     }
-    if (Pick(6) == 0) program += std::to_string(10 * lines + 5) + " :\n";   // a line of separators only
+    if (Pick(6) == 0) program += std::to_string(10 * lines + 5) + " :\n"; // a line of separators only
     return program;
   }
 
@@ -71,8 +71,8 @@ private:
   }
   std::string Operand() {
     // Orderly programs leave out the likely errors: @(A) and division.
-    static const char* const kOperands[] = {"A", "B", "C", "a", "b", "I", "J", "i", "0", "1",
-                                            "2", "3", "7", "100", "32767", "@(1)", "@(A)"};
+    static const char* const kOperands[] = {"A", "B", "C", "a", "b",   "I",     "J",    "i",   "0",
+                                            "1", "2", "3", "7", "100", "32767", "@(1)", "@(A)"};
     return kOperands[Pick(orderly_ ? 16 : 17)];
   }
   std::string Expression() {
@@ -82,7 +82,7 @@ private:
       const char* op = kOperators[Pick(9)];
       text += (orderly_ && *op == '/' ? "+" : op) + Operand();
     }
-    if (Pick(12) == 0) text += "+rnd 3";   // not compiled: the statement is left to its routine
+    if (Pick(12) == 0) text += "+rnd 3"; // not compiled: the statement is left to its routine
     return text;
   }
   std::string Target() { return Pick(5) == 0 ? "?" : std::string(1, "ABCab"[Pick(5)]); }
@@ -93,7 +93,11 @@ private:
   }
   std::string Statement(int lines, bool inCalledPart, bool& hasFor) {
     switch (Pick(18)) {
-    case 0: case 1: case 2: case 14: case 15: return Assignment();
+    case 0:
+    case 1:
+    case 2:
+    case 14:
+    case 15: return Assignment();
     case 3: return "if " + Expression() + " then " + Assignment();
     case 4: return "if " + Expression() + " then " + Line(lines);
     case 5: return "goto " + Line(lines);
@@ -111,7 +115,7 @@ private:
       }
     case 9: return hasFor ? Next(hasFor) : Call(lines, inCalledPart);
     case 10: return Pick(3) == 0 ? Next(hasFor) : Return(inCalledPart);
-    case 11: return "print " + Expression() + ";\" \";:";   // a print item list ends at a colon
+    case 11: return "print " + Expression() + ";\" \";:"; // a print item list ends at a colon
     case 12: return Pick(2) ? "rem a remark" : "' a remark";
     case 13: return Pick(3) ? "@(3)=" + Expression() : "troff";
     default:
@@ -125,7 +129,7 @@ private:
   }
   std::mt19937 random_;
   bool orderly_ = false;
-  int main_ = 0;   // the lines of the main part, 1 to main_
+  int main_ = 0; // the lines of the main part, 1 to main_
 };
 
 TEST(StatementCache, CompiledStatementsAgreeWithTheTokenReader) {
@@ -148,7 +152,8 @@ TEST(StatementCache, CompiledStatementsAgreeWithTheTokenReader) {
     ASSERT_EQ(readStatus, compiledStatus) << "program:\n" << program;
     // The values left behind: the variables, the array in the program area, the plane.
     for (char v = 'A'; v <= 'Z'; ++v)
-      ASSERT_EQ(read.interpreter->Global(v), compiled.interpreter->Global(v)) << "variable " << v << ", program:\n" << program;
+      ASSERT_EQ(read.interpreter->Global(v), compiled.interpreter->Global(v)) << "variable " << v << ", program:\n"
+                                                                              << program;
     const auto readArea = read.interpreter->ProgramArea(), compiledArea = compiled.interpreter->ProgramArea();
     ASSERT_TRUE(std::equal(readArea.begin(), readArea.end(), compiledArea.begin())) << "program:\n" << program;
     for (int y = 0; y < 8; ++y)

@@ -5,8 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <cstdlib>
 #include <condition_variable>
+#include <cstdlib>
 #include <deque>
 #include <mutex>
 #include <optional>
@@ -69,15 +69,15 @@ private:
   std::string Item() {
     // Every keyword but those that touch files by name or pause for long.
     static const char* const kWords[] = {
-        "if ", "print ", "locate ", "cls ", "goto ", "gosub ", "return ", "for ", "next ", "end ",
-        "break ", "rem ", "new ", "list ", "run ", "cont ", "randomize ", "debug ", "width ",
-        "tron ", "troff ", "orient ", "fcolor ", "bcolor ", "console ", "graph ", "gcls ", "pset ",
-        " and ", " or ", " xor ", " not ", "waitchar", "waitkey", "rnd ", "abs ", "tick", "input",
-        "key ", "pointr", "pointg", "pointb", " then ", "chr ", " to ", " step ", "exit"};
-    static const char* const kPieces[] = {
-        "A", "B", "i", "j", "@(", "@[", ")", "]", "(", "=", "<", ">", "+", "-", "*", "/", ",", ";",
-        ":", "?", "'x", "\"s\"", "\"", "0", "1", "7", "10", "20", "40", "255", "1024", "32767",
-        "0xFFFF", "0x8000", "-1", " ", "\t", "%d"};
+        "if ",    "print ",  "locate ",  "cls ",    "goto ",    "gosub ", "return ",    "for ",   "next ",  "end ",
+        "break ", "rem ",    "new ",     "list ",   "run ",     "cont ",  "randomize ", "debug ", "width ", "tron ",
+        "troff ", "orient ", "fcolor ",  "bcolor ", "console ", "graph ", "gcls ",      "pset ",  " and ",  " or ",
+        " xor ",  " not ",   "waitchar", "waitkey", "rnd ",     "abs ",   "tick",       "input",  "key ",   "pointr",
+        "pointg", "pointb",  " then ",   "chr ",    " to ",     " step ", "exit"};
+    static const char* const kPieces[] = {"A",    "B",     "i",      "j",      "@(", "@[", ")",  "]",  "(",  "=",
+                                          "<",    ">",     "+",      "-",      "*",  "/",  ",",  ";",  ":",  "?",
+                                          "'x",   "\"s\"", "\"",     "0",      "1",  "7",  "10", "20", "40", "255",
+                                          "1024", "32767", "0xFFFF", "0x8000", "-1", " ",  "\t", "%d"};
     if (Pick(3) == 0) return kWords[Pick(static_cast<int>(std::size(kWords)))];
     return kPieces[Pick(static_cast<int>(std::size(kPieces)))];
   }
@@ -91,9 +91,8 @@ TEST(StatementFuzz, RandomProgramsRunWithoutHarm) {
   ProgramMaker maker(seed);
   std::mt19937 random(seed + 42);
   // After the program lines, commands that run it from several places and look at it.
-  static const char16_t* const kCommands[] = {u"run", u"run 10", u"run 30", u"cont", u"list",
-                                              u"goto 20", u"gosub 40", u"next", u"return", u"1/0",
-                                              u"A", u"\x03", u""};
+  static const char16_t* const kCommands[] = {u"run",  u"run 10", u"run 30", u"cont", u"list", u"goto 20", u"gosub 40",
+                                              u"next", u"return", u"1/0",    u"A",    u"\x03", u""};
   for (int round = 0; round < 150; ++round) {
     std::string program;
     for (int line = 0; line < 24; ++line) program += maker.Line() + "\n";
@@ -122,7 +121,7 @@ TEST(StatementFuzz, RandomProgramsRunWithoutHarm) {
       if (event->kind != InputKind::Line) buffer[1] = 0;
       session.channel.AnswerInput();
     }
-    session.Stop();   // a program that still runs or waits is stopped and joined
+    session.Stop(); // a program that still runs or waits is stopped and joined
     ASSERT_TRUE(session.Finished()) << program;
     const Screen& screen = session.screen;
     ASSERT_TRUE(screen.cursorColumn >= 0 && screen.cursorColumn < screen.columns) << program;

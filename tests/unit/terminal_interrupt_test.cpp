@@ -32,7 +32,7 @@ TEST(TerminalInterrupt, AnInterruptedReadGivesTheCancelCodeAndRaisesTheBreak) {
         pthread_kill(reader, SIGINT);
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
       }
-      if (!readDone.load()) (void)::write(fds[1], "x", 1);   // never leave the read blocked
+      if (!readDone.load()) (void)::write(fds[1], "x", 1); // never leave the read blocked
     });
     FdSource source(fds[0]);
     source.SetInterruptIsCancel(true);

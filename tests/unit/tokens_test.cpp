@@ -67,8 +67,10 @@ std::string Show(const std::vector<std::uint8_t>& bytes) {
 std::string Narrow(std::u16string_view text) {
   std::string out;
   for (char16_t unit : text) {
-    if (unit >= 0x20 && unit < 0x7F) out += static_cast<char>(unit);
-    else out += "\\u" + std::to_string(unit);
+    if (unit >= 0x20 && unit < 0x7F)
+      out += static_cast<char>(unit);
+    else
+      out += "\\u" + std::to_string(unit);
   }
   return out;
 }
@@ -97,7 +99,7 @@ TEST_F(TokensTest, SourceLinesGiveTheirTokenBytes) {
       {u"\t", "09 0D"},
       {u"\u0003", "FF 0D"},
       {u"\u0003print 1", "FF 0D"},
-      {u"print\r\u0001\"ab", "81 0D"},   // nothing after the line end is looked at
+      {u"print\r\u0001\"ab", "81 0D"}, // nothing after the line end is looked at
       {u"print\n\u0001\"ab", "81 0D"},
       // Constants: the limit, hexadecimal wrap, and what is not hexadecimal.
       {u"32767", "FF 01 FF 7F FF 0D"},
@@ -158,11 +160,10 @@ TEST_F(TokensTest, SourceLinesGiveTheirTokenBytes) {
 
 TEST_F(TokensTest, RejectedLinesReportOnceWithTheSourceUnlessSilent) {
   static const std::u16string_view kRejected[] = {
-      u"print 1\u0001",   u"\u001F",         u"a=1\u001B",       u"32768",
-      u"70000",           u"99999999999",    u"print 32768+1",   u"ab",
-      u"gotoxy",          u"hello",          u"print \"abc",     u"\"",
-      u"print \uFF02ab\uFF02", u"print \u00E9", u"1\u3042",        u"a=\xD800",
-      u"\uFFFD",          u"\uFF41\uFF42",        u"print 100%d ab",
+      u"print 1\u0001",        u"\u001F",       u"a=1\u001B", u"32768",    u"70000",       u"99999999999",
+      u"print 32768+1",        u"ab",           u"gotoxy",    u"hello",    u"print \"abc", u"\"",
+      u"print \uFF02ab\uFF02", u"print \u00E9", u"1\u3042",   u"a=\xD800", u"\uFFFD",      u"\uFF41\uFF42",
+      u"print 100%d ab",
   };
   for (std::u16string_view source : kRejected) {
     SCOPED_TRACE(Narrow(source));
@@ -175,8 +176,7 @@ TEST_F(TokensTest, RejectedLinesReportOnceWithTheSourceUnlessSilent) {
     SCOPED_TRACE(Narrow(source));
     machine->surface.Reset();
     EXPECT_FALSE(interpreter.Tokenize(source, false));
-    EXPECT_EQ(machine->surface.printedText,
-              u"Syntax Error in 0\a\n" + std::u16string(source) + u"\n");
+    EXPECT_EQ(machine->surface.printedText, u"Syntax Error in 0\a\n" + std::u16string(source) + u"\n");
     EXPECT_TRUE(interpreter.StopFlag());
   }
 }
@@ -225,8 +225,8 @@ void ExpectAligned(const std::vector<std::uint8_t>& bytes) {
 
 TEST_F(TokensTest, ArbitraryLinesKeepTheAlignmentRule) {
   static const std::u16string_view kPieces[] = {
-      u"1", u"23", u"0x1", u"\"", u"\"\"", u"\"ab\"", u"'x", u"rem y", u"print", u"a", u"B",
-      u" ", u"\t", u":", u"(", u"+", u"@", u"\uFEFF", u"\uFF11", u"\u3000", u"or", u"13",
+      u"1", u"23", u"0x1", u"\"", u"\"\"", u"\"ab\"", u"'x",     u"rem y",  u"print",  u"a",  u"B",
+      u" ", u"\t", u":",   u"(",  u"+",    u"@",      u"\uFEFF", u"\uFF11", u"\u3000", u"or", u"13",
   };
   std::mt19937 random(12345);
   std::uniform_int_distribution<std::size_t> pick(0, std::size(kPieces) - 1);
@@ -246,9 +246,21 @@ TEST_F(TokensTest, ArbitraryLinesKeepTheAlignmentRule) {
 TEST_F(TokensTest, TheLongestTokenLinesFitTheBuffer) {
   // Runs of one-digit constants, empty strings and comment text are the worst cases.
   const std::u16string kWorst[] = {
-      [] { std::u16string s; while (s.size() < 254) s += u"1:"; return s + u"1"; }(),
-      [] { std::u16string s; while (s.size() < 254) s += u"1 "; return s + u"1"; }(),
-      [] { std::u16string s; while (s.size() < 254) s += u"\"\""; return s + u" "; }(),
+      [] {
+        std::u16string s;
+        while (s.size() < 254) s += u"1:";
+        return s + u"1";
+      }(),
+      [] {
+        std::u16string s;
+        while (s.size() < 254) s += u"1 ";
+        return s + u"1";
+      }(),
+      [] {
+        std::u16string s;
+        while (s.size() < 254) s += u"\"\"";
+        return s + u" ";
+      }(),
       u"'" + std::u16string(254, u'x'),
       std::u16string(255, u'\uFEFF'),
   };
@@ -268,12 +280,12 @@ TEST(SkipToEndOfLineTest, StepsOverOperandsWholeAndStaysInsideItsLimit) {
     std::size_t endOffset;
   };
   static const Case kCases[] = {
-      {"FF 01 0D 00 FF 0D", 5},                    // a constant 13 is no end mark
-      {"FF 02 FF 0D FF 0D", 5},                    // nor 0x0DFF
-      {"FF 01 FF 00 FF 0D", 5},                    // 255 is no pad to step over byte-wise
-      {"FF 03 0D 00 0D 0D 00 00 FF 0D", 9},        // a string of CR and U+0D0D
-      {"27 04 0D FF 00 00 FF 0D", 7},              // comment text
-      {"20 00 FF 0D", 3},                          // a 0 byte outside operands is one byte
+      {"FF 01 0D 00 FF 0D", 5},             // a constant 13 is no end mark
+      {"FF 02 FF 0D FF 0D", 5},             // nor 0x0DFF
+      {"FF 01 FF 00 FF 0D", 5},             // 255 is no pad to step over byte-wise
+      {"FF 03 0D 00 0D 0D 00 00 FF 0D", 9}, // a string of CR and U+0D0D
+      {"27 04 0D FF 00 00 FF 0D", 7},       // comment text
+      {"20 00 FF 0D", 3},                   // a 0 byte outside operands is one byte
       {"81 0D 0D", 1},
   };
   for (const Case& c : kCases) {

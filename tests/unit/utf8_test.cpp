@@ -18,9 +18,7 @@ struct DecodeCase {
 
 class DecodeTest : public ::testing::TestWithParam<DecodeCase> {};
 
-TEST_P(DecodeTest, WholeInput) {
-  EXPECT_EQ(DecodeUtf8(GetParam().bytes), GetParam().units);
-}
+TEST_P(DecodeTest, WholeInput) { EXPECT_EQ(DecodeUtf8(GetParam().bytes), GetParam().units); }
 
 // The same units whatever pieces the bytes arrive in.
 TEST_P(DecodeTest, EverySplitIntoTwoPiecesAndOneByteAtATime) {
@@ -53,8 +51,7 @@ INSTANTIATE_TEST_SUITE_P(
         DecodeCase{"CutShortBeforeAscii", "\xE2\x82\x41", std::u16string{R, R, u'A'}},
         DecodeCase{"CutShortAtTheEnd", "a\xF0\x9F\x98", std::u16string{u'a', R, R, R}},
         DecodeCase{"LoneContinuation", "\x80x\xBF", std::u16string{R, u'x', R}},
-        DecodeCase{"OverlongForms", "\xC0\x80\xE0\x80\xAF\xF0\x8F\xBF\xBF",
-                   std::u16string{R, R, R, R, R, R, R, R, R}},
+        DecodeCase{"OverlongForms", "\xC0\x80\xE0\x80\xAF\xF0\x8F\xBF\xBF", std::u16string{R, R, R, R, R, R, R, R, R}},
         DecodeCase{"EncodedSurrogate", "\xED\xA0\x80", std::u16string{R, R, R}},
         DecodeCase{"AboveTheLastCodePoint", "\xF4\x90\x80\x80\xF5", std::u16string{R, R, R, R, R}},
         DecodeCase{"InvalidLeadsThenValid", "\xFF\xFE\xC3\xA9", std::u16string{R, R, u'\u00E9'}}),
@@ -68,28 +65,30 @@ struct EncodeCase {
 
 class EncodeTest : public ::testing::TestWithParam<EncodeCase> {};
 
-TEST_P(EncodeTest, LoneSurrogatesBecomeReplacements) {
-  EXPECT_EQ(EncodeUtf8(GetParam().units), GetParam().bytes);
-}
+TEST_P(EncodeTest, LoneSurrogatesBecomeReplacements) { EXPECT_EQ(EncodeUtf8(GetParam().units), GetParam().bytes); }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, EncodeTest,
-    ::testing::Values(
-        EncodeCase{"Plain", u"a\u00E9\u3042", "a\xC3\xA9\xE3\x81\x82"},
-        EncodeCase{"Pair", u"\U0001F600", "\xF0\x9F\x98\x80"},
-        EncodeCase{"LoneHighAtTheEnd", std::u16string{u'a', char16_t(0xD83D)}, "a\xEF\xBF\xBD"},
-        EncodeCase{"HighBeforeAnotherUnit", std::u16string{char16_t(0xD83D), u'b'}, "\xEF\xBF\xBD" "b"},
-        EncodeCase{"TwoHighsThenLow", std::u16string{char16_t(0xD83D), char16_t(0xD83D), char16_t(0xDE00)},
-                   "\xEF\xBF\xBD\xF0\x9F\x98\x80"},
-        EncodeCase{"LoneLow", std::u16string{char16_t(0xDE00), u'c'}, "\xEF\xBF\xBD" "c"}),
+    ::testing::Values(EncodeCase{"Plain", u"a\u00E9\u3042", "a\xC3\xA9\xE3\x81\x82"},
+                      EncodeCase{"Pair", u"\U0001F600", "\xF0\x9F\x98\x80"},
+                      EncodeCase{"LoneHighAtTheEnd", std::u16string{u'a', char16_t(0xD83D)}, "a\xEF\xBF\xBD"},
+                      EncodeCase{"HighBeforeAnotherUnit", std::u16string{char16_t(0xD83D), u'b'},
+                                 "\xEF\xBF\xBD"
+                                 "b"},
+                      EncodeCase{"TwoHighsThenLow",
+                                 std::u16string{char16_t(0xD83D), char16_t(0xD83D), char16_t(0xDE00)},
+                                 "\xEF\xBF\xBD\xF0\x9F\x98\x80"},
+                      EncodeCase{"LoneLow", std::u16string{char16_t(0xDE00), u'c'},
+                                 "\xEF\xBF\xBD"
+                                 "c"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // --- file names given on a command line -----------------------------------------------
 
 struct NameCase {
   const char* name;
-  std::string bytes;     // as the command line gives them
-  std::u16string units;  // as the console carries them
+  std::string bytes;    // as the command line gives them
+  std::u16string units; // as the console carries them
 };
 
 class NameTest : public ::testing::TestWithParam<NameCase> {};
