@@ -42,7 +42,8 @@ int Interpreter::EvalLevel(int minLevel) {
       PutBack();
       return value;
     }
-    const std::optional<InfixOp> infix = ReadInfix(op, [&] { return NextTokenByte(); }, [&] { PutBack(); });
+    const std::optional<InfixOp> infix = ReadInfix(
+        op, [&] { return NextTokenByte(); }, [&] { PutBack(); });
     if (!infix) {
       ReportError(Error::Syntax);
       return -1;

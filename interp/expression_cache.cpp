@@ -80,7 +80,8 @@ private:
         return;
       }
       // An operator the table does not know leaves the expression to the reader.
-      const std::optional<InfixOp> infix = ReadInfix(op, [&] { return Next(); }, [&] { Back(); });
+      const std::optional<InfixOp> infix = ReadInfix(
+          op, [&] { return Next(); }, [&] { Back(); });
       if (!infix) {
         ok_ = false;
         return;
@@ -226,15 +227,15 @@ int Interpreter::RunCompiled(const ExpressionCache::Entry& entry) {
     case OpCode::kNeg: stack[top] = Cut(-stack[top]); break;
     case OpCode::kNot: stack[top] = Cut(~stack[top]); break;
     case OpCode::kAbs: stack[top] = Cut(stack[top] < 0 ? -stack[top] : stack[top]); break;
-#define VZ_RUN_INFIX(name, first, second, level)                                                                       \
-  case OpCode::name: {                                                                                                 \
-    const int r = right(op);                                                                                           \
-    if (InfixOp::name == InfixOp::kDiv && r == 0) {                                                                    \
-      ReportError(Error::DivideByZero);                                                                                \
-      return -1;                                                                                                       \
-    }                                                                                                                  \
-    stack[top] = ApplyInfix(InfixOp::name, stack[top], r);                                                             \
-    break;                                                                                                             \
+#define VZ_RUN_INFIX(name, first, second, level)           \
+  case OpCode::name: {                                     \
+    const int r = right(op);                               \
+    if (InfixOp::name == InfixOp::kDiv && r == 0) {        \
+      ReportError(Error::DivideByZero);                    \
+      return -1;                                           \
+    }                                                      \
+    stack[top] = ApplyInfix(InfixOp::name, stack[top], r); \
+    break;                                                 \
   }
       VZ_INFIX_OPERATORS(VZ_RUN_INFIX)
 #undef VZ_RUN_INFIX

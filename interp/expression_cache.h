@@ -32,7 +32,7 @@ public:
     kNeg,
     kNot,
     kAbs,
-    // One per infix operation, in the order of InfixOp.
+  // One per infix operation, in the order of InfixOp.
 #define VZ_INFIX_OPCODE(name, first, second, level) name,
     VZ_INFIX_OPERATORS(VZ_INFIX_OPCODE)
 #undef VZ_INFIX_OPCODE
@@ -105,8 +105,8 @@ private:
 };
 
 // Every infix operation has the code of its own name.
-#define VZ_INFIX_CODE_CHECK(name, first, second, level)                                                                \
-  static_assert(ExpressionCache::CodeOf(InfixOp::name) == ExpressionCache::OpCode::name &&                            \
+#define VZ_INFIX_CODE_CHECK(name, first, second, level)                                    \
+  static_assert(ExpressionCache::CodeOf(InfixOp::name) == ExpressionCache::OpCode::name && \
                 ExpressionCache::InfixOf(ExpressionCache::OpCode::name) == InfixOp::name);
 VZ_INFIX_OPERATORS(VZ_INFIX_CODE_CHECK)
 #undef VZ_INFIX_CODE_CHECK

@@ -15,19 +15,19 @@ namespace vz {
 // 3 + and -; 4 * and /; all left-associative). A two-byte form is read when its
 // second byte follows, blanks allowed between; otherwise that byte is put back and
 // the one-byte form of the first byte is taken: < then = is <=, < then > is <>.
-#define VZ_INFIX_OPERATORS(X)                                                                                          \
-  X(kAdd, '+', 0, 3)                                                                                                   \
-  X(kSub, '-', 0, 3)                                                                                                   \
-  X(kMul, '*', 0, 4)                                                                                                   \
-  X(kDiv, '/', 0, 4)                                                                                                   \
-  X(kAnd, ::vz::kAnd, 0, 1)                                                                                            \
-  X(kOr, ::vz::kOr, 0, 1)                                                                                              \
-  X(kXor, ::vz::kXor, 0, 1)                                                                                            \
-  X(kEq, '=', 0, 2)                                                                                                    \
-  X(kNe, '<', '>', 2)                                                                                                  \
-  X(kLt, '<', 0, 2)                                                                                                    \
-  X(kLe, '<', '=', 2)                                                                                                  \
-  X(kGt, '>', 0, 2)                                                                                                    \
+#define VZ_INFIX_OPERATORS(X) \
+  X(kAdd, '+', 0, 3)          \
+  X(kSub, '-', 0, 3)          \
+  X(kMul, '*', 0, 4)          \
+  X(kDiv, '/', 0, 4)          \
+  X(kAnd, ::vz::kAnd, 0, 1)   \
+  X(kOr, ::vz::kOr, 0, 1)     \
+  X(kXor, ::vz::kXor, 0, 1)   \
+  X(kEq, '=', 0, 2)           \
+  X(kNe, '<', '>', 2)         \
+  X(kLt, '<', 0, 2)           \
+  X(kLe, '<', '=', 2)         \
+  X(kGt, '>', 0, 2)           \
   X(kGe, '>', '=', 2)
 
 enum class InfixOp : std::uint8_t {
@@ -44,7 +44,7 @@ struct InfixOperator {
 };
 
 inline constexpr std::array kInfixOperators = {
-#define VZ_INFIX_ENTRY(name, first, second, level)                                                                     \
+#define VZ_INFIX_ENTRY(name, first, second, level) \
   InfixOperator{InfixOp::name, static_cast<std::uint8_t>(first), static_cast<std::uint8_t>(second), level},
     VZ_INFIX_OPERATORS(VZ_INFIX_ENTRY)
 #undef VZ_INFIX_ENTRY

@@ -59,11 +59,21 @@ struct ApplyCase {
 
 TEST(Operators, ResultsAreCutTo16BitsAndComparisonsGiveMinusOneOrZero) {
   const ApplyCase cases[] = {
-      {InfixOp::kAdd, 32767, 1, -32768},  {InfixOp::kSub, -32768, 1, 32767},  {InfixOp::kMul, 300, 300, 24464},
-      {InfixOp::kMul, -32768, -1, -32768}, {InfixOp::kDiv, -32768, -1, -32768}, {InfixOp::kDiv, -7, 2, -3},
-      {InfixOp::kDiv, 7, -2, -3},          {InfixOp::kAnd, -1, 255, 255},      {InfixOp::kOr, -32768, 1, -32767},
-      {InfixOp::kXor, -1, 0x00FF, -256},   {InfixOp::kEq, 5, 5, -1},           {InfixOp::kNe, 5, 5, 0},
-      {InfixOp::kLt, -1, 1, -1},           {InfixOp::kLe, 1, 1, -1},           {InfixOp::kGt, -32768, 32767, 0},
+      {InfixOp::kAdd, 32767, 1, -32768},
+      {InfixOp::kSub, -32768, 1, 32767},
+      {InfixOp::kMul, 300, 300, 24464},
+      {InfixOp::kMul, -32768, -1, -32768},
+      {InfixOp::kDiv, -32768, -1, -32768},
+      {InfixOp::kDiv, -7, 2, -3},
+      {InfixOp::kDiv, 7, -2, -3},
+      {InfixOp::kAnd, -1, 255, 255},
+      {InfixOp::kOr, -32768, 1, -32767},
+      {InfixOp::kXor, -1, 0x00FF, -256},
+      {InfixOp::kEq, 5, 5, -1},
+      {InfixOp::kNe, 5, 5, 0},
+      {InfixOp::kLt, -1, 1, -1},
+      {InfixOp::kLe, 1, 1, -1},
+      {InfixOp::kGt, -32768, 32767, 0},
       {InfixOp::kGe, -1, 0, 0},
   };
   for (const ApplyCase& c : cases)
