@@ -42,28 +42,11 @@ int Interpreter::EvalLevel(int minLevel) {
       PutBack();
       return value;
     }
-    // The comparisons of two characters are read as two bytes, blanks allowed
-    // between them: <= <> >=; any other second byte is put back.
-    enum Relation { kNone, kEq, kNe, kLt, kLe, kGt, kGe } relation = kNone;
-    if (op == '=') {
-      relation = kEq;
-    } else if (op == '<') {
-      const Byte second = NextTokenByte();
-      if (second == '=')
-        relation = kLe;
-      else if (second == '>')
-        relation = kNe;
-      else {
-        PutBack();
-        relation = kLt;
-      }
-    } else if (op == '>') {
-      if (NextTokenByte() == '=')
-        relation = kGe;
-      else {
-        PutBack();
-        relation = kGt;
-      }
+    const std::optional<InfixOp> infix = ReadInfix(
+        op, [&] { return NextTokenByte(); }, [&] { PutBack(); });
+    if (!infix) {
+      ReportError(Error::Syntax);
+      return -1;
     }
     int right;
     if (level < kHighestInfixLevel) {
@@ -73,35 +56,11 @@ int Interpreter::EvalLevel(int minLevel) {
       right = EvalFactor();
       if (stopFlag_) return -1;
     }
-    switch (op) {
-    case '+': value = Cut(value + right); break;
-    case '-': value = Cut(value - right); break;
-    case '*': value = Cut(value * right); break;
-    case '/':
-      if (right == 0) {
-        ReportError(Error::DivideByZero);
-        return -1;
-      }
-      value = Cut(value / right);
-      break;
-    case kAnd: value = Cut(value & right); break;
-    case kOr: value = Cut(value | right); break;
-    case kXor: value = Cut(value ^ right); break;
-    default: {
-      bool holds = false;
-      switch (relation) {
-      case kEq: holds = value == right; break;
-      case kNe: holds = value != right; break;
-      case kLt: holds = value < right; break;
-      case kLe: holds = value <= right; break;
-      case kGt: holds = value > right; break;
-      case kGe: holds = value >= right; break;
-      case kNone: break;
-      }
-      value = holds ? -1 : 0;
-      break;
+    if (*infix == InfixOp::kDiv && right == 0) {
+      ReportError(Error::DivideByZero);
+      return -1;
     }
-    }
+    value = ApplyInfix(*infix, value, right);
   }
 }
 

@@ -47,7 +47,7 @@ inline bool Interpreter::EvalCompiled(const ExpressionCache::Entry& entry, int& 
     ReportError(Error::DivideByZero);
     return false;
   }
-  value = ExpressionCache::ApplyInfix(op.code, left, right);
+  value = ApplyInfix(ExpressionCache::InfixOf(op.code), left, right);
   return true;
 }
 

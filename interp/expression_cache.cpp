@@ -79,42 +79,18 @@ private:
         Back();
         return;
       }
-      OpCode code = OpCode::kEq;
-      switch (op) {
-      case '+': code = OpCode::kAdd; break;
-      case '-': code = OpCode::kSub; break;
-      case '*': code = OpCode::kMul; break;
-      case '/': code = OpCode::kDiv; break;
-      case kAnd: code = OpCode::kAnd; break;
-      case kOr: code = OpCode::kOr; break;
-      case kXor: code = OpCode::kXor; break;
-      case '=': code = OpCode::kEq; break;
-      case '<': {
-        const std::uint8_t second = Next();
-        if (second == '=')
-          code = OpCode::kLe;
-        else if (second == '>')
-          code = OpCode::kNe;
-        else {
-          Back();
-          code = OpCode::kLt;
-        }
-        break;
-      }
-      default: // '>'
-        if (Next() == '=')
-          code = OpCode::kGe;
-        else {
-          Back();
-          code = OpCode::kGt;
-        }
-        break;
+      // An operator the table does not know leaves the expression to the reader.
+      const std::optional<InfixOp> infix = ReadInfix(
+          op, [&] { return Next(); }, [&] { Back(); });
+      if (!infix) {
+        ok_ = false;
+        return;
       }
       if (level < kHighestInfixLevel)
         Level(level + 1);
       else
         Factor();
-      Binary(code);
+      Binary(ExpressionCache::CodeOf(*infix));
     }
   }
 
@@ -251,75 +227,18 @@ int Interpreter::RunCompiled(const ExpressionCache::Entry& entry) {
     case OpCode::kNeg: stack[top] = Cut(-stack[top]); break;
     case OpCode::kNot: stack[top] = Cut(~stack[top]); break;
     case OpCode::kAbs: stack[top] = Cut(stack[top] < 0 ? -stack[top] : stack[top]); break;
-    case OpCode::kAdd: {
-      const int r = right(op);
-      stack[top] = Cut(stack[top] + r);
-      break;
-    }
-    case OpCode::kSub: {
-      const int r = right(op);
-      stack[top] = Cut(stack[top] - r);
-      break;
-    }
-    case OpCode::kMul: {
-      const int r = right(op);
-      stack[top] = Cut(stack[top] * r);
-      break;
-    }
-    case OpCode::kDiv: {
-      const int r = right(op);
-      if (r == 0) {
-        ReportError(Error::DivideByZero);
-        return -1;
-      }
-      stack[top] = Cut(stack[top] / r);
-      break;
-    }
-    case OpCode::kAnd: {
-      const int r = right(op);
-      stack[top] = Cut(stack[top] & r);
-      break;
-    }
-    case OpCode::kOr: {
-      const int r = right(op);
-      stack[top] = Cut(stack[top] | r);
-      break;
-    }
-    case OpCode::kXor: {
-      const int r = right(op);
-      stack[top] = Cut(stack[top] ^ r);
-      break;
-    }
-    case OpCode::kEq: {
-      const int r = right(op);
-      stack[top] = stack[top] == r ? -1 : 0;
-      break;
-    }
-    case OpCode::kNe: {
-      const int r = right(op);
-      stack[top] = stack[top] != r ? -1 : 0;
-      break;
-    }
-    case OpCode::kLt: {
-      const int r = right(op);
-      stack[top] = stack[top] < r ? -1 : 0;
-      break;
-    }
-    case OpCode::kLe: {
-      const int r = right(op);
-      stack[top] = stack[top] <= r ? -1 : 0;
-      break;
-    }
-    case OpCode::kGt: {
-      const int r = right(op);
-      stack[top] = stack[top] > r ? -1 : 0;
-      break;
-    }
-    case OpCode::kGe: {
-      const int r = right(op);
-      stack[top] = stack[top] >= r ? -1 : 0;
-      break;
-    }
+#define VZ_RUN_INFIX(name, first, second, level)           \
+  case OpCode::name: {                                     \
+    const int r = right(op);                               \
+    if (InfixOp::name == InfixOp::kDiv && r == 0) {        \
+      ReportError(Error::DivideByZero);                    \
+      return -1;                                           \
+    }                                                      \
+    stack[top] = ApplyInfix(InfixOp::name, stack[top], r); \
+    break;                                                 \
+  }
+      VZ_INFIX_OPERATORS(VZ_RUN_INFIX)
+#undef VZ_RUN_INFIX
     }
   }
   return stack[0];

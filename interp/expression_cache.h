@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <span>
 
+#include "interp/operators.h"
 #include "interp/zeroed_table.h"
 #include "platform/limits.h"
 
@@ -31,19 +32,10 @@ public:
     kNeg,
     kNot,
     kAbs,
-    kAdd,
-    kSub,
-    kMul,
-    kDiv,
-    kAnd,
-    kOr,
-    kXor,
-    kEq,
-    kNe,
-    kLt,
-    kLe,
-    kGt,
-    kGe,
+  // One per infix operation, in the order of InfixOp.
+#define VZ_INFIX_OPCODE(name, first, second, level) name,
+    VZ_INFIX_OPERATORS(VZ_INFIX_OPCODE)
+#undef VZ_INFIX_OPCODE
   };
   // Where an operation takes its (right) operand: from the stack, or, for an
   // operand that is a constant or a variable, straight from the op. kPush names the
@@ -58,26 +50,15 @@ public:
   };
   static constexpr int kMaxStack = 128;
 
-  // The infix operations other than division (whose divisor the caller checks).
-  static int ApplyInfix(OpCode code, int left, int right) {
-    switch (code) {
-    case OpCode::kAdd: return static_cast<std::int16_t>(left + right);
-    case OpCode::kSub: return static_cast<std::int16_t>(left - right);
-    case OpCode::kMul: return static_cast<std::int16_t>(left * right);
-    case OpCode::kDiv: return static_cast<std::int16_t>(left / right);
-    case OpCode::kAnd: return static_cast<std::int16_t>(left & right);
-    case OpCode::kOr: return static_cast<std::int16_t>(left | right);
-    case OpCode::kXor: return static_cast<std::int16_t>(left ^ right);
-    case OpCode::kEq: return left == right ? -1 : 0;
-    case OpCode::kNe: return left != right ? -1 : 0;
-    case OpCode::kLt: return left < right ? -1 : 0;
-    case OpCode::kLe: return left <= right ? -1 : 0;
-    case OpCode::kGt: return left > right ? -1 : 0;
-    case OpCode::kGe: return left >= right ? -1 : 0;
-    default: return left;
-    }
+  // The code of each infix operation, and the operation of an infix code.
+  static constexpr OpCode kFirstInfix = static_cast<OpCode>(static_cast<int>(OpCode::kAbs) + 1);
+  static constexpr bool IsInfix(OpCode code) { return code >= kFirstInfix; }
+  static constexpr OpCode CodeOf(InfixOp op) {
+    return static_cast<OpCode>(static_cast<int>(kFirstInfix) + static_cast<int>(op));
   }
-  static constexpr bool IsInfix(OpCode code) { return code >= OpCode::kAdd; }
+  static constexpr InfixOp InfixOf(OpCode code) {
+    return static_cast<InfixOp>(static_cast<int>(code) - static_cast<int>(kFirstInfix));
+  }
 
   // The shapes of code that run without looking at the ops: a lone operand, and
   // an operand plus a constant (i+1, i-1), with the operand and constant kept in
@@ -122,5 +103,12 @@ private:
   ZeroedTable<Op, kPoolSize> pool_;
   std::uint32_t poolSize_ = 0;
 };
+
+// Every infix operation has the code of its own name.
+#define VZ_INFIX_CODE_CHECK(name, first, second, level)                                    \
+  static_assert(ExpressionCache::CodeOf(InfixOp::name) == ExpressionCache::OpCode::name && \
+                ExpressionCache::InfixOf(ExpressionCache::OpCode::name) == InfixOp::name);
+VZ_INFIX_OPERATORS(VZ_INFIX_CODE_CHECK)
+#undef VZ_INFIX_CODE_CHECK
 
 } // namespace vz
