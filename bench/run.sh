@@ -1,18 +1,26 @@
 #!/usr/bin/env bash
-# Benchmarks voroveZE against yabasic and native C++ (-O2) doing the same work,
-# and checks the speed and size targets.
+# Benchmarks voroveZE against yabasic, Lua 5.4 and native C++ (-O2) doing the
+# same work, and checks the speed and size targets.
 #
 #   bench/run.sh [--rounds N] [--build DIR]
 #
 # Builds voroveZE (Release; the program alone, in build-bench unless --build
-# says otherwise) when needed, installs yabasic when it is missing, compiles the
-# native versions, then runs every benchmark N times (default 11), alternating
-# voroveZE, yabasic and native within each round so that a slow moment of the
-# machine hits all three alike. Times are whole-process wall times (start-up
-# included); the table shows their medians. Every program prints a result, and
-# the results of the three versions must agree. Exit status: 0 when every
-# result is right and every target met, 3 when a target was missed, 1 when a
-# result was wrong or a run failed.
+# says otherwise) when needed, installs yabasic and lua5.4 when they are missing,
+# compiles the native versions, then runs every benchmark N times (default 11),
+# alternating voroveZE, yabasic, Lua and native within each round so that a slow
+# moment of the machine hits them all alike. Times are whole-process wall times
+# (start-up included); the tables show their medians. Every program prints a
+# result, and the results of all versions must agree.
+#
+# The first table holds the targets in force. The second holds the targets of
+# future work: voroveZE against Lua (written with local variables), and the
+# cost of a goto in a 2,000-line program against one in a 20-line program. It
+# says whether each is met, but a missed one there does not change the exit
+# status.
+#
+# Exit status: 0 when every result is right and every target of the first
+# table met, 3 when one of those targets was missed, 1 when a result was wrong
+# or a run failed.
 set -euo pipefail
 
 here=$(cd "$(dirname "$0")" && pwd)
@@ -24,7 +32,7 @@ while [ $# -gt 0 ]; do
   case "$1" in
     --rounds) rounds=$2; shift 2 ;;
     --build) build=$2; shift 2 ;;
-    -h|--help) sed -n '2,15p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
+    -h|--help) sed -n '2,23p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
     *) echo "unknown argument: $1 (try --help)" >&2; exit 2 ;;
   esac
 done
@@ -34,19 +42,24 @@ build=$(mkdir -p "$build" && cd "$build" && pwd)
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
-# --- the three contenders ---------------------------------------------------
+# --- the contenders -----------------------------------------------------------
 
 # Only the program is needed: no window, no test suite.
 echo "building voroveZE (Release) in $build ..." >&2
 "$root/scripts/build.sh" "$build" -DVOROVEZE_WINDOW=OFF -DVOROVEZE_TESTS=OFF >&2
 vz="$build/voroveze"
 
-if ! command -v yabasic >/dev/null 2>&1; then
-  echo "installing yabasic ..." >&2
+# The Debian packages are named as their programs.
+missing=()
+for program in yabasic lua5.4; do
+  command -v "$program" >/dev/null 2>&1 || missing+=("$program")
+done
+if [ ${#missing[@]} -gt 0 ]; then
+  echo "installing ${missing[*]} ..." >&2
   sudo=""
   [ "$(id -u)" -eq 0 ] || sudo="sudo"
   $sudo apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq yabasic >&2
+  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq "${missing[@]}" >&2
 fi
 
 mkdir -p "$work/native" "$work/out" "$work/times" "$work/rss" "$work/files"
@@ -80,6 +93,21 @@ done >"$work/loadsave.in"
 # Proof that the area is full: one array element is left.
 printf 'load "fill.qm"\nprint @(0)\nprint @(1)\n' >"$work/full.in"
 
+# The goto programs: the same 20 million gotos or so in a 20-line and in a
+# 2,000-line program, and each of them with no gotos but its start, whose run
+# (start-up and load) is subtracted. gotos.sh says how many gotos a program
+# performs and what it prints.
+goto_lengths=(20 2000)
+declare -A goto_count goto_result
+for lines in "${goto_lengths[@]}"; do
+  for kind in run load; do
+    if [ "$kind" = run ]; then counts=(1200 1000); else counts=(0 0); fi
+    line=$("$here/gotos.sh" "$lines" "${counts[@]}" "$work/gotos$lines.$kind.bas")
+    read -r "goto_count[$lines.$kind]" "goto_result[$lines.$kind]" <<<"$line"
+    to_qm "$work/gotos$lines.$kind.bas" "$work/gotos$lines.$kind.qm"
+  done
+done
+
 # --- running ----------------------------------------------------------------
 
 failures=()
@@ -106,6 +134,7 @@ for ((r = 1; r <= rounds; r++)); do
   for b in "${benchmarks[@]}"; do
     run "$b.vz" --out "$work/out/$b.vz" -- "$vz" run "$work/$b.qm"
     run "$b.yab" --out "$work/out/$b.yab" -- yabasic "$here/yabasic/$b.yab"
+    run "$b.lua" --out "$work/out/$b.lua" -- lua5.4 "$here/lua/$b.lua"
     run "$b.native" --out "$work/out/$b.native" -- "$work/native/$b"
   done
   run startup.vz --out "$work/out/startup.vz" -- "$vz" --batch
@@ -115,6 +144,11 @@ for ((r = 1; r <= rounds; r++)); do
   run pset.vz --out "$work/out/pset.vz" -- "$vz" run "$work/pset.qm"
   run assign.vz --out "$work/out/assign.vz" -- "$vz" run "$work/assign.qm"
   run plane.vz --out "$work/out/plane.vz" -- "$vz" run "$work/plane.qm"
+  for lines in "${goto_lengths[@]}"; do
+    for kind in run load; do
+      run "gotos$lines.$kind.vz" --out "$work/out/gotos$lines.$kind.vz" -- "$vz" run "$work/gotos$lines.$kind.qm"
+    done
+  done
   printf '.' >&2
 done
 echo >&2
@@ -130,10 +164,10 @@ expect() { # FILE EXPECTED-TEXT: the file must hold exactly that text
 }
 declare -A want=([arith]=9000 [gosub]=3392 [sieve]=1899)
 for b in arith gosub sieve; do
-  for impl in vz yab native; do expect "$work/out/$b.$impl" "${want[$b]}"; done
+  for impl in vz yab lua native; do expect "$work/out/$b.$impl" "${want[$b]}"; done
 done
 seq 1 20000 | sed 's/^/line /' >"$work/print.expected"
-for impl in vz yab native; do
+for impl in vz yab lua native; do
   cmp -s "$work/out/print.$impl" "$work/print.expected" ||
     problems+=("print.$impl: output differs from 'line 1' .. 'line 20000'")
 done
@@ -141,6 +175,11 @@ expect "$work/out/startup.vz" $'VoroveZE Ver 0.01\nOK'
 expect "$work/out/pset.vz" "0 255"
 expect "$work/out/assign.vz" "448"
 expect "$work/out/plane.vz" "255"
+for lines in "${goto_lengths[@]}"; do
+  for kind in run load; do
+    expect "$work/out/gotos$lines.$kind.vz" "${goto_result[$lines.$kind]}"
+  done
+done
 cmp -s "$work/files/fill.qm" "$work/files/copy.qm" ||
   problems+=("load/save: the saved file differs from the loaded one")
 if grep -q 'Error\|memory' "$work/out/loadsave.vz"; then
@@ -155,6 +194,7 @@ met() { if awk "BEGIN { exit !($1) }"; then echo yes; else echo NO; fi; }
 ms() { awk -v s="$1" 'BEGIN { printf "%.1f ms", s * 1000 }'; }
 calc() { awk "BEGIN { printf \"%.${2:-6}f\", $1 }"; }
 row() { printf '%-13s %10s %10s %10s %9s  %-28s %s\n' "$@" | sed 's/ *$//'; }
+row4() { printf '%-13s %10s %10s %9s  %-34s %s\n' "$@" | sed 's/ *$//'; }
 
 table() {
   printf '\nwhole-process medians of %d rounds\n\n' "$rounds"
@@ -198,7 +238,38 @@ table() {
   printf '  so that the loop outweighs the noise of process start-up); the assignment loop is the\n'
   printf '  same program with P=X+Y in place of pset X,Y. The plane alone took %s.\n' "$(ms "$g")"
 }
+# The targets of future work: reported, never deciding the exit status.
+future() {
+  printf '\ntargets of future work (reported only: they do not set the exit status)\n\n'
+  row4 benchmark voroveZE Lua ratio target met
+  row4 ------------- ---------- ---------- --------- ---------------------------------- ---
+  declare -A target=([arith]=2 [gosub]=2 [sieve]=2 [print]=3)
+  local b v u q lines t per
+  for b in "${benchmarks[@]}"; do
+    v=$(median "$work/times/$b.vz")
+    u=$(median "$work/times/$b.lua")
+    q=$(calc "$u / $v" 2)
+    row4 "$b" "$(ms "$v")" "$(ms "$u")" "${q}x" "Lua/voroveZE >= ${target[$b]}x" "$(met "$q >= ${target[$b]}")"
+  done
+  # A goto's time is the run less the load-only run, over the gotos between.
+  declare -A per
+  for lines in "${goto_lengths[@]}"; do
+    t=$(calc "$(median "$work/times/gotos$lines.run.vz") - $(median "$work/times/gotos$lines.load.vz")" 9)
+    per[$lines]=$(calc "$t / (${goto_count[$lines.run]} - ${goto_count[$lines.load]}) * 1e9" 2)
+  done
+  q=$(calc "${per[2000]} / ${per[20]}" 2)
+  row4 'gotos 2,000' "${per[2000]} ns" - "${q}x" "gotos 2,000-line / 20-line <= 1.5x" "$(met "$q <= 1.5")"
+  row4 'gotos 20' "${per[20]} ns"
+  printf '\n'
+  printf 'Lua: the same programs written with local variables (bench/lua), run by lua5.4.\n'
+  printf 'gotos: the time of one goto in a 2,000-line program whose jumps land all over it\n'
+  printf '  (%s gotos) and in a 20-line one (%s gotos), each the run less the run of the\n' \
+    "${goto_count[2000.run]}" "${goto_count[20.run]}"
+  printf '  same program that only loads and ends (%s and %s).\n' \
+    "$(ms "$(median "$work/times/gotos2000.load.vz")")" "$(ms "$(median "$work/times/gotos20.load.vz")")"
+}
 table | tee "$work/table"
+future
 
 status=0
 grep -q ' NO$' "$work/table" && status=3

@@ -12,7 +12,7 @@ packages=(g++ cmake ninja-build pkg-config libgtest-dev qt6-base-dev fonts-ipafo
 packages+=(scdoc dpkg-dev file man-db lintian desktop-file-utils shared-mime-info)
 for option in "$@"; do
   case "$option" in
-    --bench) packages+=(yabasic) ;;
+    --bench) packages+=(yabasic lua5.4) ;;
     # The fuzz targets: clang, its libFuzzer and sanitizer runtimes, and the
     # symbolizer that turns their reports into source lines; python3 writes the seeds.
     --fuzz) packages+=(clang libclang-rt-dev llvm python3) ;;
