@@ -55,7 +55,8 @@ template <class T>
 class CellArray {
 public:
   CellArray() {
-    for (int row = 0; row < kMaxScreenSize; ++row) rowMap_[static_cast<std::size_t>(row)] = static_cast<std::uint8_t>(row);
+    for (int row = 0; row < kMaxScreenSize; ++row)
+      rowMap_[static_cast<std::size_t>(row)] = static_cast<std::uint8_t>(row);
   }
 
   T& operator[](std::size_t index) { return cells_[Stored(index)]; }
@@ -63,7 +64,9 @@ public:
 
   // The cell of a screen row, looked up once for a whole row.
   int StoredRow(int row) const { return rowMap_[static_cast<std::size_t>(row)]; }
-  T& AtStored(int storedRow, int column) { return cells_[static_cast<std::size_t>(storedRow + kMaxScreenSize * column)]; }
+  T& AtStored(int storedRow, int column) {
+    return cells_[static_cast<std::size_t>(storedRow + kMaxScreenSize * column)];
+  }
 
   // Screen rows top+1..bottom move up by one and the former top row's storage
   // becomes row bottom, its cells unchanged. Written for a reader on another

@@ -329,12 +329,9 @@ TEST(ScreenScrollTest, CellsAndMarksMoveWithTheirRows) {
     Region first, second;
   };
   const Case cases[] = {
-      {"whole screen", 20, 20, {0, 20, 45}, {0, 20, 3}},
-      {"largest screen", 40, 40, {0, 40, 97}, {0, 40, 1}},
-      {"below a plane", 30, 25, {8, 17, 61}, {0, 25, 13}},
-      {"band in the middle", 20, 20, {3, 5, 23}, {1, 12, 17}},
-      {"one row", 16, 16, {10, 1, 9}, {9, 3, 5}},
-      {"region grows upward", 24, 30, {20, 10, 33}, {5, 25, 29}},
+      {"whole screen", 20, 20, {0, 20, 45}, {0, 20, 3}},   {"largest screen", 40, 40, {0, 40, 97}, {0, 40, 1}},
+      {"below a plane", 30, 25, {8, 17, 61}, {0, 25, 13}}, {"band in the middle", 20, 20, {3, 5, 23}, {1, 12, 17}},
+      {"one row", 16, 16, {10, 1, 9}, {9, 3, 5}},          {"region grows upward", 24, 30, {20, 10, 33}, {5, 25, 29}},
   };
 
   for (const Case& c : cases) {
