@@ -37,7 +37,14 @@ void Screen::WriteCell(int column, int row, char16_t ch, bool protect) {
 
 void Screen::ClearRow(int row) {
   if (row < 0 || row >= kMaxScreenSize) return;
-  for (int column = 0; column < columns; ++column) BlankCell(column, row);
+  const auto blank = [&](auto& cells, auto value) {
+    const int stored = cells.StoredRow(row);
+    for (int column = 0; column < columns; ++column) StoreShared(cells.AtStored(stored, column), value);
+  };
+  blank(cellChar, u' ');
+  blank(cellForeground, foreground);
+  blank(cellBackground, background);
+  blank(cellProtected, std::uint32_t{0});
   StoreShared(rowContinues[row], std::uint8_t{0});
 }
 
@@ -160,19 +167,12 @@ void Screen::SetSize(int columnCount, int rowCount) {
 void Screen::ScrollUp() {
   const int top = regionTop;
   const int bottom = regionTop + regionRows - 1;
-  // Cells are stored column by column, so the rows of the region are one run per
-  // column in each cell array.
-  const int moved = bottom - top;
-  auto shiftColumns = [&](auto& cells) {
-    for (int column = 0; column < columns; ++column) {
-      auto* first = cells.data() + CellIndex(column, top);
-      for (int i = 0; i < moved; ++i) StoreShared(first[i], first[i + 1]);
-    }
-  };
-  shiftColumns(cellChar);
-  shiftColumns(cellForeground);
-  shiftColumns(cellBackground);
-  shiftColumns(cellProtected);
+  // The region's stored rows turn up by one; the one that held the top row
+  // comes out at the bottom and is blanked. No cell moves.
+  cellChar.TurnUp(top, bottom);
+  cellForeground.TurnUp(top, bottom);
+  cellBackground.TurnUp(top, bottom);
+  cellProtected.TurnUp(top, bottom);
   for (int row = top; row < bottom; ++row) StoreShared(rowContinues[row], rowContinues[row + 1]);
   ClearRow(bottom);
   // The blink cell's pixels have just moved up with the region. Once above the

@@ -8,12 +8,17 @@
 // regionTop + regionRows <= rows (callers validate what they pass in). The cursor
 // may stand outside the console region.
 //
-// Cells are stored column by column: the cell at (row, column) is element
+// Cells are addressed column by column: the cell at (row, column) is element
 // row + kMaxScreenSize * column of each cell array, whatever the screen size.
+// Behind that address each array's row map names the stored row that holds each
+// screen row, so that a scroll of the console region turns the maps over the
+// region's rows and blanks one row instead of moving every cell. While a scroll
+// rewrites the maps a painter may see a torn frame (two rows alike for a
+// moment), which the scroll's repaint of the region mends.
 //
 // Sharing: the interpreter thread writes the model while a face's UI thread
 // paints it. Every field that a painter reads (the four cell arrays, the row
-// continuation marks, the screen size, the cursor, the colours and the blink
+// maps behind them, the row continuation marks, the screen size, the cursor, the colours and the blink
 // cell) is written by the model's operations with StoreShared, and a thread other
 // than the writer reads it with LoadShared. Both are relaxed atomic accesses: a
 // painter sees every single value either as it was or as it is now, never torn,
@@ -26,6 +31,7 @@
 
 #include <array>
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <string_view>
 
@@ -39,6 +45,53 @@ inline constexpr int kCellCount = kMaxScreenSize * kMaxScreenSize;
 
 inline constexpr Colour kBlack = 0x000000;
 inline constexpr Colour kWhite = 0xFFFFFF;
+
+// One field of every cell, addressed by Screen::CellIndex and stored through a
+// row map: the stored row that holds each screen row, a permutation of
+// 0..kMaxScreenSize-1. The four cell arrays of a screen turn their maps alike,
+// so at rest they always agree. Element access gives the stored value itself,
+// so that Screen::StoreShared and Screen::LoadShared apply to it as to any field.
+template <class T>
+class CellArray {
+public:
+  CellArray() {
+    for (int row = 0; row < kMaxScreenSize; ++row)
+      rowMap_[static_cast<std::size_t>(row)] = static_cast<std::uint8_t>(row);
+  }
+
+  T& operator[](std::size_t index) { return cells_[Stored(index)]; }
+  const T& operator[](std::size_t index) const { return cells_[Stored(index)]; }
+
+  // The cell of a screen row, looked up once for a whole row.
+  int StoredRow(int row) const { return rowMap_[static_cast<std::size_t>(row)]; }
+  T& AtStored(int storedRow, int column) {
+    return cells_[static_cast<std::size_t>(storedRow + kMaxScreenSize * column)];
+  }
+
+  // Screen rows top+1..bottom move up by one and the former top row's storage
+  // becomes row bottom, its cells unchanged. Written for a reader on another
+  // thread: every map entry is stored atomically; while this runs, a reader may
+  // see two rows share a stored row.
+  void TurnUp(int top, int bottom) {
+    const std::uint8_t leaving = rowMap_[static_cast<std::size_t>(top)];
+    for (int row = top; row < bottom; ++row) StoreMap(row, rowMap_[static_cast<std::size_t>(row + 1)]);
+    StoreMap(bottom, leaving);
+  }
+
+private:
+  void StoreMap(int row, std::uint8_t stored) {
+    std::atomic_ref<std::uint8_t>(rowMap_[static_cast<std::size_t>(row)]).store(stored, std::memory_order_relaxed);
+  }
+  std::size_t Stored(std::size_t index) const {
+    const std::size_t row = index % kMaxScreenSize;
+    const std::uint8_t stored =
+        std::atomic_ref<std::uint8_t>(const_cast<std::uint8_t&>(rowMap_[row])).load(std::memory_order_relaxed);
+    return index - row + stored;
+  }
+
+  std::array<std::uint8_t, kMaxScreenSize> rowMap_;
+  std::array<T, kCellCount> cells_{};
+};
 
 class Screen {
 public:
@@ -110,10 +163,10 @@ public:
   int regionRows = 20;
   std::int16_t cursorRow = 0;
   std::int16_t cursorColumn = 0;
-  std::array<char16_t, kCellCount> cellChar{};
-  std::array<Colour, kCellCount> cellForeground{};
-  std::array<Colour, kCellCount> cellBackground{};
-  std::array<std::uint32_t, kCellCount> cellProtected{};
+  CellArray<char16_t> cellChar;
+  CellArray<Colour> cellForeground;
+  CellArray<Colour> cellBackground;
+  CellArray<std::uint32_t> cellProtected;
   std::array<std::uint8_t, kMaxScreenSize> rowContinues{};
   Colour foreground = kBlack;
   Colour background = kWhite;

@@ -4,8 +4,10 @@
 
 #include <atomic>
 #include <climits>
+#include <cstdint>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "tests/support/fakes.h"
 
@@ -298,6 +300,100 @@ TEST_F(ScreenTest, BlinkRowStaysAtMinusOneHoweverOftenTheRegionScrolls) {
     screen.blinkRow = c.start;
     for (int i = 0; i < c.scrolls; ++i) screen.ScrollUp();
     EXPECT_EQ(screen.blinkRow, c.expected) << c.start << " after " << c.scrolls;
+  }
+}
+
+// Scrolls compared cell by cell, all four fields and the continuation marks,
+// with a plain model in which a scroll moves every row of the region up by one
+// and blanks its last row in the colours of the moment. Each case scrolls one
+// region many times, then another region over the same rows, so rows whose
+// storage an earlier scroll has moved are scrolled again; a copy of the screen
+// must show the same cells.
+TEST(ScreenScrollTest, CellsAndMarksMoveWithTheirRows) {
+  struct Cell {
+    char16_t ch;
+    Colour fg, bg;
+    std::uint32_t protect;
+    bool operator==(const Cell&) const = default;
+  };
+  struct Model {
+    std::vector<std::vector<Cell>> cells; // [row][column]
+    std::vector<std::uint8_t> continues;
+  };
+  struct Region {
+    int top, count, scrolls;
+  };
+  struct Case {
+    const char* name;
+    int columns, rows;
+    Region first, second;
+  };
+  const Case cases[] = {
+      {"whole screen", 20, 20, {0, 20, 45}, {0, 20, 3}},   {"largest screen", 40, 40, {0, 40, 97}, {0, 40, 1}},
+      {"below a plane", 30, 25, {8, 17, 61}, {0, 25, 13}}, {"band in the middle", 20, 20, {3, 5, 23}, {1, 12, 17}},
+      {"one row", 16, 16, {10, 1, 9}, {9, 3, 5}},          {"region grows upward", 24, 30, {20, 10, 33}, {5, 25, 29}},
+  };
+
+  for (const Case& c : cases) {
+    NullSurface nowhere;
+    Screen screen{nowhere};
+    screen.SetSize(c.columns, c.rows);
+    Model model{std::vector<std::vector<Cell>>(kMaxScreenSize, std::vector<Cell>(kMaxScreenSize)),
+                std::vector<std::uint8_t>(kMaxScreenSize)};
+    int stamp = 0;
+    // Fills a row with cells that tell apart row, column and moment.
+    const auto fillRow = [&](int row) {
+      ++stamp;
+      screen.SetForegroundColour(static_cast<std::uint8_t>(stamp), static_cast<std::uint8_t>(row), 1);
+      screen.SetBackgroundColour(2, static_cast<std::uint8_t>(stamp), static_cast<std::uint8_t>(row));
+      for (int column = 0; column < c.columns; ++column) {
+        const char16_t ch = static_cast<char16_t>(0x4E00 + stamp * 64 + column);
+        const bool protect = (stamp + column) % 3 == 0;
+        screen.WriteCell(column, row, ch, protect);
+        model.cells[row][column] = Cell{ch, screen.foreground, screen.background, protect ? 1u : 0u};
+      }
+      screen.rowContinues[row] = static_cast<std::uint8_t>(stamp % 2);
+      model.continues[row] = static_cast<std::uint8_t>(stamp % 2);
+    };
+    const auto scrollModel = [&](int top, int count) {
+      for (int row = top; row + 1 < top + count; ++row) {
+        model.cells[row] = model.cells[row + 1];
+        model.continues[row] = model.continues[row + 1];
+      }
+      for (int column = 0; column < c.columns; ++column) {
+        model.cells[top + count - 1][column] = Cell{u' ', screen.foreground, screen.background, 0};
+      }
+      model.continues[top + count - 1] = 0;
+    };
+    const auto matches = [&](const Screen& shown, const std::string& when) {
+      for (int row = 0; row < c.rows; ++row) {
+        ASSERT_EQ(shown.rowContinues[row], model.continues[row]) << c.name << ", " << when << ", row " << row;
+        for (int column = 0; column < c.columns; ++column) {
+          const int index = Screen::CellIndex(column, row);
+          const Cell cell{shown.cellChar[index], shown.cellForeground[index], shown.cellBackground[index],
+                          shown.cellProtected[index]};
+          ASSERT_EQ(cell, model.cells[row][column]) << c.name << ", " << when << ", cell " << column << "," << row;
+        }
+      }
+    };
+
+    for (int row = 0; row < c.rows; ++row) fillRow(row);
+    int done = 0;
+    for (const Region& region : {c.first, c.second}) {
+      screen.SetRegion(region.top, region.count);
+      for (int i = 0; i < region.scrolls; ++i) {
+        screen.ScrollUp();
+        scrollModel(region.top, region.count);
+        const std::string when = "after scroll " + std::to_string(++done);
+        matches(screen, when);
+        if (::testing::Test::HasFatalFailure()) return; // one report per fault
+        // New text on the freed row, as printing puts it there.
+        if (i % 2 == 0) fillRow(region.top + region.count - 1);
+      }
+    }
+    matches(screen, "at the end");
+    const Screen copy = screen;
+    matches(copy, "in a copy");
   }
 }
 
