@@ -59,7 +59,7 @@
 #include <string>
 #include <vector>
 
-extern char** environ;
+#include "tests/support/child_run.h"
 
 namespace {
 
@@ -235,111 +235,12 @@ std::vector<LanguageCase> ReadLanguageFile(const fs::path& path) {
 
 // --- running a case ------------------------------------------------------------
 
-struct RunResult {
-  std::string output;
-  std::string errors;
-  int status = -1;
-  std::string failure; // the run itself went wrong (hang, signal, spawn)
-};
+using vz::testing::RunResult;
 
-// The environment without a display, so that the program stays headless.
-std::vector<char*> ChildEnvironment() {
-  std::vector<char*> env;
-  for (char** e = environ; *e != nullptr; ++e) {
-    if (std::strncmp(*e, "DISPLAY=", 8) == 0 || std::strncmp(*e, "WAYLAND_DISPLAY=", 16) == 0) continue;
-    env.push_back(*e);
-  }
-  env.push_back(nullptr);
-  return env;
-}
-
-// Runs `voroveze run FILE` in the folder, feeding it `input` and collecting both
-// output streams until it ends or the time is up.
+// Runs `voroveze run FILE` in the folder, feeding it `input`.
 RunResult RunProgram(const std::string& binary, const fs::path& folder, const std::string& file,
                      const std::string& input) {
-  RunResult result;
-  int in[2], out[2], err[2];
-  if (pipe2(in, O_CLOEXEC) != 0 || pipe2(out, O_CLOEXEC) != 0 || pipe2(err, O_CLOEXEC) != 0) {
-    result.failure = "cannot make pipes";
-    return result;
-  }
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_adddup2(&actions, in[0], 0);
-  posix_spawn_file_actions_adddup2(&actions, out[1], 1);
-  posix_spawn_file_actions_adddup2(&actions, err[1], 2);
-  posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
-  std::string words[] = {binary, "run", file};
-  char* argv[] = {words[0].data(), words[1].data(), words[2].data(), nullptr};
-  std::vector<char*> env = ChildEnvironment();
-  pid_t pid = 0;
-  const int spawned = posix_spawn(&pid, binary.c_str(), &actions, nullptr, argv, env.data());
-  posix_spawn_file_actions_destroy(&actions);
-  ::close(in[0]);
-  ::close(out[1]);
-  ::close(err[1]);
-  if (spawned != 0) {
-    for (int fd : {in[1], out[0], err[0]}) ::close(fd);
-    result.failure = "cannot start " + binary + ": " + std::strerror(spawned);
-    return result;
-  }
-  fcntl(in[1], F_SETFL, O_NONBLOCK);
-  int inFd = in[1], outFd = out[0], errFd = err[0];
-  std::size_t written = 0;
-  if (input.empty()) {
-    ::close(inFd);
-    inFd = -1;
-  }
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(kTimeoutSeconds);
-  bool hung = false;
-  while (outFd >= 0 || errFd >= 0) {
-    const auto left =
-        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now()).count();
-    if (left <= 0) {
-      hung = true;
-      break;
-    }
-    std::vector<pollfd> fds;
-    if (inFd >= 0) fds.push_back({inFd, POLLOUT, 0});
-    if (outFd >= 0) fds.push_back({outFd, POLLIN, 0});
-    if (errFd >= 0) fds.push_back({errFd, POLLIN, 0});
-    if (poll(fds.data(), fds.size(), static_cast<int>(left)) < 0 && errno != EINTR) break;
-    for (const pollfd& p : fds) {
-      if (p.revents == 0) continue;
-      if (p.fd == inFd) {
-        const ssize_t n = ::write(inFd, input.data() + written, input.size() - written);
-        if (n > 0) written += static_cast<std::size_t>(n);
-        if ((n < 0 && errno != EAGAIN) || written == input.size()) {
-          ::close(inFd);
-          inFd = -1;
-        }
-        continue;
-      }
-      char buffer[65536];
-      const ssize_t n = ::read(p.fd, buffer, sizeof buffer);
-      if (n > 0) {
-        (p.fd == outFd ? result.output : result.errors).append(buffer, static_cast<std::size_t>(n));
-      } else if (n == 0 || errno != EAGAIN) {
-        ::close(p.fd);
-        (p.fd == outFd ? outFd : errFd) = -1;
-      }
-    }
-  }
-  for (int fd : {inFd, outFd, errFd}) {
-    if (fd >= 0) ::close(fd);
-  }
-  if (hung) {
-    ::kill(pid, SIGKILL);
-    result.failure = "no end within " + std::to_string(kTimeoutSeconds) + " s (killed)";
-  }
-  int wstatus = 0;
-  while (waitpid(pid, &wstatus, 0) < 0 && errno == EINTR) {}
-  if (WIFEXITED(wstatus)) {
-    result.status = WEXITSTATUS(wstatus);
-  } else if (WIFSIGNALED(wstatus) && result.failure.empty()) {
-    result.failure = "ended by signal " + std::to_string(WTERMSIG(wstatus));
-  }
-  return result;
+  return vz::testing::RunChild({{binary, "run", file}, folder, input, false, kTimeoutSeconds});
 }
 
 // --- reporting -------------------------------------------------------------------
@@ -437,12 +338,6 @@ private:
   LanguageCase case_;
 };
 
-std::string TestName(const std::string& text) {
-  std::string name;
-  for (char c : text) name.push_back(std::isalnum(static_cast<unsigned char>(c)) ? c : '_');
-  return name.empty() ? "_" : name;
-}
-
 } // namespace
 
 int main(int argc, char** argv) {
@@ -460,10 +355,10 @@ int main(int argc, char** argv) {
   }
   std::sort(files.begin(), files.end());
   for (const fs::path& file : files) {
-    const std::string suite = TestName(file.stem().string());
+    const std::string suite = vz::testing::TestNameOf(file.stem().string());
     std::map<std::string, int> seen;
     for (LanguageCase& c : ReadLanguageFile(file)) {
-      std::string name = TestName(c.name);
+      std::string name = vz::testing::TestNameOf(c.name);
       if (const int run = ++seen[name]; run > 1) {
         name += "_run";
         name += std::to_string(run);

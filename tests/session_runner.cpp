@@ -61,8 +61,7 @@
 #include <vector>
 
 #include "headless/utf8.h"
-
-extern char** environ;
+#include "tests/support/child_run.h"
 
 namespace {
 
@@ -316,12 +315,7 @@ std::vector<SessionCase> ReadSessionFile(const fs::path& path) {
 
 // --- running a case ---------------------------------------------------------------
 
-struct RunResult {
-  std::string output;
-  std::string errors;
-  int status = -1;
-  std::string failure; // the run itself went wrong (hang, signal, spawn)
-};
+using vz::testing::RunResult;
 
 bool WriteBytes(const fs::path& path, const std::string& bytes) {
   fs::create_directories(path.parent_path());
@@ -335,142 +329,10 @@ std::string ReadBytes(const fs::path& path) {
   return std::string(std::istreambuf_iterator<char>(stream), {});
 }
 
-// A terminal for standard input: fds[0] the program's side, fds[1] the runner's.
-bool OpenTerminal(int fds[2]) {
-  const int master = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
-  if (master < 0) return false;
-  if (grantpt(master) != 0 || unlockpt(master) != 0) {
-    ::close(master);
-    return false;
-  }
-  const int slave = ::open(ptsname(master), O_RDWR | O_NOCTTY | O_CLOEXEC);
-  if (slave < 0) {
-    ::close(master);
-    return false;
-  }
-  fds[0] = slave;
-  fds[1] = master;
-  return true;
-}
-
-// The environment without a display, so that the program stays headless.
-std::vector<char*> ChildEnvironment() {
-  std::vector<char*> env;
-  for (char** e = environ; *e != nullptr; ++e) {
-    if (std::strncmp(*e, "DISPLAY=", 8) == 0 || std::strncmp(*e, "WAYLAND_DISPLAY=", 16) == 0) continue;
-    env.push_back(*e);
-  }
-  env.push_back(nullptr);
-  return env;
-}
-
 RunResult RunCase(const std::string& binary, const SessionCase& c, const fs::path& folder) {
-  RunResult result;
-  int in[2], out[2], err[2];
-  const bool madeInput = c.tty ? OpenTerminal(in) : pipe2(in, O_CLOEXEC) == 0;
-  if (!madeInput || pipe2(out, O_CLOEXEC) != 0 || pipe2(err, O_CLOEXEC) != 0) {
-    result.failure = "cannot make pipes";
-    return result;
-  }
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_adddup2(&actions, in[0], 0);
-  posix_spawn_file_actions_adddup2(&actions, out[1], 1);
-  posix_spawn_file_actions_adddup2(&actions, err[1], 2);
-  posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
-  std::vector<std::string> words{binary};
-  words.insert(words.end(), c.args.begin(), c.args.end());
-  std::vector<char*> argv;
-  for (auto& w : words) argv.push_back(w.data());
-  argv.push_back(nullptr);
-  std::vector<char*> env = ChildEnvironment();
-  pid_t pid = 0;
-  const int spawned = posix_spawn(&pid, binary.c_str(), &actions, nullptr, argv.data(), env.data());
-  posix_spawn_file_actions_destroy(&actions);
-  ::close(in[0]);
-  ::close(out[1]);
-  ::close(err[1]);
-  if (spawned != 0) {
-    ::close(in[1]);
-    ::close(out[0]);
-    ::close(err[0]);
-    result.failure = std::string("cannot start ") + binary + ": " + std::strerror(spawned);
-    return result;
-  }
-
-  // A terminal's input ends with its end-of-file character at a line start; what
-  // it echoes is read and dropped, and it stays open until the program is done.
-  std::string input = c.input;
-  int echoFd = -1;
-  if (c.tty) {
-    input += input.empty() || input.back() == '\n' ? "\x04" : "\x04\x04";
-    echoFd = fcntl(in[1], F_DUPFD_CLOEXEC, 0);
-  }
-  fcntl(in[1], F_SETFL, O_NONBLOCK);
-  int inFd = in[1];
-  std::size_t written = 0;
-  if (input.empty()) {
-    ::close(inFd);
-    inFd = -1;
-  }
-  int outFd = out[0], errFd = err[0];
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(c.timeoutSeconds);
-  bool hung = false;
-  while (outFd >= 0 || errFd >= 0) {
-    const auto left =
-        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now()).count();
-    if (left <= 0) {
-      hung = true;
-      break;
-    }
-    std::vector<pollfd> fds;
-    if (inFd >= 0) fds.push_back({inFd, POLLOUT, 0});
-    if (echoFd >= 0) fds.push_back({echoFd, POLLIN, 0});
-    if (outFd >= 0) fds.push_back({outFd, POLLIN, 0});
-    if (errFd >= 0) fds.push_back({errFd, POLLIN, 0});
-    if (poll(fds.data(), fds.size(), static_cast<int>(left)) < 0 && errno != EINTR) break;
-    for (const pollfd& p : fds) {
-      if (p.revents == 0) continue;
-      if (p.fd == inFd) {
-        const ssize_t n = ::write(inFd, input.data() + written, input.size() - written);
-        if (n > 0) written += static_cast<std::size_t>(n);
-        if ((n < 0 && errno != EAGAIN) || written == input.size()) {
-          ::close(inFd);
-          inFd = -1;
-        }
-      } else if (p.fd == echoFd) {
-        char echo[4096];
-        if (::read(echoFd, echo, sizeof echo) <= 0) {
-          ::close(echoFd);
-          echoFd = -1;
-        }
-      } else {
-        char buffer[65536];
-        const ssize_t n = ::read(p.fd, buffer, sizeof buffer);
-        if (n > 0) {
-          (p.fd == outFd ? result.output : result.errors).append(buffer, static_cast<std::size_t>(n));
-        } else if (n == 0 || errno != EAGAIN) {
-          ::close(p.fd);
-          (p.fd == outFd ? outFd : errFd) = -1;
-        }
-      }
-    }
-  }
-  for (int fd : {inFd, outFd, errFd, echoFd}) {
-    if (fd >= 0) ::close(fd);
-  }
-  if (hung) {
-    ::kill(pid, SIGKILL);
-    result.failure = "no end within " + std::to_string(c.timeoutSeconds) + " s (killed)";
-  }
-  int wstatus = 0;
-  while (waitpid(pid, &wstatus, 0) < 0 && errno == EINTR) {}
-  if (WIFEXITED(wstatus)) {
-    result.status = WEXITSTATUS(wstatus);
-  } else if (WIFSIGNALED(wstatus) && result.failure.empty()) {
-    result.failure = "ended by signal " + std::to_string(WTERMSIG(wstatus));
-  }
-  return result;
+  std::vector<std::string> argv{binary};
+  argv.insert(argv.end(), c.args.begin(), c.args.end());
+  return vz::testing::RunChild({argv, folder, c.input, c.tty, c.timeoutSeconds});
 }
 
 // --- reporting ----------------------------------------------------------------------
@@ -593,12 +455,6 @@ private:
   SessionCase case_;
 };
 
-std::string TestName(const std::string& text) {
-  std::string name;
-  for (char c : text) name.push_back(std::isalnum(static_cast<unsigned char>(c)) ? c : '_');
-  return name.empty() ? "_" : name;
-}
-
 } // namespace
 
 int main(int argc, char** argv) {
@@ -616,10 +472,10 @@ int main(int argc, char** argv) {
   }
   std::sort(files.begin(), files.end());
   for (const fs::path& file : files) {
-    const std::string suite = TestName(file.stem().string());
+    const std::string suite = vz::testing::TestNameOf(file.stem().string());
     std::map<std::string, int> seen;
     for (SessionCase& c : ReadSessionFile(file)) {
-      std::string name = TestName(c.name);
+      std::string name = vz::testing::TestNameOf(c.name);
       if (++seen[name] > 1) name += "_" + std::to_string(seen[name]);
       const std::string source = file.string();
       const int line = c.line;
