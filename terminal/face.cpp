@@ -60,7 +60,7 @@ constexpr char16_t kAboutNotice[] = u"A small BASIC with a screen editor.";
 // wake signal is set while the face runs.
 std::atomic<unsigned> pendingSignals{0};
 std::atomic<const WakeSignal*> signalWake{nullptr};
-constexpr std::array<int, 5> kLoopSignals = {SIGWINCH, SIGTERM, SIGHUP, SIGINT, SIGCONT};
+constexpr std::array<int, 6> kLoopSignals = {SIGWINCH, SIGTERM, SIGHUP, SIGINT, SIGCONT, SIGTSTP};
 
 extern "C" void OnLoopSignal(int signal) {
   pendingSignals.fetch_or(1u << signal);
@@ -293,6 +293,14 @@ void Face::HandleSignals() {
     quit_ = true;
     status_ = 1;
     return;
+  }
+  if (signals & (1u << SIGTSTP)) {
+    // A stop asked for from outside: the terminal is given back while stopped.
+    mode_.Suspend();
+    ::kill(::getpid(), SIGSTOP);
+    mode_.Resume();
+    writer_.Invalidate();
+    overlayChanged_ = true;
   }
   if (signals & ((1u << SIGWINCH) | (1u << SIGCONT))) {
     ReadTerminalSize();
