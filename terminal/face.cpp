@@ -140,7 +140,8 @@ public:
         port_(wake_),
         services_(wake_),
         session_(surface_, port_, services_),
-        writer_(DetectColourDepth(options.colours, Environment("COLORTERM"), Environment("TERM"))) {}
+        writer_(DetectColourDepth(options.colours, Environment("COLORTERM"), Environment("TERM"))),
+        glyphs_(DetectGlyphForm(options.glyphs, Environment("TERM"))) {}
 
   int Run();
   const WakeSignal& Wake() const { return wake_; }
@@ -190,6 +191,7 @@ private:
   TerminalServices services_;
   Session session_;
   FrameWriter writer_;
+  GlyphForm glyphs_;
   CellGrid grid_;
   InputDecoder decoder_;
   PasteLines paste_;
@@ -725,7 +727,7 @@ void Face::Render(Clock::time_point now) {
   if (!placement.fits) {
     DrawTooSmall(grid, placement);
   } else {
-    DrawConsole(grid, screen, session_.plane, services_.Landscape());
+    DrawConsole(grid, screen, session_.plane, services_.Landscape(), glyphs_);
     switch (overlay_) {
     case Overlay::None: DrawSoftKeys(grid); break;
     case Overlay::Menu:
@@ -788,6 +790,7 @@ FaceOptions OptionsFromEnvironment() {
   options.colours = Environment("VOROVEZE_TTY_COLOURS");
   options.blink = Environment("VOROVEZE_TTY_BLINK");
   options.keyboard = Environment("VOROVEZE_TTY_KEYBOARD");
+  options.glyphs = Environment("VOROVEZE_TTY_GLYPHS");
   return options;
 }
 

@@ -129,3 +129,29 @@ TEST_F(TerminalConsoleDrawing, BandsAroundTheConsoleAndTheOutlineTurns) {
 
 } // namespace
 } // namespace vz::terminal
+
+namespace vz::terminal {
+namespace {
+
+TEST(TerminalGlyphForm, FromTheEnvironment) {
+  struct Case {
+    const char *forced, *term;
+    GlyphForm expected;
+  } const cases[] = {
+      {"", "xterm-256color", GlyphForm::FullWidth}, {"", "screen", GlyphForm::FullWidth},
+      {"", "linux", GlyphForm::Ascii},              {"", "vt100", GlyphForm::Ascii},
+      {"fullwidth", "linux", GlyphForm::FullWidth}, {"ascii", "xterm", GlyphForm::Ascii},
+  };
+  for (const Case& c : cases) EXPECT_EQ(DetectGlyphForm(c.forced, c.term), c.expected) << c.forced << "/" << c.term;
+}
+
+TEST_F(TerminalConsoleDrawing, AsciiFormShowsPrintableAsciiAsItselfPadded) {
+  screen.Clear();
+  screen.PutText(u"A\\~\u3042");
+  DrawConsole(grid, screen, plane, false, GlyphForm::Ascii);
+  const char32_t shown[] = {U'A', U' ', U'\\', U' ', U'~', U' ', U'\u3042', kWideTail};
+  for (int x = 0; x < 8; ++x) EXPECT_EQ(grid.At(x, 0).ch, shown[x]) << "column " << x;
+}
+
+} // namespace
+} // namespace vz::terminal
