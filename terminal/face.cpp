@@ -456,6 +456,8 @@ void Face::ConsoleKey(const InputEvent& event, Clock::time_point now) {
     RunCommand(MenuCommand::Exit);
     return;
   }
+  if (text == u"\x16") return; // Ctrl+V pastes in the window; here the terminal's own paste does
+
   if (text == u"\x04" && LineUnderCursorEmpty()) { // Ctrl-D at an empty line
     RequestExit();
     return;
