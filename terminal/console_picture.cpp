@@ -94,7 +94,8 @@ void DrawConsole(CellGrid& grid, const Screen& screen, GraphicsPlane& plane, boo
       };
       for (int row = 0; row < firstTextRow; ++row) {
         for (int x = 0; x < 2 * columns; ++x) {
-          grid.Put(at.left + x, at.top + row, TermCell{kUpperHalfBlock, colourAt(x, 2 * row), colourAt(x, 2 * row + 1)});
+          grid.Put(at.left + x, at.top + row,
+                   TermCell{kUpperHalfBlock, colourAt(x, 2 * row), colourAt(x, 2 * row + 1)});
         }
       }
     }

@@ -29,8 +29,8 @@
 #include "terminal/frame_writer.h"
 #include "terminal/input_decoder.h"
 #include "terminal/overlay_picture.h"
-#include "terminal/path_completion.h"
 #include "terminal/paste_lines.h"
+#include "terminal/path_completion.h"
 #include "terminal/prompt_line.h"
 #include "terminal/terminal_mode.h"
 #include "terminal/terminal_port.h"
@@ -45,8 +45,8 @@ using Clock = std::chrono::steady_clock;
 using std::chrono::milliseconds;
 
 constexpr milliseconds kBlinkPeriod{500};
-constexpr milliseconds kFramePeriod{16}; // at most about 60 frames a second
-constexpr milliseconds kEscapeWait{50};  // a lone ESC is the Esc key after this
+constexpr milliseconds kFramePeriod{16};     // at most about 60 frames a second
+constexpr milliseconds kEscapeWait{50};      // a lone ESC is the Esc key after this
 constexpr std::size_t kTypedAheadKeys = 256; // keys kept while no input is requested
 constexpr int kMaxTerminalColumns = 1024;
 constexpr int kMaxTerminalRows = 512;
@@ -339,8 +339,9 @@ void Face::HandleInputRequest(InputKind kind) {
     pendingFileCommand_.reset();
     if (!CommandFitsConsole(session_.screen, text)) {
       keyboard.InjectCommand(kBreakText); // drops the type-ahead
-      ShowMessage(u"The command for this file does not fit the console region, so it was not carried out. "
-                  u"Close the graphics screen (graph 0) or choose a shorter path.");
+      ShowMessage(
+          u"The command for this file does not fit the console region, so it was not carried out. "
+          u"Close the graphics screen (graph 0) or choose a shorter path.");
     }
   }
   NoteProgramState();
@@ -610,9 +611,7 @@ void Face::SubmitPrompt() {
   // A name without an extension is a program file, as the window's dialog names it.
   const auto slash = path.rfind('/');
   const std::string last = slash == std::string::npos ? path : path.substr(slash + 1);
-  if (!last.empty() && last.find('.') == std::string::npos) {
-    path += ".qm";
-  }
+  if (!last.empty() && last.find('.') == std::string::npos) { path += ".qm"; }
   if (::stat(path.c_str(), &status) == 0) {
     if (S_ISDIR(status.st_mode)) {
       ShowMessage(u"This is a folder: " + DecodeUtf8Name(path));
@@ -771,7 +770,7 @@ void Face::Render(Clock::time_point now) {
     case Overlay::About: {
       DrawSoftKeys(grid);
       const std::array<std::u16string_view, 5> lines = {kAboutCaption, u"", kAboutVersion, kAboutNotice,
-                                                         u"            [ OK ]"};
+                                                        u"            [ OK ]"};
       DrawBox(grid, lines);
       break;
     }

@@ -13,7 +13,7 @@ TEST(TerminalConsolePicture, TheConsoleIsCentredAboveTheSoftKeyRow) {
     int left, top;
     bool fits;
   } const cases[] = {
-      {120, 40, 20, 20, 40, 9, true}, {80, 24, 20, 20, 20, 1, true},  {40, 21, 20, 20, 0, 0, true},
+      {120, 40, 20, 20, 40, 9, true}, {80, 24, 20, 20, 20, 1, true}, {40, 21, 20, 20, 0, 0, true},
       {39, 21, 20, 20, 0, 0, false},  {40, 20, 20, 20, 0, 0, false}, {81, 41, 40, 40, 0, 0, true},
       {100, 30, 16, 16, 34, 6, true},
   };
@@ -138,9 +138,12 @@ TEST(TerminalGlyphForm, FromTheEnvironment) {
     const char *forced, *term;
     GlyphForm expected;
   } const cases[] = {
-      {"", "xterm-256color", GlyphForm::FullWidth}, {"", "screen", GlyphForm::FullWidth},
-      {"", "linux", GlyphForm::Ascii},              {"", "vt100", GlyphForm::Ascii},
-      {"fullwidth", "linux", GlyphForm::FullWidth}, {"ascii", "xterm", GlyphForm::Ascii},
+      {"", "xterm-256color", GlyphForm::FullWidth},
+      {"", "screen", GlyphForm::FullWidth},
+      {"", "linux", GlyphForm::Ascii},
+      {"", "vt100", GlyphForm::Ascii},
+      {"fullwidth", "linux", GlyphForm::FullWidth},
+      {"ascii", "xterm", GlyphForm::Ascii},
   };
   for (const Case& c : cases) EXPECT_EQ(DetectGlyphForm(c.forced, c.term), c.expected) << c.forced << "/" << c.term;
 }
