@@ -1,5 +1,6 @@
 #include "terminal/input_decoder.h"
 
+#include <algorithm>
 #include <array>
 #include <string_view>
 
@@ -12,6 +13,9 @@ namespace {
 constexpr std::string_view kPasteEnd = "\x1b[201~";
 // A sequence longer than this is garbage: it is dropped rather than waited for.
 constexpr std::size_t kLongestSequence = 256;
+// The most of one paste that is kept (far more than a program holds); the rest
+// of a larger paste is dropped rather than held in memory.
+constexpr std::size_t kLongestPaste = std::size_t{1} << 20;
 
 void AppendUnits(char32_t cp, std::u16string& text) {
   if (cp >= 0x10000 && cp <= 0x10FFFF) {
@@ -407,7 +411,7 @@ std::size_t InputDecoder::DecodeCsi(std::string_view s, std::vector<InputEvent>&
 std::size_t InputDecoder::TakePaste(std::string_view s, std::vector<InputEvent>& out) {
   const std::size_t end = s.find(kPasteEnd);
   if (end != std::string::npos) {
-    paste_.append(s.substr(0, end));
+    paste_.append(s.substr(0, std::min(end, kLongestPaste - paste_.size())));
     InputEvent event;
     event.type = InputEvent::Type::Paste;
     event.text = DecodeUtf8(paste_);
@@ -425,7 +429,7 @@ std::size_t InputDecoder::TakePaste(std::string_view s, std::vector<InputEvent>&
     }
   }
   const std::size_t taken = s.size() - keep;
-  paste_.append(s.substr(0, taken));
+  paste_.append(s.substr(0, std::min(taken, kLongestPaste - paste_.size())));
   return taken;
 }
 

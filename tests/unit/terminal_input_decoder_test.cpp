@@ -145,6 +145,19 @@ TEST(TerminalInputDecoder, BracketedPasteIsOneEventWithItsText) {
   }
 }
 
+TEST(TerminalInputDecoder, AnEndlessPasteIsCutAndTheKeysAfterItStillCome) {
+  InputDecoder decoder;
+  std::vector<InputEvent> events;
+  decoder.Feed("\x1b[200~", events);
+  const std::string block(1 << 16, 'x');
+  for (int i = 0; i < 40; ++i) decoder.Feed(block, events); // 2.5 MiB
+  decoder.Feed("\x1b[201~a", events);
+  ASSERT_EQ(events.size(), 2u);
+  EXPECT_EQ(events[0].type, Type::Paste);
+  EXPECT_EQ(events[0].text.size(), std::size_t{1} << 20);
+  EXPECT_EQ(events[1], Key('A', u"a"));
+}
+
 TEST(TerminalInputDecoder, GarbageNeverHangsTheDecoder) {
   InputDecoder decoder;
   std::vector<InputEvent> events;
