@@ -318,7 +318,7 @@ void Face::HandleSignals() {
 }
 
 void Face::HandlePortEvents() {
-  if (const std::optional<bool> landscape = services_.TakeOrientation()) overlayChanged_ = true;
+  if (services_.TakeOrientation()) overlayChanged_ = true; // the outline turns at the next frame
   while (const std::optional<PortEvent> event = port_.Take()) {
     switch (event->type) {
     case PortEvent::Type::InputRequest: HandleInputRequest(event->kind); break;
