@@ -4,6 +4,12 @@
 
 namespace vz::terminal {
 
+namespace {
+// What the shadow holds for a cell whose contents on the terminal are not
+// known: a value no cell of a grid can have, so the cell is written.
+constexpr char32_t kUnknownCell = 0xFFFFFFFE;
+} // namespace
+
 std::string FrameWriter::Update(const CellGrid& next) {
   std::string out;
   cursorX_ = cursorY_ = -1;
@@ -11,7 +17,7 @@ std::string FrameWriter::Update(const CellGrid& next) {
   if (!valid_ || shadow_.Width() != next.Width() || shadow_.Height() != next.Height()) {
     out += "\x1b[0m\x1b[2J";
     // A shadow that matches no cell: every cell is written.
-    shadow_ = CellGrid(next.Width(), next.Height(), TermCell{0, 0, 0});
+    shadow_ = CellGrid(next.Width(), next.Height(), TermCell{kUnknownCell, 0, 0});
     valid_ = true;
   }
   for (int y = 0; y < next.Height(); ++y) {
@@ -20,8 +26,8 @@ std::string FrameWriter::Update(const CellGrid& next) {
     for (int x = 0; x < next.Width(); ++x) {
       if (shadow_.At(x, y) == next.At(x, y)) continue;
       const bool tail = shadow_.At(x, y).ch == kWideTail;
-      if (tail && x > 0) shadow_.At(x - 1, y).ch = 0;
-      if (!tail && x + 1 < next.Width() && shadow_.At(x + 1, y).ch == kWideTail) shadow_.At(x + 1, y).ch = 0;
+      if (tail && x > 0) shadow_.At(x - 1, y).ch = kUnknownCell;
+      if (!tail && x + 1 < next.Width() && shadow_.At(x + 1, y).ch == kWideTail) shadow_.At(x + 1, y).ch = kUnknownCell;
     }
     for (int x = 0; x < next.Width(); ++x) {
       const TermCell& cell = next.At(x, y);

@@ -3,9 +3,10 @@
 // every event must carry a key code the key state table holds, Release events
 // no text, and a paste its text only; whatever the decoder keeps waiting is
 // decided by a timeout. The characters typed then fill a small grid of cells,
-// which the frame writer must bring to the terminal in one update: a second
-// update of the same grid writes nothing, and no byte below 0x20 other than
-// ESC (the writer's own sequences) is ever written.
+// which the frame writer must bring to a model terminal exactly, frame after
+// frame (random cells of a second grid overwrite the first); a second update
+// of the same grid writes nothing, and no byte below 0x20 other than ESC (the
+// writer's own sequences) is ever written.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -14,6 +15,7 @@
 
 #include "terminal/frame_writer.h"
 #include "terminal/input_decoder.h"
+#include "tests/support/model_terminal.h"
 
 namespace {
 
@@ -45,6 +47,22 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         x = 0;
         y = (y + 1) % grid.Height();
       }
+    }
+  }
+  // Frame after frame into a model terminal: each frame the cells of the grid
+  // shifted by one more column, so wide glyphs land on halves of earlier ones.
+  {
+    FrameWriter writer(ColourDepth::Direct);
+    vz::testing::ModelTerminal terminal(grid.Width(), grid.Height());
+    CellGrid frame = grid;
+    for (int step = 0; step < 3; ++step) {
+      terminal.Run(writer.Update(frame));
+      Check(terminal.Grid() == vz::testing::AsShown(frame));
+      CellGrid shifted(frame.Width(), frame.Height(), TermCell{U' ', 0, 0xFFFFFF});
+      for (int y = 0; y < frame.Height(); ++y) {
+        for (int x = 0; x + 1 < frame.Width(); ++x) shifted.At(x + 1, y) = frame.At(x, y);
+      }
+      frame = shifted;
     }
   }
   for (const ColourDepth depth : {ColourDepth::Direct, ColourDepth::Palette256, ColourDepth::Basic16}) {
