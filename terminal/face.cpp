@@ -45,9 +45,10 @@ using Clock = std::chrono::steady_clock;
 using std::chrono::milliseconds;
 
 constexpr milliseconds kBlinkPeriod{500};
-constexpr milliseconds kFramePeriod{16};     // at most about 60 frames a second
-constexpr milliseconds kEscapeWait{50};      // a lone ESC is the Esc key after this
-constexpr std::size_t kTypedAheadKeys = 256; // keys kept while no input is requested
+constexpr milliseconds kFramePeriod{16};       // at most about 60 frames a second
+constexpr milliseconds kEscapeWait{50};        // a lone ESC is the Esc key after this
+constexpr milliseconds kSizeCheckPeriod{1000}; // the longest wait before the size is looked at again
+constexpr std::size_t kTypedAheadKeys = 256;   // keys kept while no input is requested
 constexpr int kMaxTerminalColumns = 1024;
 constexpr int kMaxTerminalRows = 512;
 constexpr std::u16string_view kNewText = u"new\r";
@@ -150,7 +151,8 @@ private:
   enum class Overlay { None, Menu, Prompt, Confirm, Message, About };
   enum class Confirmation { Overwrite, Discard };
 
-  void ReadTerminalSize();
+  // Takes the terminal's size; whether it differs from the one in use.
+  bool ReadTerminalSize();
   void HandleSignals();
   void HandlePortEvents();
   void HandleInputRequest(InputKind kind);
@@ -227,15 +229,18 @@ private:
   bool programChanged_ = false;
 };
 
-void Face::ReadTerminalSize() {
+bool Face::ReadTerminalSize() {
   winsize size{};
-  if (::ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_col > 0 && size.ws_row > 0) {
-    // The size is the terminal's word: a larger one than any screen holds is
-    // drawn in its top left part only, so that it cannot make the face take
-    // memory without bound.
-    width_ = std::min<int>(size.ws_col, kMaxTerminalColumns);
-    height_ = std::min<int>(size.ws_row, kMaxTerminalRows);
-  }
+  if (::ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) != 0 || size.ws_col == 0 || size.ws_row == 0) return false;
+  // The size is the terminal's word: a larger one than any screen holds is
+  // drawn in its top left part only, so that it cannot make the face take
+  // memory without bound.
+  const int width = std::min<int>(size.ws_col, kMaxTerminalColumns);
+  const int height = std::min<int>(size.ws_row, kMaxTerminalRows);
+  const bool changed = width != width_ || height != height_;
+  width_ = width;
+  height_ = height;
+  return changed;
 }
 
 int Face::Run() {
@@ -274,6 +279,12 @@ int Face::Run() {
     if (ready < 0 && errno != EINTR) break;
     now = Clock::now();
     if (fds[1].revents & POLLIN) wake_.Drain();
+    // Besides SIGWINCH, the size is looked at on every wake-up (at least once
+    // a second), so a resize whose signal went astray is still seen.
+    if (ReadTerminalSize()) {
+      writer_.Invalidate();
+      overlayChanged_ = true;
+    }
     if (fds[0].revents & (POLLIN | POLLHUP | POLLERR)) ReadInput(now);
   }
   session_.Stop(); // stops the interpreter wherever it is and joins its thread
@@ -289,9 +300,9 @@ int Face::PollTimeout(Clock::time_point now) const {
   if (port_.BlinkRunning() && options_.blink.empty()) consider(nextBlink_);
   if (nextRelease_) consider(*nextRelease_);
   if (decoder_.Waiting()) consider(lastInput_ + kEscapeWait);
-  if (!next) return -1;
+  if (!next) return static_cast<int>(kSizeCheckPeriod.count());
   const auto wait = std::chrono::duration_cast<milliseconds>(*next - now).count();
-  return static_cast<int>(std::clamp<long long>(wait + 1, 0, 60000));
+  return static_cast<int>(std::clamp<long long>(wait + 1, 0, kSizeCheckPeriod.count()));
 }
 
 void Face::HandleSignals() {
