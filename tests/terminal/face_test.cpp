@@ -1,0 +1,590 @@
+// The terminal face end to end: `voroveze --tty` in a pseudo-terminal, its screen
+// read through the terminal emulator. Where a case is about the console's text,
+// the screen expected after each step is the one the headless face shows for the
+// same keys (`--batch --screen` drives the same core and line editor), so the
+// face is checked cell for cell against it; the cases add what the headless face
+// cannot show: colours, the plane's blocks, keys, the menu, resizing, signals and
+// the terminal left behind.
+//
+//   terminal_face_tests VOROVEZE_BINARY [gtest options]
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <sys/wait.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "tests/support/child_run.h"
+#include "tests/support/files.h"
+#include "tests/terminal/pty_terminal.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using vz::terminal::Cell;
+using vz::terminal::Key;
+using vz::terminal::Millis;
+using vz::terminal::Position;
+using vz::terminal::PtyTerminal;
+using vz::terminal::Rgb;
+
+std::string binary;
+
+constexpr int kConsoleSize = 20; // the console at start-up: 20 x 20 cells
+constexpr Rgb kBlack{0, 0, 0};
+constexpr Rgb kWhite{255, 255, 255};
+constexpr Rgb kGray{128, 128, 128};
+
+// Keys in the cases' text: "{up}", "{down}", "{left}", "{right}", "{enter}", "{bs}";
+// everything else is typed as it stands.
+struct Step {
+  std::string text;        // typed characters
+  std::optional<Key> key;  // or one key
+};
+
+std::vector<Step> ParseKeys(const std::string& keys) {
+  static const std::pair<const char*, Key> names[] = {
+      {"{up}", Key::Up}, {"{down}", Key::Down}, {"{left}", Key::Left}, {"{right}", Key::Right}, {"{enter}", Key::Enter},
+      {"{bs}", Key::Backspace}};
+  std::vector<Step> steps;
+  std::size_t at = 0;
+  while (at < keys.size()) {
+    bool named = false;
+    for (const auto& [name, key] : names) {
+      if (keys.compare(at, std::strlen(name), name) == 0) {
+        steps.push_back({"", key});
+        at += std::strlen(name);
+        named = true;
+        break;
+      }
+    }
+    if (named) continue;
+    if (steps.empty() || steps.back().key) steps.push_back({"", std::nullopt});
+    steps.back().text.push_back(keys[at++]);
+  }
+  return steps;
+}
+
+// The same keys as the headless face reads them from standard input.
+std::string BatchInput(const std::string& keys) {
+  std::string input;
+  for (const Step& step : ParseKeys(keys)) {
+    if (!step.key) {
+      input += step.text;
+      continue;
+    }
+    switch (*step.key) {
+    case Key::Up: input += "\x1b[A"; break;
+    case Key::Down: input += "\x1b[B"; break;
+    case Key::Right: input += "\x1b[C"; break;
+    case Key::Left: input += "\x1b[D"; break;
+    case Key::Enter: input += "\n"; break;
+    case Key::Backspace: input += "\b"; break;
+    default: break;
+    }
+  }
+  return input;
+}
+
+// The screen the headless face ends with after these keys: one string per row,
+// trailing blanks removed.
+std::vector<std::string> HeadlessScreen(const std::string& keys) {
+  const vz::testing::TemporaryFolder folder("vz-face-headless");
+  vz::testing::ChildRun run;
+  run.argv = {binary, "--batch", "--screen"};
+  run.folder = folder.Path();
+  run.input = BatchInput(keys);
+  const vz::testing::RunResult result = vz::testing::RunChild(run);
+  EXPECT_TRUE(result.failure.empty()) << result.failure;
+  std::vector<std::string> rows;
+  std::size_t start = 0;
+  while (start < result.output.size()) {
+    const std::size_t end = result.output.find('\n', start);
+    rows.push_back(result.output.substr(start, end - start));
+    if (end == std::string::npos) break;
+    start = end + 1;
+  }
+  return rows;
+}
+
+std::string Joined(const std::vector<std::string>& rows) {
+  std::string text;
+  for (std::size_t i = 0; i < rows.size(); ++i) text += std::to_string(i) + "|" + rows[i] + "\n";
+  return text;
+}
+
+// voroveze --tty in a terminal, with the console found on the screen.
+class Face {
+public:
+  explicit Face(int rows = 24, int columns = 80, std::string colorTerm = "truecolor") {
+    vz::terminal::Launch launch;
+    launch.argv = {binary, "--tty"};
+    launch.folder = folder_.Path();
+    launch.rows = rows;
+    launch.columns = columns;
+    launch.environment = {{"TERM", "xterm-256color"}, {"LANG", "C.UTF-8"}};
+    launch.environment.emplace_back("COLORTERM", colorTerm.empty() ? std::nullopt : std::optional(colorTerm));
+    std::string error;
+    started_ = terminal_.Start(launch, &error);
+    EXPECT_TRUE(started_) << error;
+  }
+
+  PtyTerminal& Terminal() { return terminal_; }
+  const fs::path& Folder() const { return folder_.Path(); }
+
+  // Waits for the banner and takes the console's place from it: console cell
+  // (0, 0) is where the banner starts.
+  bool WaitForConsole(Millis timeout = Millis(10000)) {
+    if (!started_) return false;
+    const bool found = terminal_.WaitUntil([&] { return (origin_ = FindConsoleText("VoroveZE Ver 0.01")).has_value(); },
+                                           timeout);
+    return found && terminal_.WaitUntil([&] { return ConsoleRow(1) == "OK"; }, timeout);
+  }
+  Position Origin() const { return origin_.value_or(Position{}); }
+
+  // The terminal cell that shows the left half of console cell (column, row).
+  Position TerminalCellOf(int column, int row) const { return {Origin().row + row, Origin().column + 2 * column}; }
+
+  // The character of a console cell as shown (full-width forms read as ASCII).
+  std::string ConsoleChar(int column, int row) const {
+    const Position at = TerminalCellOf(column, row);
+    return Folded(terminal_.CellAt(at.row, at.column).text);
+  }
+
+  // A cell's text as the console's character: full-width forms U+FF01..U+FF5E
+  // read as ASCII, U+3000 and an empty cell as a blank.
+  static std::string Folded(const std::string& text) {
+    if (text.empty() || text == "\xe3\x80\x80") return " ";
+    if (text.size() == 3 && static_cast<unsigned char>(text[0]) == 0xEF) {
+      const unsigned code = ((text[0] & 0x0Fu) << 12) | ((text[1] & 0x3Fu) << 6) | (text[2] & 0x3Fu);
+      if (code >= 0xFF01 && code <= 0xFF5E) {
+        const char ascii[2] = {static_cast<char>(code - 0xFF01 + 0x21), 0};
+        return ascii;
+      }
+    }
+    return text;
+  }
+  std::string ConsoleRow(int row) const {
+    std::string text;
+    for (int column = 0; column < kConsoleSize; ++column) text += ConsoleChar(column, row);
+    while (!text.empty() && text.back() == ' ') text.pop_back();
+    return text;
+  }
+  std::vector<std::string> ConsoleRows() const {
+    std::vector<std::string> rows;
+    for (int row = 0; row < kConsoleSize; ++row) rows.push_back(ConsoleRow(row));
+    return rows;
+  }
+  Cell ConsoleCell(int column, int row) const {
+    const Position at = TerminalCellOf(column, row);
+    return terminal_.CellAt(at.row, at.column);
+  }
+
+  // Console text that starts at a terminal cell, one console cell (two terminal
+  // columns) per character, whether the face draws full-width forms or ASCII.
+  std::optional<Position> FindConsoleText(std::string_view text) const {
+    for (int row = 0; row < terminal_.Rows(); ++row) {
+      for (int column = 0; column + 2 * static_cast<int>(text.size()) - 1 <= terminal_.Columns(); ++column) {
+        bool match = true;
+        for (std::size_t i = 0; i < text.size() && match; ++i) {
+          const std::string shown = Folded(terminal_.CellAt(row, column + 2 * static_cast<int>(i)).text);
+          match = shown.size() == 1 && shown[0] == text[i];
+        }
+        if (match) return Position{row, column};
+      }
+    }
+    return std::nullopt;
+  }
+
+  bool WaitForConsoleText(std::string_view text, Millis timeout = Millis(5000)) {
+    return terminal_.WaitUntil([&] { return FindConsoleText(text).has_value(); }, timeout);
+  }
+  // Waits until a console row holds exactly this text.
+  bool WaitForConsoleRow(const std::string& text, Millis timeout = Millis(5000)) {
+    return terminal_.WaitUntil(
+        [&] {
+          const std::vector<std::string> rows = ConsoleRows();
+          return std::find(rows.begin(), rows.end(), text) != rows.end();
+        },
+        timeout);
+  }
+
+  void Type(const std::string& keys) {
+    for (const Step& step : ParseKeys(keys)) {
+      if (step.key) {
+        terminal_.Press(*step.key);
+      } else {
+        terminal_.Send(step.text);
+      }
+    }
+  }
+
+  // Types the keys one line at a time: after each Enter it waits until the
+  // console shows what the headless face shows after the same keys.
+  ::testing::AssertionResult TypeMatchingHeadless(const std::string& keys) {
+    std::string done;
+    std::size_t at = 0;
+    while (at < keys.size()) {
+      std::size_t end = keys.find("{enter}", at);
+      end = end == std::string::npos ? keys.size() : end + 7;
+      const std::string part = keys.substr(at, end - at);
+      at = end;
+      done += part;
+      Type(part);
+      std::vector<std::string> expected = HeadlessScreen(done);
+      expected.resize(kConsoleSize);
+      if (!terminal_.WaitUntil([&] { return ConsoleRows() == expected; })) {
+        return ::testing::AssertionFailure() << "after the keys " << done << "\nexpected (headless):\n"
+                                             << Joined(expected) << "shown:\n" << Joined(ConsoleRows())
+                                             << "terminal:\n" << terminal_.ScreenText();
+      }
+    }
+    return ::testing::AssertionSuccess();
+  }
+
+  // Waits until the blink shows the cursor (the cell inverted) at a console cell.
+  bool WaitForCursorAt(int column, int row, Millis timeout = Millis(3000)) {
+    return terminal_.WaitUntil([&] { return ConsoleCell(column, row).ShownBackground() == kBlack; }, timeout);
+  }
+
+private:
+  vz::testing::TemporaryFolder folder_{"vz-face"};
+  PtyTerminal terminal_;
+  bool started_ = false;
+  std::optional<Position> origin_;
+};
+
+#define START_FACE(face)                                                        \
+  ASSERT_TRUE((face).WaitForConsole()) << (face).Terminal().ScreenText() << "\n" \
+                                       << (face).Terminal().Output().substr(0, 2000)
+
+// --- editing on the screen ------------------------------------------------------
+
+struct EditCase {
+  const char* name;
+  const char* keys;
+  // Rows of the console checked on top of the comparison with the headless face.
+  std::vector<std::pair<int, const char*>> rows;
+};
+
+const EditCase kEditCases[] = {
+    // A listed line corrected where it stands: Up to it, Right to the quote's
+    // inside, an insertion, Enter, then a run shows the changed line.
+    {"listedLineEditedInPlace",
+     "10 print \"ab\"{enter}list{enter}{up}{up}{right}{right}{right}{right}{right}{right}{right}{right}{right}{right}"
+     "x{enter}{down}run{enter}",
+     {{4, "10 print \"xab\""}, {6, "run"}, {7, "xab"}, {8, "OK"}}},
+    // A line that grows past its row takes the row below: "ab" printed there is
+    // lost, and Enter hands in the joined line.
+    {"rowBelowTakenOver",
+     "cls{enter}print \"ab\"{enter}{up}{up}{up}{right}{right}{right}{right}{right}{right}{right}{right}"
+     "cdefghijkl",
+     {{1, "print \"acdefghijklb\""}, {2, ""}, {3, "OK"}}},
+    {"takenOverLineRunsWhole",
+     "cls{enter}print \"ab\"{enter}{up}{up}{up}{right}{right}{right}{right}{right}{right}{right}{right}"
+     "cdefghijkl{enter}",
+     {{3, "acdefghijklb"}, {4, "OK"}}},
+    // Backspace at the start of a row joins it to the row above.
+    {"backspaceJoinsRows", "cls{enter}{down}{down}abc{left}{left}{left}{bs}", {{2, "                   a"}, {3, "bc"}}},
+    {"clsAndLocate", "cls:locate 5,3:print \"at\";:locate 0,7:print \"row7\"{enter}", {{3, "     at"}, {7, "row7"}}},
+};
+
+class EditTest : public ::testing::TestWithParam<EditCase> {};
+
+TEST_P(EditTest, TheConsoleShowsWhatTheCoreHolds) {
+  const EditCase& c = GetParam();
+  Face face;
+  START_FACE(face);
+  ASSERT_TRUE(face.TypeMatchingHeadless(c.keys));
+  for (const auto& [row, text] : c.rows) EXPECT_EQ(face.ConsoleRow(row), text) << "row " << row;
+}
+
+INSTANTIATE_TEST_SUITE_P(Editing, EditTest, ::testing::ValuesIn(kEditCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(Editing, TheCursorStandsWhereTheKeysMovedIt) {
+  Face face;
+  START_FACE(face);
+  ASSERT_TRUE(face.TypeMatchingHeadless("10 print \"ab\"{enter}list{enter}"));
+  face.Type("{up}{up}{right}{right}{right}");
+  EXPECT_TRUE(face.WaitForCursorAt(3, 4)) << face.Terminal().ScreenText();
+}
+
+// A line of 300 units hands in its first 255: the program line stored is the
+// 255 units that end with the closing quote, as the saved file shows.
+TEST(Editing, ALongLineHandsInItsFirst255Units) {
+  Face face;
+  START_FACE(face);
+  const std::string stored = "10 print \"" + std::string(244, 'x') + "\"";
+  ASSERT_EQ(stored.size(), 255u);
+  std::string typed = stored + ":print \"cut\"";
+  typed += std::string(300 - typed.size(), 'y');
+  // The typed line fills rows 2..16; the answer ends in row 14, the cursor is on
+  // row 15, and row 17 is free.
+  ASSERT_TRUE(face.TypeMatchingHeadless(typed + "{enter}{down}{down}save \"long.qm\"{enter}"));
+  const fs::path file = face.Folder() / "long.qm";
+  ASSERT_TRUE(fs::exists(file));
+  // UTF-16LE with its mark; the ASCII units are every other byte.
+  const std::string bytes = vz::testing::ReadBytes(file);
+  std::string text;
+  for (std::size_t i = 2; i + 1 < bytes.size(); i += 2) text.push_back(bytes[i]);
+  EXPECT_EQ(text, stored + "\r\n");
+}
+
+// --- colours and the plane ---------------------------------------------------------
+
+TEST(Colours, TextHasTheConsoleColoursIn24Bit) {
+  Face face;
+  START_FACE(face);
+  face.Type("cls:fcolor 255,0,0:bcolor 0,0,255:print \"r\";:fcolor 0,0,0:bcolor 255,255,255{enter}");
+  ASSERT_TRUE(face.Terminal().WaitUntil([&] { return face.ConsoleChar(0, 0) == "r"; }));
+  const Cell red = face.ConsoleCell(0, 0);
+  EXPECT_EQ(ToString(red.ShownForeground()), ToString(Rgb{255, 0, 0}));
+  EXPECT_EQ(ToString(red.ShownBackground()), ToString(Rgb{0, 0, 255}));
+  const Cell plain = face.ConsoleCell(5, 5);
+  EXPECT_EQ(ToString(plain.ShownBackground()), ToString(kWhite));
+}
+
+TEST(Colours, WithoutDirectColourThePaletteGivesTheExactColoursItHolds) {
+  Face face(24, 80, "");
+  START_FACE(face);
+  face.Type("cls:fcolor 255,0,0:bcolor 0,0,255:print \"r\";:fcolor 0,0,0:bcolor 255,255,255{enter}");
+  ASSERT_TRUE(face.Terminal().WaitUntil([&] { return face.ConsoleChar(0, 0) == "r"; }));
+  const Cell red = face.ConsoleCell(0, 0);
+  EXPECT_EQ(ToString(red.ShownForeground()), ToString(Rgb{255, 0, 0}));
+  EXPECT_EQ(ToString(red.ShownBackground()), ToString(Rgb{0, 0, 255}));
+  EXPECT_EQ(face.Terminal().Output().find("38;2;"), std::string::npos) << "24-bit colour sent to a 256-colour terminal";
+}
+
+// The two colours a terminal cell of the plane shows: its upper and lower pixel.
+std::pair<Rgb, Rgb> Pixels(const Cell& cell) {
+  if (cell.text == "\xe2\x96\x80") return {cell.ShownForeground(), cell.ShownBackground()}; // upper half block
+  if (cell.text == "\xe2\x96\x84") return {cell.ShownBackground(), cell.ShownForeground()}; // lower half block
+  if (cell.text == "\xe2\x96\x88") return {cell.ShownForeground(), cell.ShownForeground()}; // full block
+  return {cell.ShownBackground(), cell.ShownBackground()};
+}
+
+struct PixelCheck {
+  int row, column; // the terminal cell, from console cell (0, 0)
+  Rgb upper, lower;
+};
+
+struct PlaneCase {
+  const char* name;
+  const char* statements;
+  std::vector<PixelCheck> checks;
+};
+
+const Rgb kRed{255, 0, 0}, kBlue{0, 0, 255}, kGreen{0, 255, 0};
+
+const PlaneCase kPlaneCases[] = {
+    // 40 x 10 pixels fill the 20 x 5 cells exactly: one pixel per half cell.
+    {"onePixelPerHalfCell",
+     "graph 5,40,10:fcolor 255,0,0:pset 0,0:fcolor 0,0,255:pset 0,1:fcolor 0,255,0:pset 39,9:fcolor 0,0,0",
+     {{0, 0, kRed, kBlue}, {0, 1, kWhite, kWhite}, {4, 39, kWhite, kGreen}, {4, 38, kWhite, kWhite}}},
+    // 20 x 5 pixels: each pixel is a whole console cell, both its terminal columns.
+    {"onePixelPerCell",
+     "graph 5,20,5:fcolor 255,0,0:pset 3,2:fcolor 0,0,0",
+     {{2, 6, kRed, kRed}, {2, 7, kRed, kRed}, {2, 8, kWhite, kWhite}, {1, 6, kWhite, kWhite}}},
+    // A picture wider than the area shows nothing of itself: all margin.
+    {"tooWideIsAllMargin", "graph 5,1024,10", {{0, 0, kGray, kGray}, {4, 39, kGray, kGray}}},
+    {"backgroundFillsThePicture", "bcolor 0,0,255:graph 3,40,6:bcolor 255,255,255", {{0, 0, kBlue, kBlue}, {2, 39, kBlue, kBlue}}},
+};
+
+class PlaneTest : public ::testing::TestWithParam<PlaneCase> {};
+
+TEST_P(PlaneTest, HalfBlocksShowTheTwoPixelsOfEachTerminalCell) {
+  const PlaneCase& c = GetParam();
+  Face face;
+  START_FACE(face);
+  face.Type(std::string(c.statements) + "{enter}");
+  const Position origin = face.Origin();
+  auto pixelsAt = [&](const PixelCheck& check) {
+    return Pixels(face.Terminal().CellAt(origin.row + check.row, origin.column + check.column));
+  };
+  const bool shown = face.Terminal().WaitUntil([&] {
+    return std::all_of(c.checks.begin(), c.checks.end(), [&](const PixelCheck& check) {
+      return pixelsAt(check) == std::pair(check.upper, check.lower);
+    });
+  });
+  for (const PixelCheck& check : c.checks) {
+    const auto [upper, lower] = pixelsAt(check);
+    EXPECT_EQ(ToString(upper) + "/" + ToString(lower), ToString(check.upper) + "/" + ToString(check.lower))
+        << "terminal cell " << check.row << "," << check.column << " from the console's corner";
+  }
+  EXPECT_TRUE(shown);
+}
+
+INSTANTIATE_TEST_SUITE_P(Plane, PlaneTest, ::testing::ValuesIn(kPlaneCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// --- keys ----------------------------------------------------------------------
+
+TEST(Break, CtrlCStopsAnEndlessLoop) {
+  Face face;
+  START_FACE(face);
+  face.Type("10 print \"go\"{enter}20 goto 20{enter}run{enter}");
+  ASSERT_TRUE(face.WaitForConsoleText("go")) << face.Terminal().ScreenText();
+  face.Terminal().Send("\x03");
+  EXPECT_TRUE(face.WaitForConsoleText("Break in 20")) << face.Terminal().ScreenText();
+  // The console takes lines again.
+  face.Type("print 6*7{enter}");
+  EXPECT_TRUE(face.WaitForConsoleText("42")) << face.Terminal().ScreenText();
+}
+
+struct WaitkeyCase {
+  const char* name;
+  std::string bytes;      // sent as they stand, unless a key is named
+  std::optional<Key> key;
+  int code;
+};
+
+const WaitkeyCase kWaitkeyCases[] = {
+    {"lowerLetter", "a", std::nullopt, 65}, {"upperLetter", "Z", std::nullopt, 90},
+    {"digit", "7", std::nullopt, 55},       {"space", " ", std::nullopt, 32},
+    {"tab", "\t", std::nullopt, 9},         {"enter", "", Key::Enter, 13},
+    {"backspace", "", Key::Backspace, 8},   {"escape", "", Key::Escape, 27},
+    {"left", "", Key::Left, 37},            {"up", "", Key::Up, 38},
+    {"right", "", Key::Right, 39},          {"down", "", Key::Down, 40},
+};
+
+TEST(Waitkey, EachKeyAnswersAtOnceWithItsCode) {
+  Face face;
+  START_FACE(face);
+  face.Type("10 print \"k\";waitkey:goto 10{enter}run{enter}");
+  ASSERT_TRUE(face.WaitForConsoleText("k")) << face.Terminal().ScreenText();
+  for (const WaitkeyCase& c : kWaitkeyCases) {
+    if (c.key) {
+      face.Terminal().Press(*c.key);
+    } else {
+      face.Terminal().Send(c.bytes);
+    }
+    EXPECT_TRUE(face.WaitForConsoleRow("k" + std::to_string(c.code))) << c.name << "\n" << face.Terminal().ScreenText();
+  }
+  face.Terminal().Send("\x03");
+  EXPECT_TRUE(face.WaitForConsoleText("Break in 10")) << face.Terminal().ScreenText();
+}
+
+// --- the menu ------------------------------------------------------------------
+
+TEST(Menu, SaveAsWritesTheProgramToTheNamedFile) {
+  Face face;
+  START_FACE(face);
+  face.Type("10 print \"saved\"{enter}");
+  ASSERT_TRUE(face.WaitForConsoleText("10 print \"saved\""));
+  face.Terminal().Press(Key::F10);
+  ASSERT_TRUE(face.Terminal().WaitForText("Save As")) << face.Terminal().ScreenText();
+  // The menu's entries in order; Save As is the fifth.
+  for (int i = 0; i < 4; ++i) face.Terminal().Press(Key::Down);
+  face.Terminal().Press(Key::Enter);
+  ASSERT_TRUE(face.Terminal().WaitForQuiet());
+  face.Terminal().Send("menu.qm");
+  face.Terminal().Press(Key::Enter);
+  const fs::path file = face.Folder() / "menu.qm";
+  ASSERT_TRUE(face.Terminal().WaitUntil([&] { return fs::exists(file) && fs::file_size(file) > 0; }))
+      << face.Terminal().ScreenText();
+  ASSERT_TRUE(face.WaitForConsoleText("OK"));
+  const std::string bytes = vz::testing::ReadBytes(file);
+  std::string text;
+  for (std::size_t i = 2; i + 1 < bytes.size(); i += 2) text.push_back(bytes[i]);
+  EXPECT_EQ(bytes.substr(0, 2), "\xff\xfe");
+  EXPECT_EQ(text, "10 print \"saved\"\r\n");
+}
+
+// --- resizing --------------------------------------------------------------------
+
+TEST(Resize, TheConsoleIsRedrawnCentredAndATooSmallTerminalSaysWhatItNeeds) {
+  Face face;
+  START_FACE(face);
+  const Position before = face.Origin();
+  PtyTerminal& terminal = face.Terminal();
+
+  terminal.Resize(30, 100);
+  std::optional<Position> after;
+  ASSERT_TRUE(terminal.WaitUntil([&] { return (after = face.FindConsoleText("VoroveZE Ver 0.01")).has_value(); }))
+      << terminal.ScreenText();
+  // Centred: three rows and ten columns more on each side of the console.
+  EXPECT_EQ(*after, (Position{before.row + 3, before.column + 10}));
+
+  terminal.Resize(12, 30);
+  EXPECT_TRUE(terminal.WaitUntil([&] { return !face.FindConsoleText("VoroveZE").has_value() && terminal.ScreenHolds("40"); }))
+      << terminal.ScreenText();
+
+  terminal.Resize(24, 80);
+  std::optional<Position> back;
+  ASSERT_TRUE(terminal.WaitUntil([&] { return (back = face.FindConsoleText("VoroveZE Ver 0.01")).has_value(); }))
+      << terminal.ScreenText();
+  EXPECT_EQ(*back, before);
+  // Still the same session: it takes lines.
+  face.Type("print 6*7{enter}");
+  EXPECT_TRUE(face.WaitForConsoleText("42")) << terminal.ScreenText();
+}
+
+// --- the terminal left behind -------------------------------------------------------
+
+enum class WayOut { Exit, Sigterm, SigtermWhileRunning, Sighup, CtrlD };
+
+struct WayOutCase {
+  const char* name;
+  WayOut way;
+};
+
+const WayOutCase kWayOutCases[] = {
+    {"exitStatement", WayOut::Exit},
+    {"sigterm", WayOut::Sigterm},
+    {"sigtermWhileAProgramRuns", WayOut::SigtermWhileRunning},
+    {"sighup", WayOut::Sighup},
+    {"ctrlDAtAnEmptyLine", WayOut::CtrlD},
+};
+
+class WayOutTest : public ::testing::TestWithParam<WayOutCase> {};
+
+TEST_P(WayOutTest, RestoresTheTerminal) {
+  const WayOutCase& c = GetParam();
+  Face face;
+  START_FACE(face);
+  PtyTerminal& terminal = face.Terminal();
+  // While the face runs, the terminal is raw and on the alternate screen.
+  EXPECT_TRUE(terminal.AltScreen());
+  EXPECT_FALSE(vz::terminal::SettingsDifference(terminal.SettingsBefore(), terminal.SettingsNow()).empty());
+
+  switch (c.way) {
+  case WayOut::Exit: face.Type("exit{enter}"); break;
+  case WayOut::Sigterm: terminal.Signal(SIGTERM); break;
+  case WayOut::SigtermWhileRunning:
+    face.Type("10 print \"go\"{enter}20 goto 20{enter}run{enter}");
+    ASSERT_TRUE(face.WaitForConsoleText("go"));
+    terminal.Signal(SIGTERM);
+    break;
+  case WayOut::Sighup: terminal.Signal(SIGHUP); break;
+  case WayOut::CtrlD: terminal.Send("\x04"); break;
+  }
+  const std::optional<int> status = terminal.WaitExit(Millis(5000));
+  ASSERT_TRUE(status.has_value()) << "voroveze --tty did not end\n" << terminal.ScreenText();
+  if (c.way == WayOut::Exit || c.way == WayOut::CtrlD) {
+    EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << "wait status " << *status;
+  }
+  EXPECT_EQ(vz::terminal::SettingsDifference(terminal.SettingsBefore(), terminal.SettingsNow()), "");
+  EXPECT_FALSE(terminal.AltScreen()) << "the alternate screen was not left";
+  EXPECT_TRUE(terminal.CursorVisible()) << "the cursor was left hidden";
+}
+
+INSTANTIATE_TEST_SUITE_P(WaysOut, WayOutTest, ::testing::ValuesIn(kWayOutCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+} // namespace
+
+int main(int argc, char** argv) {
+  ::testing::InitGoogleTest(&argc, argv);
+  if (argc < 2) {
+    std::fprintf(stderr, "usage: terminal_face_tests VOROVEZE_BINARY [gtest options]\n");
+    return 2;
+  }
+  binary = fs::absolute(argv[1]).string();
+  return RUN_ALL_TESTS();
+}
