@@ -26,12 +26,12 @@
 namespace {
 
 namespace fs = std::filesystem;
-using vz::terminal::Cell;
-using vz::terminal::Key;
-using vz::terminal::Millis;
-using vz::terminal::Position;
-using vz::terminal::PtyTerminal;
-using vz::terminal::Rgb;
+using vz::pty::Cell;
+using vz::pty::Key;
+using vz::pty::Millis;
+using vz::pty::Position;
+using vz::pty::PtyTerminal;
+using vz::pty::Rgb;
 
 std::string binary;
 
@@ -122,7 +122,7 @@ std::string Joined(const std::vector<std::string>& rows) {
 class Face {
 public:
   explicit Face(int rows = 24, int columns = 80, std::string colorTerm = "truecolor") {
-    vz::terminal::Launch launch;
+    vz::pty::Launch launch;
     launch.argv = {binary, "--tty"};
     launch.folder = folder_.Path();
     launch.rows = rows;
@@ -551,7 +551,7 @@ TEST_P(WayOutTest, RestoresTheTerminal) {
   PtyTerminal& terminal = face.Terminal();
   // While the face runs, the terminal is raw and on the alternate screen.
   EXPECT_TRUE(terminal.AltScreen());
-  EXPECT_FALSE(vz::terminal::SettingsDifference(terminal.SettingsBefore(), terminal.SettingsNow()).empty());
+  EXPECT_FALSE(vz::pty::SettingsDifference(terminal.SettingsBefore(), terminal.SettingsNow()).empty());
 
   switch (c.way) {
   case WayOut::Exit: face.Type("exit{enter}"); break;
@@ -569,7 +569,7 @@ TEST_P(WayOutTest, RestoresTheTerminal) {
   if (c.way == WayOut::Exit || c.way == WayOut::CtrlD) {
     EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << "wait status " << *status;
   }
-  EXPECT_EQ(vz::terminal::SettingsDifference(terminal.SettingsBefore(), terminal.SettingsNow()), "");
+  EXPECT_EQ(vz::pty::SettingsDifference(terminal.SettingsBefore(), terminal.SettingsNow()), "");
   EXPECT_FALSE(terminal.AltScreen()) << "the alternate screen was not left";
   EXPECT_TRUE(terminal.CursorVisible()) << "the cursor was left hidden";
 }

@@ -14,18 +14,18 @@
 
 namespace {
 
-using vz::terminal::Key;
-using vz::terminal::Millis;
-using vz::terminal::Position;
-using vz::terminal::PtyTerminal;
-using vz::terminal::Rgb;
+using vz::pty::Key;
+using vz::pty::Millis;
+using vz::pty::Position;
+using vz::pty::PtyTerminal;
+using vz::pty::Rgb;
 
 struct Fixture {
   vz::testing::TemporaryFolder folder{"vz-terminal"};
   PtyTerminal terminal;
 
   // Runs `script` with bash in a 24 x 80 terminal.
-  void Start(const std::string& script, vz::terminal::Launch launch = {}) {
+  void Start(const std::string& script, vz::pty::Launch launch = {}) {
     launch.argv = {"/bin/bash", "-c", script};
     launch.folder = folder.Path();
     if (launch.environment.empty()) launch.environment = {{"TERM", "xterm-256color"}, {"COLORTERM", "truecolor"}};
@@ -45,8 +45,8 @@ struct CellCase {
   Rgb shownForeground, shownBackground;
 };
 
-constexpr Rgb kFg = vz::terminal::kDefaultForeground;
-constexpr Rgb kBg = vz::terminal::kDefaultBackground;
+constexpr Rgb kFg = vz::pty::kDefaultForeground;
+constexpr Rgb kBg = vz::pty::kDefaultBackground;
 
 const CellCase kCellCases[] = {
     {"plain", "ab", 0, 1, "b", 1, kFg, kBg},
@@ -66,7 +66,7 @@ TEST_P(CellTest, ReadsWhatTheProgramDrew) {
   Fixture f;
   f.Start(std::string("printf '") + c.output + "'; printf '\\033[24;1Hdone'; sleep 5");
   ASSERT_TRUE(f.terminal.WaitForText("done")) << f.terminal.ScreenText();
-  const vz::terminal::Cell cell = f.terminal.CellAt(c.row, c.column);
+  const vz::pty::Cell cell = f.terminal.CellAt(c.row, c.column);
   EXPECT_EQ(cell.text, c.text);
   EXPECT_EQ(cell.width, c.width);
   EXPECT_EQ(ToString(cell.ShownForeground()), ToString(c.shownForeground));
@@ -174,7 +174,7 @@ TEST(Input, APasteIsBracketedWhenTheProgramAsks) {
 
 TEST(Launching, TheTestSetsTheTerminalVariablesAndTheFolder) {
   Fixture f;
-  vz::terminal::Launch launch;
+  vz::pty::Launch launch;
   launch.environment = {{"TERM", "xterm-256color"}, {"COLORTERM", std::nullopt}, {"VZ_PROBE", "7"}};
   f.Start("printf '%s|%s|%s|%s|' \"$TERM\" \"${COLORTERM-unset}\" \"$VZ_PROBE\" \"${DISPLAY-nodisplay}\"; sleep 5",
           launch);
@@ -249,7 +249,7 @@ TEST_P(EndTest, SettingsAndScreenAfterTheEndAreRead) {
   ASSERT_TRUE(status.has_value());
   ASSERT_TRUE(WIFEXITED(*status));
   EXPECT_EQ(WEXITSTATUS(*status), c.exitCode);
-  const std::string difference = vz::terminal::SettingsDifference(f.terminal.SettingsBefore(), f.terminal.SettingsNow());
+  const std::string difference = vz::pty::SettingsDifference(f.terminal.SettingsBefore(), f.terminal.SettingsNow());
   EXPECT_EQ(!difference.empty(), c.settingsChanged) << difference;
   EXPECT_EQ(f.terminal.AltScreen(), c.altScreenLeftOn);
 }

@@ -16,7 +16,7 @@
 
 extern char** environ;
 
-namespace vz::terminal {
+namespace vz::pty {
 
 namespace {
 
@@ -421,4 +421,4 @@ std::string SettingsDifference(const termios& before, const termios& after) {
   return difference;
 }
 
-} // namespace vz::terminal
+} // namespace vz::pty

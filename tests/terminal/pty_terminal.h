@@ -25,7 +25,7 @@
 struct VTerm;
 struct VTermScreen;
 
-namespace vz::terminal {
+namespace vz::pty {
 
 struct EmulatorCallbacks;
 using Millis = std::chrono::milliseconds;
@@ -155,4 +155,4 @@ private:
 // control characters VMIN, VTIME, VINTR, VEOF.
 std::string SettingsDifference(const termios& before, const termios& after);
 
-} // namespace vz::terminal
+} // namespace vz::pty
