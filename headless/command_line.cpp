@@ -33,6 +33,11 @@ CommandLine ParseCommandLine(std::span<const char* const> arguments) {
       if (i + 1 >= arguments.size()) return fail(std::string(argument) + " needs a program file");
       line.action = argument == "run" ? CommandLine::Action::Run : CommandLine::Action::List;
       line.file = arguments[++i];
+    } else if (argument == "--tty" || argument == "--line") {
+      if (line.action != CommandLine::Action::Default || line.face != CommandLine::Face::Choose) {
+        return fail(std::string(argument) + " is a mode of its own");
+      }
+      line.face = argument == "--tty" ? CommandLine::Face::Terminal : CommandLine::Face::Line;
     } else if (argument == "--screen") {
       line.screen = true;
     } else if (argument == "--pixels") {
@@ -50,7 +55,7 @@ CommandLine ParseCommandLine(std::span<const char* const> arguments) {
 }
 
 std::string HelpText() {
-  return "usage: voroveze [FILE] [--screen] [--pixels FILE.ppm]\n"
+  return "usage: voroveze [--tty | --line] [FILE] [--screen] [--pixels FILE.ppm]\n"
          "       voroveze --batch [--screen] [--pixels FILE.ppm]\n"
          "       voroveze run FILE [--screen] [--pixels FILE.ppm]\n"
          "       voroveze list FILE\n"
@@ -58,9 +63,15 @@ std::string HelpText() {
          "       voroveze --help | --version\n"
          "\n"
          "Without a mode voroveze opens its window (the voroveze-window program beside it)\n"
-         "when there is a display. Without one it runs a line-mode session on the terminal,\n"
-         "as --batch does; with FILE, the command run \"FILE\" is typed first.\n"
+         "when there is a display. Without one it shows the console full-screen in the\n"
+         "terminal, when standard input and output are both terminals, and otherwise runs\n"
+         "a line-mode session as --batch does; with FILE, the command run \"FILE\" is\n"
+         "typed first.\n"
          "\n"
+         "  --tty            the console full-screen in the terminal, display or not:\n"
+         "                   F10 the menu, Ctrl-C or Pause the break, Ctrl-D at an empty\n"
+         "                   line or the menu's Exit ends it\n"
+         "  --line           the line-mode session on the terminal, display or not\n"
          "  --batch          a console session: standard input is the keyboard (UTF-8,\n"
          "                   LF is Enter, ESC [ A..D the cursor keys, Ctrl-C the cancel\n"
          "                   code), standard output the transcript; ends with status 0\n"

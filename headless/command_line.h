@@ -1,6 +1,9 @@
 // The command line of `voroveze`:
-//   voroveze                      the window, or a line-mode session without a display
+//   voroveze                      the window; without a display, the terminal face on a
+//                                 terminal, else a line-mode session
 //   voroveze FILE                 the same, running FILE first
+//   voroveze --tty [FILE]         the terminal face, display or not
+//   voroveze --line [FILE]        the line-mode session on the terminal
 //   voroveze --batch              a console session on standard input and output
 //   voroveze run FILE             run FILE as a script
 //   voroveze list FILE            print the program of FILE as UTF-8 text
@@ -17,6 +20,10 @@ namespace vz::headless {
 struct CommandLine {
   enum class Action { Default, Batch, Run, List, Screenshot, Help, Version, Error };
   Action action = Action::Default;
+  // Default: which face shows the session (Choose: as the display and the
+  // terminal decide).
+  enum class Face { Choose, Terminal, Line };
+  Face face = Face::Choose;
   std::string file; // Run, List, or Default with a file
   bool screen = false;
   std::string pixels;

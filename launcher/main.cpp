@@ -1,5 +1,6 @@
-// voroveze: the program users start. It runs the headless modes itself and hands
-// the window modes to the voroveze-window program installed beside it.
+// voroveze: the program users start. It runs the headless modes and the terminal
+// face itself and hands the window modes to the voroveze-window program
+// installed beside it.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -21,6 +22,7 @@
 #include "interp/interpreter.h"
 #include "platform/display.h"
 #include "platform/utf8.h"
+#include "terminal/face.h"
 
 namespace {
 
@@ -99,14 +101,40 @@ int StartScreenshot(int argc, char** argv) {
   return 2;
 }
 
+// Whether the terminal face can show the session: both standard input and
+// output are terminals.
+bool OnTerminal() { return ::isatty(STDIN_FILENO) == 1 && ::isatty(STDOUT_FILENO) == 1; }
+
+// The file of FILE as the terminal face types it first; the exit status when
+// the name cannot be typed.
+std::optional<int> PrepareTerminal(const CommandLine& line, vz::terminal::FaceOptions& options) {
+  if (line.file.empty()) return std::nullopt;
+  const std::u16string file = vz::DecodeUtf8Name(line.file);
+  if (vz::BuildFileCommand(vz::FileVerb::Run, file, false).Refused()) {
+    std::fputs("voroveze: this file name cannot be typed into a run command; use voroveze run FILE\n", stderr);
+    return 2;
+  }
+  if (file.size() > kLongestTypedName) return TooLong(kLongestTypedName);
+  options.file = file;
+  return std::nullopt;
+}
+
 // No action named: the window when a display can be reached and the window
-// program is there; else a line-mode session, with FILE typed first as a run
-// command. The exit status when the session must not start.
+// program is there (unless --tty or --line chose); else the terminal face when
+// standard input and output are terminals (or --tty); else a line-mode session,
+// with FILE typed first as a run command. The exit status when the session has
+// run in the terminal face or must not start.
 std::optional<int> PrepareDefault(const CommandLine& line, int argc, char** argv, vz::headless::BatchOptions& options) {
   const bool display = vz::platform::DisplayReachable();
-  if (display) {
+  if (display && line.face == CommandLine::Face::Choose) {
     const std::string window = WindowProgram();
     if (!window.empty()) ExecWindow(window, argc, argv);
+  }
+  if (line.face == CommandLine::Face::Terminal ||
+      (line.face == CommandLine::Face::Choose && OnTerminal() && !line.screen && line.pixels.empty())) {
+    vz::terminal::FaceOptions face = vz::terminal::OptionsFromEnvironment();
+    if (const std::optional<int> status = PrepareTerminal(line, face)) return status;
+    return vz::terminal::RunTerminalFace(face);
   }
   if (!line.file.empty()) {
     // The name is typed inside a quoted run command, read as the first line of
@@ -120,9 +148,11 @@ std::optional<int> PrepareDefault(const CommandLine& line, int argc, char** argv
     if (file.size() > kLongestTypedName) return TooLong(kLongestTypedName);
     options.typedFirst = std::move(command.text);
   }
-  std::fputs(display ? "voroveze: no window program to show the display; running as a line-mode session\n"
-                     : "voroveze: no display; running as a line-mode session\n",
-             stderr);
+  if (line.face == CommandLine::Face::Choose) {
+    std::fputs(display ? "voroveze: no window program to show the display; running as a line-mode session\n"
+                       : "voroveze: no display; running as a line-mode session\n",
+               stderr);
+  }
   return std::nullopt;
 }
 

@@ -15,10 +15,10 @@ build=${1:-}
 # Each folder's layer, from the bottom up. The launcher stands above the faces
 # (it chooses one); the faces share a layer and must not include one another.
 declare -A rank=([platform]=0 [console]=1 [files]=2 [interp]=3 [control]=4
-                 [headless]=5 [shell]=5 [launcher]=6)
+                 [headless]=5 [terminal]=5 [shell]=5 [launcher]=6)
 layers=(platform console files interp control)
 # The faces' libraries: each may need the core and itself, never another face.
-faces=(voroveze_headless vorovezewindow)
+faces=(voroveze_headless voroveze_terminal vorovezewindow)
 breaches=0
 breach() { echo "BREACH: $*"; breaches=$((breaches + 1)); }
 

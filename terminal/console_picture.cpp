@@ -1,0 +1,131 @@
+#include "terminal/console_picture.h"
+
+#include <algorithm>
+#include <string>
+
+#include "console/glyph.h"
+
+namespace vz::terminal {
+
+namespace {
+
+// The window's cell of the handheld's font, in its pixels: a console cell is
+// two terminal columns, so a terminal column stands for half of its width.
+constexpr int kWindowCellWidth = 12;
+constexpr int kWindowCellHeight = 16;
+// The handheld's client area in its pixels, portrait.
+constexpr int kClientWidth = 480;
+constexpr int kClientHeight = 536;
+
+bool ShowsNothing(char16_t glyph) {
+  return glyph == 0 || glyph == u' ' || glyph == u'\u3000' || (glyph >= 0xD800 && glyph <= 0xDFFF);
+}
+
+} // namespace
+
+ConsolePlacement PlaceConsole(int terminalWidth, int terminalHeight, int columns, int rows) {
+  ConsolePlacement placement;
+  placement.neededWidth = 2 * columns;
+  placement.neededHeight = rows + 1;
+  placement.fits = terminalWidth >= placement.neededWidth && terminalHeight >= placement.neededHeight;
+  placement.left = (terminalWidth - 2 * columns) / 2;
+  placement.top = (terminalHeight - 1 - rows) / 2;
+  return placement;
+}
+
+Rect ScreenOutline(int terminalWidth, int terminalHeight, bool landscape) {
+  const int width = (landscape ? kClientHeight : kClientWidth) * 2 / kWindowCellWidth;
+  const int height = (landscape ? kClientWidth : kClientHeight) / kWindowCellHeight;
+  const int room = std::max(0, terminalHeight - 1);
+  Rect outline{(terminalWidth - width) / 2, (room - height) / 2, 0, 0};
+  outline.right = outline.left + width;
+  outline.bottom = outline.top + height;
+  return Rect{std::max(0, outline.left), std::max(0, outline.top), std::min(terminalWidth, outline.right),
+              std::min(room, outline.bottom)};
+}
+
+PlaneSampler::PlaneSampler(int columns, int graphicsRows, int width, int height)
+    : width_(width),
+      fit_(GraphicsFitRect(Rect{0, 0, columns * kWindowCellWidth, graphicsRows * kWindowCellHeight}, width, height)) {}
+
+long PlaneSampler::PixelIndex(int x, int y) const {
+  if (fit_.scaleX <= 0 || fit_.scaleY <= 0) return -1;
+  // The middle of the quarter cell in the window's pixels.
+  const int wx = x * (kWindowCellWidth / 2) + kWindowCellWidth / 4;
+  const int wy = y * (kWindowCellHeight / 2) + kWindowCellHeight / 4;
+  const Rect& picture = fit_.picture;
+  if (wx < picture.left || wx >= picture.right || wy < picture.top || wy >= picture.bottom) return -1;
+  const long px = (wx - picture.left) / fit_.scaleX;
+  const long py = (wy - picture.top) / fit_.scaleY;
+  return py * width_ + px;
+}
+
+void DrawConsole(CellGrid& grid, const Screen& screen, GraphicsPlane& plane, bool landscape) {
+  const int columns = std::clamp(Screen::LoadShared(screen.columns), 1, kMaxScreenSize);
+  const int rows = std::clamp(Screen::LoadShared(screen.rows), 1, kMaxScreenSize);
+  const ConsolePlacement at = PlaceConsole(grid.Width(), grid.Height(), columns, rows);
+
+  const Rect outline = ScreenOutline(grid.Width(), grid.Height(), landscape);
+  for (int y = 0; y + 1 < grid.Height(); ++y) {
+    for (int x = 0; x < grid.Width(); ++x) {
+      const bool inside = x >= outline.left && x < outline.right && y >= outline.top && y < outline.bottom;
+      grid.At(x, y) = TermCell{U' ', kBandColour, inside ? kBandColour : kOutsideColour};
+    }
+  }
+
+  int firstTextRow = 0;
+  {
+    const auto lock = plane.Lock();
+    if (plane.IsOpen()) {
+      firstTextRow = std::clamp(screen.graphicsRows, 0, rows);
+      const PlaneSampler sampler(columns, firstTextRow, plane.Width(), plane.Height());
+      const auto colourAt = [&](int x, int y) {
+        const long index = sampler.PixelIndex(x, y);
+        return index < 0 ? kBandColour : plane.SharedPixel(static_cast<std::size_t>(index)) & 0xFFFFFF;
+      };
+      for (int row = 0; row < firstTextRow; ++row) {
+        for (int x = 0; x < 2 * columns; ++x) {
+          grid.Put(at.left + x, at.top + row, TermCell{kUpperHalfBlock, colourAt(x, 2 * row), colourAt(x, 2 * row + 1)});
+        }
+      }
+    }
+  }
+
+  const bool blinkOn = Screen::LoadShared(screen.blinkOn);
+  const int blinkRow = Screen::LoadShared(screen.blinkRow);
+  const int blinkColumn = Screen::LoadShared(screen.blinkColumn);
+  for (int row = firstTextRow; row < rows; ++row) {
+    for (int column = 0; column < columns; ++column) {
+      const int index = Screen::CellIndex(column, row);
+      Colour fg = Screen::LoadShared(screen.cellForeground[static_cast<std::size_t>(index)]) & 0xFFFFFF;
+      Colour bg = Screen::LoadShared(screen.cellBackground[static_cast<std::size_t>(index)]) & 0xFFFFFF;
+      if (blinkOn && row == blinkRow && column == blinkColumn) std::swap(fg, bg);
+      const char16_t glyph = MapGlyph(Screen::LoadShared(screen.cellChar[static_cast<std::size_t>(index)]));
+      const int x = at.left + 2 * column;
+      const int y = at.top + row;
+      if (ShowsNothing(glyph)) {
+        grid.Put(x, y, TermCell{U' ', fg, bg});
+        grid.Put(x + 1, y, TermCell{U' ', fg, bg});
+      } else if (ColumnsOf(glyph) == 2) {
+        grid.Put(x, y, TermCell{glyph, fg, bg});
+        grid.Put(x + 1, y, TermCell{kWideTail, fg, bg});
+      } else {
+        // A glyph one column wide is padded to the cell's two columns.
+        grid.Put(x, y, TermCell{glyph, fg, bg});
+        grid.Put(x + 1, y, TermCell{U' ', fg, bg});
+      }
+    }
+  }
+}
+
+void DrawTooSmall(CellGrid& grid, const ConsolePlacement& placement) {
+  for (int y = 0; y < grid.Height(); ++y) {
+    for (int x = 0; x < grid.Width(); ++x) grid.At(x, y) = TermCell{U' ', 0xFFFFFF, 0x000000};
+  }
+  const std::string text = "voroveZE needs a terminal of at least " + std::to_string(placement.neededWidth) + "x" +
+                           std::to_string(placement.neededHeight) + " (this one is " + std::to_string(grid.Width()) +
+                           "x" + std::to_string(grid.Height()) + ")";
+  grid.PutText(0, 0, std::u32string(text.begin(), text.end()), 0xFFFFFF, 0x000000);
+}
+
+} // namespace vz::terminal

@@ -1,0 +1,58 @@
+// The console as the terminal shows it: every console cell two terminal columns
+// wide and one row high, the text area centred in the terminal above the
+// soft-key row, the gray bands around it inside the outline of the handheld's
+// screen (portrait or landscape, as `orient` turned it), the graphics plane in
+// its rows as upper-half blocks (each console cell shows 2 x 2 of the plane's
+// pixels as the window's enlarged picture shows them there, nearest pixel), and
+// the blink cell inverted while the blink is on. Reads the screen's shared
+// fields with Screen::LoadShared and the plane only under its lock.
+#pragma once
+
+#include "console/geometry.h"
+#include "console/graphics_plane.h"
+#include "console/screen.h"
+#include "terminal/cell_grid.h"
+
+namespace vz::terminal {
+
+inline constexpr Colour kBandColour = 0x808080;
+inline constexpr Colour kOutsideColour = 0x000000;     // beyond the handheld's screen
+inline constexpr char32_t kUpperHalfBlock = U'\u2580'; // fg the upper pixel, bg the lower
+
+// Where the console stands in a terminal of this size (the bottom row is the
+// soft-key row): the terminal cell of console cell (0, 0), and whether the
+// whole console fits.
+struct ConsolePlacement {
+  int left = 0;
+  int top = 0;
+  bool fits = false;
+  int neededWidth = 0; // the smallest terminal that shows it whole
+  int neededHeight = 0;
+};
+ConsolePlacement PlaceConsole(int terminalWidth, int terminalHeight, int columns, int rows);
+
+// The outline of the handheld's screen in terminal cells, centred above the
+// soft-key row and cut to the terminal.
+Rect ScreenOutline(int terminalWidth, int terminalHeight, bool landscape);
+
+// Which pixel of a width x height picture the terminal shows at plane pixel
+// (x, y) of a graphics area of `columns` x `graphicsRows` console cells: the
+// pixel the window's enlarged picture shows at the middle of that quarter
+// cell. -1 where the window shows the gray margin.
+class PlaneSampler {
+public:
+  PlaneSampler(int columns, int graphicsRows, int width, int height);
+  long PixelIndex(int x, int y) const;
+
+private:
+  int width_;
+  PictureFit fit_;
+};
+
+// Draws the whole console picture into `grid` (sized to the terminal).
+void DrawConsole(CellGrid& grid, const Screen& screen, GraphicsPlane& plane, bool landscape);
+
+// Draws the one line that says how large the terminal must be.
+void DrawTooSmall(CellGrid& grid, const ConsolePlacement& placement);
+
+} // namespace vz::terminal

@@ -1,0 +1,771 @@
+#include "terminal/face.h"
+
+#include <poll.h>
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <deque>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "console/line_editor.h"
+#include "control/file_command.h"
+#include "control/session.h"
+#include "platform/utf8.h"
+#include "terminal/cell_grid.h"
+#include "terminal/colour_depth.h"
+#include "terminal/console_picture.h"
+#include "terminal/frame_writer.h"
+#include "terminal/input_decoder.h"
+#include "terminal/overlay_picture.h"
+#include "terminal/path_completion.h"
+#include "terminal/paste_lines.h"
+#include "terminal/prompt_line.h"
+#include "terminal/terminal_mode.h"
+#include "terminal/terminal_port.h"
+#include "terminal/terminal_services.h"
+#include "terminal/wake_signal.h"
+
+namespace vz::terminal {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using std::chrono::milliseconds;
+
+constexpr milliseconds kBlinkPeriod{500};
+constexpr milliseconds kFramePeriod{16}; // at most about 60 frames a second
+constexpr milliseconds kEscapeWait{50};  // a lone ESC is the Esc key after this
+constexpr std::size_t kTypedAheadKeys = 256; // keys kept while no input is requested
+constexpr std::u16string_view kNewText = u"new\r";
+constexpr std::u16string_view kSaveText = u"\fsave\r";
+constexpr std::u16string_view kBreakText = u"";
+constexpr char16_t kAboutCaption[] = u"バージョン情報 voroveZE";
+constexpr char16_t kAboutVersion[] = u"voroveZE Version " VOROVEZE_PACKAGE_VERSION;
+constexpr char16_t kAboutNotice[] = u"A small BASIC with a screen editor.";
+
+// The signals the loop answers, raised by their handler. A handler reaches its
+// data only through static storage: the bits are lock-free atomics, and the
+// wake signal is set while the face runs.
+std::atomic<unsigned> pendingSignals{0};
+std::atomic<const WakeSignal*> signalWake{nullptr};
+constexpr std::array<int, 5> kLoopSignals = {SIGWINCH, SIGTERM, SIGHUP, SIGINT, SIGCONT};
+
+extern "C" void OnLoopSignal(int signal) {
+  pendingSignals.fetch_or(1u << signal);
+  if (const WakeSignal* wake = signalWake.load()) wake->Signal();
+}
+
+// Installs the loop's signal handlers for the life of the object.
+class LoopSignals {
+public:
+  explicit LoopSignals(const WakeSignal& wake) {
+    signalWake.store(&wake);
+    for (std::size_t i = 0; i < kLoopSignals.size(); ++i) {
+      struct sigaction action {};
+      action.sa_handler = OnLoopSignal;
+      sigemptyset(&action.sa_mask);
+      action.sa_flags = SA_RESTART;
+      ::sigaction(kLoopSignals[i], &action, &previous_[i]);
+    }
+    struct sigaction ignore {};
+    ignore.sa_handler = SIG_IGN;
+    ::sigaction(SIGPIPE, &ignore, &previousPipe_);
+  }
+  ~LoopSignals() {
+    for (std::size_t i = 0; i < kLoopSignals.size(); ++i) ::sigaction(kLoopSignals[i], &previous_[i], nullptr);
+    ::sigaction(SIGPIPE, &previousPipe_, nullptr);
+    signalWake.store(nullptr);
+  }
+  LoopSignals(const LoopSignals&) = delete;
+  LoopSignals& operator=(const LoopSignals&) = delete;
+
+  // Blocks the loop's signals in the calling thread (threads started afterwards
+  // inherit the mask), so that they land on the face's own thread.
+  static sigset_t Block() {
+    sigset_t block, previous;
+    sigemptyset(&block);
+    for (const int signal : kLoopSignals) sigaddset(&block, signal);
+    pthread_sigmask(SIG_BLOCK, &block, &previous);
+    return previous;
+  }
+
+private:
+  std::array<struct sigaction, kLoopSignals.size()> previous_{};
+  struct sigaction previousPipe_ {};
+};
+
+std::string Environment(const char* name) {
+  const char* value = std::getenv(name);
+  return value != nullptr ? std::string(value) : std::string();
+}
+
+class Face {
+public:
+  Face(const FaceOptions& options, TerminalMode& mode)
+      : options_(options),
+        mode_(mode),
+        surface_(wake_),
+        port_(wake_),
+        services_(wake_),
+        session_(surface_, port_, services_),
+        writer_(DetectColourDepth(options.colours, Environment("COLORTERM"), Environment("TERM"))) {}
+
+  int Run();
+  const WakeSignal& Wake() const { return wake_; }
+
+private:
+  enum class Overlay { None, Menu, Prompt, Confirm, Message, About };
+  enum class Confirmation { Overwrite, Discard };
+
+  void ReadTerminalSize();
+  void HandleSignals();
+  void HandlePortEvents();
+  void HandleInputRequest(InputKind kind);
+  void HandleTimers(Clock::time_point now);
+  void ReadInput(Clock::time_point now);
+  void HandleEvent(const InputEvent& event, Clock::time_point now);
+  void ConsoleKey(const InputEvent& event, Clock::time_point now);
+  void DeliverKey(const InputEvent& event);
+  void OverlayKey(const InputEvent& event);
+  void MenuKey(const InputEvent& event);
+  void PromptKey(const InputEvent& event);
+  void Render(Clock::time_point now);
+  int PollTimeout(Clock::time_point now) const;
+
+  void RunCommand(MenuCommand command);
+  void Break();
+  void AskForFile(FileVerb verb);
+  void SubmitPrompt();
+  void CarryOutFileCommand(const std::u16string& path);
+  bool Inject(std::u16string_view text);
+  void InjectFileCommand(FileVerb verb, std::u16string_view path, bool clearFirst);
+  void ShowMessage(std::u16string_view text);
+  void RequestExit();
+  bool LineUnderCursorEmpty() const;
+  void TypePastedLine();
+  void Paste(std::u16string_view text);
+  void NoteProgramState();
+  void SetOverlay(Overlay overlay) {
+    overlay_ = overlay;
+    overlayChanged_ = true;
+  }
+
+  const FaceOptions& options_;
+  TerminalMode& mode_;
+  WakeSignal wake_;
+  TerminalSurface surface_;
+  TerminalPort port_;
+  TerminalServices services_;
+  Session session_;
+  FrameWriter writer_;
+  InputDecoder decoder_;
+  PasteLines paste_;
+  std::deque<InputEvent> typedAhead_;
+
+  int width_ = 80;
+  int height_ = 24;
+  bool quit_ = false;
+  int status_ = 0;
+  bool protocolQueried_ = false;
+  bool overlayChanged_ = true;
+  Clock::time_point lastFrame_{};
+  Clock::time_point nextBlink_{};
+  Clock::time_point lastInput_{};
+  std::optional<Clock::time_point> nextRelease_;
+
+  Overlay overlay_ = Overlay::None;
+  int selected_ = 0;
+  FileVerb promptVerb_ = FileVerb::Load;
+  PromptLine prompt_;
+  std::u16string message_;
+  std::vector<std::u16string> choices_; // the names Tab found, shown over the console
+  Confirmation confirmation_ = Confirmation::Overwrite;
+  std::u16string confirmedPath_;
+  std::optional<std::u16string> pendingFileCommand_;
+
+  // The program as last loaded or saved, for the question before Exit discards it.
+  bool baselineTaken_ = false;
+  std::u16string baselineName_;
+  std::string baselineStamp_;
+  std::vector<std::uint8_t> baseline_;
+  std::vector<std::uint8_t> emptyProgram_;
+  bool programChanged_ = false;
+};
+
+void Face::ReadTerminalSize() {
+  winsize size{};
+  if (::ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_col > 0 && size.ws_row > 0) {
+    width_ = size.ws_col;
+    height_ = size.ws_row;
+  }
+}
+
+int Face::Run() {
+  ReadTerminalSize();
+  session_.screen.Clear();
+  if (options_.keyboard != "legacy") {
+    // The progressive keyboard protocol reports releases; a terminal without
+    // it answers only the device attributes query that follows.
+    WriteAll(STDOUT_FILENO, "\x1b[?u\x1b[c");
+    protocolQueried_ = true;
+  }
+  {
+    const sigset_t mask = LoopSignals::Block();
+    session_.Start();
+    pthread_sigmask(SIG_SETMASK, &mask, nullptr);
+  }
+  if (!options_.file.empty()) InjectFileCommand(FileVerb::Run, options_.file, false);
+
+  while (!quit_) {
+    Clock::time_point now = Clock::now();
+    HandleSignals();
+    HandlePortEvents();
+    HandleTimers(now);
+    if (quit_) break;
+    const bool frameDue = surface_.Changed() || overlayChanged_ || port_.TakeRepaint();
+    if (frameDue) {
+      if (now - lastFrame_ >= kFramePeriod) {
+        Render(now);
+      } else {
+        overlayChanged_ = true; // shown at the next frame
+      }
+    }
+    if (quit_) break;
+    std::array<pollfd, 2> fds{{{STDIN_FILENO, POLLIN, 0}, {wake_.Fd(), POLLIN, 0}}};
+    const int ready = ::poll(fds.data(), fds.size(), PollTimeout(Clock::now()));
+    if (ready < 0 && errno != EINTR) break;
+    now = Clock::now();
+    if (fds[1].revents & POLLIN) wake_.Drain();
+    if (fds[0].revents & (POLLIN | POLLHUP | POLLERR)) ReadInput(now);
+  }
+  session_.Stop(); // stops the interpreter wherever it is and joins its thread
+  return status_;
+}
+
+int Face::PollTimeout(Clock::time_point now) const {
+  std::optional<Clock::time_point> next;
+  const auto consider = [&next](Clock::time_point at) {
+    if (!next || at < *next) next = at;
+  };
+  if (surface_.Changed() || overlayChanged_) consider(lastFrame_ + kFramePeriod);
+  if (port_.BlinkRunning() && options_.blink.empty()) consider(nextBlink_);
+  if (nextRelease_) consider(*nextRelease_);
+  if (decoder_.Waiting()) consider(lastInput_ + kEscapeWait);
+  if (!next) return -1;
+  const auto wait = std::chrono::duration_cast<milliseconds>(*next - now).count();
+  return static_cast<int>(std::clamp<long long>(wait + 1, 0, 60000));
+}
+
+void Face::HandleSignals() {
+  const unsigned signals = pendingSignals.exchange(0);
+  if (signals == 0) return;
+  if (signals & ((1u << SIGTERM) | (1u << SIGHUP) | (1u << SIGINT))) {
+    quit_ = true;
+    status_ = 1;
+    return;
+  }
+  if (signals & ((1u << SIGWINCH) | (1u << SIGCONT))) {
+    ReadTerminalSize();
+    writer_.Invalidate();
+    overlayChanged_ = true;
+  }
+}
+
+void Face::HandlePortEvents() {
+  if (const std::optional<bool> landscape = services_.TakeOrientation()) overlayChanged_ = true;
+  while (const std::optional<PortEvent> event = port_.Take()) {
+    switch (event->type) {
+    case PortEvent::Type::InputRequest: HandleInputRequest(event->kind); break;
+    case PortEvent::Type::Char: session_.keyboard.OnChar(event->ch); break;
+    case PortEvent::Type::Close:
+      quit_ = true;
+      status_ = session_.ExitStatus();
+      return;
+    }
+  }
+}
+
+void Face::HandleInputRequest(InputKind kind) {
+  Keyboard& keyboard = session_.keyboard;
+  if (pendingFileCommand_) {
+    // The command is about to be typed: it must reach the interpreter whole.
+    const std::u16string text = std::move(*pendingFileCommand_);
+    pendingFileCommand_.reset();
+    if (!CommandFitsConsole(session_.screen, text)) {
+      keyboard.InjectCommand(kBreakText); // drops the type-ahead
+      ShowMessage(u"The command for this file does not fit the console region, so it was not carried out. "
+                  u"Close the graphics screen (graph 0) or choose a shorter path.");
+    }
+  }
+  NoteProgramState();
+  keyboard.OnInputRequest(kind); // types the type-ahead, if there is any
+  if (port_.TakeBlinkRestart()) nextBlink_ = Clock::now() + kBlinkPeriod;
+  while (keyboard.InputActive() && !typedAhead_.empty()) {
+    const InputEvent event = typedAhead_.front();
+    typedAhead_.pop_front();
+    DeliverKey(event);
+  }
+  if (!keyboard.InputActive()) return;
+  if (kind == InputKind::Line && !paste_.Empty()) TypePastedLine();
+}
+
+void Face::HandleTimers(Clock::time_point now) {
+  if (port_.TakeBlinkRestart()) nextBlink_ = now + kBlinkPeriod;
+  Keyboard& keyboard = session_.keyboard;
+  if (port_.BlinkRunning() && keyboard.InputActive()) {
+    if (options_.blink == "steady") {
+      // The cursor always shown: a tick whenever it is not shown where it stands.
+      const Screen& screen = session_.screen;
+      if (!screen.blinkOn || screen.blinkColumn != screen.cursorColumn || screen.blinkRow != screen.cursorRow) {
+        keyboard.BlinkTick();
+        overlayChanged_ = true;
+      }
+    } else if (options_.blink.empty() && now >= nextBlink_) {
+      keyboard.BlinkTick();
+      nextBlink_ = now + kBlinkPeriod;
+      overlayChanged_ = true;
+    }
+  }
+  nextRelease_ = services_.ReleaseExpired(now);
+  if (decoder_.Waiting() && now - lastInput_ >= kEscapeWait) {
+    std::vector<InputEvent> events;
+    decoder_.Timeout(events);
+    for (const InputEvent& event : events) HandleEvent(event, now);
+  }
+}
+
+void Face::ReadInput(Clock::time_point now) {
+  std::array<std::uint8_t, 4096> bytes;
+  const ssize_t n = ::read(STDIN_FILENO, bytes.data(), bytes.size());
+  if (n < 0 && (errno == EINTR || errno == EAGAIN)) return;
+  if (n <= 0) {
+    // The terminal is gone (hung up): nobody can answer any more.
+    quit_ = true;
+    status_ = 1;
+    return;
+  }
+  lastInput_ = now;
+  std::vector<InputEvent> events;
+  decoder_.Feed(std::span<const std::uint8_t>(bytes.data(), static_cast<std::size_t>(n)), events);
+  for (const InputEvent& event : events) {
+    if (quit_) break;
+    HandleEvent(event, now);
+  }
+}
+
+void Face::HandleEvent(const InputEvent& event, Clock::time_point now) {
+  switch (event.type) {
+  case InputEvent::Type::FocusOut: services_.ReleaseAll(); return;
+  case InputEvent::Type::DeviceAttributes: protocolQueried_ = false; return;
+  case InputEvent::Type::KeyboardProtocol:
+    if (protocolQueried_) {
+      protocolQueried_ = false;
+      // Disambiguated keys, event types, every key as a report, with its text.
+      WriteAll(STDOUT_FILENO, "\x1b[>27u");
+      mode_.KeyboardProtocolPushed();
+      services_.SetExactReleases(true);
+    }
+    return;
+  case InputEvent::Type::Release: services_.Release(event.virtualKey); return;
+  case InputEvent::Type::Paste:
+    if (overlay_ == Overlay::Prompt) {
+      const std::u16string& text = event.text;
+      prompt_.Insert(std::u16string_view(text).substr(0, text.find_first_of(u"\r\n")));
+      overlayChanged_ = true;
+    } else if (overlay_ == Overlay::None) {
+      Paste(event.text);
+    }
+    return;
+  case InputEvent::Type::Key:
+    if (overlay_ != Overlay::None) {
+      OverlayKey(event);
+    } else {
+      ConsoleKey(event, now);
+    }
+    return;
+  }
+}
+
+void Face::ConsoleKey(const InputEvent& event, Clock::time_point now) {
+  if (event.virtualKey != 0) {
+    services_.Press(event.virtualKey, now);
+    nextRelease_ = services_.ReleaseExpired(now);
+  }
+  const std::u16string& text = event.text;
+  // The window's own keys: the console sees neither key nor character.
+  if (event.virtualKey == vk::kPause || text == u"\x03") {
+    Break();
+    return;
+  }
+  if (event.virtualKey == vk::kF10 && !event.control && !event.alt) {
+    selected_ = 0;
+    SetOverlay(Overlay::Menu);
+    return;
+  }
+  if (text == u"\x01") { // Ctrl+A
+    RunCommand(MenuCommand::About);
+    return;
+  }
+  if (text == u"\x11") { // Ctrl+Q
+    RunCommand(MenuCommand::Exit);
+    return;
+  }
+  if (text == u"\x04" && LineUnderCursorEmpty()) { // Ctrl-D at an empty line
+    RequestExit();
+    return;
+  }
+  if (!session_.keyboard.InputActive()) {
+    // Typed while the interpreter works (between a line and its next request):
+    // kept for the next request, so that fast typing loses nothing.
+    if (typedAhead_.size() < kTypedAheadKeys) typedAhead_.push_back(event);
+    return;
+  }
+  DeliverKey(event);
+}
+
+void Face::DeliverKey(const InputEvent& event) {
+  Keyboard& keyboard = session_.keyboard;
+  if (event.virtualKey != 0) keyboard.OnKeyDown(event.virtualKey);
+  for (const char16_t unit : event.text) keyboard.OnChar(unit);
+}
+
+bool Face::LineUnderCursorEmpty() const {
+  const Keyboard& keyboard = session_.keyboard;
+  if (!keyboard.InputActive() || keyboard.ActiveKind() != InputKind::Line) return false;
+  // Gathered on a copy, which shows nothing.
+  NullSurface nowhere;
+  Screen copy = session_.screen;
+  copy.SetSurface(nowhere);
+  LineEditor editor(copy);
+  std::array<char16_t, kLineCapacity> line{};
+  editor.CollectLine(line);
+  return std::all_of(line.begin(), line.end(), [](char16_t unit) { return unit == 0 || Screen::IsBlank(unit); });
+}
+
+void Face::OverlayKey(const InputEvent& event) {
+  overlayChanged_ = true;
+  switch (overlay_) {
+  case Overlay::Menu: MenuKey(event); break;
+  case Overlay::Prompt: PromptKey(event); break;
+  case Overlay::Confirm:
+    if (event.text == u"y" || event.text == u"Y") {
+      SetOverlay(Overlay::None);
+      if (confirmation_ == Confirmation::Discard) {
+        quit_ = true;
+        status_ = 0;
+      } else {
+        InjectFileCommand(FileVerb::Save, confirmedPath_, true);
+      }
+    } else if (event.text == u"n" || event.text == u"N" || event.virtualKey == vk::kEscape || event.text == u"\x03") {
+      SetOverlay(Overlay::None);
+    }
+    break;
+  case Overlay::Message:
+  case Overlay::About:
+    if (event.virtualKey == vk::kReturn || event.virtualKey == vk::kEscape || event.virtualKey == vk::kSpace ||
+        event.text == u"\x03") {
+      SetOverlay(Overlay::None);
+    }
+    break;
+  case Overlay::None: break;
+  }
+}
+
+void Face::MenuKey(const InputEvent& event) {
+  const int count = static_cast<int>(kMenuEntries.size());
+  switch (event.virtualKey) {
+  case vk::kUp: selected_ = (selected_ + count - 1) % count; return;
+  case vk::kDown: selected_ = (selected_ + 1) % count; return;
+  case vk::kHome: selected_ = 0; return;
+  case vk::kEnd: selected_ = count - 1; return;
+  case vk::kReturn:
+    SetOverlay(Overlay::None);
+    RunCommand(kMenuEntries[static_cast<std::size_t>(selected_)].command);
+    return;
+  case vk::kEscape:
+  case vk::kF10: SetOverlay(Overlay::None); return;
+  default: break;
+  }
+  if (event.text == u"\x03") {
+    SetOverlay(Overlay::None);
+    Break();
+    return;
+  }
+  if (event.text.size() == 1 && !event.control) {
+    bool only = false;
+    const int entry = EntryForLetter(event.text[0], selected_, only);
+    if (entry < 0) return;
+    selected_ = entry;
+    if (only) {
+      SetOverlay(Overlay::None);
+      RunCommand(kMenuEntries[static_cast<std::size_t>(entry)].command);
+    }
+  }
+}
+
+void Face::PromptKey(const InputEvent& event) {
+  if (event.virtualKey != vk::kTab) choices_.clear();
+  switch (event.virtualKey) {
+  case vk::kLeft: prompt_.Left(); return;
+  case vk::kRight: prompt_.Right(); return;
+  case vk::kHome: prompt_.Home(); return;
+  case vk::kEnd: prompt_.End(); return;
+  case vk::kDelete: prompt_.Delete(); return;
+  case vk::kBack: prompt_.Backspace(); return;
+  case vk::kEscape: SetOverlay(Overlay::None); return;
+  case vk::kReturn: SubmitPrompt(); return;
+  case vk::kTab: {
+    const Completion completion = CompletePath(EncodeUtf8(prompt_.Text()), Environment("HOME"));
+    choices_.clear();
+    if (completion.candidates.size() != 1 && completion.text == EncodeUtf8(prompt_.Text())) {
+      surface_.Beep(); // nothing more to add: the choices are shown
+      for (const std::string& name : completion.candidates) choices_.push_back(DecodeUtf8Name(name));
+    }
+    prompt_.Reset(DecodeUtf8Name(completion.text));
+    return;
+  }
+  default: break;
+  }
+  if (event.text == u"\x03") {
+    SetOverlay(Overlay::None);
+    return;
+  }
+  if (!event.control) prompt_.Insert(event.text);
+}
+
+void Face::AskForFile(FileVerb verb) {
+  promptVerb_ = verb;
+  prompt_.Reset();
+  choices_.clear();
+  SetOverlay(Overlay::Prompt);
+}
+
+void Face::SubmitPrompt() {
+  const std::string typed = EncodeUtf8(prompt_.Text());
+  if (typed.empty()) {
+    SetOverlay(Overlay::None);
+    return;
+  }
+  std::string path = ExpandHome(typed, Environment("HOME"));
+  struct stat status {};
+  const bool exists = ::stat(path.c_str(), &status) == 0;
+  if (promptVerb_ != FileVerb::Save) {
+    // Open and Run take existing files only, as the window's dialog does.
+    if (!exists || !S_ISREG(status.st_mode)) {
+      ShowMessage(u"No such file: " + DecodeUtf8Name(typed));
+      return;
+    }
+    SetOverlay(Overlay::None);
+    InjectFileCommand(promptVerb_, DecodeUtf8Name(path), true);
+    return;
+  }
+  // A name without an extension is a program file, as the window's dialog names it.
+  const auto slash = path.rfind('/');
+  const std::string last = slash == std::string::npos ? path : path.substr(slash + 1);
+  if (!last.empty() && last.find('.') == std::string::npos) {
+    path += ".qm";
+  }
+  if (::stat(path.c_str(), &status) == 0) {
+    if (S_ISDIR(status.st_mode)) {
+      ShowMessage(u"This is a folder: " + DecodeUtf8Name(path));
+      return;
+    }
+    confirmation_ = Confirmation::Overwrite;
+    confirmedPath_ = DecodeUtf8Name(path);
+    SetOverlay(Overlay::Confirm);
+    return;
+  }
+  SetOverlay(Overlay::None);
+  InjectFileCommand(FileVerb::Save, DecodeUtf8Name(path), true);
+}
+
+void Face::RunCommand(MenuCommand command) {
+  switch (command) {
+  case MenuCommand::About: SetOverlay(Overlay::About); break;
+  case MenuCommand::New: Inject(kNewText); break;
+  case MenuCommand::Open: AskForFile(FileVerb::Load); break;
+  case MenuCommand::Save: Inject(kSaveText); break;
+  case MenuCommand::SaveAs: AskForFile(FileVerb::Save); break;
+  case MenuCommand::Run: AskForFile(FileVerb::Run); break;
+  case MenuCommand::Exit: RequestExit(); break;
+  }
+}
+
+void Face::Break() {
+  paste_.Clear(); // a break also ends a paste that is still being typed
+  typedAhead_.clear();
+  Inject(kBreakText);
+}
+
+void Face::RequestExit() {
+  if (programChanged_) {
+    confirmation_ = Confirmation::Discard;
+    SetOverlay(Overlay::Confirm);
+    return;
+  }
+  quit_ = true;
+  status_ = 0;
+}
+
+bool Face::Inject(std::u16string_view text) {
+  if (!session_.keyboard.InjectCommand(text)) {
+    ShowMessage(u"The file name is too long for a command line.");
+    return false;
+  }
+  pendingFileCommand_.reset(); // replaced, as the type-ahead was
+  return true;
+}
+
+void Face::InjectFileCommand(FileVerb verb, std::u16string_view path, bool clearFirst) {
+  FileCommand command = BuildFileCommand(verb, path, clearFirst);
+  if (command.Refused()) {
+    ShowMessage(command.refusal);
+    return;
+  }
+  if (Inject(command.text)) pendingFileCommand_ = std::move(command.text);
+}
+
+void Face::ShowMessage(std::u16string_view text) {
+  message_ = std::u16string(text);
+  SetOverlay(Overlay::Message);
+}
+
+void Face::TypePastedLine() {
+  Keyboard& keyboard = session_.keyboard;
+  const PasteLines::Line line = paste_.Take();
+  for (const char16_t unit : line.text) keyboard.OnChar(unit);
+  if (line.enter) keyboard.OnChar(u'\r');
+}
+
+void Face::Paste(std::u16string_view text) {
+  paste_.Add(text);
+  const Keyboard& keyboard = session_.keyboard;
+  if (keyboard.InputActive() && keyboard.ActiveKind() == InputKind::Line && !paste_.Empty()) TypePastedLine();
+}
+
+void Face::NoteProgramState() {
+  // The interpreter waits for this request: its state holds still.
+  const Interpreter& interpreter = session_.interpreter;
+  const auto program = interpreter.ProgramArea().first(interpreter.ProgramSize());
+  const std::u16string name(interpreter.CurrentFileName());
+  std::string stamp;
+  struct stat status {};
+  if (!name.empty() && ::stat(EncodeUtf8(name).c_str(), &status) == 0) {
+    stamp = std::to_string(status.st_mtim.tv_sec) + "." + std::to_string(status.st_mtim.tv_nsec) + " " +
+            std::to_string(status.st_size);
+  }
+  if (!baselineTaken_) emptyProgram_.assign(program.begin(), program.end());
+  // A program is as good as saved when it was just loaded or saved: the file
+  // name changed, or the named file itself changed.
+  if (!baselineTaken_ || name != baselineName_ || stamp != baselineStamp_) {
+    baselineTaken_ = true;
+    baselineName_ = name;
+    baselineStamp_ = stamp;
+    baseline_.assign(program.begin(), program.end());
+  }
+  const auto same = [&program](const std::vector<std::uint8_t>& bytes) {
+    return std::equal(program.begin(), program.end(), bytes.begin(), bytes.end());
+  };
+  programChanged_ = !same(baseline_) && !same(emptyProgram_);
+}
+
+void Face::Render(Clock::time_point now) {
+  lastFrame_ = now;
+  overlayChanged_ = false;
+  surface_.TakeChanged(); // before the picture is read: a later change makes a new frame
+  CellGrid grid(width_, height_);
+  const Screen& screen = session_.screen;
+  const ConsolePlacement placement =
+      PlaceConsole(width_, height_, Screen::LoadShared(screen.columns), Screen::LoadShared(screen.rows));
+  if (!placement.fits) {
+    DrawTooSmall(grid, placement);
+  } else {
+    DrawConsole(grid, screen, session_.plane, services_.Landscape());
+    switch (overlay_) {
+    case Overlay::None: DrawSoftKeys(grid); break;
+    case Overlay::Menu:
+      DrawSoftKeys(grid);
+      DrawMenu(grid, selected_);
+      break;
+    case Overlay::Prompt: {
+      const std::u16string_view label = promptVerb_ == FileVerb::Save  ? u"Save as: "
+                                        : promptVerb_ == FileVerb::Run ? u"Run: "
+                                                                       : u"Open: ";
+      DrawBottomLine(grid, label, prompt_.Text(), prompt_.Cursor());
+      if (!choices_.empty()) {
+        constexpr std::size_t kShown = 12;
+        std::vector<std::u16string_view> lines{u" Tab "};
+        for (std::size_t i = 0; i < choices_.size() && i < kShown; ++i) lines.push_back(choices_[i]);
+        if (choices_.size() > kShown) lines.push_back(u"...");
+        DrawBox(grid, lines);
+      }
+      break;
+    }
+    case Overlay::Confirm:
+      DrawBottomLine(grid,
+                     confirmation_ == Confirmation::Discard
+                         ? u"The program has been changed since it was last saved or loaded. Discard it? (y/n) "
+                         : u"Replace " + confirmedPath_ + u"? (y/n) ",
+                     u"", 0);
+      break;
+    case Overlay::Message: DrawBottomLine(grid, message_, u"", std::u16string_view::npos); break;
+    case Overlay::About: {
+      DrawSoftKeys(grid);
+      const std::array<std::u16string_view, 5> lines = {kAboutCaption, u"", kAboutVersion, kAboutNotice,
+                                                         u"            [ OK ]"};
+      DrawBox(grid, lines);
+      break;
+    }
+    }
+  }
+  std::string bytes(surface_.TakeBeep() ? "\a" : "");
+  bytes += writer_.Update(grid);
+  if (!bytes.empty() && !WriteAll(STDOUT_FILENO, bytes)) {
+    quit_ = true; // the terminal cannot be written any more
+    status_ = 1;
+  }
+}
+
+} // namespace
+
+FaceOptions OptionsFromEnvironment() {
+  FaceOptions options;
+  options.colours = Environment("VOROVEZE_TTY_COLOURS");
+  options.blink = Environment("VOROVEZE_TTY_BLINK");
+  options.keyboard = Environment("VOROVEZE_TTY_KEYBOARD");
+  return options;
+}
+
+int RunTerminalFace(const FaceOptions& options) {
+  if (::isatty(STDIN_FILENO) != 1 || ::isatty(STDOUT_FILENO) != 1) {
+    std::fputs("voroveze: --tty needs a terminal on standard input and output\n", stderr);
+    return 2;
+  }
+  TerminalMode mode(STDIN_FILENO, STDOUT_FILENO);
+  if (!mode.Active()) {
+    std::fputs("voroveze: cannot put the terminal into raw mode\n", stderr);
+    return 2;
+  }
+  int status = 0;
+  {
+    auto face = std::make_unique<Face>(options, mode);
+    LoopSignals signals(face->Wake());
+    status = face->Run();
+  }
+  mode.Restore();
+  return status;
+}
+
+} // namespace vz::terminal

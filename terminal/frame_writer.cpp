@@ -1,0 +1,92 @@
+#include "terminal/frame_writer.h"
+
+#include "platform/utf8.h"
+
+namespace vz::terminal {
+
+std::string FrameWriter::Update(const CellGrid& next) {
+  std::string out;
+  cursorX_ = cursorY_ = -1;
+  coloursKnown_ = false;
+  if (!valid_ || shadow_.Width() != next.Width() || shadow_.Height() != next.Height()) {
+    out += "\x1b[0m\x1b[2J";
+    // A shadow that matches no cell: every cell is written.
+    shadow_ = CellGrid(next.Width(), next.Height(), TermCell{0, 0, 0});
+    valid_ = true;
+  }
+  for (int y = 0; y < next.Height(); ++y) {
+    for (int x = 0; x < next.Width(); ++x) {
+      const TermCell& cell = next.At(x, y);
+      if (cell.ch == kWideTail) {
+        // A tail without its glyph on its left (the grid's first column) shows a blank.
+        if (x == 0 && !(shadow_.At(x, y) == cell)) {
+          MoveTo(x, y, out);
+          WriteCell(TermCell{U' ', cell.fg, cell.bg}, out);
+          shadow_.At(x, y) = cell;
+        }
+        continue;
+      }
+      const bool wide = ColumnsOf(cell.ch) == 2 && x + 1 < next.Width() && next.At(x + 1, y).ch == kWideTail;
+      const bool changed = !(shadow_.At(x, y) == cell) || (wide && !(shadow_.At(x + 1, y) == next.At(x + 1, y)));
+      if (!changed) continue;
+      MoveTo(x, y, out);
+      if (wide) {
+        WriteCell(cell, out);
+        shadow_.At(x, y) = cell;
+        shadow_.At(x + 1, y) = next.At(x + 1, y);
+      } else {
+        // A wide glyph that would stand alone in the last column shows as a blank.
+        WriteCell(ColumnsOf(cell.ch) == 2 ? TermCell{U' ', cell.fg, cell.bg} : cell, out);
+        shadow_.At(x, y) = cell;
+      }
+    }
+  }
+  return out;
+}
+
+void FrameWriter::MoveTo(int x, int y, std::string& out) {
+  if (x == cursorX_ && y == cursorY_) return;
+  if (y == cursorY_ && cursorX_ >= 0 && x > cursorX_ && x - cursorX_ <= 4) {
+    out += "\x1b[";
+    out += std::to_string(x - cursorX_);
+    out += 'C';
+  } else if (x == 0) {
+    out += "\x1b[";
+    out += std::to_string(y + 1);
+    out += 'H';
+  } else {
+    out += "\x1b[";
+    out += std::to_string(y + 1);
+    out += ';';
+    out += std::to_string(x + 1);
+    out += 'H';
+  }
+  cursorX_ = x;
+  cursorY_ = y;
+}
+
+void FrameWriter::SetColours(const TermCell& cell, std::string& out) {
+  if (coloursKnown_ && cell.fg == fg_ && cell.bg == bg_) return;
+  out += "\x1b[";
+  AppendColourParameters(cell.fg, cell.bg, depth_, out);
+  out += 'm';
+  fg_ = cell.fg;
+  bg_ = cell.bg;
+  coloursKnown_ = true;
+}
+
+void FrameWriter::WriteCell(const TermCell& cell, std::string& out) {
+  SetColours(cell, out);
+  const char32_t ch = cell.ch < 0x20 || (cell.ch >= 0x7F && cell.ch < 0xA0) || cell.ch > 0x10FFFF ||
+                              (cell.ch >= 0xD800 && cell.ch <= 0xDFFF)
+                          ? U' '
+                          : cell.ch;
+  AppendUtf8(ch, out);
+  switch (ColumnsOf(ch)) {
+  case 2: cursorX_ += 2; break;
+  case 1: cursorX_ += 1; break;
+  default: cursorX_ = cursorY_ = -1; break; // the terminal decides how far it moved
+  }
+}
+
+} // namespace vz::terminal

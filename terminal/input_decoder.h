@@ -1,0 +1,79 @@
+// The bytes a terminal sends for the keyboard, turned into key events as the
+// console's keyboard logic takes them: the handheld's virtual-key code of a
+// press and the characters it types, releases (where the terminal reports
+// them), bracketed pastes, and the terminal's answers to the face's queries.
+// Understands UTF-8, C0 controls, CSI and SS3 sequences of the common terminals
+// (cursor keys, Home, End, Delete, function keys, with or without modifiers) and
+// the progressive keyboard protocol's CSI ... u reports. Pure: no terminal I/O.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace vz::terminal {
+
+// The handheld's virtual-key codes that terminals can send.
+namespace vk {
+inline constexpr int kBack = 8, kTab = 9, kReturn = 13, kShift = 16, kControl = 17, kMenu = 18;
+inline constexpr int kPause = 19, kCapital = 20, kEscape = 27, kSpace = 32;
+inline constexpr int kPrior = 33, kNext = 34, kEnd = 35, kHome = 36;
+inline constexpr int kLeft = 37, kUp = 38, kRight = 39, kDown = 40;
+inline constexpr int kSnapshot = 44, kInsert = 45, kDelete = 46, kApps = 93, kNumpad0 = 96;
+inline constexpr int kF1 = 112, kF10 = 121, kNumLock = 144, kScroll = 145;
+} // namespace vk
+
+struct InputEvent {
+  enum class Type {
+    Key,              // a press or a repeat: virtualKey (0: none) and the text it types
+    Release,          // a key let go (only the progressive keyboard protocol says so)
+    Paste,            // a bracketed paste, whole: text
+    KeyboardProtocol, // the answer to CSI ? u: the protocol's flags in `flags`
+    DeviceAttributes, // the answer to the primary device attributes query
+    FocusOut,         // the terminal lost the keyboard focus
+  };
+  Type type = Type::Key;
+  int virtualKey = 0;
+  std::u16string text;
+  bool control = false;
+  bool alt = false;
+  bool repeat = false; // a repeat of a key held down (protocol reports only)
+  int flags = 0;
+  friend bool operator==(const InputEvent&, const InputEvent&) = default;
+};
+
+// The virtual-key code of the key that types this character on a US keyboard
+// (letters 65..90 in either case, digits, the symbols by the key carrying them),
+// or 0 for a character no key of the handheld has.
+int VirtualKeyOfCharacter(char32_t ch);
+
+class InputDecoder {
+public:
+  // Decodes what it can of `bytes` (with what an earlier call left over) into
+  // `out`; the start of a sequence cut by the end of the bytes is kept.
+  void Feed(std::span<const std::uint8_t> bytes, std::vector<InputEvent>& out);
+  void Feed(std::string_view bytes, std::vector<InputEvent>& out) {
+    Feed(std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()), out);
+  }
+  // No byte has followed for a while: a lone ESC is the Esc key, and the bytes
+  // of a sequence that never finished are dropped.
+  void Timeout(std::vector<InputEvent>& out);
+  // Whether bytes wait for the rest of their sequence (Timeout decides them).
+  bool Waiting() const { return !pending_.empty() && !inPaste_; }
+
+private:
+  // Decodes one event at the start of s; returns the bytes it took, 0
+  // when more bytes are needed.
+  std::size_t DecodeOne(std::string_view s, std::vector<InputEvent>& out);
+  std::size_t DecodeEscape(std::string_view s, std::vector<InputEvent>& out);
+  std::size_t DecodeCsi(std::string_view s, std::vector<InputEvent>& out);
+  std::size_t TakePaste(std::string_view s, std::vector<InputEvent>& out);
+
+  std::string pending_;
+  bool inPaste_ = false;
+  std::string paste_;
+};
+
+} // namespace vz::terminal
