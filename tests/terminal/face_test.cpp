@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "console/glyph.h"
 #include "tests/support/child_run.h"
 #include "tests/support/files.h"
 #include "tests/terminal/pty_terminal.h"
@@ -156,16 +157,24 @@ public:
     return Folded(terminal_.CellAt(at.row, at.column).text);
   }
 
-  // A cell's text as the console's character: full-width forms U+FF01..U+FF5E
-  // read as ASCII, U+3000 and an empty cell as a blank.
+  // A cell's text as the console's stored character: the glyph the console shows
+  // for a printable ASCII character read back as that character, an empty cell
+  // as a blank; any other text as it stands.
   static std::string Folded(const std::string& text) {
-    if (text.empty() || text == "\xe3\x80\x80") return " ";
-    if (text.size() == 3 && static_cast<unsigned char>(text[0]) == 0xEF) {
-      const unsigned code = ((text[0] & 0x0Fu) << 12) | ((text[1] & 0x3Fu) << 6) | (text[2] & 0x3Fu);
-      if (code >= 0xFF01 && code <= 0xFF5E) {
-        const char ascii[2] = {static_cast<char>(code - 0xFF01 + 0x21), 0};
-        return ascii;
-      }
+    if (text.empty()) return " ";
+    char32_t code = 0;
+    const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
+    if (text.size() == 1) {
+      code = byte(0);
+    } else if (text.size() == 2 && (byte(0) & 0xE0) == 0xC0) {
+      code = ((byte(0) & 0x1Fu) << 6) | (byte(1) & 0x3Fu);
+    } else if (text.size() == 3 && (byte(0) & 0xF0) == 0xE0) {
+      code = ((byte(0) & 0x0Fu) << 12) | ((byte(1) & 0x3Fu) << 6) | (byte(2) & 0x3Fu);
+    } else {
+      return text;
+    }
+    for (char16_t ch = 0x20; ch <= 0x7E; ++ch) {
+      if (vz::MapGlyph(ch) == code) return std::string(1, static_cast<char>(ch));
     }
     return text;
   }
@@ -271,12 +280,13 @@ struct EditCase {
   // Rows of the console checked on top of the comparison with the headless face.
   std::vector<std::pair<int, const char*>> rows;
 };
+void PrintTo(const EditCase& c, std::ostream* out) { *out << c.name; }
 
 const EditCase kEditCases[] = {
     // A listed line corrected where it stands: Up to it, Right to the quote's
     // inside, an insertion, Enter, then a run shows the changed line.
     {"listedLineEditedInPlace",
-     "10 print \"ab\"{enter}list{enter}{up}{up}{right}{right}{right}{right}{right}{right}{right}{right}{right}{right}"
+     "10 print \"ab\"{enter}list{enter}{up}{right}{right}{right}{right}{right}{right}{right}{right}{right}{right}"
      "x{enter}{down}run{enter}",
      {{4, "10 print \"xab\""}, {6, "run"}, {7, "xab"}, {8, "OK"}}},
     // A line that grows past its row takes the row below: "ab" printed there is
@@ -284,13 +294,13 @@ const EditCase kEditCases[] = {
     {"rowBelowTakenOver",
      "cls{enter}print \"ab\"{enter}{up}{up}{up}{right}{right}{right}{right}{right}{right}{right}{right}"
      "cdefghijkl",
-     {{1, "print \"acdefghijklb\""}, {2, ""}, {3, "OK"}}},
+     {{0, "print \"acdefghijklb\""}, {1, ""}}},
     {"takenOverLineRunsWhole",
      "cls{enter}print \"ab\"{enter}{up}{up}{up}{right}{right}{right}{right}{right}{right}{right}{right}"
      "cdefghijkl{enter}",
-     {{3, "acdefghijklb"}, {4, "OK"}}},
+     {{2, "acdefghijklb"}}},
     // Backspace at the start of a row joins it to the row above.
-    {"backspaceJoinsRows", "cls{enter}{down}{down}abc{left}{left}{left}{bs}", {{2, "                   a"}, {3, "bc"}}},
+    {"backspaceJoinsRows", "cls{enter}{down}{down}abc{left}{left}{left}{bs}", {{1, "                   a"}, {2, "bc"}}},
     {"clsAndLocate", "cls:locate 5,3:print \"at\";:locate 0,7:print \"row7\"{enter}", {{3, "     at"}, {7, "row7"}}},
 };
 
@@ -311,11 +321,11 @@ TEST(Editing, TheCursorStandsWhereTheKeysMovedIt) {
   Face face;
   START_FACE(face);
   ASSERT_TRUE(face.TypeMatchingHeadless("10 print \"ab\"{enter}list{enter}"));
-  face.Type("{up}{up}{right}{right}{right}");
+  face.Type("{up}{right}{right}{right}");
   EXPECT_TRUE(face.WaitForCursorAt(3, 4)) << face.Terminal().ScreenText();
 }
 
-// A line of 300 units hands in its first 255: the program line stored is the
+// A line of 299 units hands in its first 255: the program line stored is the
 // 255 units that end with the closing quote, as the saved file shows.
 TEST(Editing, ALongLineHandsInItsFirst255Units) {
   Face face;
@@ -323,12 +333,15 @@ TEST(Editing, ALongLineHandsInItsFirst255Units) {
   const std::string stored = "10 print \"" + std::string(244, 'x') + "\"";
   ASSERT_EQ(stored.size(), 255u);
   std::string typed = stored + ":print \"cut\"";
-  typed += std::string(300 - typed.size(), 'y');
-  // The typed line fills rows 2..16; the answer ends in row 14, the cursor is on
-  // row 15, and row 17 is free.
+  // 299 units: the line fills rows 2..16 but the last cell of row 16, so row 17
+  // does not join it. The answer ends in row 14, and Enter leaves the cursor on
+  // row 15.
+  typed += std::string(299 - typed.size(), 'y');
   ASSERT_TRUE(face.TypeMatchingHeadless(typed + "{enter}{down}{down}save \"long.qm\"{enter}"));
+  // The save shows nothing: the file itself says when it is done (it is written
+  // beside and renamed into place).
   const fs::path file = face.Folder() / "long.qm";
-  ASSERT_TRUE(fs::exists(file));
+  ASSERT_TRUE(face.Terminal().WaitUntil([&] { return fs::exists(file); })) << face.Terminal().ScreenText();
   // UTF-16LE with its mark; the ASCII units are every other byte.
   const std::string bytes = vz::testing::ReadBytes(file);
   std::string text;
@@ -379,6 +392,7 @@ struct PlaneCase {
   const char* statements;
   std::vector<PixelCheck> checks;
 };
+void PrintTo(const PlaneCase& c, std::ostream* out) { *out << c.name; }
 
 const Rgb kRed{255, 0, 0}, kBlue{0, 0, 255}, kGreen{0, 255, 0};
 
@@ -486,9 +500,7 @@ TEST(Menu, SaveAsWritesTheProgramToTheNamedFile) {
   face.Terminal().Send("menu.qm");
   face.Terminal().Press(Key::Enter);
   const fs::path file = face.Folder() / "menu.qm";
-  ASSERT_TRUE(face.Terminal().WaitUntil([&] { return fs::exists(file) && fs::file_size(file) > 0; }))
-      << face.Terminal().ScreenText();
-  ASSERT_TRUE(face.WaitForConsoleText("OK"));
+  ASSERT_TRUE(face.Terminal().WaitUntil([&] { return fs::exists(file); })) << face.Terminal().ScreenText();
   const std::string bytes = vz::testing::ReadBytes(file);
   std::string text;
   for (std::size_t i = 2; i + 1 < bytes.size(); i += 2) text.push_back(bytes[i]);
@@ -498,32 +510,60 @@ TEST(Menu, SaveAsWritesTheProgramToTheNamedFile) {
 
 // --- resizing --------------------------------------------------------------------
 
-TEST(Resize, TheConsoleIsRedrawnCentredAndATooSmallTerminalSaysWhatItNeeds) {
+TEST(Resize, TheConsoleIsRedrawnCentred) {
   Face face;
   START_FACE(face);
   const Position before = face.Origin();
   PtyTerminal& terminal = face.Terminal();
 
+  // Three rows and ten columns more on each side of the console. The emulator
+  // keeps the old picture where it was until the face draws the new one.
   terminal.Resize(30, 100);
-  std::optional<Position> after;
-  ASSERT_TRUE(terminal.WaitUntil([&] { return (after = face.FindConsoleText("VoroveZE Ver 0.01")).has_value(); }))
+  const Position centred{before.row + 3, before.column + 10};
+  EXPECT_TRUE(terminal.WaitUntil([&] { return face.FindConsoleText("VoroveZE Ver 0.01") == centred; }))
       << terminal.ScreenText();
-  // Centred: three rows and ten columns more on each side of the console.
-  EXPECT_EQ(*after, (Position{before.row + 3, before.column + 10}));
-
-  terminal.Resize(12, 30);
-  EXPECT_TRUE(terminal.WaitUntil([&] { return !face.FindConsoleText("VoroveZE").has_value() && terminal.ScreenHolds("40"); }))
-      << terminal.ScreenText();
+  EXPECT_EQ(face.FindConsoleText("VoroveZE Ver 0.01"), centred) << "an old copy of the console was left";
 
   terminal.Resize(24, 80);
-  std::optional<Position> back;
-  ASSERT_TRUE(terminal.WaitUntil([&] { return (back = face.FindConsoleText("VoroveZE Ver 0.01")).has_value(); }))
+  EXPECT_TRUE(terminal.WaitUntil([&] { return face.FindConsoleText("VoroveZE Ver 0.01") == before; }))
       << terminal.ScreenText();
-  EXPECT_EQ(*back, before);
   // Still the same session: it takes lines.
   face.Type("print 6*7{enter}");
-  EXPECT_TRUE(face.WaitForConsoleText("42")) << terminal.ScreenText();
+  EXPECT_TRUE(face.WaitForConsoleRow("42")) << terminal.ScreenText();
 }
+
+struct SmallCase {
+  const char* name;
+  int rows, columns;
+};
+void PrintTo(const SmallCase& c, std::ostream* out) { *out << c.name; }
+
+const SmallCase kSmallCases[] = {
+    {"tooFewRows", 20, 80},
+    {"tooFewColumns", 24, 39},
+    {"narrow", 12, 30},
+};
+
+class TooSmallTest : public ::testing::TestWithParam<SmallCase> {};
+
+TEST_P(TooSmallTest, SaysTheSizeItNeedsAndComesBack) {
+  const SmallCase& c = GetParam();
+  Face face;
+  START_FACE(face);
+  const Position before = face.Origin();
+  PtyTerminal& terminal = face.Terminal();
+  terminal.Resize(c.rows, c.columns);
+  // The console needs 40 x 21: its 20 x 20 cells, two columns each, and the
+  // soft-key row.
+  EXPECT_TRUE(terminal.WaitUntil([&] { return !face.FindConsoleText("VoroveZE").has_value() && terminal.ScreenHolds("40x21"); }))
+      << terminal.ScreenText();
+  terminal.Resize(24, 80);
+  EXPECT_TRUE(terminal.WaitUntil([&] { return face.FindConsoleText("VoroveZE Ver 0.01") == before; }))
+      << terminal.ScreenText();
+}
+
+INSTANTIATE_TEST_SUITE_P(Resize, TooSmallTest, ::testing::ValuesIn(kSmallCases),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // --- the terminal left behind -------------------------------------------------------
 
@@ -533,6 +573,7 @@ struct WayOutCase {
   const char* name;
   WayOut way;
 };
+void PrintTo(const WayOutCase& c, std::ostream* out) { *out << c.name; }
 
 const WayOutCase kWayOutCases[] = {
     {"exitStatement", WayOut::Exit},
