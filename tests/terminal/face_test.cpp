@@ -451,6 +451,15 @@ TEST(Break, CtrlCStopsAnEndlessLoop) {
   EXPECT_TRUE(face.WaitForConsoleText("42")) << face.Terminal().ScreenText();
 }
 
+// A bracketed paste is typed line by line, each line handed in as if typed.
+TEST(Paste, EachLineOfAPasteIsEntered) {
+  Face face;
+  START_FACE(face);
+  face.Terminal().Paste("10 print 11\n20 print 22\nrun\n");
+  EXPECT_TRUE(face.WaitForConsoleRow("22")) << face.Terminal().ScreenText();
+  EXPECT_TRUE(face.WaitForConsoleRow("11"));
+}
+
 struct WaitkeyCase {
   const char* name;
   std::string bytes;      // sent as they stand, unless a key is named
@@ -567,7 +576,7 @@ INSTANTIATE_TEST_SUITE_P(Resize, TooSmallTest, ::testing::ValuesIn(kSmallCases),
 
 // --- the terminal left behind -------------------------------------------------------
 
-enum class WayOut { Exit, Sigterm, SigtermWhileRunning, Sighup, CtrlD };
+enum class WayOut { Exit, Sigterm, SigtermWhileRunning, Sighup, Sigint, CrashSignal, CtrlD, MenuExit };
 
 struct WayOutCase {
   const char* name;
@@ -580,7 +589,10 @@ const WayOutCase kWayOutCases[] = {
     {"sigterm", WayOut::Sigterm},
     {"sigtermWhileAProgramRuns", WayOut::SigtermWhileRunning},
     {"sighup", WayOut::Sighup},
+    {"sigint", WayOut::Sigint},
+    {"crashSignal", WayOut::CrashSignal},
     {"ctrlDAtAnEmptyLine", WayOut::CtrlD},
+    {"menuExit", WayOut::MenuExit},
 };
 
 class WayOutTest : public ::testing::TestWithParam<WayOutCase> {};
@@ -603,12 +615,22 @@ TEST_P(WayOutTest, RestoresTheTerminal) {
     terminal.Signal(SIGTERM);
     break;
   case WayOut::Sighup: terminal.Signal(SIGHUP); break;
+  case WayOut::Sigint: terminal.Signal(SIGINT); break;
+  case WayOut::CrashSignal: terminal.Signal(SIGSEGV); break;
   case WayOut::CtrlD: terminal.Send("\x04"); break;
+  case WayOut::MenuExit:
+    terminal.Press(Key::F10);
+    ASSERT_TRUE(terminal.WaitForText("Exit")) << terminal.ScreenText();
+    terminal.Send("x");
+    break;
   }
   const std::optional<int> status = terminal.WaitExit(Millis(5000));
   ASSERT_TRUE(status.has_value()) << "voroveze --tty did not end\n" << terminal.ScreenText();
-  if (c.way == WayOut::Exit || c.way == WayOut::CtrlD) {
+  if (c.way == WayOut::Exit || c.way == WayOut::CtrlD || c.way == WayOut::MenuExit) {
     EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << "wait status " << *status;
+  }
+  if (c.way == WayOut::CrashSignal) {
+    EXPECT_TRUE(WIFSIGNALED(*status) && WTERMSIG(*status) == SIGSEGV) << "wait status " << *status;
   }
   EXPECT_EQ(vz::pty::SettingsDifference(terminal.SettingsBefore(), terminal.SettingsNow()), "");
   EXPECT_FALSE(terminal.AltScreen()) << "the alternate screen was not left";
