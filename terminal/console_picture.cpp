@@ -122,9 +122,22 @@ void DrawTooSmall(CellGrid& grid, const ConsolePlacement& placement) {
   for (int y = 0; y < grid.Height(); ++y) {
     for (int x = 0; x < grid.Width(); ++x) grid.At(x, y) = TermCell{U' ', 0xFFFFFF, 0x000000};
   }
-  const std::string text = "voroveZE needs a terminal of at least " + std::to_string(placement.neededWidth) + "x" +
-                           std::to_string(placement.neededHeight) + " (this one is " + std::to_string(grid.Width()) +
-                           "x" + std::to_string(grid.Height()) + ")";
+  // The longest of these that fits the terminal's width.
+  const std::string needed = std::to_string(placement.neededWidth) + "x" + std::to_string(placement.neededHeight);
+  const std::string forms[] = {
+      "voroveZE needs a terminal of at least " + needed + " (this one is " + std::to_string(grid.Width()) + "x" +
+          std::to_string(grid.Height()) + ")",
+      "voroveZE needs at least " + needed,
+      "needs " + needed,
+      needed,
+  };
+  std::string text = forms[3];
+  for (const std::string& form : forms) {
+    if (static_cast<int>(form.size()) <= grid.Width()) {
+      text = form;
+      break;
+    }
+  }
   grid.PutText(0, 0, std::u32string(text.begin(), text.end()), 0xFFFFFF, 0x000000);
 }
 

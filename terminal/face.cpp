@@ -106,6 +106,24 @@ private:
   struct sigaction previousPipe_ {};
 };
 
+// Cuts text into lines of at most `width` units, at blanks where there are any.
+std::vector<std::u16string> WrapText(std::u16string_view text, int width) {
+  std::vector<std::u16string> lines;
+  const auto limit = static_cast<std::size_t>(width);
+  while (!text.empty()) {
+    if (text.size() <= limit) {
+      lines.emplace_back(text);
+      break;
+    }
+    std::size_t cut = text.rfind(u' ', limit);
+    if (cut == std::u16string_view::npos || cut == 0) cut = limit;
+    lines.emplace_back(text.substr(0, cut));
+    text.remove_prefix(cut);
+    while (!text.empty() && text.front() == u' ') text.remove_prefix(1);
+  }
+  return lines;
+}
+
 std::string Environment(const char* name) {
   const char* value = std::getenv(name);
   return value != nullptr ? std::string(value) : std::string();
@@ -720,7 +738,17 @@ void Face::Render(Clock::time_point now) {
                          : u"Replace " + confirmedPath_ + u"? (y/n) ",
                      u"", 0);
       break;
-    case Overlay::Message: DrawBottomLine(grid, message_, u"", std::u16string_view::npos); break;
+    case Overlay::Message: {
+      // In a box over the console, cut into lines at blanks, as a message box shows it.
+      DrawSoftKeys(grid);
+      const std::vector<std::u16string> wrapped = WrapText(message_, std::max(16, std::min(width_ - 6, 60)));
+      std::vector<std::u16string_view> lines{u" voroveZE "};
+      lines.insert(lines.end(), wrapped.begin(), wrapped.end());
+      lines.push_back(u"");
+      lines.push_back(u"[ OK ]");
+      DrawBox(grid, lines);
+      break;
+    }
     case Overlay::About: {
       DrawSoftKeys(grid);
       const std::array<std::u16string_view, 5> lines = {kAboutCaption, u"", kAboutVersion, kAboutNotice,

@@ -24,7 +24,7 @@ inline constexpr std::array<MenuEntry, 7> kMenuEntries = {{
     {MenuCommand::New, u"New", u'n'},
     {MenuCommand::Open, u"Open...", u'o'},
     {MenuCommand::Save, u"Save", u's'},
-    {MenuCommand::SaveAs, u"Save As...", u'a'},
+    {MenuCommand::SaveAs, u"Save As...", u's'},
     {MenuCommand::Run, u"Run...", u'r'},
     {MenuCommand::Exit, u"Exit", u'x'},
 }};

@@ -1,0 +1,131 @@
+#include "terminal/console_picture.h"
+
+#include <gtest/gtest.h>
+
+#include "console/surface.h"
+
+namespace vz::terminal {
+namespace {
+
+TEST(TerminalConsolePicture, TheConsoleIsCentredAboveTheSoftKeyRow) {
+  struct Case {
+    int width, height, columns, rows;
+    int left, top;
+    bool fits;
+  } const cases[] = {
+      {120, 40, 20, 20, 40, 9, true}, {80, 24, 20, 20, 20, 1, true},  {40, 21, 20, 20, 0, 0, true},
+      {39, 21, 20, 20, 0, 0, false},  {40, 20, 20, 20, 0, 0, false}, {81, 41, 40, 40, 0, 0, true},
+      {100, 30, 16, 16, 34, 6, true},
+  };
+  for (const Case& c : cases) {
+    const ConsolePlacement at = PlaceConsole(c.width, c.height, c.columns, c.rows);
+    EXPECT_EQ(at.left, c.left) << c.width << "x" << c.height;
+    EXPECT_EQ(at.top, c.top) << c.width << "x" << c.height;
+    EXPECT_EQ(at.fits, c.fits) << c.width << "x" << c.height;
+    EXPECT_EQ(at.neededWidth, 2 * c.columns);
+    EXPECT_EQ(at.neededHeight, c.rows + 1);
+  }
+}
+
+TEST(TerminalConsolePicture, ThePlaneIsSampledAsTheWindowEnlargesIt) {
+  // 20 columns and 5 rows of a window cell 12 x 16 are a 240 x 80 area.
+  struct Case {
+    int width, height, x, y;
+    long index;
+  } const cases[] = {
+      // 40 x 10 pixels fill the area 6 x 8 times over: each terminal pixel is one.
+      {40, 10, 0, 0, 0},
+      {40, 10, 39, 9, 9 * 40 + 39},
+      {40, 10, 7, 3, 3 * 40 + 7},
+      // 240 x 80: one pixel per window pixel, the middle of each quarter cell.
+      {240, 80, 0, 0, 4 * 240 + 3},
+      {240, 80, 1, 1, 12 * 240 + 9},
+      // 10 x 10: enlarged 24 x 8 times, centred, a picture of 240 x 80.
+      {10, 10, 3, 0, 0},
+      {10, 10, 4, 0, 1},
+      // 100 x 5: enlarged 2 x 16 times to 200 x 80, with a margin of 20 window pixels left and right.
+      {100, 5, 0, 0, -1},
+      {100, 5, 3, 0, 0},
+      {100, 5, 39, 9, -1},
+      // Wider than the area: the window shows only the margin.
+      {241, 10, 10, 5, -1},
+  };
+  for (const Case& c : cases) {
+    const PlaneSampler sampler(20, 5, c.width, c.height);
+    EXPECT_EQ(sampler.PixelIndex(c.x, c.y), c.index) << c.width << "x" << c.height << " at " << c.x << "," << c.y;
+  }
+}
+
+class TerminalConsoleDrawing : public ::testing::Test {
+protected:
+  NullSurface surface;
+  Screen screen{surface};
+  GraphicsPlane plane{screen};
+  CellGrid grid{40, 21};
+};
+
+TEST_F(TerminalConsoleDrawing, CellsAreTwoColumnsWithFullWidthGlyphs) {
+  screen.Clear();
+  screen.SetForegroundColour(0xFF, 0, 0);
+  screen.SetBackgroundColour(0, 0, 0xFF);
+  screen.PutText(u"A\"\u3042 ");
+  DrawConsole(grid, screen, plane, false);
+  const Colour red = 0x0000FF, blue = 0xFF0000;
+  EXPECT_EQ(grid.At(0, 0), (TermCell{U'\uFF21', red, blue}));
+  EXPECT_EQ(grid.At(1, 0), (TermCell{kWideTail, red, blue}));
+  EXPECT_EQ(grid.At(2, 0), (TermCell{U'\u201D', red, blue})) << "a narrow glyph";
+  EXPECT_EQ(grid.At(3, 0), (TermCell{U' ', red, blue})) << "padded to the cell";
+  EXPECT_EQ(grid.At(4, 0), (TermCell{U'\u3042', red, blue}));
+  EXPECT_EQ(grid.At(6, 0).ch, U' ');
+  EXPECT_EQ(grid.At(8, 0), (TermCell{U' ', kBlack, kWhite})) << "a cell written by Clear";
+}
+
+TEST_F(TerminalConsoleDrawing, TheBlinkCellIsInverted) {
+  screen.Clear();
+  screen.PutText(u"xy");
+  screen.blinkColumn = 1;
+  screen.blinkRow = 0;
+  screen.blinkOn = true;
+  DrawConsole(grid, screen, plane, false);
+  EXPECT_EQ(grid.At(0, 0), (TermCell{U'\uFF58', kBlack, kWhite}));
+  EXPECT_EQ(grid.At(2, 0), (TermCell{U'\uFF59', kWhite, kBlack}));
+  EXPECT_EQ(grid.At(3, 0), (TermCell{kWideTail, kWhite, kBlack}));
+  screen.blinkOn = false;
+  DrawConsole(grid, screen, plane, false);
+  EXPECT_EQ(grid.At(2, 0), (TermCell{U'\uFF59', kBlack, kWhite}));
+}
+
+TEST_F(TerminalConsoleDrawing, PlaneRowsAreUpperHalfBlocksOfTwoPixels) {
+  screen.Clear();
+  screen.PutText(u"hidden");
+  plane.Open(5, 40, 10); // each terminal pixel one picture pixel
+  screen.SetForegroundColour(0xFF, 0, 0);
+  plane.SetPixel(2, 0);
+  screen.SetForegroundColour(0, 0xFF, 0);
+  plane.SetPixel(2, 1);
+  plane.SetPixel(39, 9);
+  DrawConsole(grid, screen, plane, false);
+  EXPECT_EQ(grid.At(2, 0), (TermCell{kUpperHalfBlock, 0x0000FF, 0x00FF00}));
+  EXPECT_EQ(grid.At(0, 0), (TermCell{kUpperHalfBlock, kWhite, kWhite})) << "cleared to the background";
+  EXPECT_EQ(grid.At(39, 4), (TermCell{kUpperHalfBlock, kWhite, 0x00FF00}));
+  EXPECT_EQ(grid.At(0, 5).ch, U' ') << "the first text row below the plane";
+}
+
+TEST_F(TerminalConsoleDrawing, BandsAroundTheConsoleAndTheOutlineTurns) {
+  CellGrid wide(120, 40);
+  screen.Clear();
+  DrawConsole(wide, screen, plane, false);
+  EXPECT_EQ(wide.At(39, 9).bg, kBandColour) << "left of the console";
+  EXPECT_EQ(wide.At(40, 9).bg, kWhite) << "the console's first cell";
+  EXPECT_EQ(wide.At(80, 9).bg, kBandColour) << "right of it";
+  // Portrait: 80 columns x 33 rows; landscape 89 x 30, centred above the bottom row.
+  EXPECT_EQ(wide.At(19, 20).bg, kOutsideColour);
+  EXPECT_EQ(wide.At(20, 20).bg, kBandColour);
+  EXPECT_EQ(wide.At(60, 3).bg, kBandColour);
+  DrawConsole(wide, screen, plane, true);
+  EXPECT_EQ(wide.At(16, 20).bg, kBandColour);
+  EXPECT_EQ(wide.At(60, 3).bg, kOutsideColour);
+}
+
+} // namespace
+} // namespace vz::terminal
