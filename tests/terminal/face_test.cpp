@@ -495,26 +495,95 @@ TEST(Waitkey, EachKeyAnswersAtOnceWithItsCode) {
 
 // --- the menu ------------------------------------------------------------------
 
-TEST(Menu, SaveAsWritesTheProgramToTheNamedFile) {
+struct SaveAsCase {
+  const char* name;
+  const char* typed;  // the name typed at the prompt
+  const char* file;   // the file that must be written, or none
+};
+void PrintTo(const SaveAsCase& c, std::ostream* out) { *out << c.name; }
+
+const SaveAsCase kSaveAsCases[] = {
+    {"nameWithoutDot", "menu", "menu.qm"},
+    {"nameWithExtension", "menu.qm", "menu.qm"},
+    {"nameInAFolder", "sub/menu.qm", "sub/menu.qm"},
+    // A quotation mark would end the name inside the typed `save` line and let
+    // the rest run as commands: refused, and the program is kept.
+    {"quoteRefused", "x\":new:\"y", nullptr},
+};
+
+class SaveAsTest : public ::testing::TestWithParam<SaveAsCase> {};
+
+TEST_P(SaveAsTest, WritesTheProgramToTheNamedFile) {
+  const SaveAsCase& c = GetParam();
   Face face;
   START_FACE(face);
+  fs::create_directory(face.Folder() / "sub");
   face.Type("10 print \"saved\"{enter}");
-  ASSERT_TRUE(face.WaitForConsoleText("10 print \"saved\""));
-  face.Terminal().Press(Key::F10);
-  ASSERT_TRUE(face.Terminal().WaitForText("Save As")) << face.Terminal().ScreenText();
+  ASSERT_TRUE(face.WaitForConsoleRow("10 print \"saved\""));
+  PtyTerminal& terminal = face.Terminal();
+  terminal.Press(Key::F10);
+  ASSERT_TRUE(terminal.WaitForText("Save As")) << terminal.ScreenText();
   // The menu's entries in order; Save As is the fifth.
-  for (int i = 0; i < 4; ++i) face.Terminal().Press(Key::Down);
-  face.Terminal().Press(Key::Enter);
-  ASSERT_TRUE(face.Terminal().WaitForQuiet());
-  face.Terminal().Send("menu.qm");
-  face.Terminal().Press(Key::Enter);
-  const fs::path file = face.Folder() / "menu.qm";
-  ASSERT_TRUE(face.Terminal().WaitUntil([&] { return fs::exists(file); })) << face.Terminal().ScreenText();
-  const std::string bytes = vz::testing::ReadBytes(file);
-  std::string text;
-  for (std::size_t i = 2; i + 1 < bytes.size(); i += 2) text.push_back(bytes[i]);
-  EXPECT_EQ(bytes.substr(0, 2), "\xff\xfe");
-  EXPECT_EQ(text, "10 print \"saved\"\r\n");
+  for (int i = 0; i < 4; ++i) terminal.Press(Key::Down);
+  terminal.Press(Key::Enter);
+  ASSERT_TRUE(terminal.WaitForText("Save as:")) << terminal.ScreenText();
+  terminal.Send(c.typed);
+  terminal.Press(Key::Enter);
+  if (c.file != nullptr) {
+    const fs::path file = face.Folder() / c.file;
+    ASSERT_TRUE(terminal.WaitUntil([&] { return fs::exists(file); })) << terminal.ScreenText();
+    const std::string bytes = vz::testing::ReadBytes(file);
+    std::string text;
+    for (std::size_t i = 2; i + 1 < bytes.size(); i += 2) text.push_back(bytes[i]);
+    EXPECT_EQ(bytes.substr(0, 2), "\xff\xfe");
+    EXPECT_EQ(text, "10 print \"saved\"\r\n");
+    return;
+  }
+  ASSERT_TRUE(terminal.WaitForText("quotation mark")) << terminal.ScreenText();
+  terminal.Press(Key::Enter);
+  face.Type("{down}{down}list{enter}");
+  EXPECT_TRUE(terminal.WaitUntil([&] {
+    const std::vector<std::string> rows = face.ConsoleRows();
+    return std::count(rows.begin(), rows.end(), "10 print \"saved\"") == 2;
+  })) << terminal.ScreenText();
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(face.Folder())) names.push_back(entry.path().filename().string());
+  EXPECT_EQ(names, std::vector<std::string>{"sub"});
+}
+
+INSTANTIATE_TEST_SUITE_P(Menu, SaveAsTest, ::testing::ValuesIn(kSaveAsCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// --- what a terminal can send --------------------------------------------------------
+
+// Bytes of every kind, cut escape sequences, stray UTF-8 and control characters
+// among them, neither crash the face nor leave the terminal raw.
+TEST(Input, RandomBytesNeitherCrashTheFaceNorLeaveTheTerminalRaw) {
+  Face face;
+  START_FACE(face);
+  PtyTerminal& terminal = face.Terminal();
+  unsigned state = 12345;
+  std::string bytes;
+  for (int i = 0; i < 20000; ++i) {
+    state = state * 1103515245u + 12345u;
+    bytes.push_back(static_cast<char>((state >> 16) & 0xFF));
+  }
+  // Bytes that end the session on purpose (Ctrl-D, Ctrl-Q) are left out, and so
+  // is the BREAK key, which would only stop what the other bytes typed.
+  std::erase_if(bytes, [](char b) { return b == 0x04 || b == 0x11 || b == 0x03; });
+  for (std::size_t at = 0; at < bytes.size() && terminal.Running(); at += 512) {
+    terminal.Send(std::string_view(bytes).substr(at, 512));
+    terminal.Pump(Millis(5));
+  }
+  terminal.WaitForQuiet(Millis(300), Millis(5000));
+  if (terminal.Running()) {
+    terminal.Signal(SIGTERM);
+  }
+  const std::optional<int> status = terminal.WaitExit(Millis(5000));
+  ASSERT_TRUE(status.has_value()) << "voroveze --tty did not end";
+  EXPECT_FALSE(WIFSIGNALED(*status) && WTERMSIG(*status) != SIGTERM) << "ended by signal " << WTERMSIG(*status);
+  EXPECT_EQ(vz::pty::SettingsDifference(terminal.SettingsBefore(), terminal.SettingsNow()), "");
+  EXPECT_FALSE(terminal.AltScreen());
 }
 
 // --- resizing --------------------------------------------------------------------
