@@ -122,12 +122,14 @@ std::string Joined(const std::vector<std::string>& rows) {
 // voroveze --tty in a terminal, with the console found on the screen.
 class Face {
 public:
-  explicit Face(int rows = 24, int columns = 80, std::string colorTerm = "truecolor") {
+  explicit Face(int rows = 24, int columns = 80, std::string colorTerm = "truecolor",
+                std::optional<unsigned long long> addressSpaceLimit = std::nullopt) {
     vz::pty::Launch launch;
     launch.argv = {binary, "--tty"};
     launch.folder = folder_.Path();
     launch.rows = rows;
     launch.columns = columns;
+    launch.addressSpaceLimit = addressSpaceLimit;
     launch.environment = {{"TERM", "xterm-256color"}, {"LANG", "C.UTF-8"}};
     launch.environment.emplace_back("COLORTERM", colorTerm.empty() ? std::nullopt : std::optional(colorTerm));
     std::string error;
@@ -642,6 +644,25 @@ TEST_P(TooSmallTest, SaysTheSizeItNeedsAndComesBack) {
 
 INSTANTIATE_TEST_SUITE_P(Resize, TooSmallTest, ::testing::ValuesIn(kSmallCases),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// A terminal that reports an absurd size (up to 65535 x 65535 fits a winsize)
+// must not make the face take memory without end or fall over; once the size is
+// sane again the console is back.
+TEST(Resize, AnAbsurdSizeNeitherCrashesTheFaceNorTakesAllMemory) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+  GTEST_SKIP() << "the sanitizers need more address space than the limit this case sets";
+#endif
+  Face face(24, 80, "truecolor", 4ull << 30);
+  START_FACE(face);
+  const Position before = face.Origin();
+  PtyTerminal& terminal = face.Terminal();
+  terminal.ReportSize(30000, 30000);
+  terminal.WaitForQuiet(Millis(300), Millis(5000));
+  terminal.ReportSize(24, 80);
+  EXPECT_TRUE(terminal.WaitUntil([&] { return face.FindConsoleText("VoroveZE Ver 0.01") == before; }))
+      << (terminal.Running() ? "" : "voroveze --tty ended\n") << terminal.ScreenText();
+  EXPECT_TRUE(terminal.Running());
+}
 
 // --- the terminal left behind -------------------------------------------------------
 

@@ -192,11 +192,11 @@ TEST(Launching, TheProgramRunsInTheScratchFolderOnAControllingTerminal) {
 TEST(Launching, ARelativeProgramNameIsRefusedAndAMissingProgramEndsWith127) {
   PtyTerminal relative;
   std::string error;
-  EXPECT_FALSE(relative.Start({{"bash"}, {}, 24, 80, {}}, &error));
+  EXPECT_FALSE(relative.Start({{"bash"}, {}, 24, 80, {}, {}}, &error));
   EXPECT_FALSE(error.empty());
 
   PtyTerminal missing;
-  ASSERT_TRUE(missing.Start({{"/nonexistent/program"}, {}, 24, 80, {}}, &error)) << error;
+  ASSERT_TRUE(missing.Start({{"/nonexistent/program"}, {}, 24, 80, {}, {}}, &error)) << error;
   const auto status = missing.WaitExit();
   ASSERT_TRUE(status.has_value());
   EXPECT_TRUE(WIFEXITED(*status));

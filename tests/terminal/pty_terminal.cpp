@@ -5,6 +5,7 @@
 #include <pty.h>
 #include <signal.h>
 #include <sys/ioctl.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <utmp.h>
@@ -156,6 +157,7 @@ bool PtyTerminal::Start(const Launch& launch, std::string* error) {
   for (std::string& variable : variables) envp.push_back(variable.data());
   envp.push_back(nullptr);
   const std::string folder = launch.folder.string();
+  const std::optional<unsigned long long> addressSpaceLimit = launch.addressSpaceLimit;
   // The program side for the child: a copy without close-on-exec, which
   // login_tty makes the controlling terminal and standard descriptors.
   const int childSide = ::fcntl(programSide_, F_DUPFD_CLOEXEC, 3);
@@ -169,6 +171,10 @@ bool PtyTerminal::Start(const Launch& launch, std::string* error) {
   if (pid_ == 0) {
     if (::login_tty(childSide) != 0) ::_exit(126);
     if (!folder.empty() && ::chdir(folder.c_str()) != 0) ::_exit(126);
+    if (addressSpaceLimit) {
+      const rlimit limit{static_cast<rlim_t>(*addressSpaceLimit), static_cast<rlim_t>(*addressSpaceLimit)};
+      if (::setrlimit(RLIMIT_AS, &limit) != 0) ::_exit(126);
+    }
     ::signal(SIGPIPE, SIG_DFL);
     ::execve(argv[0], argv.data(), envp.data());
     ::_exit(127);
@@ -365,6 +371,13 @@ void PtyTerminal::Resize(int rows, int columns) {
   rows_ = rows;
   columns_ = columns;
   vterm_set_size(vt_, rows, columns);
+  winsize size{};
+  size.ws_row = static_cast<unsigned short>(rows);
+  size.ws_col = static_cast<unsigned short>(columns);
+  ::ioctl(master_, TIOCSWINSZ, &size);
+}
+
+void PtyTerminal::ReportSize(int rows, int columns) {
   winsize size{};
   size.ws_row = static_cast<unsigned short>(rows);
   size.ws_col = static_cast<unsigned short>(columns);

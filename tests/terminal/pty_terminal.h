@@ -70,6 +70,9 @@ struct Launch {
   // Changes to the harness's environment: a value sets the variable, none removes
   // it. DISPLAY and WAYLAND_DISPLAY are always removed.
   std::vector<std::pair<std::string, std::optional<std::string>>> environment;
+  // A limit on the program's address space (bytes), so that a runaway allocation
+  // fails instead of taking the machine's memory.
+  std::optional<unsigned long long> addressSpaceLimit;
 };
 
 class PtyTerminal {
@@ -118,6 +121,9 @@ public:
 
   // Changes the terminal's size (the program gets SIGWINCH).
   void Resize(int rows, int columns);
+  // Tells the program a size without changing the emulated screen, as a terminal
+  // that reports a bogus size would.
+  void ReportSize(int rows, int columns);
 
   // The program.
   pid_t Pid() const { return pid_; }
