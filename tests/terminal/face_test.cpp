@@ -645,6 +645,22 @@ TEST_P(TooSmallTest, SaysTheSizeItNeedsAndComesBack) {
 INSTANTIATE_TEST_SUITE_P(Resize, TooSmallTest, ::testing::ValuesIn(kSmallCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// A console made larger than the terminal asks for the size it now needs, and
+// shows itself centred once the terminal is large enough.
+TEST(Resize, AConsoleWiderThanTheTerminalAsksForMoreRoom) {
+  Face face;
+  START_FACE(face);
+  PtyTerminal& terminal = face.Terminal();
+  face.Type("width 40,40{enter}");
+  EXPECT_TRUE(terminal.WaitForText("80x41")) << terminal.ScreenText();
+  terminal.Resize(45, 90);
+  face.Type("print 5{enter}");
+  // 40 x 40 cells in 90 x 45: left (90 - 80) / 2 = 5, top (45 - 1 - 40) / 2 = 2.
+  EXPECT_TRUE(terminal.WaitUntil([&] { return face.FindConsoleText("print 5") == Position{2, 5}; }))
+      << terminal.ScreenText();
+  EXPECT_EQ(Face::Folded(terminal.CellAt(3, 5).text), "5") << terminal.ScreenText();
+}
+
 // A terminal that reports an absurd size (up to 65535 x 65535 fits a winsize)
 // must not make the face take memory without end or fall over; once the size is
 // sane again the console is back.
