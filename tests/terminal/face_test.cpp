@@ -123,14 +123,15 @@ std::string Joined(const std::vector<std::string>& rows) {
 class Face {
 public:
   explicit Face(int rows = 24, int columns = 80, std::string colorTerm = "truecolor",
-                std::optional<unsigned long long> addressSpaceLimit = std::nullopt) {
+                std::optional<unsigned long long> addressSpaceLimit = std::nullopt,
+                std::string term = "xterm-256color") {
     vz::pty::Launch launch;
     launch.argv = {binary, "--tty"};
     launch.folder = folder_.Path();
     launch.rows = rows;
     launch.columns = columns;
     launch.addressSpaceLimit = addressSpaceLimit;
-    launch.environment = {{"TERM", "xterm-256color"}, {"LANG", "C.UTF-8"}};
+    launch.environment = {{"TERM", term}, {"LANG", "C.UTF-8"}};
     launch.environment.emplace_back("COLORTERM", colorTerm.empty() ? std::nullopt : std::optional(colorTerm));
     std::string error;
     started_ = terminal_.Start(launch, &error);
@@ -353,28 +354,49 @@ TEST(Editing, ALongLineHandsInItsFirst255Units) {
 
 // --- colours and the plane ---------------------------------------------------------
 
-TEST(Colours, TextHasTheConsoleColoursIn24Bit) {
-  Face face;
+// The colour forms a terminal gets, from what it says of itself. Red on blue and
+// black on white are exact in the 256-colour palette; the 16 basic colours are
+// each terminal's own, so there only the nearest hue is checked.
+struct ColourCase {
+  const char* name;
+  const char* term;
+  const char* colorTerm; // "" leaves COLORTERM unset
+  std::vector<const char*> forbidden; // SGR forms the terminal must not get
+  bool exact;
+};
+void PrintTo(const ColourCase& c, std::ostream* out) { *out << c.name; }
+
+const ColourCase kColourCases[] = {
+    {"direct", "xterm-256color", "truecolor", {"38;5;", "48;5;"}, true},
+    {"palette256", "xterm-256color", "", {"38;2;", "48;2;"}, true},
+    {"basic16", "linux", "", {"38;2;", "48;2;", "38;5;", "48;5;"}, false},
+};
+
+class ColourTest : public ::testing::TestWithParam<ColourCase> {};
+
+TEST_P(ColourTest, TextHasTheConsoleColoursInTheTerminalsForm) {
+  const ColourCase& c = GetParam();
+  Face face(24, 80, c.colorTerm, std::nullopt, c.term);
   START_FACE(face);
   face.Type("cls:fcolor 255,0,0:bcolor 0,0,255:print \"r\";:fcolor 0,0,0:bcolor 255,255,255{enter}");
   ASSERT_TRUE(face.Terminal().WaitUntil([&] { return face.ConsoleChar(0, 0) == "r"; }));
   const Cell red = face.ConsoleCell(0, 0);
-  EXPECT_EQ(ToString(red.ShownForeground()), ToString(Rgb{255, 0, 0}));
-  EXPECT_EQ(ToString(red.ShownBackground()), ToString(Rgb{0, 0, 255}));
-  const Cell plain = face.ConsoleCell(5, 5);
-  EXPECT_EQ(ToString(plain.ShownBackground()), ToString(kWhite));
+  if (c.exact) {
+    EXPECT_EQ(ToString(red.ShownForeground()), ToString(Rgb{255, 0, 0}));
+    EXPECT_EQ(ToString(red.ShownBackground()), ToString(Rgb{0, 0, 255}));
+    EXPECT_EQ(ToString(face.ConsoleCell(5, 5).ShownBackground()), ToString(kWhite));
+  } else {
+    const Rgb fg = red.ShownForeground(), bg = red.ShownBackground();
+    EXPECT_TRUE(fg.r > 2 * fg.g && fg.r > 2 * fg.b) << "not red: " << ToString(fg);
+    EXPECT_TRUE(bg.b > 2 * bg.r && bg.b > 2 * bg.g) << "not blue: " << ToString(bg);
+  }
+  for (const char* form : c.forbidden) {
+    EXPECT_EQ(face.Terminal().Output().find(form), std::string::npos) << "the terminal got " << form;
+  }
 }
 
-TEST(Colours, WithoutDirectColourThePaletteGivesTheExactColoursItHolds) {
-  Face face(24, 80, "");
-  START_FACE(face);
-  face.Type("cls:fcolor 255,0,0:bcolor 0,0,255:print \"r\";:fcolor 0,0,0:bcolor 255,255,255{enter}");
-  ASSERT_TRUE(face.Terminal().WaitUntil([&] { return face.ConsoleChar(0, 0) == "r"; }));
-  const Cell red = face.ConsoleCell(0, 0);
-  EXPECT_EQ(ToString(red.ShownForeground()), ToString(Rgb{255, 0, 0}));
-  EXPECT_EQ(ToString(red.ShownBackground()), ToString(Rgb{0, 0, 255}));
-  EXPECT_EQ(face.Terminal().Output().find("38;2;"), std::string::npos) << "24-bit colour sent to a 256-colour terminal";
-}
+INSTANTIATE_TEST_SUITE_P(Colours, ColourTest, ::testing::ValuesIn(kColourCases),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // The two colours a terminal cell of the plane shows: its upper and lower pixel.
 std::pair<Rgb, Rgb> Pixels(const Cell& cell) {
