@@ -619,12 +619,12 @@ TEST(Resize, TheConsoleIsRedrawnCentred) {
   PtyTerminal& terminal = face.Terminal();
 
   // Three rows and ten columns more on each side of the console. The emulator
-  // keeps the old picture where it was until the face draws the new one.
+  // keeps the old picture where it was until the face draws the new one, and the
+  // search finds the topmost copy, so a copy left behind fails the wait.
   terminal.Resize(30, 100);
   const Position centred{before.row + 3, before.column + 10};
   EXPECT_TRUE(terminal.WaitUntil([&] { return face.FindConsoleText("VoroveZE Ver 0.01") == centred; }))
       << terminal.ScreenText();
-  EXPECT_EQ(face.FindConsoleText("VoroveZE Ver 0.01"), centred) << "an old copy of the console was left";
 
   terminal.Resize(24, 80);
   EXPECT_TRUE(terminal.WaitUntil([&] { return face.FindConsoleText("VoroveZE Ver 0.01") == before; }))

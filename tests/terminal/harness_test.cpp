@@ -172,7 +172,7 @@ TEST(Input, APasteIsBracketedWhenTheProgramAsks) {
 
 // --- environment and folder ---------------------------------------------------
 
-TEST(Launching, TheTestSetsTheTerminalVariablesAndTheFolder) {
+TEST(Launching, TheTestSetsAndRemovesVariables) {
   Fixture f;
   vz::pty::Launch launch;
   launch.environment = {{"TERM", "xterm-256color"}, {"COLORTERM", std::nullopt}, {"VZ_PROBE", "7"}};
