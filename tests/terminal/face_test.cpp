@@ -517,6 +517,48 @@ TEST(Waitkey, EachKeyAnswersAtOnceWithItsCode) {
   EXPECT_TRUE(face.WaitForConsoleText("Break in 10")) << face.Terminal().ScreenText();
 }
 
+// `key` sees a key as held once it is pressed, and as let go again a while after
+// the last press (a terminal without key releases says no more).
+struct HeldKeyCase {
+  const char* name;
+  std::string bytes;
+  std::optional<Key> key;
+  int code;
+};
+void PrintTo(const HeldKeyCase& c, std::ostream* out) { *out << c.name; }
+
+const HeldKeyCase kHeldKeyCases[] = {
+    {"letter", "a", std::nullopt, 65},
+    {"left", "", Key::Left, 37},
+    {"enter", "", Key::Enter, 13},
+};
+
+class HeldKeyTest : public ::testing::TestWithParam<HeldKeyCase> {};
+
+TEST_P(HeldKeyTest, IsHeldAfterAPressAndLetGoLater) {
+  const HeldKeyCase& c = GetParam();
+  Face face;
+  START_FACE(face);
+  const std::string code = std::to_string(c.code);
+  // The keys that typed the program count as presses too: line 10 waits until
+  // the last of them is let go.
+  face.Type("10 if key " + code + " then goto 10{enter}15 print \"ready\"{enter}20 if key " + code +
+            " then goto 40{enter}30 goto 20{enter}40 print \"held\"{enter}50 if key " + code +
+            " then goto 50{enter}60 print \"let go\"{enter}run{enter}");
+  ASSERT_TRUE(face.WaitForConsoleRow("ready")) << face.Terminal().ScreenText();
+  EXPECT_FALSE(face.WaitForConsoleRow("held", Millis(200))) << "held before the key was pressed";
+  if (c.key) {
+    face.Terminal().Press(*c.key);
+  } else {
+    face.Terminal().Send(c.bytes);
+  }
+  EXPECT_TRUE(face.WaitForConsoleRow("held")) << face.Terminal().ScreenText();
+  EXPECT_TRUE(face.WaitForConsoleRow("let go")) << face.Terminal().ScreenText();
+}
+
+INSTANTIATE_TEST_SUITE_P(Keys, HeldKeyTest, ::testing::ValuesIn(kHeldKeyCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 // --- the menu ------------------------------------------------------------------
 
 struct SaveAsCase {
