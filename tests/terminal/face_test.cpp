@@ -6,7 +6,7 @@
 // cannot show: colours, the plane's blocks, keys, the menu, resizing, signals and
 // the terminal left behind.
 //
-//   terminal_face_tests VOROVEZE_BINARY [gtest options]
+//   terminal_face_tests VOROVEZE_BINARY EXAMPLES_FOLDER [gtest options]
 #include <gtest/gtest.h>
 
 #include <signal.h>
@@ -35,6 +35,7 @@ using vz::pty::PtyTerminal;
 using vz::pty::Rgb;
 
 std::string binary;
+fs::path examples;
 
 constexpr int kConsoleSize = 20; // the console at start-up: 20 x 20 cells
 constexpr Rgb kBlack{0, 0, 0};
@@ -124,9 +125,10 @@ class Face {
 public:
   explicit Face(int rows = 24, int columns = 80, std::string colorTerm = "truecolor",
                 std::optional<unsigned long long> addressSpaceLimit = std::nullopt,
-                std::string term = "xterm-256color") {
+                std::string term = "xterm-256color", std::vector<std::string> arguments = {}) {
     vz::pty::Launch launch;
     launch.argv = {binary, "--tty"};
+    launch.argv.insert(launch.argv.end(), arguments.begin(), arguments.end());
     launch.folder = folder_.Path();
     launch.rows = rows;
     launch.columns = columns;
@@ -559,6 +561,33 @@ TEST_P(HeldKeyTest, IsHeldAfterAPressAndLetGoLater) {
 INSTANTIATE_TEST_SUITE_P(Keys, HeldKeyTest, ::testing::ValuesIn(kHeldKeyCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// The walking example, started as `voroveze --tty FILE`: the cursor keys move the
+// star at once, and Q ends the walk with the count of steps.
+TEST(Examples, TheWalkIsPlayedWithTheCursorKeys) {
+  vz::testing::TemporaryFolder folder("vz-walk");
+  fs::copy_file(examples / "walk.qm", folder / "walk.qm");
+  Face face(24, 80, "truecolor", std::nullopt, "xterm-256color", {(folder / "walk.qm").string()});
+  PtyTerminal& terminal = face.Terminal();
+  // The program clears the screen at once, so the console is found from its
+  // first line instead of the banner.
+  ASSERT_TRUE(face.WaitForConsoleText("Cursor keys walk.")) << terminal.ScreenText();
+  const Position origin = *face.FindConsoleText("Cursor keys walk.");
+  auto charAt = [&](int column, int row) {
+    return Face::Folded(terminal.CellAt(origin.row + row, origin.column + 2 * column).text);
+  };
+  ASSERT_TRUE(terminal.WaitUntil([&] { return charAt(9, 10) == "*"; })) << terminal.ScreenText();
+  const std::pair<Key, Position> moves[] = {
+      {Key::Right, {10, 10}}, {Key::Right, {10, 11}}, {Key::Up, {9, 11}}, {Key::Left, {9, 10}}, {Key::Left, {9, 9}}};
+  for (const auto& [key, at] : moves) {
+    terminal.Press(key);
+    EXPECT_TRUE(terminal.WaitUntil([&] { return charAt(at.column, at.row) == "*"; }))
+        << "no star at column " << at.column << ", row " << at.row << "\n" << terminal.ScreenText();
+  }
+  EXPECT_EQ(charAt(9, 10), ".");
+  terminal.Send("q");
+  EXPECT_TRUE(face.WaitForConsoleText("5 steps, at 9,9.")) << terminal.ScreenText();
+}
+
 // --- the menu ------------------------------------------------------------------
 
 struct SaveAsCase {
@@ -814,10 +843,11 @@ INSTANTIATE_TEST_SUITE_P(WaysOut, WayOutTest, ::testing::ValuesIn(kWayOutCases),
 
 int main(int argc, char** argv) {
   ::testing::InitGoogleTest(&argc, argv);
-  if (argc < 2) {
-    std::fprintf(stderr, "usage: terminal_face_tests VOROVEZE_BINARY [gtest options]\n");
+  if (argc < 3) {
+    std::fprintf(stderr, "usage: terminal_face_tests VOROVEZE_BINARY EXAMPLES_FOLDER [gtest options]\n");
     return 2;
   }
   binary = fs::absolute(argv[1]).string();
+  examples = fs::absolute(argv[2]);
   return RUN_ALL_TESTS();
 }
