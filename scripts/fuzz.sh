@@ -20,7 +20,7 @@ set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 seconds=${1:-60}
 shift || true
-all_targets=(tokenizer_roundtrip line_editor session program_file)
+all_targets=(tokenizer_roundtrip line_editor session program_file terminal_input)
 targets=("$@")
 [ ${#targets[@]} -gt 0 ] || targets=("${all_targets[@]}")
 skip=" ${VOROVEZE_FUZZ_SKIP:-} "

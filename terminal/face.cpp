@@ -48,6 +48,8 @@ constexpr milliseconds kBlinkPeriod{500};
 constexpr milliseconds kFramePeriod{16}; // at most about 60 frames a second
 constexpr milliseconds kEscapeWait{50};  // a lone ESC is the Esc key after this
 constexpr std::size_t kTypedAheadKeys = 256; // keys kept while no input is requested
+constexpr int kMaxTerminalColumns = 1024;
+constexpr int kMaxTerminalRows = 512;
 constexpr std::u16string_view kNewText = u"new\r";
 constexpr std::u16string_view kSaveText = u"\fsave\r";
 constexpr std::u16string_view kBreakText = u"";
@@ -60,7 +62,7 @@ constexpr char16_t kAboutNotice[] = u"A small BASIC with a screen editor.";
 // wake signal is set while the face runs.
 std::atomic<unsigned> pendingSignals{0};
 std::atomic<const WakeSignal*> signalWake{nullptr};
-constexpr std::array<int, 5> kLoopSignals = {SIGWINCH, SIGTERM, SIGHUP, SIGINT, SIGCONT};
+constexpr std::array<int, 6> kLoopSignals = {SIGWINCH, SIGTERM, SIGHUP, SIGINT, SIGCONT, SIGTSTP};
 
 extern "C" void OnLoopSignal(int signal) {
   pendingSignals.fetch_or(1u << signal);
@@ -188,6 +190,7 @@ private:
   TerminalServices services_;
   Session session_;
   FrameWriter writer_;
+  CellGrid grid_;
   InputDecoder decoder_;
   PasteLines paste_;
   std::deque<InputEvent> typedAhead_;
@@ -225,8 +228,11 @@ private:
 void Face::ReadTerminalSize() {
   winsize size{};
   if (::ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_col > 0 && size.ws_row > 0) {
-    width_ = size.ws_col;
-    height_ = size.ws_row;
+    // The size is the terminal's word: a larger one than any screen holds is
+    // drawn in its top left part only, so that it cannot make the face take
+    // memory without bound.
+    width_ = std::min<int>(size.ws_col, kMaxTerminalColumns);
+    height_ = std::min<int>(size.ws_row, kMaxTerminalRows);
   }
 }
 
@@ -293,6 +299,14 @@ void Face::HandleSignals() {
     quit_ = true;
     status_ = 1;
     return;
+  }
+  if (signals & (1u << SIGTSTP)) {
+    // A stop asked for from outside: the terminal is given back while stopped.
+    mode_.Suspend();
+    ::kill(::getpid(), SIGSTOP);
+    mode_.Resume();
+    writer_.Invalidate();
+    overlayChanged_ = true;
   }
   if (signals & ((1u << SIGWINCH) | (1u << SIGCONT))) {
     ReadTerminalSize();
@@ -703,7 +717,8 @@ void Face::Render(Clock::time_point now) {
   lastFrame_ = now;
   overlayChanged_ = false;
   surface_.TakeChanged(); // before the picture is read: a later change makes a new frame
-  CellGrid grid(width_, height_);
+  if (grid_.Width() != width_ || grid_.Height() != height_) grid_ = CellGrid(width_, height_);
+  CellGrid& grid = grid_; // every cell is drawn anew below
   const Screen& screen = session_.screen;
   const ConsolePlacement placement =
       PlaceConsole(width_, height_, Screen::LoadShared(screen.columns), Screen::LoadShared(screen.rows));

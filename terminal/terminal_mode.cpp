@@ -7,6 +7,7 @@
 #include <atomic>
 #include <cerrno>
 #include <cstring>
+#include <string>
 
 namespace vz::terminal {
 
@@ -90,6 +91,7 @@ TerminalMode::TerminalMode(int inputFd, int outputFd) : inputFd_(inputFd), outpu
     ::sigaction(signal, &action, nullptr);
   }
 
+  raw_ = raw;
   if (::tcsetattr(inputFd_, TCSAFLUSH, &raw) != 0) {
     crashRestore.armed.store(false);
     return;
@@ -107,6 +109,11 @@ void TerminalMode::KeyboardProtocolPushed() {
 
 void TerminalMode::Restore() {
   if (!active_) return;
+  if (suspended_) {
+    active_ = false;
+    crashRestore.armed.store(false);
+    return; // already given back
+  }
   active_ = false;
   crashRestore.armed.store(false);
   std::string bytes;
@@ -114,6 +121,25 @@ void TerminalMode::Restore() {
   bytes += kLeave;
   WriteAll(outputFd_, bytes);
   ::tcsetattr(inputFd_, TCSADRAIN, &saved_);
+}
+
+void TerminalMode::Suspend() {
+  if (!active_ || suspended_) return;
+  suspended_ = true;
+  std::string bytes;
+  if (protocolPushed_) bytes += kPopProtocol;
+  bytes += kLeave;
+  WriteAll(outputFd_, bytes);
+  ::tcsetattr(inputFd_, TCSADRAIN, &saved_);
+}
+
+void TerminalMode::Resume() {
+  if (!active_ || !suspended_) return;
+  suspended_ = false;
+  // The shell may have changed the settings while the process was stopped.
+  ::tcsetattr(inputFd_, TCSAFLUSH, &raw_);
+  WriteAll(outputFd_, kEnter);
+  if (protocolPushed_) WriteAll(outputFd_, "\x1b[>27u");
 }
 
 TerminalMode::~TerminalMode() { Restore(); }

@@ -27,13 +27,19 @@ public:
   void KeyboardProtocolPushed();
   // Puts the terminal back (as the destructor does); safe to call twice.
   void Restore();
+  // Gives the terminal back for a stop of the process (SIGTSTP), and takes it
+  // again when the process continues.
+  void Suspend();
+  void Resume();
 
 private:
   int inputFd_;
   int outputFd_;
   bool active_ = false;
   bool protocolPushed_ = false;
+  bool suspended_ = false;
   termios saved_{};
+  termios raw_{};
 };
 
 // Writes all of `bytes`, retrying after interrupts and short writes; false when

@@ -93,13 +93,22 @@ def program_lines(data):
 def main():
     source = pathlib.Path(sys.argv[1])
     output = pathlib.Path(sys.argv[2])
-    seeds = {name: set() for name in ("tokenizer_roundtrip", "line_editor", "session", "program_file")}
+    seeds = {name: set() for name in ("tokenizer_roundtrip", "line_editor", "session", "program_file",
+                                      "terminal_input")}
+    # What terminals send: keys in their common forms, reports of the keyboard
+    # protocol, answers to queries and a bracketed paste.
+    for keys in (b"\x00abc\r\x1b[A\x1bOB\x1b[1;5C\x1b[3~\x1b[21~\x7f\x03",
+                 b"\x1b[97;1;97u\x1b[97;1:2;97u\x1b[97;1:3u\x1b[57362u\x1b[1;1:3D",
+                 b"\x1b[?1u\x1b[?62;22c\x1b[12;40R\x1b[O\x1bx\x1b\x1b",
+                 b"\x1b[200~10 print \"\xc3\xa9\"\r\n\x1b[A\x1b[201~\xe3\x81\x82"):
+        seeds["terminal_input"].add(b"\x07" + keys)
 
     for kind, _, body in read_sessions(source / "tests" / "sessions"):
         if kind == "input":
             keys = "".join(line + "\n" for line in body).encode("utf-8", errors="replace")
             seeds["session"].add(keys)
             seeds["line_editor"].add(keys)
+            seeds["terminal_input"].add(b"\x05" + keys)
             for line in body:
                 seeds["tokenizer_roundtrip"].add(line.encode("utf-8", errors="replace"))
         elif kind == "file":

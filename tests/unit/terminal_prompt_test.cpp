@@ -1,0 +1,124 @@
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "terminal/overlay_picture.h"
+#include "terminal/paste_lines.h"
+#include "terminal/path_completion.h"
+#include "terminal/prompt_line.h"
+
+namespace vz::terminal {
+namespace {
+
+TEST(TerminalPasteLines, TextIsCutIntoLinesEachEnteredByItsLineEnd) {
+  struct Case {
+    std::u16string text;
+    std::vector<std::pair<std::u16string, bool>> lines;
+  } const cases[] = {
+      {u"10 a\r\n20 b\n30 c\rlist", {{u"10 a", true}, {u"20 b", true}, {u"30 c", true}, {u"list", false}}},
+      {u"x\x1b[A\ty\f\x7f\n", {{u"x[A\ty", true}}}, // controls but tab left out: no key of the editor is typed
+      {u"\n\n", {{u"", true}, {u"", true}}},
+      {u"", {}},
+  };
+  for (const Case& c : cases) {
+    PasteLines paste;
+    paste.Add(c.text);
+    std::vector<std::pair<std::u16string, bool>> lines;
+    while (!paste.Empty()) {
+      const PasteLines::Line line = paste.Take();
+      lines.emplace_back(line.text, line.enter);
+    }
+    EXPECT_EQ(lines, c.lines);
+  }
+  // A line without its end is finished by the next paste.
+  PasteLines paste;
+  paste.Add(u"10 pr");
+  paste.Add(u"int\n");
+  const PasteLines::Line line = paste.Take();
+  EXPECT_EQ(line.text, u"10 print");
+  EXPECT_TRUE(line.enter);
+  EXPECT_TRUE(paste.Empty());
+}
+
+TEST(TerminalPromptLine, EditingAtTheCursor) {
+  PromptLine line;
+  line.Insert(u"walk.qm");
+  line.Home();
+  line.Delete();
+  line.Insert(u"t");
+  line.End();
+  line.Backspace();
+  line.Left();
+  line.Insert(u"\x1b\r\x03x"); // control characters never enter the name
+  EXPECT_EQ(line.Text(), u"talk.xq");
+  EXPECT_EQ(line.Cursor(), 6u);
+  line.Home();
+  line.Backspace(); // nothing before the cursor
+  line.End();
+  line.Delete(); // nothing after it
+  EXPECT_EQ(line.Text(), u"talk.xq");
+}
+
+TEST(TerminalMenu, LettersPickEntries) {
+  struct Case {
+    char16_t letter;
+    int selected;
+    int entry;
+    bool only;
+  } const cases[] = {
+      {u'a', 0, 0, true},  {u'N', 3, 1, true},  {u'o', 0, 2, true}, {u'r', 0, 5, true}, {u'x', 2, 6, true},
+      {u's', 0, 3, false}, {u's', 3, 4, false}, {u's', 4, 3, false}, {u'q', 0, -1, false},
+  };
+  for (const Case& c : cases) {
+    bool only = true;
+    EXPECT_EQ(EntryForLetter(c.letter, c.selected, only), c.entry) << char(c.letter) << " from " << c.selected;
+    if (c.entry >= 0) {
+      EXPECT_EQ(only, c.only) << char(c.letter);
+    }
+  }
+}
+
+class TerminalPathCompletion : public ::testing::Test {
+protected:
+  void SetUp() override {
+    folder = std::filesystem::temp_directory_path() / ("vz-complete-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(folder / "programs");
+    for (const char* name : {"walk.qm", "walls.qm", "guess.qm", ".hidden"}) std::ofstream(folder / name) << "";
+  }
+  void TearDown() override { std::filesystem::remove_all(folder); }
+  std::string In(const std::string& name) const { return (folder / name).string(); }
+  std::filesystem::path folder;
+};
+
+TEST_F(TerminalPathCompletion, CompletesAsFarAsTheMatchesAgree) {
+  struct Case {
+    std::string typed, completed;
+    std::vector<std::string> candidates;
+  } const cases[] = {
+      {In("g"), In("guess.qm"), {"guess.qm"}},
+      {In("wa"), In("wal"), {"walk.qm", "walls.qm"}},
+      {In("p"), In("programs/"), {"programs/"}},
+      {In("z"), In("z"), {}},
+      {In(""), In(""), {"guess.qm", "programs/", "walk.qm", "walls.qm"}}, // hidden names only when asked for
+      {In(".h"), In(".hidden"), {".hidden"}},
+  };
+  for (const Case& c : cases) {
+    const Completion completion = CompletePath(c.typed, "");
+    EXPECT_EQ(completion.text, c.completed) << c.typed;
+    EXPECT_EQ(completion.candidates, c.candidates) << c.typed;
+  }
+}
+
+TEST_F(TerminalPathCompletion, TheHomeFolderStandsForATilde) {
+  const Completion completion = CompletePath("~/gu", folder.string());
+  EXPECT_EQ(completion.text, "~/guess.qm") << "the typed form is kept";
+  EXPECT_EQ(ExpandHome("~/guess.qm", "/home/u"), "/home/u/guess.qm");
+  EXPECT_EQ(ExpandHome("~user/x", "/home/u"), "~user/x");
+  EXPECT_EQ(ExpandHome("~/x", ""), "~/x");
+}
+
+} // namespace
+} // namespace vz::terminal
