@@ -775,6 +775,29 @@ TEST(Resize, AnAbsurdSizeNeitherCrashesTheFaceNorTakesAllMemory) {
 
 // --- the terminal left behind -------------------------------------------------------
 
+// A stop from outside gives the terminal back while the face is stopped; on
+// continuing it takes the terminal again and draws the console anew.
+TEST(Signals, AStoppedFaceGivesTheTerminalBackAndTakesItAgain) {
+  Face face;
+  START_FACE(face);
+  PtyTerminal& terminal = face.Terminal();
+  const Position origin = face.Origin();
+  terminal.Signal(SIGTSTP);
+  ASSERT_TRUE(terminal.WaitUntil([&] { return terminal.Stopped(); })) << "the face did not stop";
+  // What it wrote before it stopped is all there is to read.
+  EXPECT_TRUE(terminal.WaitUntil([&] { return !terminal.AltScreen() && terminal.CursorVisible(); }))
+      << "the alternate screen was not left, or the cursor not shown";
+  EXPECT_EQ(vz::pty::SettingsDifference(terminal.SettingsBefore(), terminal.SettingsNow()), "");
+
+  terminal.Signal(SIGCONT);
+  EXPECT_TRUE(terminal.WaitUntil([&] { return terminal.AltScreen() && face.FindConsoleText("VoroveZE Ver 0.01") == origin; }))
+      << terminal.ScreenText();
+  EXPECT_FALSE(vz::pty::SettingsDifference(terminal.SettingsBefore(), terminal.SettingsNow()).empty())
+      << "the terminal is not raw again";
+  face.Type("print 6*7{enter}");
+  EXPECT_TRUE(face.WaitForConsoleRow("42")) << terminal.ScreenText();
+}
+
 enum class WayOut { Exit, Sigterm, SigtermWhileRunning, Sighup, Sigint, CrashSignal, CtrlD, MenuExit };
 
 struct WayOutCase {

@@ -222,6 +222,17 @@ TEST(Resizing, TheProgramGetsTheNewSizeAndSigwinch) {
   EXPECT_EQ(WTERMSIG(*status), SIGTERM);
 }
 
+TEST(Signals, AStoppedProgramIsSeenStoppedAndGoesOnAfterSigcont) {
+  Fixture f;
+  f.Start("printf 'before\\r\\n'; kill -STOP $$; printf 'after\\r\\n'; sleep 5");
+  ASSERT_TRUE(f.terminal.WaitForText("before"));
+  EXPECT_TRUE(f.terminal.WaitUntil([&] { return f.terminal.Stopped(); }));
+  EXPECT_FALSE(f.terminal.ScreenHolds("after"));
+  EXPECT_TRUE(f.terminal.Signal(SIGCONT));
+  EXPECT_TRUE(f.terminal.WaitForText("after"));
+  EXPECT_FALSE(f.terminal.Stopped());
+}
+
 struct EndCase {
   const char* name;
   const char* script;

@@ -398,6 +398,19 @@ bool PtyTerminal::Reap(bool block) {
   return status_.has_value();
 }
 
+bool PtyTerminal::Stopped() const {
+  if (pid_ <= 0 || status_) return false;
+  // /proc/PID/stat: "pid (name) state ...", the name in parentheses may hold anything.
+  std::FILE* file = std::fopen(("/proc/" + std::to_string(pid_) + "/stat").c_str(), "r");
+  if (file == nullptr) return false;
+  char buffer[512] = {};
+  const std::size_t n = std::fread(buffer, 1, sizeof buffer - 1, file);
+  std::fclose(file);
+  const std::string stat(buffer, n);
+  const std::size_t close = stat.rfind(')');
+  return close != std::string::npos && close + 2 < stat.size() && (stat[close + 2] == 'T' || stat[close + 2] == 't');
+}
+
 bool PtyTerminal::Running() { return pid_ > 0 && !Reap(false); }
 
 std::optional<int> PtyTerminal::WaitExit(Millis timeout) {

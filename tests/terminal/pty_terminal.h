@@ -129,6 +129,8 @@ public:
   pid_t Pid() const { return pid_; }
   bool Signal(int signal) const;
   bool Running();
+  // Whether the program is stopped (by SIGSTOP or the like) now.
+  bool Stopped() const;
   // Waits for the end, pumping the output meanwhile; the wait status.
   std::optional<int> WaitExit(Millis timeout = Millis(5000));
 
