@@ -60,7 +60,16 @@ long PlaneSampler::PixelIndex(int x, int y) const {
   return py * width_ + px;
 }
 
-void DrawConsole(CellGrid& grid, const Screen& screen, GraphicsPlane& plane, bool landscape) {
+GlyphForm DetectGlyphForm(std::string_view forced, std::string_view term) {
+  if (forced == "ascii") return GlyphForm::Ascii;
+  if (forced == "fullwidth") return GlyphForm::FullWidth;
+  if (term == "linux" || term == "vt100" || term == "vt102" || term == "vt220" || term == "ansi" || term == "cons25") {
+    return GlyphForm::Ascii;
+  }
+  return GlyphForm::FullWidth;
+}
+
+void DrawConsole(CellGrid& grid, const Screen& screen, GraphicsPlane& plane, bool landscape, GlyphForm form) {
   const int columns = std::clamp(Screen::LoadShared(screen.columns), 1, kMaxScreenSize);
   const int rows = std::clamp(Screen::LoadShared(screen.rows), 1, kMaxScreenSize);
   const ConsolePlacement at = PlaceConsole(grid.Width(), grid.Height(), columns, rows);
@@ -85,7 +94,8 @@ void DrawConsole(CellGrid& grid, const Screen& screen, GraphicsPlane& plane, boo
       };
       for (int row = 0; row < firstTextRow; ++row) {
         for (int x = 0; x < 2 * columns; ++x) {
-          grid.Put(at.left + x, at.top + row, TermCell{kUpperHalfBlock, colourAt(x, 2 * row), colourAt(x, 2 * row + 1)});
+          grid.Put(at.left + x, at.top + row,
+                   TermCell{kUpperHalfBlock, colourAt(x, 2 * row), colourAt(x, 2 * row + 1)});
         }
       }
     }
@@ -100,7 +110,8 @@ void DrawConsole(CellGrid& grid, const Screen& screen, GraphicsPlane& plane, boo
       Colour fg = Screen::LoadShared(screen.cellForeground[static_cast<std::size_t>(index)]) & 0xFFFFFF;
       Colour bg = Screen::LoadShared(screen.cellBackground[static_cast<std::size_t>(index)]) & 0xFFFFFF;
       if (blinkOn && row == blinkRow && column == blinkColumn) std::swap(fg, bg);
-      const char16_t glyph = MapGlyph(Screen::LoadShared(screen.cellChar[static_cast<std::size_t>(index)]));
+      const char16_t stored = Screen::LoadShared(screen.cellChar[static_cast<std::size_t>(index)]);
+      const char16_t glyph = form == GlyphForm::Ascii && stored >= 0x20 && stored <= 0x7E ? stored : MapGlyph(stored);
       const int x = at.left + 2 * column;
       const int y = at.top + row;
       if (ShowsNothing(glyph)) {

@@ -8,6 +8,8 @@
 // fields with Screen::LoadShared and the plane only under its lock.
 #pragma once
 
+#include <string_view>
+
 #include "console/geometry.h"
 #include "console/graphics_plane.h"
 #include "console/screen.h"
@@ -49,8 +51,18 @@ private:
   PictureFit fit_;
 };
 
+// How console characters are shown: the console's full-width glyphs, or, for
+// terminals whose font has none (the Linux console), printable ASCII as itself
+// in the cell's first column.
+enum class GlyphForm { FullWidth, Ascii };
+
+// The form for a terminal: `forced` (fullwidth or ascii) wins; the Linux
+// console and the plain VT terminals get Ascii, anything else FullWidth.
+GlyphForm DetectGlyphForm(std::string_view forced, std::string_view term);
+
 // Draws the whole console picture into `grid` (sized to the terminal).
-void DrawConsole(CellGrid& grid, const Screen& screen, GraphicsPlane& plane, bool landscape);
+void DrawConsole(CellGrid& grid, const Screen& screen, GraphicsPlane& plane, bool landscape,
+                 GlyphForm form = GlyphForm::FullWidth);
 
 // Draws the one line that says how large the terminal must be.
 void DrawTooSmall(CellGrid& grid, const ConsolePlacement& placement);

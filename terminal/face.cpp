@@ -29,8 +29,8 @@
 #include "terminal/frame_writer.h"
 #include "terminal/input_decoder.h"
 #include "terminal/overlay_picture.h"
-#include "terminal/path_completion.h"
 #include "terminal/paste_lines.h"
+#include "terminal/path_completion.h"
 #include "terminal/prompt_line.h"
 #include "terminal/terminal_mode.h"
 #include "terminal/terminal_port.h"
@@ -45,8 +45,8 @@ using Clock = std::chrono::steady_clock;
 using std::chrono::milliseconds;
 
 constexpr milliseconds kBlinkPeriod{500};
-constexpr milliseconds kFramePeriod{16}; // at most about 60 frames a second
-constexpr milliseconds kEscapeWait{50};  // a lone ESC is the Esc key after this
+constexpr milliseconds kFramePeriod{16};     // at most about 60 frames a second
+constexpr milliseconds kEscapeWait{50};      // a lone ESC is the Esc key after this
 constexpr std::size_t kTypedAheadKeys = 256; // keys kept while no input is requested
 constexpr int kMaxTerminalColumns = 1024;
 constexpr int kMaxTerminalRows = 512;
@@ -140,7 +140,8 @@ public:
         port_(wake_),
         services_(wake_),
         session_(surface_, port_, services_),
-        writer_(DetectColourDepth(options.colours, Environment("COLORTERM"), Environment("TERM"))) {}
+        writer_(DetectColourDepth(options.colours, Environment("COLORTERM"), Environment("TERM"))),
+        glyphs_(DetectGlyphForm(options.glyphs, Environment("TERM"))) {}
 
   int Run();
   const WakeSignal& Wake() const { return wake_; }
@@ -190,6 +191,7 @@ private:
   TerminalServices services_;
   Session session_;
   FrameWriter writer_;
+  GlyphForm glyphs_;
   CellGrid grid_;
   InputDecoder decoder_;
   PasteLines paste_;
@@ -316,7 +318,7 @@ void Face::HandleSignals() {
 }
 
 void Face::HandlePortEvents() {
-  if (const std::optional<bool> landscape = services_.TakeOrientation()) overlayChanged_ = true;
+  if (services_.TakeOrientation()) overlayChanged_ = true; // the outline turns at the next frame
   while (const std::optional<PortEvent> event = port_.Take()) {
     switch (event->type) {
     case PortEvent::Type::InputRequest: HandleInputRequest(event->kind); break;
@@ -337,8 +339,9 @@ void Face::HandleInputRequest(InputKind kind) {
     pendingFileCommand_.reset();
     if (!CommandFitsConsole(session_.screen, text)) {
       keyboard.InjectCommand(kBreakText); // drops the type-ahead
-      ShowMessage(u"The command for this file does not fit the console region, so it was not carried out. "
-                  u"Close the graphics screen (graph 0) or choose a shorter path.");
+      ShowMessage(
+          u"The command for this file does not fit the console region, so it was not carried out. "
+          u"Close the graphics screen (graph 0) or choose a shorter path.");
     }
   }
   NoteProgramState();
@@ -454,6 +457,8 @@ void Face::ConsoleKey(const InputEvent& event, Clock::time_point now) {
     RunCommand(MenuCommand::Exit);
     return;
   }
+  if (text == u"\x16") return; // Ctrl+V pastes in the window; here the terminal's own paste does
+
   if (text == u"\x04" && LineUnderCursorEmpty()) { // Ctrl-D at an empty line
     RequestExit();
     return;
@@ -606,9 +611,7 @@ void Face::SubmitPrompt() {
   // A name without an extension is a program file, as the window's dialog names it.
   const auto slash = path.rfind('/');
   const std::string last = slash == std::string::npos ? path : path.substr(slash + 1);
-  if (!last.empty() && last.find('.') == std::string::npos) {
-    path += ".qm";
-  }
+  if (!last.empty() && last.find('.') == std::string::npos) { path += ".qm"; }
   if (::stat(path.c_str(), &status) == 0) {
     if (S_ISDIR(status.st_mode)) {
       ShowMessage(u"This is a folder: " + DecodeUtf8Name(path));
@@ -725,7 +728,7 @@ void Face::Render(Clock::time_point now) {
   if (!placement.fits) {
     DrawTooSmall(grid, placement);
   } else {
-    DrawConsole(grid, screen, session_.plane, services_.Landscape());
+    DrawConsole(grid, screen, session_.plane, services_.Landscape(), glyphs_);
     switch (overlay_) {
     case Overlay::None: DrawSoftKeys(grid); break;
     case Overlay::Menu:
@@ -767,7 +770,7 @@ void Face::Render(Clock::time_point now) {
     case Overlay::About: {
       DrawSoftKeys(grid);
       const std::array<std::u16string_view, 5> lines = {kAboutCaption, u"", kAboutVersion, kAboutNotice,
-                                                         u"            [ OK ]"};
+                                                        u"            [ OK ]"};
       DrawBox(grid, lines);
       break;
     }
@@ -788,6 +791,7 @@ FaceOptions OptionsFromEnvironment() {
   options.colours = Environment("VOROVEZE_TTY_COLOURS");
   options.blink = Environment("VOROVEZE_TTY_BLINK");
   options.keyboard = Environment("VOROVEZE_TTY_KEYBOARD");
+  options.glyphs = Environment("VOROVEZE_TTY_GLYPHS");
   return options;
 }
 

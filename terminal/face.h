@@ -14,6 +14,7 @@ struct FaceOptions {
   std::string colours;  // VOROVEZE_TTY_COLOURS: 24bit, 256 or 16 (empty: detect)
   std::string blink;    // VOROVEZE_TTY_BLINK: off (never shown), steady (always shown) or empty
   std::string keyboard; // VOROVEZE_TTY_KEYBOARD: legacy (no protocol query) or empty
+  std::string glyphs;   // VOROVEZE_TTY_GLYPHS: fullwidth or ascii (empty: from TERM)
 };
 
 // The options as the environment sets them.

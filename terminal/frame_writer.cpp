@@ -15,11 +15,22 @@ std::string FrameWriter::Update(const CellGrid& next) {
     valid_ = true;
   }
   for (int y = 0; y < next.Height(); ++y) {
+    // A cell written over half of a wide glyph the terminal shows takes the
+    // whole glyph away: its other half must be written again too.
+    for (int x = 0; x < next.Width(); ++x) {
+      if (shadow_.At(x, y) == next.At(x, y)) continue;
+      const bool tail = shadow_.At(x, y).ch == kWideTail;
+      if (tail && x > 0) shadow_.At(x - 1, y).ch = 0;
+      if (!tail && x + 1 < next.Width() && shadow_.At(x + 1, y).ch == kWideTail) shadow_.At(x + 1, y).ch = 0;
+    }
     for (int x = 0; x < next.Width(); ++x) {
       const TermCell& cell = next.At(x, y);
       if (cell.ch == kWideTail) {
-        // A tail without its glyph on its left (the grid's first column) shows a blank.
-        if (x == 0 && !(shadow_.At(x, y) == cell)) {
+        // The right half of the wide glyph on its left is written with it; a
+        // tail whose glyph was drawn over (by a box, at the grid's edge) shows a
+        // blank of its own.
+        const bool orphan = x == 0 || ColumnsOf(next.At(x - 1, y).ch) != 2;
+        if (orphan && !(shadow_.At(x, y) == cell)) {
           MoveTo(x, y, out);
           WriteCell(TermCell{U' ', cell.fg, cell.bg}, out);
           shadow_.At(x, y) = cell;

@@ -1,5 +1,6 @@
 #include "terminal/input_decoder.h"
 
+#include <algorithm>
 #include <array>
 #include <string_view>
 
@@ -12,6 +13,9 @@ namespace {
 constexpr std::string_view kPasteEnd = "\x1b[201~";
 // A sequence longer than this is garbage: it is dropped rather than waited for.
 constexpr std::size_t kLongestSequence = 256;
+// The most of one paste that is kept (far more than a program holds); the rest
+// of a larger paste is dropped rather than held in memory.
+constexpr std::size_t kLongestPaste = std::size_t{1} << 20;
 
 void AppendUnits(char32_t cp, std::u16string& text) {
   if (cp >= 0x10000 && cp <= 0x10FFFF) {
@@ -168,9 +172,18 @@ int TildeKey(int n) {
   case 3: return vk::kDelete;
   case 5: return vk::kPrior;
   case 6: return vk::kNext;
-  case 11: case 12: case 13: case 14: case 15: return vk::kF1 + n - 11;
-  case 17: case 18: case 19: case 20: case 21: return vk::kF1 + 5 + n - 17;
-  case 23: case 24: return vk::kF1 + 10 + n - 23;
+  case 11:
+  case 12:
+  case 13:
+  case 14:
+  case 15: return vk::kF1 + n - 11;
+  case 17:
+  case 18:
+  case 19:
+  case 20:
+  case 21: return vk::kF1 + 5 + n - 17;
+  case 23:
+  case 24: return vk::kF1 + 10 + n - 23;
   case 29: return vk::kApps;
   default: return 0;
   }
@@ -200,15 +213,15 @@ struct FunctionalKey {
   char16_t text;
 };
 constexpr FunctionalKey kFunctionalKeys[] = {
-    {9, vk::kTab, u'\t'},        {13, vk::kReturn, u'\r'},   {27, vk::kEscape, 0x1B},  {127, vk::kBack, u'\b'},
-    {57358, vk::kCapital, 0},    {57359, vk::kScroll, 0},    {57360, vk::kNumLock, 0}, {57361, vk::kSnapshot, 0},
-    {57362, vk::kPause, 0},      {57363, vk::kApps, 0},      {57409, 110, u'.'},       {57410, 111, u'/'},
-    {57411, 106, u'*'},          {57412, 109, u'-'},         {57413, 107, u'+'},       {57414, vk::kReturn, u'\r'},
-    {57415, 187, u'='},          {57417, vk::kLeft, 0},      {57418, vk::kRight, 0},   {57419, vk::kUp, 0},
-    {57420, vk::kDown, 0},       {57421, vk::kPrior, 0},     {57422, vk::kNext, 0},    {57423, vk::kHome, 0},
-    {57424, vk::kEnd, 0},        {57425, vk::kInsert, 0},    {57426, vk::kDelete, 0},  {57441, vk::kShift, 0},
-    {57442, vk::kControl, 0},    {57443, vk::kMenu, 0},      {57444, 91, 0},           {57447, vk::kShift, 0},
-    {57448, vk::kControl, 0},    {57449, vk::kMenu, 0},      {57450, 92, 0},
+    {9, vk::kTab, u'\t'},     {13, vk::kReturn, u'\r'}, {27, vk::kEscape, 0x1B},  {127, vk::kBack, u'\b'},
+    {57358, vk::kCapital, 0}, {57359, vk::kScroll, 0},  {57360, vk::kNumLock, 0}, {57361, vk::kSnapshot, 0},
+    {57362, vk::kPause, 0},   {57363, vk::kApps, 0},    {57409, 110, u'.'},       {57410, 111, u'/'},
+    {57411, 106, u'*'},       {57412, 109, u'-'},       {57413, 107, u'+'},       {57414, vk::kReturn, u'\r'},
+    {57415, 187, u'='},       {57417, vk::kLeft, 0},    {57418, vk::kRight, 0},   {57419, vk::kUp, 0},
+    {57420, vk::kDown, 0},    {57421, vk::kPrior, 0},   {57422, vk::kNext, 0},    {57423, vk::kHome, 0},
+    {57424, vk::kEnd, 0},     {57425, vk::kInsert, 0},  {57426, vk::kDelete, 0},  {57441, vk::kShift, 0},
+    {57442, vk::kControl, 0}, {57443, vk::kMenu, 0},    {57444, 91, 0},           {57447, vk::kShift, 0},
+    {57448, vk::kControl, 0}, {57449, vk::kMenu, 0},    {57450, 92, 0},
 };
 
 // CSI code[:shifted[:base]] ; modifiers[:event] ; text u
@@ -273,8 +286,8 @@ int VirtualKeyOfCharacter(char32_t ch) {
     char a, b;
     int key;
   };
-  static constexpr SymbolKey kSymbols[] = {{';', ':', 186}, {'=', '+', 187}, {',', '<', 188}, {'-', '_', 189},
-                                           {'.', '>', 190}, {'/', '?', 191}, {'`', '~', 192}, {'[', '{', 219},
+  static constexpr SymbolKey kSymbols[] = {{';', ':', 186},  {'=', '+', 187}, {',', '<', 188}, {'-', '_', 189},
+                                           {'.', '>', 190},  {'/', '?', 191}, {'`', '~', 192}, {'[', '{', 219},
                                            {'\\', '|', 220}, {']', '}', 221}, {'\'', '"', 222}};
   for (const SymbolKey& symbol : kSymbols) {
     if (ch == static_cast<char32_t>(symbol.a) || ch == static_cast<char32_t>(symbol.b)) return symbol.key;
@@ -398,7 +411,7 @@ std::size_t InputDecoder::DecodeCsi(std::string_view s, std::vector<InputEvent>&
 std::size_t InputDecoder::TakePaste(std::string_view s, std::vector<InputEvent>& out) {
   const std::size_t end = s.find(kPasteEnd);
   if (end != std::string::npos) {
-    paste_.append(s.substr(0, end));
+    paste_.append(s.substr(0, std::min(end, kLongestPaste - paste_.size())));
     InputEvent event;
     event.type = InputEvent::Type::Paste;
     event.text = DecodeUtf8(paste_);
@@ -416,7 +429,7 @@ std::size_t InputDecoder::TakePaste(std::string_view s, std::vector<InputEvent>&
     }
   }
   const std::size_t taken = s.size() - keep;
-  paste_.append(s.substr(0, taken));
+  paste_.append(s.substr(0, std::min(taken, kLongestPaste - paste_.size())));
   return taken;
 }
 

@@ -7,7 +7,8 @@
 namespace vz::terminal {
 
 std::string ExpandHome(std::string_view typed, std::string_view home) {
-  if (!home.empty() && (typed == "~" || typed.starts_with("~/"))) return std::string(home) + std::string(typed.substr(1));
+  if (!home.empty() && (typed == "~" || typed.starts_with("~/")))
+    return std::string(home) + std::string(typed.substr(1));
   return std::string(typed);
 }
 

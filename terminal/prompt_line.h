@@ -17,8 +17,12 @@ public:
   void Insert(std::u16string_view units);
   void Backspace();
   void Delete();
-  void Left() { if (cursor_ > 0) --cursor_; }
-  void Right() { if (cursor_ < text_.size()) ++cursor_; }
+  void Left() {
+    if (cursor_ > 0) --cursor_;
+  }
+  void Right() {
+    if (cursor_ < text_.size()) ++cursor_;
+  }
   void Home() { cursor_ = 0; }
   void End() { cursor_ = text_.size(); }
 

@@ -32,7 +32,10 @@ public:
   void PostChar(char16_t ch) override { Push({PortEvent::Type::Char, InputKind::Line, ch}); }
   void PostClose() override { Push({PortEvent::Type::Close, InputKind::Line, 0}); }
   // UI thread.
-  void StartBlinkTimer() override { blinkRunning_ = true; blinkRestarted_ = true; }
+  void StartBlinkTimer() override {
+    blinkRunning_ = true;
+    blinkRestarted_ = true;
+  }
   void StopBlinkTimer() override { blinkRunning_ = false; }
   void RepaintCell(int, int) override { repaint_ = true; }
 

@@ -10,15 +10,19 @@ TEST(TerminalColours, DepthFromTheEnvironment) {
     const char *forced, *colorTerm, *term;
     ColourDepth expected;
   } const cases[] = {
-      {"", "truecolor", "xterm-256color", ColourDepth::Direct}, {"", "24bit", "screen", ColourDepth::Direct},
-      {"", "", "xterm-256color", ColourDepth::Palette256},      {"", "", "screen", ColourDepth::Palette256},
-      {"", "", "xterm-direct", ColourDepth::Direct},           {"", "", "linux", ColourDepth::Basic16},
-      {"256", "truecolor", "xterm", ColourDepth::Palette256},   {"24bit", "", "vt100", ColourDepth::Direct},
+      {"", "truecolor", "xterm-256color", ColourDepth::Direct},
+      {"", "24bit", "screen", ColourDepth::Direct},
+      {"", "", "xterm-256color", ColourDepth::Palette256},
+      {"", "", "screen", ColourDepth::Palette256},
+      {"", "", "xterm-direct", ColourDepth::Direct},
+      {"", "", "linux", ColourDepth::Basic16},
+      {"256", "truecolor", "xterm", ColourDepth::Palette256},
+      {"24bit", "", "vt100", ColourDepth::Direct},
       {"16", "", "xterm", ColourDepth::Basic16},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(DetectColourDepth(c.forced, c.colorTerm, c.term), c.expected) << c.forced << "/" << c.colorTerm << "/"
-                                                                            << c.term;
+    EXPECT_EQ(DetectColourDepth(c.forced, c.colorTerm, c.term), c.expected)
+        << c.forced << "/" << c.colorTerm << "/" << c.term;
   }
 }
 
@@ -27,10 +31,15 @@ TEST(TerminalColours, NearestPaletteEntries) {
     Colour colour; // 0x00BBGGRR
     int entry;
   } const cases[] = {
-      {0x000000, 16},  {0xFFFFFF, 231}, {0x0000FF, 196}, // pure red
-      {0x00FF00, 46},  {0xFF0000, 21},                   // pure green, pure blue
-      {0x808080, 244}, {0x404040, 238}, {0xC0C0C0, 250}, // grays from the ramp
-      {0x5F87AF, 16 + 36 * 3 + 6 * 2 + 1},               // cube levels 175, 135, 95 in r, g, b
+      {0x000000, 16},
+      {0xFFFFFF, 231},
+      {0x0000FF, 196}, // pure red
+      {0x00FF00, 46},
+      {0xFF0000, 21}, // pure green, pure blue
+      {0x808080, 244},
+      {0x404040, 238},
+      {0xC0C0C0, 250},                     // grays from the ramp
+      {0x5F87AF, 16 + 36 * 3 + 6 * 2 + 1}, // cube levels 175, 135, 95 in r, g, b
   };
   for (const Case& c : cases) EXPECT_EQ(NearestPaletteEntry(c.colour), c.entry) << std::hex << c.colour;
 }

@@ -13,7 +13,7 @@ TEST(TerminalConsolePicture, TheConsoleIsCentredAboveTheSoftKeyRow) {
     int left, top;
     bool fits;
   } const cases[] = {
-      {120, 40, 20, 20, 40, 9, true}, {80, 24, 20, 20, 20, 1, true},  {40, 21, 20, 20, 0, 0, true},
+      {120, 40, 20, 20, 40, 9, true}, {80, 24, 20, 20, 20, 1, true}, {40, 21, 20, 20, 0, 0, true},
       {39, 21, 20, 20, 0, 0, false},  {40, 20, 20, 20, 0, 0, false}, {81, 41, 40, 40, 0, 0, true},
       {100, 30, 16, 16, 34, 6, true},
   };
@@ -125,6 +125,35 @@ TEST_F(TerminalConsoleDrawing, BandsAroundTheConsoleAndTheOutlineTurns) {
   DrawConsole(wide, screen, plane, true);
   EXPECT_EQ(wide.At(16, 20).bg, kBandColour);
   EXPECT_EQ(wide.At(60, 3).bg, kOutsideColour);
+}
+
+} // namespace
+} // namespace vz::terminal
+
+namespace vz::terminal {
+namespace {
+
+TEST(TerminalGlyphForm, FromTheEnvironment) {
+  struct Case {
+    const char *forced, *term;
+    GlyphForm expected;
+  } const cases[] = {
+      {"", "xterm-256color", GlyphForm::FullWidth},
+      {"", "screen", GlyphForm::FullWidth},
+      {"", "linux", GlyphForm::Ascii},
+      {"", "vt100", GlyphForm::Ascii},
+      {"fullwidth", "linux", GlyphForm::FullWidth},
+      {"ascii", "xterm", GlyphForm::Ascii},
+  };
+  for (const Case& c : cases) EXPECT_EQ(DetectGlyphForm(c.forced, c.term), c.expected) << c.forced << "/" << c.term;
+}
+
+TEST_F(TerminalConsoleDrawing, AsciiFormShowsPrintableAsciiAsItselfPadded) {
+  screen.Clear();
+  screen.PutText(u"A\\~\u3042");
+  DrawConsole(grid, screen, plane, false, GlyphForm::Ascii);
+  const char32_t shown[] = {U'A', U' ', U'\\', U' ', U'~', U' ', U'\u3042', kWideTail};
+  for (int x = 0; x < 8; ++x) EXPECT_EQ(grid.At(x, 0).ch, shown[x]) << "column " << x;
 }
 
 } // namespace

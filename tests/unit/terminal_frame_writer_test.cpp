@@ -31,6 +31,14 @@ public:
       }
       char32_t ch = units[i];
       if (ch >= 0xD800 && ch <= 0xDBFF) ch = 0x10000 + ((ch - 0xD800) << 10) + (units[++i] - 0xDC00);
+      // As terminals do: writing over half of a wide glyph blanks its other half.
+      for (const int at : {x_, x_ + (ColumnsOf(ch) == 2 ? 1 : 0)}) {
+        if (!grid_.Inside(at, y_)) continue;
+        if (grid_.At(at, y_).ch == kWideTail && at > 0) grid_.At(at - 1, y_).ch = U' ';
+        if (grid_.At(at, y_).ch != kWideTail && grid_.Inside(at + 1, y_) && grid_.At(at + 1, y_).ch == kWideTail) {
+          grid_.At(at + 1, y_).ch = U' ';
+        }
+      }
       grid_.Put(x_, y_, TermCell{ch, fg_, bg_});
       if (ColumnsOf(ch) == 2) grid_.Put(x_ + 1, y_, TermCell{kWideTail, fg_, bg_});
       x_ += ColumnsOf(ch) == 2 ? 2 : 1;
@@ -128,6 +136,23 @@ TEST(TerminalFrameWriter, WideGlyphsAndTheirTails) {
   EXPECT_NE(bytes.find("\xef\xbc\xa1"), std::string::npos);
   terminal.Run(bytes);
   EXPECT_EQ(terminal.Grid(), grid);
+}
+
+TEST(TerminalFrameWriter, HalvesOfWideGlyphsDrawnOverShowBlanks) {
+  FrameWriter writer(ColourDepth::Direct);
+  ModelTerminal terminal(6, 1);
+  CellGrid grid(6, 1, TermCell{U' ', kFg, kBg});
+  for (int x = 0; x < 6; x += 2) {
+    grid.At(x, 0) = TermCell{U'\uFF21', kFg, kBg};
+    grid.At(x + 1, 0) = TermCell{kWideTail, kFg, kBg};
+  }
+  terminal.Run(writer.Update(grid));
+  // A box edge over the first glyph's left half and over the last one's right half.
+  grid.At(0, 0) = TermCell{U'|', kFg, kBg};
+  grid.At(5, 0) = TermCell{U'|', kFg, kBg};
+  terminal.Run(writer.Update(grid));
+  const char32_t shown[] = {U'|', U' ', U'\uFF21', kWideTail, U' ', U'|'};
+  for (int x = 0; x < 6; ++x) EXPECT_EQ(terminal.Grid().At(x, 0).ch, shown[x]) << "column " << x;
 }
 
 TEST(TerminalFrameWriter, AResizeOrAnInvalidationRedrawsEverything) {

@@ -51,18 +51,28 @@ TEST(TerminalInputDecoder, BytesBecomeTheWindowsKeys) {
       {"Ctrl+Space types nothing", std::string(1, '\0'), {With(Key(32), true)}},
       {"cursor keys, CSI and SS3", "\x1b[A\x1b[B\x1bOC\x1bOD", {Key(38), Key(40), Key(39), Key(37)}},
       {"Ctrl+Up is Up", "\x1b[1;5A", {With(Key(38), true)}},
-      {"Home and End in their forms", "\x1b[H\x1b[F\x1b[1~\x1b[4~\x1bOH\x1b[7~\x1b[8~",
+      {"Home and End in their forms",
+       "\x1b[H\x1b[F\x1b[1~\x1b[4~\x1bOH\x1b[7~\x1b[8~",
        {Key(36), Key(35), Key(36), Key(35), Key(36), Key(36), Key(35)}},
       {"Delete, Insert, Page keys", "\x1b[3~\x1b[2~\x1b[5~\x1b[6~", {Key(46), Key(45), Key(33), Key(34)}},
       {"F1, F4 and F10", "\x1bOP\x1bOS\x1b[21~", {Key(112), Key(115), Key(121)}},
       {"UTF-8 characters whole", "\xe3\x81\x82\xc3\xa9", {Key(0, u"\u3042"), Key(0, u"\u00e9")}},
       {"a character beyond the BMP as a surrogate pair", "\xf0\x9f\x98\x80", {Key(0, u"\U0001F600")}},
-      {"invalid UTF-8 is the replacement character", "\xff" "a", {Key(0, u"\ufffd"), Key('A', u"a")}},
+      {"invalid UTF-8 is the replacement character",
+       "\xff"
+       "a",
+       {Key(0, u"\ufffd"), Key('A', u"a")}},
       {"Alt with a key types the key", "\x1bx", {With(Key('X', u"x"), false, true)}},
       {"Shift+Tab is Tab", "\x1b[Z", {Key(9, u"\t")}},
       {"a cursor position report is no key", "\x1b[12;40R", {}},
-      {"the protocol's answer and the device attributes", "\x1b[?1u\x1b[?62;22c",
-       {[] { InputEvent e = Of(Type::KeyboardProtocol); e.flags = 1; return e; }(), Of(Type::DeviceAttributes)}},
+      {"the protocol's answer and the device attributes",
+       "\x1b[?1u\x1b[?62;22c",
+       {[] {
+          InputEvent e = Of(Type::KeyboardProtocol);
+          e.flags = 1;
+          return e;
+        }(),
+        Of(Type::DeviceAttributes)}},
       {"focus lost", "\x1b[O", {Of(Type::FocusOut)}},
       {"ESC ESC: the first is Esc", "\x1b\x1b[A", {Key(27, u"\x1b"), Key(38)}},
   };
@@ -78,7 +88,8 @@ TEST(TerminalInputDecoder, ProtocolReportsGivePressesRepeatsAndReleases) {
       {"a letter released, without text", "\x1b[97;1:3u", {Of(Type::Release, 'A')}},
       {"shift with a letter types the shifted one", "\x1b[97:65;2u", {Key('A', u"A")}},
       {"Ctrl+C types the cancel code", "\x1b[99;5u", {With(Key('C', u"\x03"), true)}},
-      {"Enter, Tab, Backspace, Esc", "\x1b[13u\x1b[9u\x1b[127u\x1b[27u",
+      {"Enter, Tab, Backspace, Esc",
+       "\x1b[13u\x1b[9u\x1b[127u\x1b[27u",
        {Key(13, u"\r"), Key(9, u"\t"), Key(8, u"\b"), Key(27, u"\x1b")}},
       {"Pause", "\x1b[57362u", {Key(19)}},
       {"a cursor key released", "\x1b[1;1:3D", {Of(Type::Release, 37)}},
@@ -132,6 +143,19 @@ TEST(TerminalInputDecoder, BracketedPasteIsOneEventWithItsText) {
     EXPECT_EQ(events[1].text, u"10 print \"\u00e9\"\r\n20 goto 10\x1b[A") << "cut after " << cut;
     EXPECT_EQ(events[2], Key('B', u"b"));
   }
+}
+
+TEST(TerminalInputDecoder, AnEndlessPasteIsCutAndTheKeysAfterItStillCome) {
+  InputDecoder decoder;
+  std::vector<InputEvent> events;
+  decoder.Feed("\x1b[200~", events);
+  const std::string block(1 << 16, 'x');
+  for (int i = 0; i < 40; ++i) decoder.Feed(block, events); // 2.5 MiB
+  decoder.Feed("\x1b[201~a", events);
+  ASSERT_EQ(events.size(), 2u);
+  EXPECT_EQ(events[0].type, Type::Paste);
+  EXPECT_EQ(events[0].text.size(), std::size_t{1} << 20);
+  EXPECT_EQ(events[1], Key('A', u"a"));
 }
 
 TEST(TerminalInputDecoder, GarbageNeverHangsTheDecoder) {

@@ -69,15 +69,13 @@ TEST(TerminalMenu, LettersPickEntries) {
     int entry;
     bool only;
   } const cases[] = {
-      {u'a', 0, 0, true},  {u'N', 3, 1, true},  {u'o', 0, 2, true}, {u'r', 0, 5, true}, {u'x', 2, 6, true},
+      {u'a', 0, 0, true},  {u'N', 3, 1, true},  {u'o', 0, 2, true},  {u'r', 0, 5, true},   {u'x', 2, 6, true},
       {u's', 0, 3, false}, {u's', 3, 4, false}, {u's', 4, 3, false}, {u'q', 0, -1, false},
   };
   for (const Case& c : cases) {
     bool only = true;
     EXPECT_EQ(EntryForLetter(c.letter, c.selected, only), c.entry) << char(c.letter) << " from " << c.selected;
-    if (c.entry >= 0) {
-      EXPECT_EQ(only, c.only) << char(c.letter);
-    }
+    if (c.entry >= 0) { EXPECT_EQ(only, c.only) << char(c.letter); }
   }
 }
 
