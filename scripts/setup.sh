@@ -5,6 +5,9 @@ set -euo pipefail
 
 packages=(g++ cmake ninja-build pkg-config libgtest-dev qt6-base-dev fonts-ipafont-gothic
           fontconfig xvfb xauth)
+# The terminal face's tests: libvterm shows them the screen of a pseudo-terminal,
+# and the smoke test and the terminal benchmark run the face inside tmux.
+packages+=(libvterm-dev tmux)
 # The man page and the package: scdoc builds the page, CPack's .deb takes its
 # dependencies from dpkg-shlibdeps (dpkg-dev), and the package test reads the page
 # with man and checks the package with lintian, the desktop entry with

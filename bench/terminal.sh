@@ -1,0 +1,175 @@
+#!/usr/bin/env bash
+# Benchmarks the terminal face against the headless face and checks its targets.
+#
+#   bench/terminal.sh [--rounds N] [--build DIR]
+#
+# Builds voroveZE (Release; the program alone, in build-bench unless --build
+# says otherwise) when needed, installs tmux and libvterm-dev when they are
+# missing, and measures, N rounds each (default 11), alternating the contenders
+# within a round:
+#
+#   print   20,000 printed lines (bench/programs/print.bas): the program run in
+#           `voroveze --tty` inside a detached tmux session of 80 x 24, from the
+#           Enter of its `run` line to the end of the process (the program ends
+#           with `exit`), against the whole process `voroveze run` of the same
+#           program writing to a file. Target: at most 2x.
+#   BREAK   the time from sending Ctrl-C to a running `10 goto 10` until "Break"
+#           is on the screen, measured in a pseudo-terminal read by libvterm
+#           (bench/break_latency.cpp). Target: at most 50 ms.
+#
+# The table shows medians. Exit status: 0 when every target was met, 3 when one
+# was missed, 1 when a run failed or printed the wrong thing.
+set -euo pipefail
+
+here=$(cd "$(dirname "$0")" && pwd)
+root=$(cd "$here/.." && pwd)
+rounds=11
+build="$root/build-bench"
+
+while [ $# -gt 0 ]; do
+  case "$1" in
+    --rounds) rounds=$2; shift 2 ;;
+    --build) build=$2; shift 2 ;;
+    -h|--help) sed -n '2,21p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
+    *) echo "unknown argument: $1 (try --help)" >&2; exit 2 ;;
+  esac
+done
+case "$rounds" in ''|*[!0-9]*|0) echo "--rounds needs a positive number" >&2; exit 2 ;; esac
+build=$(mkdir -p "$build" && cd "$build" && pwd)
+
+work=$(mktemp -d)
+socket="$work/tmux.socket"
+tm() { env -u TMUX tmux -S "$socket" -f /dev/null "$@"; }
+trap 'tm kill-server >/dev/null 2>&1 || true; rm -rf "$work"' EXIT
+
+echo "building voroveZE (Release) in $build ..." >&2
+"$root/scripts/build.sh" "$build" -DVOROVEZE_WINDOW=OFF -DVOROVEZE_TESTS=OFF >&2
+vz="$build/voroveze"
+
+missing=()
+command -v tmux >/dev/null 2>&1 || missing+=(tmux)
+pkg-config --exists vterm 2>/dev/null || missing+=(libvterm-dev)
+if [ ${#missing[@]} -gt 0 ]; then
+  echo "installing ${missing[*]} ..." >&2
+  sudo=""
+  [ "$(id -u)" -eq 0 ] || sudo="sudo"
+  $sudo apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq "${missing[@]}" >&2
+fi
+
+g++ -std=c++20 -O2 -Wall -Wextra -I"$root" -o "$work/measure" "$here/measure.cpp"
+# shellcheck disable=SC2046
+g++ -std=c++20 -O2 -Wall -Wextra -I"$root" -o "$work/break_latency" \
+  "$here/break_latency.cpp" "$root/tests/terminal/pty_terminal.cpp" $(pkg-config --cflags --libs vterm) -lutil
+
+# A program file is UTF-16LE text with the byte-order mark and CR LF line ends.
+to_qm() {
+  { printf '\xff\xfe'; sed 's/$/\r/' "$1" | iconv -f UTF-8 -t UTF-16LE; } >"$2"
+}
+mkdir -p "$work/files"
+to_qm "$here/programs/print.bas" "$work/files/print.qm"
+{ cat "$here/programs/print.bas"; echo "50 exit"; } >"$work/printexit.bas"
+to_qm "$work/printexit.bas" "$work/files/printexit.qm"
+
+failures=()
+now_ns() { date +%s%N; }
+
+# The pane's text, full-width forms read as ASCII and blanks left out.
+pane() {
+  tm capture-pane -p -t "$1" 2>/dev/null |
+    perl -CS -pe 'tr/\x{FF01}-\x{FF5E}\x{3000}/\x{21}-\x{7E} /; s/ //g'
+}
+wait_pane() { # SESSION TEXT SECONDS
+  local tries=$(( $3 * 100 ))
+  for ((i = 0; i < tries; i++)); do
+    pane "$1" | grep -qF -- "$2" && return 0
+    sleep 0.01
+  done
+  return 1
+}
+
+# One run of the face: starts it in tmux, waits for the console, types the run
+# line, and takes the time from its Enter to the end of the process.
+face_run() {
+  local session=bench$1
+  tm new-session -d -s "$session" -x 80 -y 24 -c "$work/files" \
+    "'$vz' --tty; tmux -S '$socket' wait-for -S $session-done"
+  if ! wait_pane "$session" "VoroveZEVer0.01" 10; then
+    failures+=("the face showed no banner in tmux")
+    tm kill-session -t "$session" 2>/dev/null || true
+    return 1
+  fi
+  tm send-keys -t "$session" -l 'run "printexit.qm"'
+  local start end
+  start=$(now_ns)
+  tm send-keys -t "$session" Enter
+  timeout 300 env -u TMUX tmux -S "$socket" wait-for "$session-done" || failures+=("the face did not end after the print run")
+  end=$(now_ns)
+  awk -v s="$start" -v e="$end" 'BEGIN { printf "%.6f\n", (e - s) / 1e9 }' >>"$work/face.times"
+}
+
+# Once, before timing: the face prints the last line and returns to the console.
+tm new-session -d -s check -x 80 -y 24 -c "$work/files" "'$vz' --tty"
+if wait_pane check "VoroveZEVer0.01" 10; then
+  tm send-keys -t check -l 'run "print.qm"'
+  tm send-keys -t check Enter
+  wait_pane check "line20000" 60 || failures+=("the face never showed 'line 20000'")
+  tm send-keys -t check -l 'exit'
+  tm send-keys -t check Enter
+else
+  failures+=("the face showed no banner in tmux")
+fi
+
+echo "running $rounds rounds ..." >&2
+for ((r = 1; r <= rounds; r++)); do
+  line=$("$work/measure" --out "$work/headless.out" -- "$vz" run "$work/files/print.qm")
+  read -r seconds _ status <<<"$line"
+  echo "$seconds" >>"$work/headless.times"
+  [ "$status" = 0 ] || failures+=("voroveze run print.qm exited with status $status")
+  face_run "$r" || break
+  printf '.' >&2
+done
+echo >&2
+seq 1 20000 | sed 's/^/line /' >"$work/print.expected"
+cmp -s "$work/headless.out" "$work/print.expected" || failures+=("voroveze run print.qm printed the wrong lines")
+
+"$work/break_latency" "$vz" "$rounds" >"$work/break.out" 2>"$work/break.err" ||
+  failures+=("break_latency failed: $(head -c 300 "$work/break.err")")
+
+median() { sort -g "$1" | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
+met() { if awk "BEGIN { exit !($1) }"; then echo yes; else echo NO; fi; }
+ms() { awk -v s="$1" 'BEGIN { printf "%.1f ms", s * 1000 }'; }
+row() { printf '%-20s %10s %10s %8s  %-26s %s\n' "$@" | sed 's/ *$//'; }
+
+table() {
+  printf '\nterminal face: medians of %d rounds\n\n' "$rounds"
+  row benchmark face headless ratio target met
+  row -------------------- ---------- ---------- -------- -------------------------- ---
+  if [ -s "$work/face.times" ] && [ -s "$work/headless.times" ]; then
+    local f h q
+    f=$(median "$work/face.times")
+    h=$(median "$work/headless.times")
+    q=$(awk -v f="$f" -v h="$h" 'BEGIN { printf "%.2f", f / h }')
+    row 'print 20,000 lines' "$(ms "$f")" "$(ms "$h")" "${q}x" "face/headless <= 2x" "$(met "$q <= 2")"
+  fi
+  if grep -q '^median ' "$work/break.out"; then
+    local b
+    b=$(awk '/^median / { print $2 }' "$work/break.out")
+    row 'BREAK to the screen' "$b ms" - - "<= 50 ms" "$(met "$b <= 50")"
+  fi
+  printf '\n'
+  printf 'print: the face inside tmux (80 x 24), from the Enter of `run "print.qm"` to the end\n'
+  printf '  of the process, the program ending with `exit`; headless: the whole `voroveze run`\n'
+  printf '  process writing to a file.\n'
+  printf 'BREAK: from writing Ctrl-C into the pty to "Break" on the libvterm screen.\n'
+}
+table | tee "$work/table"
+
+status=0
+grep -q ' NO$' "$work/table" && status=3
+for p in "${failures[@]}"; do
+  [ -n "$p" ] || continue
+  echo "PROBLEM: $p"
+  status=1
+done
+exit $status
