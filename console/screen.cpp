@@ -37,14 +37,21 @@ void Screen::WriteCell(int column, int row, char16_t ch, bool protect) {
 
 void Screen::ClearRow(int row) {
   if (row < 0 || row >= kMaxScreenSize) return;
-  const auto blank = [&](auto& cells, auto value) {
-    const int stored = cells.StoredRow(row);
-    for (int column = 0; column < columns; ++column) StoreShared(cells.AtStored(stored, column), value);
-  };
-  blank(cellChar, u' ');
-  blank(cellForeground, foreground);
-  blank(cellBackground, background);
-  blank(cellProtected, std::uint32_t{0});
+  // The four arrays turn their maps alike, so one stored row serves them all.
+  const int stored = cellChar.StoredRow(row);
+  char16_t* const chars = &cellChar.AtStored(stored, 0);
+  Colour* const fore = &cellForeground.AtStored(stored, 0);
+  Colour* const back = &cellBackground.AtStored(stored, 0);
+  std::uint32_t* const prompt = &cellProtected.AtStored(stored, 0);
+  const Colour fg = foreground;
+  const Colour bg = background;
+  const int count = columns;
+  for (int column = 0; column < count; ++column) {
+    StoreShared(chars[column], u' ');
+    StoreShared(fore[column], fg);
+    StoreShared(back[column], bg);
+    StoreShared(prompt[column], std::uint32_t{0});
+  }
   StoreShared(rowContinues[row], std::uint8_t{0});
 }
 
@@ -54,22 +61,74 @@ void Screen::ClearAll() {
 
 void Screen::PutString(std::u16string_view text, bool protect) {
   surface_->BeginOutput();
-  PutUnits(text, protect, true);
+  PutUnits(text, protect, true, !surface_->DrawsEachCell());
   surface_->EndOutput();
 }
 
-void Screen::PutUnits(std::u16string_view text, bool protect, bool transcript) {
-  for (const char16_t unit : text) {
+void Screen::PutUnits(std::u16string_view text, bool protect, bool transcript, bool runs) {
+  const std::size_t size = text.size();
+  for (std::size_t i = 0; i < size;) {
+    const char16_t unit = text[i];
+    if (runs && IsStoredUnit(unit)) {
+      std::size_t end = i + 1;
+      while (end < size && IsStoredUnit(text[end])) ++end;
+      StoreRun(text.substr(i, end - i), protect, transcript);
+      i = end;
+      continue;
+    }
+    ++i;
     if (unit == 0) break;
     if (unit == u'\r') continue;
     if (transcript) surface_->Transcript(unit, typing_);
     switch (unit) {
     case u'\n': NewLine(); break;
     case u'\t': Tab(); break;
-    case u'\b': BackspaceUnit(); break;
+    case u'\b': BackspaceUnit(runs); break;
     case u'\a': surface_->Beep(); break;
     default: StoreUnit(unit, protect); break;
     }
+  }
+}
+
+void Screen::StoreRun(std::u16string_view units, bool protect, bool transcript) {
+  if (transcript) surface_->TranscriptRun(units, typing_);
+  while (!units.empty()) {
+    const int column = cursorColumn;
+    const int row = cursorRow;
+    if (column < 0 || column >= columns || row < 0 || row >= rows) {
+      StoreUnit(units.front(), protect);
+      units.remove_prefix(1);
+      continue;
+    }
+    const std::size_t count = std::min(units.size(), static_cast<std::size_t>(columns - column));
+    WriteRow(column, row, units.substr(0, count), protect);
+    units.remove_prefix(count);
+    const int next = column + static_cast<int>(count);
+    if (next < columns) {
+      SetCursor(next, row);
+    } else {
+      StoreShared(rowContinues[row], std::uint8_t{1});
+      NewLine();
+    }
+  }
+}
+
+void Screen::WriteRow(int column, int row, std::u16string_view units, bool protect) {
+  const int stored = cellChar.StoredRow(row);
+  char16_t* const chars = &cellChar.AtStored(stored, column);
+  Colour* const fore = &cellForeground.AtStored(stored, column);
+  Colour* const back = &cellBackground.AtStored(stored, column);
+  std::uint32_t* const prompt = &cellProtected.AtStored(stored, column);
+  const Colour fg = foreground;
+  const Colour bg = background;
+  const std::uint32_t mark = protect ? 1u : 0u;
+  const char16_t* const from = units.data();
+  const std::size_t count = units.size();
+  for (std::size_t k = 0; k < count; ++k) {
+    StoreShared(chars[k], from[k]);
+    StoreShared(fore[k], fg);
+    StoreShared(back[k], bg);
+    StoreShared(prompt[k], mark);
   }
 }
 
@@ -109,7 +168,7 @@ void Screen::Tab() {
   }
 }
 
-void Screen::BackspaceUnit() {
+void Screen::BackspaceUnit(bool runs) {
   const int column = cursorColumn;
   const int row = cursorRow;
   if (column == 0 && row <= 0) return;
@@ -118,7 +177,7 @@ void Screen::BackspaceUnit() {
   SetCursor(targetColumn, targetRow);
   // An ordinary write of a blank, with all its effects, but the console's own
   // doing: it is not part of the transcript.
-  PutUnits(u" ", false, false);
+  PutUnits(u" ", false, false, runs);
   SetCursor(targetColumn, targetRow);
 }
 
@@ -169,10 +228,11 @@ void Screen::ScrollUp() {
   const int bottom = regionTop + regionRows - 1;
   // The region's stored rows turn up by one; the one that held the top row
   // comes out at the bottom and is blanked. No cell moves.
-  cellChar.TurnUp(top, bottom);
-  cellForeground.TurnUp(top, bottom);
-  cellBackground.TurnUp(top, bottom);
-  cellProtected.TurnUp(top, bottom);
+  const auto map = CellArray<char16_t>::TurnedUp(cellChar.Map(), top, bottom);
+  cellChar.SetMap(map);
+  cellForeground.SetMap(map);
+  cellBackground.SetMap(map);
+  cellProtected.SetMap(map);
   for (int row = top; row < bottom; ++row) StoreShared(rowContinues[row], rowContinues[row + 1]);
   ClearRow(bottom);
   // The blink cell's pixels have just moved up with the region. Once above the

@@ -31,6 +31,7 @@
 
 #include <array>
 #include <atomic>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
@@ -51,45 +52,79 @@ inline constexpr Colour kWhite = 0xFFFFFF;
 // 0..kMaxScreenSize-1. The four cell arrays of a screen turn their maps alike,
 // so at rest they always agree. Element access gives the stored value itself,
 // so that Screen::StoreShared and Screen::LoadShared apply to it as to any field.
+//
+// Behind the map a stored row keeps its cells side by side, so that a row is
+// written and blanked in one pass. The map packs eight entries into a word, and
+// every word is stored and loaded whole (relaxed atomics), so a turn of the map
+// costs a few stores however many rows the region holds.
 template <class T>
 class CellArray {
 public:
+  // The writer's own copy of the row map: entry r names the stored row of
+  // screen row r.
+  using RowMap = std::array<std::uint8_t, kMaxScreenSize>;
+
   CellArray() {
+    RowMap identity;
     for (int row = 0; row < kMaxScreenSize; ++row)
-      rowMap_[static_cast<std::size_t>(row)] = static_cast<std::uint8_t>(row);
+      identity[static_cast<std::size_t>(row)] = static_cast<std::uint8_t>(row);
+    mapWords_ = std::bit_cast<MapWords>(identity);
   }
 
   T& operator[](std::size_t index) { return cells_[Stored(index)]; }
   const T& operator[](std::size_t index) const { return cells_[Stored(index)]; }
 
-  // The cell of a screen row, looked up once for a whole row.
-  int StoredRow(int row) const { return rowMap_[static_cast<std::size_t>(row)]; }
+  // The stored row of a screen row, looked up once for a whole row. For the
+  // thread that writes the array.
+  int StoredRow(int row) const { return Map()[static_cast<std::size_t>(row)]; }
   T& AtStored(int storedRow, int column) {
-    return cells_[static_cast<std::size_t>(storedRow + kMaxScreenSize * column)];
+    return cells_[static_cast<std::size_t>(storedRow * kMaxScreenSize + column)];
   }
 
-  // Screen rows top+1..bottom move up by one and the former top row's storage
-  // becomes row bottom, its cells unchanged. Written for a reader on another
-  // thread: every map entry is stored atomically; while this runs, a reader may
-  // see two rows share a stored row.
-  void TurnUp(int top, int bottom) {
-    const std::uint8_t leaving = rowMap_[static_cast<std::size_t>(top)];
-    for (int row = top; row < bottom; ++row) StoreMap(row, rowMap_[static_cast<std::size_t>(row + 1)]);
-    StoreMap(bottom, leaving);
+  // For the thread that writes the array: its map as it stands.
+  RowMap Map() const { return std::bit_cast<RowMap>(mapWords_); }
+  // Takes a new map, storing each changed word atomically for a reader on
+  // another thread.
+  void SetMap(const RowMap& map) {
+    const MapWords words = std::bit_cast<MapWords>(map);
+    for (std::size_t w = 0; w < words.size(); ++w) {
+      if (words[w] != mapWords_[w])
+        std::atomic_ref<std::uint64_t>(mapWords_[w]).store(words[w], std::memory_order_relaxed);
+    }
   }
+
+  // Screen rows top+1..bottom of `map` move up by one and the former top row's
+  // storage becomes row bottom, its cells unchanged.
+  static RowMap TurnedUp(RowMap map, int top, int bottom) {
+    const std::uint8_t leaving = map[static_cast<std::size_t>(top)];
+    for (int row = top; row < bottom; ++row)
+      map[static_cast<std::size_t>(row)] = map[static_cast<std::size_t>(row + 1)];
+    map[static_cast<std::size_t>(bottom)] = leaving;
+    return map;
+  }
+  // The same on this array's own map. While the words are stored a reader may
+  // see two rows share a stored row.
+  void TurnUp(int top, int bottom) { SetMap(TurnedUp(Map(), top, bottom)); }
 
 private:
-  void StoreMap(int row, std::uint8_t stored) {
-    std::atomic_ref<std::uint8_t>(rowMap_[static_cast<std::size_t>(row)]).store(stored, std::memory_order_relaxed);
-  }
+  static constexpr std::size_t kEntriesPerWord = sizeof(std::uint64_t);
+  using MapWords = std::array<std::uint64_t, kMaxScreenSize / kEntriesPerWord>;
+  static_assert(kMaxScreenSize % kEntriesPerWord == 0 && sizeof(MapWords) == sizeof(RowMap));
+
+  // Any thread: one atomic load of the word that holds the row's entry.
   std::size_t Stored(std::size_t index) const {
     const std::size_t row = index % kMaxScreenSize;
-    const std::uint8_t stored =
-        std::atomic_ref<std::uint8_t>(const_cast<std::uint8_t&>(rowMap_[row])).load(std::memory_order_relaxed);
-    return index - row + stored;
+    const std::size_t column = index / kMaxScreenSize;
+    const std::uint64_t word =
+        std::atomic_ref<std::uint64_t>(const_cast<std::uint64_t&>(mapWords_[row / kEntriesPerWord]))
+            .load(std::memory_order_relaxed);
+    const std::size_t byte = row % kEntriesPerWord;
+    const std::size_t shift = 8 * (std::endian::native == std::endian::little ? byte : kEntriesPerWord - 1 - byte);
+    const std::size_t stored = static_cast<std::uint8_t>(word >> shift);
+    return stored * kMaxScreenSize + column;
   }
 
-  std::array<std::uint8_t, kMaxScreenSize> rowMap_;
+  MapWords mapWords_;
   std::array<T, kCellCount> cells_{};
 };
 
@@ -176,9 +211,22 @@ public:
   bool blinkOn = false; // the blink cell is shown inverted now
 
 private:
-  void PutUnits(std::u16string_view text, bool protect, bool transcript);
+  // Every unit that text output stores in a cell: all but 0 and the five it acts on.
+  static constexpr bool IsStoredUnit(char16_t unit) {
+    constexpr unsigned kActedOn = 1u << 0 | 1u << 7 | 1u << 8 | 1u << 9 | 1u << 10 | 1u << 13;
+    return unit > 13 || ((kActedOn >> unit) & 1u) == 0;
+  }
+
+  // runs: the surface does not follow each cell, so runs of stored units go
+  // through StoreRun; the cells, the cursor and the transcript come out the same.
+  void PutUnits(std::u16string_view text, bool protect, bool transcript, bool runs);
   void StoreUnit(char16_t unit, bool protect); // a unit that is not a control
-  void BackspaceUnit();                        // the effect of an 8
+  // Units that are all stored, as StoreUnit would store them one by one, a row
+  // at a time; nothing is drawn and the composition window follows once a row.
+  void StoreRun(std::u16string_view units, bool protect, bool transcript);
+  // Stores units into row `row` from `column` on; they fit the row.
+  void WriteRow(int column, int row, std::u16string_view units, bool protect);
+  void BackspaceUnit(bool runs); // the effect of an 8
   void BlankCell(int column, int row);
 
   ConsoleSurface* surface_;

@@ -37,6 +37,9 @@ public:
     ring_[head_ & (kCapacity - 1)] = byte;
     published_.store(++head_, std::memory_order_release);
   }
+  // UTF-16 units below 0x80, one byte each: a run of plain text, copied
+  // straight into the ring.
+  void WriteAscii(std::u16string_view units);
   // Writes out everything written so far; false once writing has failed.
   bool Flush();
   // Writes out what the descriptor takes without waiting for it longer than

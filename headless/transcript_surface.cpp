@@ -13,6 +13,26 @@ void TranscriptSurface::Transcript(char16_t unit, bool typed) {
   writer_->Write(encoded_);
 }
 
+void TranscriptSurface::TranscriptRun(std::u16string_view units, bool typed) {
+  if (writer_ == nullptr || (typed && !writeTyped_)) return;
+  bool plain = !encoder_.Waiting();
+  for (const char16_t unit : units) plain &= unit < 0x80 && unit != 13;
+  if (plain) {
+    writer_->WriteAscii(units);
+    return;
+  }
+  encoded_.clear();
+  for (const char16_t unit : units) {
+    if (unit == 13) continue;
+    if (unit < 0x80 && !encoder_.Waiting()) {
+      encoded_.push_back(static_cast<char>(unit));
+    } else {
+      encoder_.Put(unit, encoded_);
+    }
+  }
+  writer_->Write(encoded_);
+}
+
 void TranscriptSurface::Flush(bool end) {
   if (writer_ == nullptr) return;
   if (end) {
