@@ -46,6 +46,7 @@ void Screen::ClearRow(int row) {
   const Colour fg = foreground;
   const Colour bg = background;
   const int count = columns;
+#pragma GCC unroll 4
   for (int column = 0; column < count; ++column) {
     StoreShared(chars[column], u' ');
     StoreShared(fore[column], fg);
@@ -124,6 +125,7 @@ void Screen::WriteRow(int column, int row, std::u16string_view units, bool prote
   const std::uint32_t mark = protect ? 1u : 0u;
   const char16_t* const from = units.data();
   const std::size_t count = units.size();
+#pragma GCC unroll 4
   for (std::size_t k = 0; k < count; ++k) {
     StoreShared(chars[k], from[k]);
     StoreShared(fore[k], fg);
@@ -229,10 +231,11 @@ void Screen::ScrollUp() {
   // The region's stored rows turn up by one; the one that held the top row
   // comes out at the bottom and is blanked. No cell moves.
   const auto map = CellArray<char16_t>::TurnedUp(cellChar.Map(), top, bottom);
-  cellChar.SetMap(map);
-  cellForeground.SetMap(map);
-  cellBackground.SetMap(map);
-  cellProtected.SetMap(map);
+  cellChar.SetMapRows(map, top, bottom);
+  cellForeground.SetMapRows(map, top, bottom);
+  cellBackground.SetMapRows(map, top, bottom);
+  cellProtected.SetMapRows(map, top, bottom);
+#pragma GCC unroll 4
   for (int row = top; row < bottom; ++row) StoreShared(rowContinues[row], rowContinues[row + 1]);
   ClearRow(bottom);
   // The blink cell's pixels have just moved up with the region. Once above the

@@ -34,6 +34,7 @@
 #include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string_view>
 
 #include "console/surface.h"
@@ -83,28 +84,25 @@ public:
 
   // For the thread that writes the array: its map as it stands.
   RowMap Map() const { return std::bit_cast<RowMap>(mapWords_); }
-  // Takes a new map, storing each changed word atomically for a reader on
-  // another thread.
-  void SetMap(const RowMap& map) {
+  // Takes a map that differs from the present one only in rows first..last,
+  // storing the words that hold them atomically for a reader on another thread.
+  // While they are stored a reader may see two rows share a stored row.
+  void SetMapRows(const RowMap& map, int first, int last) {
     const MapWords words = std::bit_cast<MapWords>(map);
-    for (std::size_t w = 0; w < words.size(); ++w) {
-      if (words[w] != mapWords_[w])
-        std::atomic_ref<std::uint64_t>(mapWords_[w]).store(words[w], std::memory_order_relaxed);
-    }
+    for (std::size_t w = static_cast<std::size_t>(first) / kEntriesPerWord;
+         w <= static_cast<std::size_t>(last) / kEntriesPerWord; ++w)
+      std::atomic_ref<std::uint64_t>(mapWords_[w]).store(words[w], std::memory_order_relaxed);
   }
 
   // Screen rows top+1..bottom of `map` move up by one and the former top row's
   // storage becomes row bottom, its cells unchanged.
   static RowMap TurnedUp(RowMap map, int top, int bottom) {
     const std::uint8_t leaving = map[static_cast<std::size_t>(top)];
-    for (int row = top; row < bottom; ++row)
-      map[static_cast<std::size_t>(row)] = map[static_cast<std::size_t>(row + 1)];
+    std::memmove(&map[static_cast<std::size_t>(top)], &map[static_cast<std::size_t>(top) + 1],
+                 static_cast<std::size_t>(bottom - top));
     map[static_cast<std::size_t>(bottom)] = leaving;
     return map;
   }
-  // The same on this array's own map. While the words are stored a reader may
-  // see two rows share a stored row.
-  void TurnUp(int top, int bottom) { SetMap(TurnedUp(Map(), top, bottom)); }
 
 private:
   static constexpr std::size_t kEntriesPerWord = sizeof(std::uint64_t);
