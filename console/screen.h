@@ -77,7 +77,7 @@ public:
 
   // The stored row of a screen row, looked up once for a whole row. For the
   // thread that writes the array.
-  int StoredRow(int row) const { return Map()[static_cast<std::size_t>(row)]; }
+  int StoredRow(int row) const { return EntryOf(mapWords_, static_cast<std::size_t>(row)); }
   T& AtStored(int storedRow, int column) {
     return cells_[static_cast<std::size_t>(storedRow * kMaxScreenSize + column)];
   }
@@ -109,6 +109,16 @@ private:
   using MapWords = std::array<std::uint64_t, kMaxScreenSize / kEntriesPerWord>;
   static_assert(kMaxScreenSize % kEntriesPerWord == 0 && sizeof(MapWords) == sizeof(RowMap));
 
+  // Entry `row` of a map held as words.
+  static std::size_t EntryOf(const MapWords& words, std::size_t row) {
+    return EntryOf(words[row / kEntriesPerWord], row);
+  }
+  static std::size_t EntryOf(std::uint64_t word, std::size_t row) {
+    const std::size_t byte = row % kEntriesPerWord;
+    const std::size_t shift = 8 * (std::endian::native == std::endian::little ? byte : kEntriesPerWord - 1 - byte);
+    return static_cast<std::uint8_t>(word >> shift);
+  }
+
   // Any thread: one atomic load of the word that holds the row's entry.
   std::size_t Stored(std::size_t index) const {
     const std::size_t row = index % kMaxScreenSize;
@@ -116,10 +126,7 @@ private:
     const std::uint64_t word =
         std::atomic_ref<std::uint64_t>(const_cast<std::uint64_t&>(mapWords_[row / kEntriesPerWord]))
             .load(std::memory_order_relaxed);
-    const std::size_t byte = row % kEntriesPerWord;
-    const std::size_t shift = 8 * (std::endian::native == std::endian::little ? byte : kEntriesPerWord - 1 - byte);
-    const std::size_t stored = static_cast<std::uint8_t>(word >> shift);
-    return stored * kMaxScreenSize + column;
+    return EntryOf(word, row) * kMaxScreenSize + column;
   }
 
   MapWords mapWords_;

@@ -61,19 +61,6 @@ void OutputWriter::Write(std::string_view bytes) {
   }
 }
 
-void OutputWriter::WriteAscii(std::u16string_view units) {
-  while (!units.empty()) {
-    if (head_ - knownTail_ == kCapacity && !MakeRoom()) return;
-    const std::size_t count = std::min(kCapacity - (head_ - knownTail_), units.size());
-    char* const ring = ring_.get();
-    const std::size_t head = head_;
-    for (std::size_t k = 0; k < count; ++k) ring[(head + k) & (kCapacity - 1)] = static_cast<char>(units[k]);
-    head_ = head + count;
-    published_.store(head_, std::memory_order_release);
-    units.remove_prefix(count);
-  }
-}
-
 void OutputWriter::Fail(int error, std::size_t head) {
   error_.store(error, std::memory_order_relaxed);
   failed_.store(true, std::memory_order_release);

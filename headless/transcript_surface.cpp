@@ -15,11 +15,11 @@ void TranscriptSurface::Transcript(char16_t unit, bool typed) {
 
 void TranscriptSurface::TranscriptRun(std::u16string_view units, bool typed) {
   if (writer_ == nullptr || (typed && !writeTyped_)) return;
-  bool plain = !encoder_.Waiting();
-  for (const char16_t unit : units) plain &= unit < 0x80 && unit != 13;
-  if (plain) {
-    writer_->WriteAscii(units);
-    return;
+  // Plain text goes straight to the writer; the rest of the run, if any, from
+  // the first unit that is not plain, one unit at a time.
+  if (!encoder_.Waiting()) {
+    units.remove_prefix(writer_->WriteNarrowWhile(units, [](char16_t unit) { return unit < 0x80 && unit != 13; }));
+    if (units.empty()) return;
   }
   encoded_.clear();
   for (const char16_t unit : units) {

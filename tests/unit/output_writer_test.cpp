@@ -46,7 +46,9 @@ TEST(OutputWriterTest, EveryByteArrivesOnceAndInOrder) {
       }
       const std::u16string ascii(static_cast<std::size_t>(round * 331 % 70000),
                                  static_cast<char16_t>(u'A' + round % 26));
-      out.WriteAscii(ascii);
+      // Narrowed up to the first unit that is not wanted, however the ring wraps.
+      EXPECT_EQ(out.WriteNarrowWhile(ascii + u'\x100' + ascii, [](char16_t unit) { return unit < 0x80; }),
+                ascii.size());
       sent.append(ascii.size(), static_cast<char>('A' + round % 26));
     }
     done = true;
