@@ -24,24 +24,14 @@ public:
   }
   template <unsigned Base, typename Flush>
   void PutNumber(long value, Flush& flush) {
-    std::array<char16_t, 24> digits; // more than the 65 bits of a negative long need in decimal
-    std::size_t start = digits.size();
-    const bool negative = value < 0;
-    unsigned long magnitude = negative ? 0UL - static_cast<unsigned long>(value) : static_cast<unsigned long>(value);
-    do {
-      const unsigned d = static_cast<unsigned>(magnitude % Base);
-      digits[--start] = static_cast<char16_t>(d < 10 ? u'0' + d : u'a' + d - 10);
-      magnitude /= Base;
-    } while (magnitude != 0);
-    if (negative) digits[--start] = u'-';
-    const std::size_t count = digits.size() - start;
-    if (units_.size() - size_ < count) {
+    std::array<char16_t, kNumberUnits> digits;
+    const std::u16string_view number = FormatNumber<Base>(value, digits);
+    if (units_.size() - size_ < number.size()) {
       flush(View());
       size_ = 0;
     }
-    std::copy(digits.begin() + static_cast<std::ptrdiff_t>(start), digits.end(),
-              units_.begin() + static_cast<std::ptrdiff_t>(size_));
-    size_ += count;
+    std::copy(number.begin(), number.end(), units_.begin() + static_cast<std::ptrdiff_t>(size_));
+    size_ += number.size();
   }
   std::u16string_view View() const { return {units_.data(), size_}; }
 
