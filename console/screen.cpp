@@ -62,75 +62,80 @@ void Screen::ClearAll() {
 
 void Screen::PutString(std::u16string_view text, bool protect) {
   surface_->BeginOutput();
-  PutUnits(text, protect, true, !surface_->DrawsEachCell());
+  if (surface_->DrawsEachCell()) {
+    PutUnits(text, protect, true);
+  } else {
+    PutUnitsInRuns(text, protect, true);
+  }
   surface_->EndOutput();
 }
 
-void Screen::PutUnits(std::u16string_view text, bool protect, bool transcript, bool runs) {
-  const std::size_t size = text.size();
-  for (std::size_t i = 0; i < size;) {
-    const char16_t unit = text[i];
-    if (runs && IsStoredUnit(unit)) {
-      std::size_t end = i + 1;
-      while (end < size && IsStoredUnit(text[end])) ++end;
-      StoreRun(text.substr(i, end - i), protect, transcript);
-      i = end;
-      continue;
-    }
-    ++i;
+void Screen::PutUnits(std::u16string_view text, bool protect, bool transcript) {
+  for (const char16_t unit : text) {
     if (unit == 0) break;
-    if (unit == u'\r') continue;
-    if (transcript) surface_->Transcript(unit, typing_);
-    switch (unit) {
-    case u'\n': NewLine(); break;
-    case u'\t': Tab(); break;
-    case u'\b': BackspaceUnit(runs); break;
-    case u'\a': surface_->Beep(); break;
-    default: StoreUnit(unit, protect); break;
-    }
+    ActOn(unit, protect, transcript, false);
   }
 }
 
-void Screen::StoreRun(std::u16string_view units, bool protect, bool transcript) {
-  if (transcript) surface_->TranscriptRun(units, typing_);
-  while (!units.empty()) {
-    const int column = cursorColumn;
-    const int row = cursorRow;
-    if (column < 0 || column >= columns || row < 0 || row >= rows) {
-      StoreUnit(units.front(), protect);
-      units.remove_prefix(1);
+void Screen::ActOn(char16_t unit, bool protect, bool transcript, bool runs) {
+  if (unit == u'\r') return;
+  if (transcript) surface_->Transcript(unit, typing_);
+  switch (unit) {
+  case u'\n': NewLine(); break;
+  case u'\t': Tab(); break;
+  case u'\b': BackspaceUnit(runs); break;
+  case u'\a': surface_->Beep(); break;
+  default: StoreUnit(unit, protect); break;
+  }
+}
+
+void Screen::PutUnitsInRuns(std::u16string_view text, bool protect, bool transcript) {
+  const char16_t* next = text.data();
+  const char16_t* const end = next + text.size();
+  while (next != end) {
+    if (!IsStoredUnit(*next)) {
+      if (*next == 0) return;
+      ActOn(*next++, protect, transcript, true);
       continue;
     }
-    const std::size_t count = std::min(units.size(), static_cast<std::size_t>(columns - column));
-    WriteRow(column, row, units.substr(0, count), protect);
-    units.remove_prefix(count);
-    const int next = column + static_cast<int>(count);
-    if (next < columns) {
-      SetCursor(next, row);
-    } else {
-      StoreShared(rowContinues[row], std::uint8_t{1});
-      NewLine();
-    }
-  }
-}
-
-void Screen::WriteRow(int column, int row, std::u16string_view units, bool protect) {
-  const int stored = cellChar.StoredRow(row);
-  char16_t* const chars = &cellChar.AtStored(stored, column);
-  Colour* const fore = &cellForeground.AtStored(stored, column);
-  Colour* const back = &cellBackground.AtStored(stored, column);
-  std::uint32_t* const prompt = &cellProtected.AtStored(stored, column);
-  const Colour fg = foreground;
-  const Colour bg = background;
-  const std::uint32_t mark = protect ? 1u : 0u;
-  const char16_t* const from = units.data();
-  const std::size_t count = units.size();
-#pragma GCC unroll 4
-  for (std::size_t k = 0; k < count; ++k) {
-    StoreShared(chars[k], from[k]);
-    StoreShared(fore[k], fg);
-    StoreShared(back[k], bg);
-    StoreShared(prompt[k], mark);
+    // A run of stored units, written a row at a time straight into the cells;
+    // its transcript follows once the run ends.
+    const char16_t* const runStart = next;
+    do {
+      const int column = cursorColumn;
+      const int row = cursorRow;
+      const int width = columns;
+      if (column < 0 || column >= width || row < 0 || row >= rows) {
+        StoreUnit(*next++, protect);
+        continue;
+      }
+      const int stored = cellChar.StoredRow(row);
+      char16_t* const chars = &cellChar.AtStored(stored, column);
+      Colour* const fore = &cellForeground.AtStored(stored, column);
+      Colour* const back = &cellBackground.AtStored(stored, column);
+      std::uint32_t* const prompt = &cellProtected.AtStored(stored, column);
+      const Colour fg = foreground;
+      const Colour bg = background;
+      const std::uint32_t mark = protect ? 1u : 0u;
+      const std::ptrdiff_t room = std::min<std::ptrdiff_t>(width - column, end - next);
+      std::ptrdiff_t k = 0;
+      for (; k < room && IsStoredUnit(next[k]); ++k) {
+        StoreShared(chars[k], next[k]);
+        StoreShared(fore[k], fg);
+        StoreShared(back[k], bg);
+        StoreShared(prompt[k], mark);
+      }
+      next += k;
+      const int after = column + static_cast<int>(k);
+      if (after < width) {
+        SetCursor(after, row);
+      } else {
+        // No pending wrap: writing the last column moves on to the next row at once.
+        StoreShared(rowContinues[row], std::uint8_t{1});
+        NewLine();
+      }
+    } while (next != end && IsStoredUnit(*next));
+    if (transcript) surface_->TranscriptRun({runStart, static_cast<std::size_t>(next - runStart)}, typing_);
   }
 }
 
@@ -179,7 +184,11 @@ void Screen::BackspaceUnit(bool runs) {
   SetCursor(targetColumn, targetRow);
   // An ordinary write of a blank, with all its effects, but the console's own
   // doing: it is not part of the transcript.
-  PutUnits(u" ", false, false, runs);
+  if (runs) {
+    PutUnitsInRuns(u" ", false, false);
+  } else {
+    PutUnits(u" ", false, false);
+  }
   SetCursor(targetColumn, targetRow);
 }
 
@@ -230,7 +239,7 @@ void Screen::ScrollUp() {
   const int bottom = regionTop + regionRows - 1;
   // The region's stored rows turn up by one; the one that held the top row
   // comes out at the bottom and is blanked. No cell moves.
-  const auto map = CellArray<char16_t>::TurnedUp(cellChar.Map(), top, bottom);
+  const auto map = cellChar.TurnedUp(top, bottom);
   cellChar.SetMapRows(map, top, bottom);
   cellForeground.SetMapRows(map, top, bottom);
   cellBackground.SetMapRows(map, top, bottom);

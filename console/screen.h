@@ -61,8 +61,7 @@ inline constexpr Colour kWhite = 0xFFFFFF;
 template <class T>
 class CellArray {
 public:
-  // The writer's own copy of the row map: entry r names the stored row of
-  // screen row r.
+  // The row map entry by entry: entry r names the stored row of screen row r.
   using RowMap = std::array<std::uint8_t, kMaxScreenSize>;
 
   CellArray() {
@@ -82,31 +81,31 @@ public:
     return cells_[static_cast<std::size_t>(storedRow * kMaxScreenSize + column)];
   }
 
-  // For the thread that writes the array: its map as it stands.
-  RowMap Map() const { return std::bit_cast<RowMap>(mapWords_); }
+  // The row map as words, eight entries to a word.
+  using MapWords = std::array<std::uint64_t, kMaxScreenSize / sizeof(std::uint64_t)>;
+
+  // For the thread that writes the array: its map after screen rows
+  // top+1..bottom move up by one and the former top row's storage becomes row
+  // bottom, its cells unchanged.
+  MapWords TurnedUp(int top, int bottom) const {
+    RowMap map = std::bit_cast<RowMap>(mapWords_);
+    const std::uint8_t leaving = map[static_cast<std::size_t>(top)];
+    std::memmove(&map[static_cast<std::size_t>(top)], &map[static_cast<std::size_t>(top) + 1],
+                 static_cast<std::size_t>(bottom - top));
+    map[static_cast<std::size_t>(bottom)] = leaving;
+    return std::bit_cast<MapWords>(map);
+  }
   // Takes a map that differs from the present one only in rows first..last,
   // storing the words that hold them atomically for a reader on another thread.
   // While they are stored a reader may see two rows share a stored row.
-  void SetMapRows(const RowMap& map, int first, int last) {
-    const MapWords words = std::bit_cast<MapWords>(map);
+  void SetMapRows(const MapWords& words, int first, int last) {
     for (std::size_t w = static_cast<std::size_t>(first) / kEntriesPerWord;
          w <= static_cast<std::size_t>(last) / kEntriesPerWord; ++w)
       std::atomic_ref<std::uint64_t>(mapWords_[w]).store(words[w], std::memory_order_relaxed);
   }
 
-  // Screen rows top+1..bottom of `map` move up by one and the former top row's
-  // storage becomes row bottom, its cells unchanged.
-  static RowMap TurnedUp(RowMap map, int top, int bottom) {
-    const std::uint8_t leaving = map[static_cast<std::size_t>(top)];
-    std::memmove(&map[static_cast<std::size_t>(top)], &map[static_cast<std::size_t>(top) + 1],
-                 static_cast<std::size_t>(bottom - top));
-    map[static_cast<std::size_t>(bottom)] = leaving;
-    return map;
-  }
-
 private:
   static constexpr std::size_t kEntriesPerWord = sizeof(std::uint64_t);
-  using MapWords = std::array<std::uint64_t, kMaxScreenSize / kEntriesPerWord>;
   static_assert(kMaxScreenSize % kEntriesPerWord == 0 && sizeof(MapWords) == sizeof(RowMap));
 
   // Entry `row` of a map held as words.
@@ -222,16 +221,16 @@ private:
     return unit > 13 || ((kActedOn >> unit) & 1u) == 0;
   }
 
-  // runs: the surface does not follow each cell, so runs of stored units go
-  // through StoreRun; the cells, the cursor and the transcript come out the same.
-  void PutUnits(std::u16string_view text, bool protect, bool transcript, bool runs);
+  // Text for a face that follows each cell: one unit at a time.
+  void PutUnits(std::u16string_view text, bool protect, bool transcript);
+  // Text for a face that draws nothing: runs of stored units are written a row
+  // at a time and their transcript handed over whole. The cells, the cursor,
+  // the marks and the transcript come out as from PutUnits.
+  void PutUnitsInRuns(std::u16string_view text, bool protect, bool transcript);
+  // A unit other than 0, one at a time; runs: the text goes on in runs.
+  void ActOn(char16_t unit, bool protect, bool transcript, bool runs);
   void StoreUnit(char16_t unit, bool protect); // a unit that is not a control
-  // Units that are all stored, as StoreUnit would store them one by one, a row
-  // at a time; nothing is drawn and the composition window follows once a row.
-  void StoreRun(std::u16string_view units, bool protect, bool transcript);
-  // Stores units into row `row` from `column` on; they fit the row.
-  void WriteRow(int column, int row, std::u16string_view units, bool protect);
-  void BackspaceUnit(bool runs); // the effect of an 8
+  void BackspaceUnit(bool runs);               // the effect of an 8
   void BlankCell(int column, int row);
 
   ConsoleSurface* surface_;
