@@ -10,34 +10,35 @@ void Screen::SetCursor(int column, int row) {
   surface_->PlaceComposition();
 }
 
+// The four arrays turn their maps alike, so one stored row serves them all.
+
 void Screen::BlankCell(int column, int row) {
-  const int index = CellIndex(column, row);
-  StoreShared(cellChar[index], u' ');
-  StoreShared(cellForeground[index], foreground);
-  StoreShared(cellBackground[index], background);
-  StoreShared(cellProtected[index], std::uint32_t{0});
+  const int stored = cellChar.StoredRow(row);
+  StoreShared(cellChar.AtStored(stored, column), u' ');
+  StoreShared(cellForeground.AtStored(stored, column), foreground);
+  StoreShared(cellBackground.AtStored(stored, column), background);
+  StoreShared(cellProtected.AtStored(stored, column), std::uint32_t{0});
 }
 
 void Screen::CopyCell(int toColumn, int toRow, int fromColumn, int fromRow) {
-  const int to = CellIndex(toColumn, toRow);
-  const int from = CellIndex(fromColumn, fromRow);
-  StoreShared(cellChar[to], cellChar[from]);
-  StoreShared(cellForeground[to], cellForeground[from]);
-  StoreShared(cellBackground[to], cellBackground[from]);
-  StoreShared(cellProtected[to], cellProtected[from]);
+  const int to = cellChar.StoredRow(toRow);
+  const int from = cellChar.StoredRow(fromRow);
+  StoreShared(cellChar.AtStored(to, toColumn), cellChar.AtStored(from, fromColumn));
+  StoreShared(cellForeground.AtStored(to, toColumn), cellForeground.AtStored(from, fromColumn));
+  StoreShared(cellBackground.AtStored(to, toColumn), cellBackground.AtStored(from, fromColumn));
+  StoreShared(cellProtected.AtStored(to, toColumn), cellProtected.AtStored(from, fromColumn));
 }
 
 void Screen::WriteCell(int column, int row, char16_t ch, bool protect) {
-  const int index = CellIndex(column, row);
-  StoreShared(cellChar[index], ch);
-  StoreShared(cellForeground[index], foreground);
-  StoreShared(cellBackground[index], background);
-  StoreShared(cellProtected[index], std::uint32_t{protect ? 1u : 0u});
+  const int stored = cellChar.StoredRow(row);
+  StoreShared(cellChar.AtStored(stored, column), ch);
+  StoreShared(cellForeground.AtStored(stored, column), foreground);
+  StoreShared(cellBackground.AtStored(stored, column), background);
+  StoreShared(cellProtected.AtStored(stored, column), std::uint32_t{protect ? 1u : 0u});
 }
 
 void Screen::ClearRow(int row) {
   if (row < 0 || row >= kMaxScreenSize) return;
-  // The four arrays turn their maps alike, so one stored row serves them all.
   const int stored = cellChar.StoredRow(row);
   char16_t* const chars = &cellChar.AtStored(stored, 0);
   Colour* const fore = &cellForeground.AtStored(stored, 0);
