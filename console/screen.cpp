@@ -119,15 +119,17 @@ void Screen::PutUnitsInRuns(std::u16string_view text, bool protect, bool transcr
       const Colour bg = background;
       const std::uint32_t mark = protect ? 1u : 0u;
       const std::ptrdiff_t room = std::min<std::ptrdiff_t>(width - column, end - next);
-      std::ptrdiff_t k = 0;
-      for (; k < room && IsStoredUnit(next[k]); ++k) {
+      std::ptrdiff_t count = 1; // the first unit is a stored one
+      while (count < room && IsStoredUnit(next[count])) ++count;
+#pragma GCC unroll 4
+      for (std::ptrdiff_t k = 0; k < count; ++k) {
         StoreShared(chars[k], next[k]);
         StoreShared(fore[k], fg);
         StoreShared(back[k], bg);
         StoreShared(prompt[k], mark);
       }
-      next += k;
-      const int after = column + static_cast<int>(k);
+      next += count;
+      const int after = column + static_cast<int>(count);
       if (after < width) {
         SetCursor(after, row);
       } else {
