@@ -5,10 +5,10 @@
 // of a run must be the bytes of its units taken one by one.
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
 #include <unistd.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <random>
 #include <string>
 #include <vector>
@@ -153,10 +153,9 @@ TEST(ScreenRunsTest, RunsLeaveWhatSingleCharactersLeave) {
 
 // The bytes a headless transcript writes for a sequence of units.
 std::string TranscriptBytes(const std::vector<std::u16string>& pieces, bool asRuns, bool writeTyped) {
-  char name[] = "/tmp/vz-transcript-XXXXXX";
-  const int fd = ::mkstemp(name);
-  if (fd < 0) return "(no scratch file)";
-  ::unlink(name);
+  std::FILE* const scratch = std::tmpfile();
+  if (scratch == nullptr) return "(no scratch file)";
+  const int fd = ::fileno(scratch);
   {
     headless::OutputWriter writer(fd);
     headless::TranscriptSurface surface(&writer);
@@ -176,7 +175,7 @@ std::string TranscriptBytes(const std::vector<std::u16string>& pieces, bool asRu
   ssize_t n;
   ::lseek(fd, 0, SEEK_SET);
   while ((n = ::read(fd, buffer, sizeof buffer)) > 0) bytes.append(buffer, static_cast<std::size_t>(n));
-  ::close(fd);
+  std::fclose(scratch);
   return bytes;
 }
 
