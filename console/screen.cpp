@@ -10,41 +10,50 @@ void Screen::SetCursor(int column, int row) {
   surface_->PlaceComposition();
 }
 
+// The four arrays turn their maps alike, so one stored row serves them all.
+
 void Screen::BlankCell(int column, int row) {
-  const int index = CellIndex(column, row);
-  StoreShared(cellChar[index], u' ');
-  StoreShared(cellForeground[index], foreground);
-  StoreShared(cellBackground[index], background);
-  StoreShared(cellProtected[index], std::uint32_t{0});
+  const int stored = cellChar.StoredRow(row);
+  StoreShared(cellChar.AtStored(stored, column), u' ');
+  StoreShared(cellForeground.AtStored(stored, column), foreground);
+  StoreShared(cellBackground.AtStored(stored, column), background);
+  StoreShared(cellProtected.AtStored(stored, column), std::uint32_t{0});
 }
 
 void Screen::CopyCell(int toColumn, int toRow, int fromColumn, int fromRow) {
-  const int to = CellIndex(toColumn, toRow);
-  const int from = CellIndex(fromColumn, fromRow);
-  StoreShared(cellChar[to], cellChar[from]);
-  StoreShared(cellForeground[to], cellForeground[from]);
-  StoreShared(cellBackground[to], cellBackground[from]);
-  StoreShared(cellProtected[to], cellProtected[from]);
+  const int to = cellChar.StoredRow(toRow);
+  const int from = cellChar.StoredRow(fromRow);
+  StoreShared(cellChar.AtStored(to, toColumn), cellChar.AtStored(from, fromColumn));
+  StoreShared(cellForeground.AtStored(to, toColumn), cellForeground.AtStored(from, fromColumn));
+  StoreShared(cellBackground.AtStored(to, toColumn), cellBackground.AtStored(from, fromColumn));
+  StoreShared(cellProtected.AtStored(to, toColumn), cellProtected.AtStored(from, fromColumn));
 }
 
 void Screen::WriteCell(int column, int row, char16_t ch, bool protect) {
-  const int index = CellIndex(column, row);
-  StoreShared(cellChar[index], ch);
-  StoreShared(cellForeground[index], foreground);
-  StoreShared(cellBackground[index], background);
-  StoreShared(cellProtected[index], std::uint32_t{protect ? 1u : 0u});
+  const int stored = cellChar.StoredRow(row);
+  StoreShared(cellChar.AtStored(stored, column), ch);
+  StoreShared(cellForeground.AtStored(stored, column), foreground);
+  StoreShared(cellBackground.AtStored(stored, column), background);
+  StoreShared(cellProtected.AtStored(stored, column), std::uint32_t{protect ? 1u : 0u});
 }
 
 void Screen::ClearRow(int row) {
   if (row < 0 || row >= kMaxScreenSize) return;
-  const auto blank = [&](auto& cells, auto value) {
-    const int stored = cells.StoredRow(row);
-    for (int column = 0; column < columns; ++column) StoreShared(cells.AtStored(stored, column), value);
-  };
-  blank(cellChar, u' ');
-  blank(cellForeground, foreground);
-  blank(cellBackground, background);
-  blank(cellProtected, std::uint32_t{0});
+  const int stored = cellChar.StoredRow(row);
+  char16_t* const chars = &cellChar.AtStored(stored, 0);
+  Colour* const fore = &cellForeground.AtStored(stored, 0);
+  Colour* const back = &cellBackground.AtStored(stored, 0);
+  std::uint32_t* const prompt = &cellProtected.AtStored(stored, 0);
+  const Colour fg = foreground;
+  const Colour bg = background;
+  const int count = columns;
+#pragma GCC unroll 4
+  for (int column = 0; column < count; ++column) {
+    StoreShared(chars[column], u' ');
+    StoreShared(fore[column], fg);
+    StoreShared(back[column], bg);
+    StoreShared(prompt[column], std::uint32_t{0});
+  }
   StoreShared(rowContinues[row], std::uint8_t{0});
 }
 
@@ -54,22 +63,82 @@ void Screen::ClearAll() {
 
 void Screen::PutString(std::u16string_view text, bool protect) {
   surface_->BeginOutput();
-  PutUnits(text, protect, true);
+  if (surface_->DrawsEachCell()) {
+    PutUnits(text, protect, true);
+  } else {
+    PutUnitsInRuns(text, protect, true);
+  }
   surface_->EndOutput();
 }
 
 void Screen::PutUnits(std::u16string_view text, bool protect, bool transcript) {
   for (const char16_t unit : text) {
     if (unit == 0) break;
-    if (unit == u'\r') continue;
-    if (transcript) surface_->Transcript(unit, typing_);
-    switch (unit) {
-    case u'\n': NewLine(); break;
-    case u'\t': Tab(); break;
-    case u'\b': BackspaceUnit(); break;
-    case u'\a': surface_->Beep(); break;
-    default: StoreUnit(unit, protect); break;
+    ActOn(unit, protect, transcript, false);
+  }
+}
+
+void Screen::ActOn(char16_t unit, bool protect, bool transcript, bool runs) {
+  if (unit == u'\r') return;
+  if (transcript) surface_->Transcript(unit, typing_);
+  switch (unit) {
+  case u'\n': NewLine(); break;
+  case u'\t': Tab(); break;
+  case u'\b': BackspaceUnit(runs); break;
+  case u'\a': surface_->Beep(); break;
+  default: StoreUnit(unit, protect); break;
+  }
+}
+
+void Screen::PutUnitsInRuns(std::u16string_view text, bool protect, bool transcript) {
+  const char16_t* next = text.data();
+  const char16_t* const end = next + text.size();
+  while (next != end) {
+    if (!IsStoredUnit(*next)) {
+      if (*next == 0) return;
+      ActOn(*next++, protect, transcript, true);
+      continue;
     }
+    // A run of stored units, written a row at a time straight into the cells;
+    // its transcript follows once the run ends.
+    const char16_t* const runStart = next;
+    do {
+      const int column = cursorColumn;
+      const int row = cursorRow;
+      const int width = columns;
+      if (column < 0 || column >= width || row < 0 || row >= rows) {
+        StoreUnit(*next++, protect);
+        continue;
+      }
+      const int stored = cellChar.StoredRow(row);
+      char16_t* const chars = &cellChar.AtStored(stored, column);
+      Colour* const fore = &cellForeground.AtStored(stored, column);
+      Colour* const back = &cellBackground.AtStored(stored, column);
+      std::uint32_t* const prompt = &cellProtected.AtStored(stored, column);
+      const Colour fg = foreground;
+      const Colour bg = background;
+      const std::uint32_t mark = protect ? 1u : 0u;
+      const std::ptrdiff_t room = std::min<std::ptrdiff_t>(width - column, end - next);
+      std::ptrdiff_t count = 1; // the first unit is a stored one
+      while (count < room && IsStoredUnit(next[count])) ++count;
+#pragma GCC unroll 4
+      for (std::ptrdiff_t k = 0; k < count; ++k) {
+        StoreShared(chars[k], next[k]);
+        StoreShared(fore[k], fg);
+        StoreShared(back[k], bg);
+        StoreShared(prompt[k], mark);
+      }
+      next += count;
+      const int after = column + static_cast<int>(count);
+      if (after < width) {
+        SetCursor(after, row);
+      } else {
+        // No pending wrap: writing the last column moves on to the next row at once.
+        StoreShared(rowContinues[row], std::uint8_t{1});
+        NewLine();
+      }
+    } while (next != end && IsStoredUnit(*next));
+    if (transcript) surface_->TranscriptRun({runStart, static_cast<std::size_t>(next - runStart)}, typing_);
   }
 }
 
@@ -109,7 +178,7 @@ void Screen::Tab() {
   }
 }
 
-void Screen::BackspaceUnit() {
+void Screen::BackspaceUnit(bool runs) {
   const int column = cursorColumn;
   const int row = cursorRow;
   if (column == 0 && row <= 0) return;
@@ -118,7 +187,11 @@ void Screen::BackspaceUnit() {
   SetCursor(targetColumn, targetRow);
   // An ordinary write of a blank, with all its effects, but the console's own
   // doing: it is not part of the transcript.
-  PutUnits(u" ", false, false);
+  if (runs) {
+    PutUnitsInRuns(u" ", false, false);
+  } else {
+    PutUnits(u" ", false, false);
+  }
   SetCursor(targetColumn, targetRow);
 }
 
@@ -169,10 +242,12 @@ void Screen::ScrollUp() {
   const int bottom = regionTop + regionRows - 1;
   // The region's stored rows turn up by one; the one that held the top row
   // comes out at the bottom and is blanked. No cell moves.
-  cellChar.TurnUp(top, bottom);
-  cellForeground.TurnUp(top, bottom);
-  cellBackground.TurnUp(top, bottom);
-  cellProtected.TurnUp(top, bottom);
+  const auto map = cellChar.TurnedUp(top, bottom);
+  cellChar.SetMapRows(map, top, bottom);
+  cellForeground.SetMapRows(map, top, bottom);
+  cellBackground.SetMapRows(map, top, bottom);
+  cellProtected.SetMapRows(map, top, bottom);
+#pragma GCC unroll 4
   for (int row = top; row < bottom; ++row) StoreShared(rowContinues[row], rowContinues[row + 1]);
   ClearRow(bottom);
   // The blink cell's pixels have just moved up with the region. Once above the

@@ -31,8 +31,10 @@
 
 #include <array>
 #include <atomic>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string_view>
 
 #include "console/surface.h"
@@ -51,45 +53,82 @@ inline constexpr Colour kWhite = 0xFFFFFF;
 // 0..kMaxScreenSize-1. The four cell arrays of a screen turn their maps alike,
 // so at rest they always agree. Element access gives the stored value itself,
 // so that Screen::StoreShared and Screen::LoadShared apply to it as to any field.
+//
+// Behind the map a stored row keeps its cells side by side, so that a row is
+// written and blanked in one pass. The map packs eight entries into a word, and
+// every word is stored and loaded whole (relaxed atomics), so a turn of the map
+// costs a few stores however many rows the region holds.
 template <class T>
 class CellArray {
 public:
+  // The row map entry by entry: entry r names the stored row of screen row r.
+  using RowMap = std::array<std::uint8_t, kMaxScreenSize>;
+
   CellArray() {
+    RowMap identity;
     for (int row = 0; row < kMaxScreenSize; ++row)
-      rowMap_[static_cast<std::size_t>(row)] = static_cast<std::uint8_t>(row);
+      identity[static_cast<std::size_t>(row)] = static_cast<std::uint8_t>(row);
+    mapWords_ = std::bit_cast<MapWords>(identity);
   }
 
   T& operator[](std::size_t index) { return cells_[Stored(index)]; }
   const T& operator[](std::size_t index) const { return cells_[Stored(index)]; }
 
-  // The cell of a screen row, looked up once for a whole row.
-  int StoredRow(int row) const { return rowMap_[static_cast<std::size_t>(row)]; }
+  // The stored row of a screen row, looked up once for a whole row. For the
+  // thread that writes the array.
+  int StoredRow(int row) const { return EntryOf(mapWords_, static_cast<std::size_t>(row)); }
   T& AtStored(int storedRow, int column) {
-    return cells_[static_cast<std::size_t>(storedRow + kMaxScreenSize * column)];
+    return cells_[static_cast<std::size_t>(storedRow * kMaxScreenSize + column)];
   }
 
-  // Screen rows top+1..bottom move up by one and the former top row's storage
-  // becomes row bottom, its cells unchanged. Written for a reader on another
-  // thread: every map entry is stored atomically; while this runs, a reader may
-  // see two rows share a stored row.
-  void TurnUp(int top, int bottom) {
-    const std::uint8_t leaving = rowMap_[static_cast<std::size_t>(top)];
-    for (int row = top; row < bottom; ++row) StoreMap(row, rowMap_[static_cast<std::size_t>(row + 1)]);
-    StoreMap(bottom, leaving);
+  // The row map as words, eight entries to a word.
+  using MapWords = std::array<std::uint64_t, kMaxScreenSize / sizeof(std::uint64_t)>;
+
+  // For the thread that writes the array: its map after screen rows
+  // top+1..bottom move up by one and the former top row's storage becomes row
+  // bottom, its cells unchanged.
+  MapWords TurnedUp(int top, int bottom) const {
+    RowMap map = std::bit_cast<RowMap>(mapWords_);
+    const std::uint8_t leaving = map[static_cast<std::size_t>(top)];
+    std::memmove(&map[static_cast<std::size_t>(top)], &map[static_cast<std::size_t>(top) + 1],
+                 static_cast<std::size_t>(bottom - top));
+    map[static_cast<std::size_t>(bottom)] = leaving;
+    return std::bit_cast<MapWords>(map);
+  }
+  // Takes a map that differs from the present one only in rows first..last,
+  // storing the words that hold them atomically for a reader on another thread.
+  // While they are stored a reader may see two rows share a stored row.
+  void SetMapRows(const MapWords& words, int first, int last) {
+    for (std::size_t w = static_cast<std::size_t>(first) / kEntriesPerWord;
+         w <= static_cast<std::size_t>(last) / kEntriesPerWord; ++w)
+      std::atomic_ref<std::uint64_t>(mapWords_[w]).store(words[w], std::memory_order_relaxed);
   }
 
 private:
-  void StoreMap(int row, std::uint8_t stored) {
-    std::atomic_ref<std::uint8_t>(rowMap_[static_cast<std::size_t>(row)]).store(stored, std::memory_order_relaxed);
+  static constexpr std::size_t kEntriesPerWord = sizeof(std::uint64_t);
+  static_assert(kMaxScreenSize % kEntriesPerWord == 0 && sizeof(MapWords) == sizeof(RowMap));
+
+  // Entry `row` of a map held as words.
+  static std::size_t EntryOf(const MapWords& words, std::size_t row) {
+    return EntryOf(words[row / kEntriesPerWord], row);
   }
-  std::size_t Stored(std::size_t index) const {
-    const std::size_t row = index % kMaxScreenSize;
-    const std::uint8_t stored =
-        std::atomic_ref<std::uint8_t>(const_cast<std::uint8_t&>(rowMap_[row])).load(std::memory_order_relaxed);
-    return index - row + stored;
+  static std::size_t EntryOf(std::uint64_t word, std::size_t row) {
+    const std::size_t byte = row % kEntriesPerWord;
+    const std::size_t shift = 8 * (std::endian::native == std::endian::little ? byte : kEntriesPerWord - 1 - byte);
+    return static_cast<std::uint8_t>(word >> shift);
   }
 
-  std::array<std::uint8_t, kMaxScreenSize> rowMap_;
+  // Any thread: one atomic load of the word that holds the row's entry.
+  std::size_t Stored(std::size_t index) const {
+    const std::size_t row = index % kMaxScreenSize;
+    const std::size_t column = index / kMaxScreenSize;
+    const std::uint64_t word =
+        std::atomic_ref<std::uint64_t>(const_cast<std::uint64_t&>(mapWords_[row / kEntriesPerWord]))
+            .load(std::memory_order_relaxed);
+    return EntryOf(word, row) * kMaxScreenSize + column;
+  }
+
+  MapWords mapWords_;
   std::array<T, kCellCount> cells_{};
 };
 
@@ -176,9 +215,22 @@ public:
   bool blinkOn = false; // the blink cell is shown inverted now
 
 private:
+  // Every unit that text output stores in a cell: all but 0 and the five it acts on.
+  static constexpr bool IsStoredUnit(char16_t unit) {
+    constexpr unsigned kActedOn = 1u << 0 | 1u << 7 | 1u << 8 | 1u << 9 | 1u << 10 | 1u << 13;
+    return unit > 13 || ((kActedOn >> unit) & 1u) == 0;
+  }
+
+  // Text for a face that follows each cell: one unit at a time.
   void PutUnits(std::u16string_view text, bool protect, bool transcript);
+  // Text for a face that draws nothing: runs of stored units are written a row
+  // at a time and their transcript handed over whole. The cells, the cursor,
+  // the marks and the transcript come out as from PutUnits.
+  void PutUnitsInRuns(std::u16string_view text, bool protect, bool transcript);
+  // A unit other than 0, one at a time; runs: the text goes on in runs.
+  void ActOn(char16_t unit, bool protect, bool transcript, bool runs);
   void StoreUnit(char16_t unit, bool protect); // a unit that is not a control
-  void BackspaceUnit();                        // the effect of an 8
+  void BackspaceUnit(bool runs);               // the effect of an 8
   void BlankCell(int column, int row);
 
   ConsoleSurface* surface_;

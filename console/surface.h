@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string_view>
 
 namespace vz {
 
@@ -44,6 +45,18 @@ public:
   // editor inserted or wrote while a key was being handled (typed = true).
   // Carriage returns and the console's own blanks never arrive here.
   virtual void Transcript(char16_t /*unit*/, bool /*typed*/) {}
+  // Several units of the transcript at once, all with the same `typed`, as
+  // Transcript would take them one by one.
+  virtual void TranscriptRun(std::u16string_view units, bool typed) {
+    for (const char16_t unit : units) Transcript(unit, typed);
+  }
+
+  // Whether the face takes DrawCell and PlaceComposition for every character
+  // that text output stores. A face that draws nothing says no: the console then
+  // writes a run of characters into a row at once, moves the cursor once per row
+  // and hands the run's transcript over through TranscriptRun. The cells, the
+  // cursor, the marks and the transcript come out the same either way.
+  virtual bool DrawsEachCell() const { return true; }
 };
 
 // A surface that shows nothing: for models that nobody looks at, and the base of

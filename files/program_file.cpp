@@ -175,7 +175,7 @@ bool ProgramFileReader::Open(const std::string& path) {
     return false;
   }
   fd_ = fd;
-  block_.resize(kBlockSize);
+  if (!block_) block_ = std::make_unique_for_overwrite<std::uint8_t[]>(kBlockSize);
   return true;
 }
 
@@ -196,12 +196,12 @@ bool ProgramFileReader::Begin() {
   // The first block decides; the rest of the file is searched for a zero byte
   // only when the first block has neither a mark nor a zero byte.
   while (blockEnd_ < 3) {
-    const ssize_t n = ::read(fd_, block_.data() + blockEnd_, block_.size() - blockEnd_);
+    const ssize_t n = ::read(fd_, block_.get() + blockEnd_, kBlockSize - blockEnd_);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) break;
     blockEnd_ += static_cast<std::size_t>(n);
   }
-  const std::uint8_t* b = block_.data();
+  const std::uint8_t* b = block_.get();
   if (blockEnd_ >= 2 && b[0] == 0xFF && b[1] == 0xFE) {
     encoding_ = Encoding::Utf16;
     blockUsed_ = 2;
@@ -241,7 +241,7 @@ bool ProgramFileReader::Fill() {
   const std::size_t before = units_.size();
   while (units_.size() == before) {
     if (blockUsed_ >= blockEnd_) {
-      const ssize_t n = ::read(fd_, block_.data(), block_.size());
+      const ssize_t n = ::read(fd_, block_.get(), kBlockSize);
       if (n < 0 && errno == EINTR) continue;
       blockUsed_ = 0;
       blockEnd_ = n > 0 ? static_cast<std::size_t>(n) : 0;
@@ -253,7 +253,7 @@ bool ProgramFileReader::Fill() {
         return units_.size() > before;
       }
     }
-    const std::span<const std::uint8_t> bytes(block_.data() + blockUsed_, blockEnd_ - blockUsed_);
+    const std::span<const std::uint8_t> bytes(block_.get() + blockUsed_, blockEnd_ - blockUsed_);
     blockUsed_ = blockEnd_;
     if (encoding_ == Encoding::Utf8) {
       decoder_.Feed(bytes, false, units_);

@@ -106,7 +106,9 @@ private:
   bool begun_ = false;
   bool ended_ = false;
   Encoding encoding_ = Encoding::Utf8;
-  std::vector<std::uint8_t> block_;
+  // kBlockSize bytes, left uncleared: only the bytes read into it are ever looked
+  // at, so a short file touches a page of it, not all of them.
+  std::unique_ptr<std::uint8_t[]> block_;
   std::size_t blockUsed_ = 0; // bytes of block_ not yet decoded start here...
   std::size_t blockEnd_ = 0;  // ...and end here
   int carry_ = -1;            // UTF-16: the first byte of a unit cut by a block's end

@@ -9,6 +9,7 @@
 // later bytes are dropped, Failed() says so and the failure handler runs once.
 #pragma once
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstddef>
@@ -36,6 +37,31 @@ public:
     if (head_ - knownTail_ == kCapacity && !MakeRoom()) return;
     ring_[head_ & (kCapacity - 1)] = byte;
     published_.store(++head_, std::memory_order_release);
+  }
+  // The leading units of `units` for which narrow(unit) holds, one byte each
+  // (the unit's low byte), copied straight into the ring; returns how many.
+  // For runs of plain text, whose units are their own bytes.
+  template <class Narrow>
+  std::size_t WriteNarrowWhile(std::u16string_view units, Narrow narrow) {
+    std::size_t done = 0;
+    while (done < units.size()) {
+      if (head_ - knownTail_ == kCapacity && !MakeRoom()) return done;
+      const std::size_t at = head_ & (kCapacity - 1);
+      const std::size_t room = std::min(kCapacity - (head_ - knownTail_), kCapacity - at);
+      const std::size_t count = std::min(room, units.size() - done);
+      char* const to = ring_.get() + at;
+      const char16_t* const from = units.data() + done;
+      std::size_t k = 0;
+      while (k < count && narrow(from[k])) {
+        to[k] = static_cast<char>(from[k]);
+        ++k;
+      }
+      head_ += k;
+      done += k;
+      published_.store(head_, std::memory_order_release);
+      if (k < count) break;
+    }
+    return done;
   }
   // Writes out everything written so far; false once writing has failed.
   bool Flush();

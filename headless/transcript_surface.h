@@ -8,6 +8,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include "console/surface.h"
 #include "headless/output_writer.h"
@@ -28,6 +29,9 @@ public:
   void InvalidateAll() override {}
   void Beep() override {}
   void Transcript(char16_t unit, bool typed) override;
+  void TranscriptRun(std::u16string_view units, bool typed) override;
+  // Nothing is drawn, so the console may write runs of text at once.
+  bool DrawsEachCell() const override { return false; }
 
   // Writes out what has been written (the writer's flusher does so every few
   // milliseconds anyway); a high surrogate still waiting for its partner stays
@@ -38,7 +42,7 @@ private:
   OutputWriter* writer_;
   bool writeTyped_ = true;
   Utf16Encoder encoder_;
-  std::string encoded_; // one unit's bytes on their way to the writer
+  std::string encoded_; // the bytes of a unit or a run on their way to the writer
 };
 
 } // namespace vz::headless

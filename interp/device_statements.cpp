@@ -30,7 +30,9 @@ void Interpreter::PrintItems() {
       PutBack();
       const int value = EvalExpression();
       if (stopFlag_) return;
-      FormatOutput(nullptr, u"%d", {value});
+      // What FormatOutput writes for "%d", without reading a format.
+      std::array<char16_t, kNumberUnits> digits;
+      screen_.PutText(FormatNumber<10>(value, digits));
       break;
     }
     }

@@ -3,6 +3,8 @@
 // so that text of any length is written whole and nothing is allocated.
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <initializer_list>
 #include <string_view>
 
@@ -19,6 +21,27 @@ struct FormatArg {
   FormatArg(std::u16string_view t) : text(t) {}
   FormatArg(const char16_t* t) : text(t) {}
 };
+
+// Room for a number as %d or %x writes it: 20 decimal digits and a sign at most.
+inline constexpr std::size_t kNumberUnits = 24;
+
+// A number as %d (Base 10) or %x (Base 16, lowercase) writes it, a '-' before
+// the digits of a negative one: built at the end of `units`, which the result
+// views.
+template <unsigned Base>
+std::u16string_view FormatNumber(long value, std::array<char16_t, kNumberUnits>& units) {
+  static_assert(Base == 10 || Base == 16);
+  std::size_t start = units.size();
+  const bool negative = value < 0;
+  unsigned long magnitude = negative ? 0UL - static_cast<unsigned long>(value) : static_cast<unsigned long>(value);
+  do {
+    const unsigned d = static_cast<unsigned>(magnitude % Base);
+    units[--start] = static_cast<char16_t>(d < 10 ? u'0' + d : u'a' + d - 10);
+    magnitude /= Base;
+  } while (magnitude != 0);
+  if (negative) units[--start] = u'-';
+  return {units.data() + start, units.size() - start};
+}
 
 // Writes `format` with its conversions filled in. A conversion without an
 // argument takes 0 (or empty text); an unknown conversion is written as it

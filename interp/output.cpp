@@ -1,5 +1,8 @@
 // Formatted output to the console or a program file, and the reporting of the
 // language's errors on the console.
+#include <algorithm>
+#include <array>
+
 #include "interp/format.h"
 #include "interp/interpreter.h"
 
@@ -7,7 +10,8 @@ namespace vz {
 namespace {
 
 // Collects formatted units in a fixed buffer and hands them on whenever it fills,
-// so that text of any length is written whole.
+// so that text of any length is written whole. Only the units put so far are
+// ever read.
 class FormatBuffer {
 public:
   template <typename Flush>
@@ -18,24 +22,21 @@ public:
     }
     units_[size_++] = unit;
   }
-  template <typename Flush>
-  void PutNumber(long value, unsigned base, Flush& flush) {
-    std::array<char16_t, 24> digits{};
-    int count = 0;
-    const bool negative = value < 0;
-    unsigned long magnitude = negative ? 0UL - static_cast<unsigned long>(value) : static_cast<unsigned long>(value);
-    do {
-      const unsigned d = magnitude % base;
-      digits[count++] = static_cast<char16_t>(d < 10 ? u'0' + d : u'a' + d - 10);
-      magnitude /= base;
-    } while (magnitude != 0);
-    if (negative) Put(u'-', flush);
-    while (count > 0) Put(digits[--count], flush);
+  template <unsigned Base, typename Flush>
+  void PutNumber(long value, Flush& flush) {
+    std::array<char16_t, kNumberUnits> digits;
+    const std::u16string_view number = FormatNumber<Base>(value, digits);
+    if (units_.size() - size_ < number.size()) {
+      flush(View());
+      size_ = 0;
+    }
+    std::copy(number.begin(), number.end(), units_.begin() + static_cast<std::ptrdiff_t>(size_));
+    size_ += number.size();
   }
   std::u16string_view View() const { return {units_.data(), size_}; }
 
 private:
-  std::array<char16_t, 255> units_{};
+  std::array<char16_t, 255> units_;
   std::size_t size_ = 0;
 };
 
@@ -61,8 +62,8 @@ bool FormatTo(OutputStream& out, std::u16string_view format, std::initializer_li
     }
     const FormatArg arg = next != args.end() ? *next++ : FormatArg(0);
     switch (conversion) {
-    case u'd': buffer.PutNumber(arg.number, 10, flush); break;
-    case u'x': buffer.PutNumber(arg.number, 16, flush); break;
+    case u'd': buffer.PutNumber<10>(arg.number, flush); break;
+    case u'x': buffer.PutNumber<16>(arg.number, flush); break;
     case u'c': buffer.Put(static_cast<char16_t>(arg.number), flush); break;
     case u's':
       for (char16_t u : arg.text) buffer.Put(u, flush);

@@ -60,6 +60,22 @@ public:
   std::u16string typedText;   // transcript units with typed = true
 };
 
+// A surface that draws nothing, so that the screen writes text in runs; it
+// records what that path still reports.
+class RunSurface final : public NullSurface {
+public:
+  bool DrawsEachCell() const override { return false; }
+  void ScrollRows(int top, int count) override { scrolled.push_back({top, count}); }
+  void InvalidateAll() override { ++allInvalidated; }
+  void Beep() override { ++beeps; }
+  void Transcript(char16_t unit, bool typed) override { (typed ? typedText : printedText).push_back(unit); }
+
+  int allInvalidated = 0, beeps = 0;
+  std::vector<RowsCall> scrolled; // (top, count)
+  std::u16string printedText;     // transcript units with typed = false
+  std::u16string typedText;       // transcript units with typed = true
+};
+
 // The characters of columns 0..columns-1 of a row, 0 cells shown as blanks,
 // trailing blanks removed.
 inline std::u16string RowText(const Screen& screen, int row) {

@@ -2,6 +2,7 @@
 // formatting buffer arriving whole and in order.
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <string>
 
 #include "interp/errors.h"
@@ -35,6 +36,10 @@ TEST(FormatTest, Conversions) {
   const Case cases[] = {
       {u"%d and %d", {-32768, 7}, u"-32768 and 7"},
       {u"%x", {255}, u"ff"},
+      {u"%d|%x|%d", {0, 0, 65535}, u"0|0|65535"},
+      // The widest numbers: every digit and the sign fit.
+      {u"%d", {LONG_MIN}, u"-9223372036854775808"},
+      {u"%x %x", {LONG_MIN, LONG_MAX}, u"-8000000000000000 7fffffffffffffff"},
       {u"[%s]", {u"text"}, u"[text]"},
       {u"%c%c", {u'o', u'k'}, u"ok"},
       {u"100%%", {}, u"100%"},

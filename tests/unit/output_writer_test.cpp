@@ -29,7 +29,8 @@ TEST(OutputWriterTest, EveryByteArrivesOnceAndInOrder) {
   {
     OutputWriter out(fds[1]);
     // A second thread flushing as the flusher does, while single bytes and
-    // pieces of every size (some longer than the ring) go in.
+    // pieces of every size (some longer than the ring, some of UTF-16 text
+    // below 0x80) go in.
     std::atomic<bool> done{false};
     std::thread flusher([&] {
       while (!done.load()) out.FlushAvailable(std::chrono::milliseconds(0));
@@ -43,6 +44,12 @@ TEST(OutputWriterTest, EveryByteArrivesOnceAndInOrder) {
         out.Put(c);
         sent += c;
       }
+      const std::u16string ascii(static_cast<std::size_t>(round * 331 % 70000),
+                                 static_cast<char16_t>(u'A' + round % 26));
+      // Narrowed up to the first unit that is not wanted, however the ring wraps.
+      EXPECT_EQ(out.WriteNarrowWhile(ascii + u'\x100' + ascii, [](char16_t unit) { return unit < 0x80; }),
+                ascii.size());
+      sent.append(ascii.size(), static_cast<char>('A' + round % 26));
     }
     done = true;
     flusher.join();

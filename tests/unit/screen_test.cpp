@@ -398,38 +398,45 @@ TEST(ScreenScrollTest, CellsAndMarksMoveWithTheirRows) {
 }
 
 // A painter reads the cells on its own thread while output is written and
-// scrolled: with the thread checker this shows that the shared fields are
-// accessed race-free; in any build every unit read is one that was written.
+// scrolled, one character at a time and (for a surface that draws nothing) in
+// runs: with the thread checker this shows that the shared fields are accessed
+// race-free; in any build every unit read is one that was written.
 TEST_F(ScreenTest, CellsReadWhileOutputIsWrittenAreWholeValues) {
-  std::atomic<bool> done{false};
-  std::atomic<int> foreign{0};
-  std::thread painter([&] {
-    while (!done.load()) {
-      const int rows = Screen::LoadShared(screen.rows);
-      const int columns = Screen::LoadShared(screen.columns);
-      for (int column = 0; column < columns; ++column) {
-        for (int row = 0; row < rows; ++row) {
-          const int index = Screen::CellIndex(column, row);
-          const char16_t ch = Screen::LoadShared(screen.cellChar[index]);
-          const Colour fg = Screen::LoadShared(screen.cellForeground[index]);
-          if ((ch != u' ' && ch != 0 && ch != u'x' && ch != u'y') || (fg != kBlack && fg != 0x0000FF)) {
-            foreign.fetch_add(1);
+  testing::RunSurface quiet;
+  Screen inRuns{quiet};
+  inRuns.SetSize(20, 20);
+  for (Screen* written : {&screen, &inRuns}) {
+    std::atomic<bool> done{false};
+    std::atomic<int> foreign{0};
+    std::thread painter([&] {
+      while (!done.load()) {
+        const int rows = Screen::LoadShared(written->rows);
+        const int columns = Screen::LoadShared(written->columns);
+        for (int column = 0; column < columns; ++column) {
+          for (int row = 0; row < rows; ++row) {
+            const int index = Screen::CellIndex(column, row);
+            const char16_t ch = Screen::LoadShared(written->cellChar[index]);
+            const Colour fg = Screen::LoadShared(written->cellForeground[index]);
+            if ((ch != u' ' && ch != 0 && ch != u'x' && ch != u'y') || (fg != kBlack && fg != 0x0000FF)) {
+              foreign.fetch_add(1);
+            }
           }
+          (void)Screen::LoadShared(written->rowContinues[column % kMaxScreenSize]);
         }
+        (void)Screen::LoadShared(written->cursorRow);
+        (void)Screen::LoadShared(written->blinkRow);
+        (void)Screen::LoadShared(written->background);
       }
-      (void)Screen::LoadShared(screen.cursorRow);
-      (void)Screen::LoadShared(screen.blinkRow);
-      (void)Screen::LoadShared(screen.background);
+    });
+    for (int i = 0; i < 2000; ++i) {
+      written->SetForegroundColour(i % 2 ? 0xFF : 0, 0, 0);
+      written->PutText(i % 2 ? u"xxxxxxx\n" : u"yyyyyyyyyyyyyyyyyyyyyyy");
+      if (i % 500 == 0) written->Clear();
     }
-  });
-  for (int i = 0; i < 2000; ++i) {
-    screen.SetForegroundColour(i % 2 ? 0xFF : 0, 0, 0);
-    screen.PutText(i % 2 ? u"xxxxxxx\n" : u"yyyyyyyyyyyyyyyyyyyyyyy");
-    if (i % 500 == 0) screen.Clear();
+    done.store(true);
+    painter.join();
+    EXPECT_EQ(foreign.load(), 0) << (written == &screen ? "one by one" : "in runs");
   }
-  done.store(true);
-  painter.join();
-  EXPECT_EQ(foreign.load(), 0);
 }
 
 TEST_F(ScreenTest, EveryCursorMoveReachesTheCompositionWindow) {
