@@ -48,7 +48,7 @@ constexpr milliseconds kBlinkPeriod{500};
 constexpr milliseconds kFramePeriod{16};       // at most about 60 frames a second
 constexpr milliseconds kEscapeWait{50};        // a lone ESC is the Esc key after this
 constexpr milliseconds kSizeCheckPeriod{1000}; // the longest wait before the size is looked at again
-constexpr std::size_t kTypedAheadKeys = 256;   // keys kept while no input is requested
+constexpr std::size_t kTypedAheadKeys = 256;   // keys of one read kept for the requests after it
 constexpr int kMaxTerminalColumns = 1024;
 constexpr int kMaxTerminalRows = 512;
 constexpr std::u16string_view kNewText = u"new\r";
@@ -197,7 +197,12 @@ private:
   CellGrid grid_;
   InputDecoder decoder_;
   PasteLines paste_;
+  // Keys that came in the same read as a key that answered a request: the
+  // terminal delivered them together (typed ahead, or text sent in one piece), so
+  // they are typed at the following requests. Keys of a later read that find no
+  // request are lost, as keys typed while a program runs are in the window.
   std::deque<InputEvent> typedAhead_;
+  bool answeredInThisRead_ = false;
 
   int width_ = 80;
   int height_ = 24;
@@ -403,6 +408,7 @@ void Face::ReadInput(Clock::time_point now) {
     return;
   }
   lastInput_ = now;
+  answeredInThisRead_ = !typedAhead_.empty(); // a held key of an earlier read still waits
   std::vector<InputEvent> events;
   decoder_.Feed(std::span<const std::uint8_t>(bytes.data(), static_cast<std::size_t>(n)), events);
   for (const InputEvent& event : events) {
@@ -475,12 +481,11 @@ void Face::ConsoleKey(const InputEvent& event, Clock::time_point now) {
     return;
   }
   if (!session_.keyboard.InputActive()) {
-    // Typed while the interpreter works (between a line and its next request):
-    // kept for the next request, so that fast typing loses nothing.
-    if (typedAhead_.size() < kTypedAheadKeys) typedAhead_.push_back(event);
+    if (answeredInThisRead_ && typedAhead_.size() < kTypedAheadKeys) typedAhead_.push_back(event);
     return;
   }
   DeliverKey(event);
+  if (!session_.keyboard.InputActive()) answeredInThisRead_ = true;
 }
 
 void Face::DeliverKey(const InputEvent& event) {

@@ -488,6 +488,25 @@ TEST(Break, CtrlCStopsAnEndlessLoop) {
   EXPECT_TRUE(face.WaitForConsoleText("42")) << face.Terminal().ScreenText();
 }
 
+// Keys that arrive while no input is asked for are lost, as in the window; keys
+// the terminal delivers in one piece with a line's Enter are typed at the
+// requests that follow.
+TEST(TypeAhead, KeysWhileAProgramRunsAreLostKeysSentWithALineAreTyped) {
+  Face face;
+  START_FACE(face);
+  face.Type("10 print \"go\"{enter}20 if key 81 then goto 40{enter}30 goto 20{enter}40 print \"end\"{enter}run{enter}");
+  ASSERT_TRUE(face.WaitForConsoleRow("go")) << face.Terminal().ScreenText();
+  face.Terminal().Send("abc");
+  EXPECT_FALSE(face.WaitForConsoleRow("end", Millis(200))) << face.Terminal().ScreenText();
+  face.Terminal().Send("q");
+  ASSERT_TRUE(face.WaitForConsoleRow("end")) << face.Terminal().ScreenText();
+  face.Type("print 6*7{enter}print 5*5{enter}");
+  ASSERT_TRUE(face.WaitForConsoleRow("25")) << face.Terminal().ScreenText();
+  const std::vector<std::string> rows = face.ConsoleRows();
+  EXPECT_NE(std::find(rows.begin(), rows.end(), "print 6*7"), rows.end()) << face.Terminal().ScreenText();
+  EXPECT_NE(std::find(rows.begin(), rows.end(), "42"), rows.end()) << face.Terminal().ScreenText();
+}
+
 // A bracketed paste is typed line by line, each line handed in as if typed.
 TEST(Paste, EachLineOfAPasteIsEntered) {
   Face face;
