@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "control/file_command.h"
@@ -102,8 +103,13 @@ int StartScreenshot(int argc, char** argv) {
 }
 
 // Whether the terminal face can show the session: both standard input and
-// output are terminals.
-bool OnTerminal() { return ::isatty(STDIN_FILENO) == 1 && ::isatty(STDOUT_FILENO) == 1; }
+// output are terminals, and the terminal is not one that cannot move its
+// cursor (TERM unset, empty or dumb), where only the line-mode session works.
+bool OnTerminal() {
+  if (::isatty(STDIN_FILENO) != 1 || ::isatty(STDOUT_FILENO) != 1) return false;
+  const char* term = std::getenv("TERM");
+  return term != nullptr && *term != '\0' && std::string_view(term) != "dumb";
+}
 
 // The file of FILE as the terminal face types it first; the exit status when
 // the name cannot be typed.

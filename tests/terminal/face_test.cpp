@@ -507,6 +507,42 @@ TEST(TypeAhead, KeysWhileAProgramRunsAreLostKeysSentWithALineAreTyped) {
   EXPECT_NE(std::find(rows.begin(), rows.end(), "42"), rows.end()) << face.Terminal().ScreenText();
 }
 
+// Plain `voroveze` on a terminal opens the face, except on a terminal that
+// cannot move its cursor, where the line-mode session runs.
+struct ChoiceCase {
+  const char* name;
+  std::optional<std::string> term;
+  bool face;
+};
+void PrintTo(const ChoiceCase& c, std::ostream* out) { *out << c.name; }
+
+const ChoiceCase kChoiceCases[] = {
+    {"xterm", "xterm-256color", true},
+    {"dumb", "dumb", false},
+    {"empty", "", false},
+    {"unset", std::nullopt, false},
+};
+
+class ChoiceTest : public ::testing::TestWithParam<ChoiceCase> {};
+
+TEST_P(ChoiceTest, TheFaceOnlyWhereTheTerminalCanShowIt) {
+  const ChoiceCase& c = GetParam();
+  vz::testing::TemporaryFolder folder{"vz-choice"};
+  vz::pty::Launch launch;
+  launch.argv = {binary};
+  launch.folder = folder.Path();
+  launch.environment = {{"TERM", c.term}, {"LANG", "C.UTF-8"}};
+  PtyTerminal terminal;
+  ASSERT_TRUE(terminal.Start(launch));
+  ASSERT_TRUE(terminal.WaitForText("OK")) << terminal.ScreenText();
+  EXPECT_EQ(terminal.AltScreen(), c.face) << terminal.ScreenText();
+  terminal.Send("exit\r");
+  EXPECT_EQ(terminal.WaitExit(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Terms, ChoiceTest, ::testing::ValuesIn(kChoiceCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 // A bracketed paste is typed line by line, each line handed in as if typed.
 TEST(Paste, EachLineOfAPasteIsEntered) {
   Face face;
