@@ -1,8 +1,11 @@
 #include "terminal/path_completion.h"
 
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+
 #include <algorithm>
-#include <filesystem>
-#include <system_error>
+#include <memory>
 
 namespace vz::terminal {
 
@@ -20,15 +23,18 @@ Completion CompletePath(std::string_view typed, std::string_view home) {
   const std::string folder = slash == std::string::npos ? std::string(".") : expanded.substr(0, slash + 1);
   const std::string start = slash == std::string::npos ? expanded : expanded.substr(slash + 1);
 
-  std::error_code error;
-  std::filesystem::directory_iterator entries(folder.empty() ? "/" : folder, error);
-  if (error) return result;
-  for (const auto& entry : entries) {
-    std::string name = entry.path().filename().string();
+  // Read with the C library's folder calls: the face then carries no file
+  // system library, whose start-up every run of the program would pay.
+  const std::unique_ptr<DIR, int (*)(DIR*)> entries(::opendir(folder.empty() ? "/" : folder.c_str()), ::closedir);
+  if (!entries) return result;
+  const int folderFd = ::dirfd(entries.get());
+  while (const dirent* entry = ::readdir(entries.get())) {
+    std::string name = entry->d_name;
+    if (name == "." || name == "..") continue;
     if (!name.starts_with(start)) continue;
     if (start.empty() && name.starts_with('.')) continue; // hidden names only when asked for
-    std::error_code kindError;
-    if (entry.is_directory(kindError)) name += '/';
+    struct stat kind {};
+    if (::fstatat(folderFd, entry->d_name, &kind, 0) == 0 && S_ISDIR(kind.st_mode)) name += '/';
     result.candidates.push_back(std::move(name));
   }
   std::sort(result.candidates.begin(), result.candidates.end());
