@@ -48,7 +48,8 @@ constexpr milliseconds kBlinkPeriod{500};
 constexpr milliseconds kFramePeriod{16};       // at most about 60 frames a second
 constexpr milliseconds kEscapeWait{50};        // a lone ESC is the Esc key after this
 constexpr milliseconds kSizeCheckPeriod{1000}; // the longest wait before the size is looked at again
-constexpr std::size_t kTypedAheadKeys = 256;   // keys of one read kept for the requests after it
+constexpr std::size_t kTypedAheadKeys = 256;   // keys typed ahead of the next request, at most
+constexpr auto kTypeAheadGrace = std::chrono::milliseconds(100);
 constexpr int kMaxTerminalColumns = 1024;
 constexpr int kMaxTerminalRows = 512;
 constexpr std::u16string_view kNewText = u"new\r";
@@ -197,12 +198,14 @@ private:
   CellGrid grid_;
   InputDecoder decoder_;
   PasteLines paste_;
-  // Keys that came in the same read as a key that answered a request: the
-  // terminal delivered them together (typed ahead, or text sent in one piece), so
-  // they are typed at the following requests. Keys of a later read that find no
-  // request are lost, as keys typed while a program runs are in the window.
+  // Keys typed ahead of the next request: those that came in the same read as
+  // the key that answered the last request, or within kTypeAheadGrace of it (a
+  // terminal hands fast typing and sent text over in pieces). They are typed at
+  // the following requests. Any other key that finds no request is lost, as keys
+  // typed while a program runs are in the window.
   std::deque<InputEvent> typedAhead_;
   bool answeredInThisRead_ = false;
+  Clock::time_point lastAnswer_{};
 
   int width_ = 80;
   int height_ = 24;
@@ -408,7 +411,7 @@ void Face::ReadInput(Clock::time_point now) {
     return;
   }
   lastInput_ = now;
-  answeredInThisRead_ = !typedAhead_.empty(); // a held key of an earlier read still waits
+  answeredInThisRead_ = false;
   std::vector<InputEvent> events;
   decoder_.Feed(std::span<const std::uint8_t>(bytes.data(), static_cast<std::size_t>(n)), events);
   for (const InputEvent& event : events) {
@@ -481,17 +484,21 @@ void Face::ConsoleKey(const InputEvent& event, Clock::time_point now) {
     return;
   }
   if (!session_.keyboard.InputActive()) {
-    if (answeredInThisRead_ && typedAhead_.size() < kTypedAheadKeys) typedAhead_.push_back(event);
+    const bool typedAhead = answeredInThisRead_ || now - lastAnswer_ <= kTypeAheadGrace;
+    if (typedAhead && typedAhead_.size() < kTypedAheadKeys) typedAhead_.push_back(event);
     return;
   }
   DeliverKey(event);
-  if (!session_.keyboard.InputActive()) answeredInThisRead_ = true;
 }
 
 void Face::DeliverKey(const InputEvent& event) {
   Keyboard& keyboard = session_.keyboard;
   if (event.virtualKey != 0) keyboard.OnKeyDown(event.virtualKey);
   for (const char16_t unit : event.text) keyboard.OnChar(unit);
+  if (!keyboard.InputActive()) { // the key answered the request
+    answeredInThisRead_ = true;
+    lastAnswer_ = Clock::now();
+  }
 }
 
 bool Face::LineUnderCursorEmpty() const {

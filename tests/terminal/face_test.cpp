@@ -488,14 +488,15 @@ TEST(Break, CtrlCStopsAnEndlessLoop) {
   EXPECT_TRUE(face.WaitForConsoleText("42")) << face.Terminal().ScreenText();
 }
 
-// Keys that arrive while no input is asked for are lost, as in the window; keys
-// the terminal delivers in one piece with a line's Enter are typed at the
-// requests that follow.
+// Keys that arrive while a program runs without asking for input are lost, as
+// in the window; keys typed right after a line's Enter, before the next request,
+// are typed at the requests that follow.
 TEST(TypeAhead, KeysWhileAProgramRunsAreLostKeysSentWithALineAreTyped) {
   Face face;
   START_FACE(face);
   face.Type("10 print \"go\"{enter}20 if key 81 then goto 40{enter}30 goto 20{enter}40 print \"end\"{enter}run{enter}");
   ASSERT_TRUE(face.WaitForConsoleRow("go")) << face.Terminal().ScreenText();
+  EXPECT_FALSE(face.WaitForConsoleRow("end", Millis(300))) << face.Terminal().ScreenText();
   face.Terminal().Send("abc");
   EXPECT_FALSE(face.WaitForConsoleRow("end", Millis(200))) << face.Terminal().ScreenText();
   face.Terminal().Send("q");
