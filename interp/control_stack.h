@@ -7,6 +7,7 @@
 #include <array>
 #include <cstdint>
 
+#include "interp/code_landing.h"
 #include "platform/limits.h"
 
 namespace vz {
@@ -31,6 +32,10 @@ struct alignas(128) ControlFrame { // a power-of-two size: frames are found by a
   std::int16_t arrayIndex = 0;
   std::int16_t limit = 0;
   std::int16_t step = 0;
+  // The compiled code's landing for resumeAt, kept by the step loop; good while
+  // compiledGeneration is the code's generation (0: none; every push clears it).
+  CodeLanding compiledResume;
+  std::uint32_t compiledGeneration = 0;
 };
 
 // At most kControlSlots - 1 frames are in use; Locals() is always the innermost
@@ -53,6 +58,7 @@ public:
     frame.kind = kind;
     frame.resumeAt = resumeAt;
     frame.resumeGeneration = generation;
+    frame.compiledGeneration = 0;
     if (kind == kFrameGosub) {
       frame.savedLocals = currentLocals_;
       currentLocals_ = &frame.locals;
@@ -76,6 +82,7 @@ public:
   const ControlFrame* InnermostFor() const {
     return depth_ > 0 && frames_[depth_ - 1].kind == kFrameFor ? &frames_[depth_ - 1] : nullptr;
   }
+  ControlFrame* InnermostFor() { return depth_ > 0 && frames_[depth_ - 1].kind == kFrameFor ? &frames_[depth_ - 1] : nullptr; }
   // Pops the top frame, which must be a for frame.
   void PopFor() { --depth_; }
   // Keeps the bottom `keep` frames and drops the rest, the current locals going
