@@ -296,9 +296,11 @@ private:
   void AppendExpression(const Postfix& postfix, bool pushFirst, std::uint16_t where);
   // A goto target at `at` that is a constant line that exists: its record offset.
   bool ConstantTarget(std::size_t at, std::size_t& record, std::size_t& length);
-  // The part of a move to `landing` that is not a plain statement start: entering
-  // a line, or handing over to the statement loop (false).
-  bool EnterLanding(const Landing& landing);
+  // A slow landing: hands over to the statement loop there.
+  void EnterLanding(const Landing& landing);
+  // A break request seen on the way to `landing`: hands over to the statement
+  // loop where it takes the request.
+  void HandOverForBreak(const Landing& landing, const StepOp* code);
   // Where a frame resumes when its landing is not kept: its program position's
   // landing, or, for a position in a direct line, back to direct mode there
   // (false: the statement loop goes on); `where` is the stepping statement.

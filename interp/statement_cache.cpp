@@ -16,24 +16,24 @@ using Kind = CodeLanding::Kind;
 
 } // namespace
 
-bool Interpreter::EnterLanding(const Landing& landing) {
-  switch (landing.kind) {
-  case Kind::kStatement: return true;
-  case Kind::kNextLine:
-    // A break request is taken in the line that ends, at its end byte, before the
-    // next line is entered.
-    if (breakRequest_.load(std::memory_order_relaxed) != 0) [[unlikely]] {
-      execPointer_ = FindLine(landing.line) - 1;
-      return false;
-    }
-    currentLine_ = landing.line;
-    return true;
-  case Kind::kEnter: currentLine_ = landing.line; return true;
-  case Kind::kSlow: break;
-  }
+void Interpreter::EnterLanding(const Landing& landing) {
   if (landing.line != 0) currentLine_ = landing.line;
   execPointer_ = program_.Data() + landing.target;
-  return false;
+}
+
+// The statement loop takes a break request where it would look at it on the way
+// to `landing`: at the statement start, after entering a line a jump enters, and
+// at the end byte of a line that ends (before the next line is entered). The
+// request is looked at once on each way: the loop's second look, after entering
+// the next line, comes at once after its first and cannot see a request the first
+// did not.
+void Interpreter::HandOverForBreak(const Landing& landing, const StepOp* code) {
+  switch (landing.kind) {
+  case Kind::kEnter: currentLine_ = landing.line; [[fallthrough]];
+  case Kind::kStatement: execPointer_ = program_.Data() + code[landing.target].where; break;
+  case Kind::kNextLine: execPointer_ = FindLine(landing.line) - 1; break;
+  case Kind::kSlow: EnterLanding(landing); break;
+  }
 }
 
 bool Interpreter::LandingForResume(const ControlFrame* frame, std::uint16_t where, Landing& landing) {
@@ -89,23 +89,22 @@ bool Interpreter::RunSteps() {
   }
 // Moves to a landing; the statement loop takes over for a break request or a slow
 // landing. (A plain block: its continue is the step loop's.)
-#define VZ_GO(landingValue)                                                  \
-  {                                                                          \
-    const Landing landing_ = (landingValue);                                 \
-    if (landing_.kind != Kind::kStatement) {                                 \
-      if (landing_.kind == Kind::kSlow ||                                    \
-          (landing_.kind == Kind::kNextLine && breakRequest_.load(std::memory_order_relaxed) != 0)) { \
-        EnterLanding(landing_);                                              \
-        return false;                                                        \
-      }                                                                      \
-      currentLine_ = landing_.line;                                          \
-    }                                                                        \
-    if (breakRequest_.load(std::memory_order_relaxed) != 0) [[unlikely]] {   \
-      execPointer_ = program + code[landing_.target].where;                  \
-      return false;                                                          \
-    }                                                                        \
-    ip = code + landing_.target;                                             \
-    VZ_DISPATCH                                                              \
+#define VZ_GO(landingValue)                                              \
+  {                                                                      \
+    const Landing landing_ = (landingValue);                             \
+    if (breakRequest_.load(std::memory_order_relaxed) != 0) [[unlikely]] { \
+      HandOverForBreak(landing_, code);                                  \
+      return false;                                                      \
+    }                                                                    \
+    if (landing_.kind != Kind::kStatement) {                             \
+      if (landing_.kind == Kind::kSlow) {                                \
+        EnterLanding(landing_);                                          \
+        return false;                                                    \
+      }                                                                  \
+      currentLine_ = landing_.line;                                      \
+    }                                                                    \
+    ip = code + landing_.target;                                         \
+    VZ_DISPATCH                                                          \
   }
 #define VZ_DISPATCH goto* kLabels[static_cast<std::uint8_t>(ip->code)];
 #define VZ_ON   \
