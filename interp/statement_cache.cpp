@@ -212,6 +212,16 @@ bool Interpreter::RunSteps() {
       VZ_INFIX_OPERATORS(VZ_RUN_INFIX)
 #undef VZ_RUN_INFIX
 
+#define VZ_RUN_COMBINED(outer, inner)                                                               \
+  step_##outer##inner##GlobalConst:                                                                 \
+  t = ApplyInfix(InfixOp::outer, t, ApplyInfix(InfixOp::inner, globals[ip->var], ip->k));           \
+  VZ_ON                                                                                             \
+  step_##outer##inner##LocalConst:                                                                  \
+  t = ApplyInfix(InfixOp::outer, t, ApplyInfix(InfixOp::inner, locals[ip->var], ip->k));            \
+  VZ_ON
+      VZ_COMBINED_OPERATIONS(VZ_RUN_COMBINED)
+#undef VZ_RUN_COMBINED
+
     step_kStoreGlobal: globals[ip->var] = static_cast<std::int16_t>(t); VZ_GO(ip->go)
     step_kStoreLocal: locals[ip->var] = static_cast<std::int16_t>(t); VZ_GO(ip->go)
     step_kSetGlobal: globals[ip->var] = ip->k; VZ_GO(ip->go)

@@ -70,24 +70,32 @@ namespace vz {
   X(kContinue) /* only the move to go (a comment, a gosub's return landing) */             \
   X(kCall)     /* the statement's own routine; k and go: where it last ended, its landing */
 
+// The pairs of operations fused as t = t outer (variable inner k): a sum or
+// difference of products and quotients (a+i*3, a-i/7).
+#define VZ_COMBINED_OPERATIONS(X) X(kAdd, kMul) X(kAdd, kDiv) X(kSub, kMul) X(kSub, kDiv)
+
 // Every operation, in the order of StepCode, for a table per operation: X(name).
 #define VZ_STEP_INFIX_EACH(name, first, second, level)                                     \
   VZ_STEP_EACH(name##Stack) VZ_STEP_EACH(name##Const) VZ_STEP_EACH(name##Global)           \
   VZ_STEP_EACH(name##Local) VZ_STEP_EACH(name##GlobalConst) VZ_STEP_EACH(name##LocalConst) \
   VZ_STEP_EACH(name##PushGlobalConst) VZ_STEP_EACH(name##PushLocalConst)
+#define VZ_STEP_COMBINED_EACH(outer, inner) \
+  VZ_STEP_EACH(outer##inner##GlobalConst) VZ_STEP_EACH(outer##inner##LocalConst)
 #define VZ_STEP_IF_EACH(name) \
   VZ_STEP_EACH(kIf##name##Const) VZ_STEP_EACH(kIf##name##GlobalConst) VZ_STEP_EACH(kIf##name##LocalConst)
 // With VZ_STEP_EACH(name) defined: it for every operation.
 #define VZ_STEP_CODES_EACH                       \
   VZ_STEP_EXPRESSION_CODES(VZ_STEP_EACH)         \
   VZ_INFIX_OPERATORS(VZ_STEP_INFIX_EACH)         \
+  VZ_COMBINED_OPERATIONS(VZ_STEP_COMBINED_EACH)  \
   VZ_STEP_STATEMENT_CODES(VZ_STEP_EACH)          \
   VZ_RELATIONAL_OPERATORS(VZ_STEP_IF_EACH)       \
   VZ_STEP_JUMP_CODES(VZ_STEP_EACH)
 
 // Of each infix operator: name##Stack, ##Const, ##Global, ##Local (t = t op the
 // operand), ##GlobalConst, ##LocalConst (t = variable op k), ##PushGlobalConst,
-// ##PushLocalConst (push t, then t = variable op k). Of each relational one:
+// ##PushLocalConst (push t, then t = variable op k). Of each combined pair:
+// outer##inner##GlobalConst and ##LocalConst. Of each relational one:
 // kIf##name##Const (t relop k), ##GlobalConst and ##LocalConst (variable relop k).
 enum class StepCode : std::uint8_t {
 #define VZ_STEP_EACH(name) name,

@@ -73,6 +73,16 @@ StepCode IfStep(OpCode op, int kind) {
   }
 }
 
+// t = t outer (variable inner k) in one operation; kContinue for a pair not fused.
+StepCode CombinedStep(OpCode outer, OpCode inner, bool global) {
+#define VZ_COMBINED_STEP(outerName, innerName)                                           \
+  if (outer == OpCode::outerName && inner == OpCode::innerName)                          \
+    return global ? StepCode::outerName##innerName##GlobalConst : StepCode::outerName##innerName##LocalConst;
+  VZ_COMBINED_OPERATIONS(VZ_COMBINED_STEP)
+#undef VZ_COMBINED_STEP
+  return StepCode::kContinue;
+}
+
 } // namespace
 
 // Where the statement loop goes on from `offset`: past separators, and past the end
@@ -158,10 +168,19 @@ void Interpreter::AppendExpression(const Postfix& postfix, bool pushFirst, std::
         ++i;
       } else if (next != nullptr && ExpressionCache::IsInfix(next->code) && next->operand == Operand::kConst &&
                  !(next->code == OpCode::kDiv && next->value == 0)) {
-        // variable op constant, a divisor known not to be 0.
+        // variable op constant, a divisor known not to be 0; a pushed one taken at
+        // once by the operation after it where that pair is fused.
         step.code = FusedInfixStep(next->code, global, push);
         step.k = next->value;
         ++i;
+        const ExpressionCache::Op* taker = i + 1 < ops.size() ? &ops[i + 1] : nullptr;
+        if (push && taker != nullptr && ExpressionCache::IsInfix(taker->code) && taker->operand == Operand::kStack) {
+          const StepCode combined = CombinedStep(taker->code, next->code, global);
+          if (combined != StepCode::kContinue) {
+            step.code = combined;
+            ++i;
+          }
+        }
       } else {
         step.code = global ? (push ? StepCode::kPushGlobal : StepCode::kLoadGlobal)
                            : (push ? StepCode::kPushLocal : StepCode::kLoadLocal);

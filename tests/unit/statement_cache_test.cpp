@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <random>
 #include <string>
@@ -70,26 +71,58 @@ private:
     return "gosub " + std::to_string(10 * (main_ + 1 + Pick(lines - main_)));
   }
   std::string Operand() {
-    // Orderly programs leave out the likely errors: @(A) and division.
-    static const char* const kOperands[] = {"A", "B", "C", "a", "b",   "I",     "J",    "i",   "0",
-                                            "1", "2", "3", "7", "100", "32767", "@(1)", "@(A)"};
-    return kOperands[Pick(orderly_ ? 16 : 17)];
+    // Orderly programs leave out the likely errors: the elements after @(1) and
+    // division. The edges of the values are there: 32767, 0x8000 (-32768), -1.
+    static const char* const kOperands[] = {
+        "A", "B",      "C",  "a",       "b",       "I",     "J",    "i",    "0",    "1",     "2",
+        "3", "7",      "100", "32767", "0x8000",  "-1",    "abs A", "not b", "(A+7)", "-a",   "@(1)",
+        "@(A)", "@(I)", "@(a)", "@(-1)", "@(24575)"};
+    constexpr int kSafe = 21; // the operands before @(A)
+    return kOperands[Pick(orderly_ ? kSafe : static_cast<int>(std::size(kOperands)))];
   }
   std::string Expression() {
-    static const char* const kOperators[] = {"+", "-", "*", "/", "=", "<", ">=", " and ", "<>"};
+    static const char* const kOperators[] = {"+", "-", "*", "/",  "=",     "<",    ">=",
+                                             "<>", "<=", ">", " and ", " or ", " xor "};
     std::string text = Operand();
     for (int count = Pick(3); count > 0; --count) {
-      const char* op = kOperators[Pick(9)];
+      const char* op = kOperators[Pick(static_cast<int>(std::size(kOperators)))];
       text += (orderly_ && *op == '/' ? "+" : op) + Operand();
     }
     if (Pick(12) == 0) text += "+rnd 3"; // not compiled: the statement is left to its routine
     return text;
   }
   std::string Target() { return Pick(5) == 0 ? "?" : std::string(1, "ABCab"[Pick(5)]); }
+  std::string Variable() { return std::string(1, "ABCab"[Pick(5)]); }
+  std::string Constant() {
+    static const char* const kConstants[] = {"0", "1", "7", "100", "32767", "0x8000", "0xFFFF"};
+    return kConstants[Pick(static_cast<int>(std::size(kConstants)))];
+  }
+  std::string Relation() {
+    static const char* const kRelations[] = {"=", "<>", "<", "<=", ">", ">="};
+    return kRelations[Pick(6)];
+  }
   std::string Assignment() {
     std::string target = Target();
-    if (target == "?") target = "@(" + Expression() + ")";
-    return target + "=" + Expression();
+    if (target == "?") {
+      // An element indexed by a variable or by an expression, given a constant or
+      // an expression.
+      target = "@(" + (Pick(2) ? Variable() : Expression()) + ")";
+      return target + "=" + (Pick(2) ? Constant() : Expression());
+    }
+    switch (Pick(4)) {
+    case 0: return target + "=" + target + (Pick(2) ? "+" : "-") + Constant(); // in place, wrapping round
+    case 1: return target + "=" + Constant();
+    default: return target + "=" + Expression();
+    }
+  }
+  // An if condition: a variable or an expression against a constant, or any
+  // expression.
+  std::string Condition() {
+    switch (Pick(3)) {
+    case 0: return Variable() + Relation() + Constant();
+    case 1: return Expression() + Relation() + Constant();
+    default: return Expression();
+    }
   }
   std::string Statement(int lines, bool inCalledPart, bool& hasFor) {
     switch (Pick(18)) {
@@ -98,8 +131,8 @@ private:
     case 2:
     case 14:
     case 15: return Assignment();
-    case 3: return "if " + Expression() + " then " + Assignment();
-    case 4: return "if " + Expression() + " then " + Line(lines);
+    case 3: return "if " + Condition() + " then " + Assignment();
+    case 4: return "if " + Condition() + " then " + Line(lines);
     case 5: return "goto " + Line(lines);
     case 6: return Pick(4) == 0 && !orderly_ ? "goto " + Operand() + "*10" : Call(lines, inCalledPart);
     case 7: return Return(inCalledPart);
@@ -161,6 +194,132 @@ TEST(StatementCache, CompiledStatementsAgreeWithTheTokenReader) {
         ASSERT_EQ(read.plane.GetPixel(x, y), compiled.plane.GetPixel(x, y)) << x << "," << y << ":\n" << program;
   }
 }
+
+// Runs `program` (lines separated by \n) both ways; the token reader's run first.
+void RunBothWays(const std::string& program, ScriptRun& read, ScriptRun& compiled) {
+  TemporaryFolder folder;
+  const auto file = folder / "case.qm";
+  std::u16string text;
+  for (char c : program) text += c == '\n' ? std::u16string(u"\r\n") : std::u16string(1, c);
+  testing::WriteBytes(file, testing::Utf16Bytes(u"\uFEFF" + text + u"\r\n"));
+  read.interpreter->UseCompiledCode(false);
+  const int readStatus = read.Run(file, std::chrono::seconds(5));
+  ASSERT_NE(readStatus, -1);
+  EXPECT_EQ(compiled.Run(file, std::chrono::seconds(5)), readStatus);
+}
+
+// Every relation, against constants below, at and above the value, with the value
+// in a global, a local, an array element and an expression: each if prints 1 when
+// it holds and 0 when not.
+TEST(StatementCache, EveryRelationAgainstAConstant) {
+  struct Relation {
+    const char* text;
+    bool (*holds)(int, int);
+  };
+  const Relation relations[] = {{"=", [](int a, int b) { return a == b; }},  {"<>", [](int a, int b) { return a != b; }},
+                                {"<", [](int a, int b) { return a < b; }},   {"<=", [](int a, int b) { return a <= b; }},
+                                {">", [](int a, int b) { return a > b; }},   {">=", [](int a, int b) { return a >= b; }}};
+  const char* const operands[] = {"A", "a", "@(1)", "(A+0)"};
+  struct Edge {
+    int value;
+    const char* text;
+  };
+  const Edge edges[] = {{7, "7"}, {-32768, "0x8000"}, {32767, "32767"}};
+  std::string program = "10 graph 2,2,2\n";
+  std::u16string expected;
+  int line = 20;
+  for (const Edge& edge : edges) {
+    program += std::to_string(line) + " A=" + edge.text + ":a=A:@(1)=A\n";
+    line += 10;
+    const int constants[] = {edge.value - 1, edge.value, edge.value + 1};
+    for (const Relation& relation : relations) {
+      for (const char* operand : operands) {
+        for (int constant : constants) {
+          if (constant < -32768 || constant > 32767) continue;
+          // A constant written in hexadecimal: 0x0000 to 0xFFFF.
+          char hex[8];
+          std::snprintf(hex, sizeof hex, "0x%04X", static_cast<unsigned>(constant) & 0xFFFF);
+          program += std::to_string(line) + " C=0:if " + operand + relation.text + hex + " then C=1\n";
+          program += std::to_string(line + 5) + " print C;\n";
+          line += 10;
+          expected += relation.holds(edge.value, constant) ? u'1' : u'0';
+        }
+      }
+    }
+  }
+  ScriptRun read, compiled;
+  RunBothWays(program, read, compiled);
+  EXPECT_EQ(read.Printed(), expected);
+  EXPECT_EQ(compiled.Printed(), expected);
+}
+
+// Programs that run every fused and specialised step at the edges of the values
+// and into its errors. Each must print the same both ways, and what the token
+// reader prints (the reference) is written out too, so that a fault shared by
+// both is seen as well.
+struct StepCase {
+  const char* name;
+  const char* program; // lines separated by \n
+  const char16_t* printed;
+};
+
+class CompiledStepCases : public ::testing::TestWithParam<StepCase> {};
+
+TEST_P(CompiledStepCases, PrintTheSameAsTheTokenReader) {
+  ScriptRun read, compiled;
+  RunBothWays(GetParam().program, read, compiled);
+  EXPECT_EQ(read.Printed(), GetParam().printed);
+  EXPECT_EQ(compiled.Printed(), read.Printed());
+  for (char v = 'A'; v <= 'Z'; ++v) EXPECT_EQ(compiled.interpreter->Global(v), read.interpreter->Global(v)) << v;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Steps, CompiledStepCases,
+    ::testing::Values(
+        StepCase{"IncrementWrapsRound", "10 A=32767:A=A+1:B=0x8000:B=B-1:C=5:C=C-0x8000:print A;\" \";B;\" \";C",
+                 u"-32768 32767 -32763\n"},
+        StepCase{"LocalIncrementAndConstant", "10 a=0x8000:a=a+0xFFFF:b=7:b=b-7:print a;\" \";b", u"32767 0\n"},
+        StepCase{"VariableOpConstant",
+                 "10 A=0x8000:print A/-1;\" \";A*2;\" \";A-1;\" \";A and 255;\" \";A or 1;\" \";A xor -1",
+                 u"-32768 0 32767 0 -32767 32767\n"},
+        StepCase{"PushedVariableOpConstant", "10 I=21:A=100:A=A+I*3-(I/7):a=2:B=1+a*32767:print A;\" \";B",
+                 u"160 -1\n"},
+        StepCase{"CombinedWithLocals", "10 a=100:b=3:A=5-a/7+b*0x8000-a*3:B=A+a/0x8000:print A;\" \";B",
+                 u"32459 32459\n"},
+        StepCase{"DivisionByAConstantZero", "10 A=1\n20 B=A/0\n30 print B", u"Divide by 0 in 20\a\n"},
+        StepCase{"DivisionByAVariableZero", "10 A=1:B=0\n20 if 1 then C=A/B\n30 print 9", u"Divide by 0 in 20\a\n"},
+        StepCase{"DivisionOnTheStack", "10 A=1:B=0\n20 C=A/(B*5)", u"Divide by 0 in 20\a\n"},
+        StepCase{"RelationsAgainstConstants",
+                 "10 A=0x8000:a=32767\n"
+                 "20 if A<0x8000 then print 1\n30 if A<=0x8000 then print 2\n40 if a>32767 then print 3\n"
+                 "50 if a>=32767 then print 4\n60 if A=0x8000 then print 5\n70 if a<>32767 then print 6\n"
+                 "80 if A+1>0x8000 then print 7\n90 if not A=32767 then print 8",
+                 u"2\n4\n5\n7\n8\n"},
+        StepCase{"ThenLineNumber", "10 A=3\n20 if A=3 then 50\n30 print 1\n50 if A<3 then 30\n60 print 2", u"2\n"},
+        StepCase{"ArrayElementsAndTheirBounds",
+                 "10 I=100:@(I)=5:@(0)=7:a=0:@(a)=@(a)+@(I):print @(0);\" \";@(I)\n20 I=I*300:@(I)=1",
+                 u"12 5\nOut of Array Subscription in 20\a\n"},
+        StepCase{"ArrayIndexBelowZero", "10 A=-1\n20 print @(A)", u"Out of Array Subscription in 20\a\n"},
+        StepCase{"ArrayIndexExpression", "10 A=2:@(A*2+1)=9:@(A+1)=A*3:print @(5);\" \";@(3)\n20 @(A*0x4000)=1",
+                 u"9 6\nOut of Array Subscription in 20\a\n"},
+        StepCase{"ArrayIndexFailsBeforeTheValue", "10 A=-1\n20 @(A)=1/0", u"Out of Array Subscription in 20\a\n"},
+        StepCase{"ForToTheTopValue", "10 for I=32760 to 32767:next:print I\n20 for i=3 to 1 step -2:print i;:next",
+                 u"32767\n31"},
+        StepCase{"ForOverAnArrayElement", "10 for @(2)=1 to 3:print @(2);:next:print \"/\";@(2)", u"123/3\n"},
+        StepCase{"NextWithoutFor", "10 A=1\n20 next", u"Next without For in 20\a\n"},
+        StepCase{"LocalsPerCall",
+                 "10 a=1:gosub 100:gosub 100:print a\n20 end\n100 a=a+5:print a;\" \";:return",
+                 u"5 10 1\n"},
+        StepCase{"ReturnWithoutGosub", "10 for I=1 to 2\n20 return", u"Stack Underflow in 20\a\n"},
+        StepCase{"GosubTooDeep", "10 A=A+1:gosub 10", u"Stack Overflow in 10\a\n"},
+        StepCase{"ReturnIntoTheLineAfter", "10 gosub 100\n20 print 2:end\n100 print 1;\n110 return", u"12\n"},
+        StepCase{"ComputedTargetsByTheirRoutine", "10 A=5:gosub A*20\n20 goto A*10\n50 print 5:end\n100 print 1;:return",
+                 u"15\n"},
+        StepCase{"MissingLine", "10 goto 15", u"Line Number 15 not Found in 10\a\n"},
+        StepCase{"EmptyLineOnTheWay", "10 A=1\n20 :\n30 print A:goto 40\n40 ::\n50 print 2", u"1\n2\n"},
+        StepCase{"PsetOnAndOffThePlane", "10 graph 4,4,4\n20 pset 1,2:pset -1,9:print pointr(1,2);pointr(0,0)",
+                 u"0255\n"}),
+    [](const ::testing::TestParamInfo<StepCase>& info) { return std::string(info.param.name); });
 
 } // namespace
 } // namespace vz
