@@ -62,6 +62,9 @@ public:
     if (kind == kFrameGosub) {
       frame.savedLocals = currentLocals_;
       currentLocals_ = &frame.locals;
+      innermostFor_ = nullptr;
+    } else {
+      innermostFor_ = &frame;
     }
     return &frame;
   }
@@ -73,18 +76,21 @@ public:
       const ControlFrame& frame = frames_[--depth_];
       if (frame.kind == kFrameGosub) {
         currentLocals_ = frame.savedLocals;
+        FindInnermostFor();
         return &frame;
       }
     }
+    innermostFor_ = nullptr;
     return nullptr;
   }
   // The top frame when it is a for frame, else null.
-  const ControlFrame* InnermostFor() const {
-    return depth_ > 0 && frames_[depth_ - 1].kind == kFrameFor ? &frames_[depth_ - 1] : nullptr;
-  }
-  ControlFrame* InnermostFor() { return depth_ > 0 && frames_[depth_ - 1].kind == kFrameFor ? &frames_[depth_ - 1] : nullptr; }
+  const ControlFrame* InnermostFor() const { return innermostFor_; }
+  ControlFrame* InnermostFor() { return innermostFor_; }
   // Pops the top frame, which must be a for frame.
-  void PopFor() { --depth_; }
+  void PopFor() {
+    --depth_;
+    FindInnermostFor();
+  }
   // Keeps the bottom `keep` frames and drops the rest, the current locals going
   // back to those of the innermost gosub frame kept.
   void KeepBottom(int keep) {
@@ -93,6 +99,7 @@ public:
     currentLocals_ = &topLevelLocals_;
     for (int i = 0; i < keep; ++i)
       if (frames_[i].kind == kFrameGosub) currentLocals_ = &frames_[i].locals;
+    FindInnermostFor();
   }
   // No frames, and every local of every depth 0.
   void Clear() {
@@ -100,13 +107,19 @@ public:
     frames_.fill(ControlFrame{});
     depth_ = 0;
     currentLocals_ = &topLevelLocals_;
+    innermostFor_ = nullptr;
   }
 
 private:
+  void FindInnermostFor() {
+    innermostFor_ = depth_ > 0 && frames_[depth_ - 1].kind == kFrameFor ? &frames_[depth_ - 1] : nullptr;
+  }
+
   LocalFrame topLevelLocals_;
   LocalFrame* currentLocals_ = &topLevelLocals_;
   std::array<ControlFrame, kControlSlots> frames_{};
   int depth_ = 0;
+  ControlFrame* innermostFor_ = nullptr; // the top frame when it is a for frame
 };
 
 } // namespace vz

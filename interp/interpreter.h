@@ -284,12 +284,13 @@ private:
   bool CompileIf(std::size_t offset);
   bool CompileJump(std::size_t offset);
   bool CompilePset(std::size_t offset);
+  bool CompileFor(std::size_t offset);
   // A compiled expression's postfix code and the bytes it takes.
   struct Postfix {
     std::span<const ExpressionCache::Op> ops;
     std::size_t length = 0;
   };
-  // Compiles the expression at `offset` into scratch buffer `buffer` (0 or 1).
+  // Compiles the expression at `offset` into scratch buffer `buffer` (0 to 2).
   bool ReadPostfix(std::size_t offset, int buffer, Postfix& postfix);
   // Appends the operations computing `postfix` into t; with pushFirst the value in
   // t is pushed first (it is an operand still to be used).
@@ -423,7 +424,7 @@ private:
   ProgramStore program_;
   ExpressionCache expressionCache_;
   StatementCache statementCache_;
-  std::array<std::vector<ExpressionCache::Op>, 2> postfixScratch_; // the statement compiler's
+  std::array<std::vector<ExpressionCache::Op>, 3> postfixScratch_; // the statement compiler's
   bool useCompiled_ = true;
 
   // Variables and the control stack.

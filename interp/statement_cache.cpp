@@ -292,6 +292,26 @@ bool Interpreter::RunSteps() {
       ip = code + index;
       VZ_GO(landing)
     }
+    step_kForGlobal:
+    step_kForLocal: {
+      const int step = t;
+      const int limit = *--sp;
+      const int start = *--sp;
+      if (control_.Depth() + 1 >= kControlSlots) {
+        ReportError(Error::StackOverflow); // the variable is not assigned
+        VZ_STOP
+      }
+      std::int16_t* const variable = (ip->code == StepCode::kForGlobal ? globals : locals) + ip->var;
+      *variable = static_cast<std::int16_t>(start);
+      ControlFrame& frame = *control_.Push(kFrameFor, program + static_cast<std::uint16_t>(ip->k), directGeneration_);
+      frame.loopVariable = variable;
+      frame.arrayIndex = 0;
+      frame.limit = static_cast<std::int16_t>(limit);
+      frame.step = static_cast<std::int16_t>(step);
+      frame.compiledResume = ip->go;
+      frame.compiledGeneration = generation;
+      VZ_GO(ip->go)
+    }
     step_kNext: {
       ControlFrame* frame = control_.InnermostFor();
       if (frame == nullptr) {

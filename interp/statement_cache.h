@@ -65,6 +65,8 @@ namespace vz {
   X(kGoto)                                                                                 \
   X(kGosub) /* pushes a frame resuming at byte k, whose landing is the next operation's */ \
   X(kReturn)                                                                               \
+  X(kForGlobal) /* pops limit and start (step is t), pushes a frame resuming at byte k */  \
+  X(kForLocal)                                                                             \
   X(kNext)     /* go: where the finished loop goes on */                                   \
   X(kPset)     /* pops x; y is t */                                                        \
   X(kContinue) /* only the move to go (a comment, a gosub's return landing) */             \

@@ -371,6 +371,46 @@ bool Interpreter::CompilePset(std::size_t offset) {
   return true;
 }
 
+// for variable=start to limit [step step], the variable global or local (an
+// array element is left to the routine).
+bool Interpreter::CompileFor(std::size_t offset) {
+  const Byte* const program = program_.Data();
+  const std::size_t at = SkipBlanks(program, offset + 1);
+  const Byte b = program[at];
+  if (!((b >= 'A' && b <= 'Z') || (b >= 'a' && b <= 'z'))) return false;
+  const std::size_t equals = SkipBlanks(program, at + 1);
+  Postfix start, limit, step;
+  if (program[equals] != '=' || !ReadPostfix(equals + 1, 0, start)) return false;
+  const std::size_t to = SkipBlanks(program, equals + 1 + start.length);
+  if (program[to] != kTo || !ReadPostfix(to + 1, 1, limit)) return false;
+  // Without step, the loop resumes at the byte read in its place and put back.
+  std::size_t resume = SkipBlanks(program, to + 1 + limit.length);
+  const bool stepped = program[resume] == kStep;
+  if (stepped) {
+    if (!ReadPostfix(resume + 1, 2, step)) return false;
+    resume += 1 + step.length;
+  }
+  const auto where = static_cast<std::uint16_t>(offset);
+  AppendExpression(start, false, where);
+  AppendExpression(limit, true, where);
+  if (stepped) {
+    AppendExpression(step, true, where);
+  } else {
+    StepOp one{StepCode::kPushConst};
+    one.where = where;
+    one.k = 1;
+    statementCache_.Append(one);
+  }
+  const bool global = b <= 'Z';
+  StepOp loop{global ? StepCode::kForGlobal : StepCode::kForLocal};
+  loop.where = where;
+  loop.var = static_cast<std::uint8_t>(global ? b - 'A' : b - 'a');
+  loop.k = static_cast<std::int16_t>(static_cast<std::uint16_t>(resume));
+  loop.go = PendingLandingFrom(resume);
+  statementCache_.Append(loop);
+  return true;
+}
+
 void Interpreter::CompileStatement(std::size_t offset) {
   const Byte* const program = program_.Data();
   const Byte b = program[offset];
@@ -387,6 +427,8 @@ void Interpreter::CompileStatement(std::size_t offset) {
     compiled = CompileJump(offset);
   } else if (b == kPset) {
     compiled = CompilePset(offset);
+  } else if (b == kFor) {
+    compiled = CompileFor(offset);
   } else if (b == kReturn) {
     StepOp step{StepCode::kReturn};
     step.where = where;
