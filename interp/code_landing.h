@@ -19,11 +19,12 @@ namespace vz {
 //  - kSlow: no step: the statement loop goes on at byte offset `target` of the
 //    program area, with `line` (when not 0) made the current line first. The end
 //    of the program and lines of nothing but separators land here.
+//  - kUnresolved: not found yet (a frame's landing before its first use).
 struct CodeLanding {
-  enum class Kind : std::uint8_t { kStatement, kEnter, kNextLine, kSlow };
+  enum class Kind : std::uint8_t { kStatement, kEnter, kNextLine, kSlow, kUnresolved };
   std::uint32_t target = 0; // step index (kSlow: byte offset)
   std::uint16_t line = 0;   // the line entered (kEnter, kNextLine, kSlow)
-  Kind kind = Kind::kSlow;
+  Kind kind = Kind::kUnresolved;
   std::uint8_t flags = 0; // for the compiler and the step loop (see StatementCache)
 };
 

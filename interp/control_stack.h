@@ -32,10 +32,11 @@ struct alignas(128) ControlFrame { // a power-of-two size: frames are found by a
   std::int16_t arrayIndex = 0;
   std::int16_t limit = 0;
   std::int16_t step = 0;
-  // The compiled code's landing for resumeAt, kept by the step loop; good while
-  // compiledGeneration is the code's generation (0: none; every push clears it).
+  // The compiled code's landing for resumeAt, kept by the step loop (unresolved
+  // after every push). It stays good while the frame is on the stack: every change
+  // of the program drops the frames that resume in it, and the code with them.
   CodeLanding compiledResume;
-  std::uint32_t compiledGeneration = 0;
+  ControlFrame* savedInnermostFor = nullptr; // the innermost for frame below this one
 };
 
 // At most kControlSlots - 1 frames are in use; Locals() is always the innermost
@@ -58,7 +59,8 @@ public:
     frame.kind = kind;
     frame.resumeAt = resumeAt;
     frame.resumeGeneration = generation;
-    frame.compiledGeneration = 0;
+    frame.compiledResume.kind = CodeLanding::Kind::kUnresolved;
+    frame.savedInnermostFor = innermostFor_;
     if (kind == kFrameGosub) {
       frame.savedLocals = currentLocals_;
       currentLocals_ = &frame.locals;
@@ -76,7 +78,7 @@ public:
       const ControlFrame& frame = frames_[--depth_];
       if (frame.kind == kFrameGosub) {
         currentLocals_ = frame.savedLocals;
-        FindInnermostFor();
+        innermostFor_ = frame.savedInnermostFor;
         return &frame;
       }
     }
@@ -87,10 +89,7 @@ public:
   const ControlFrame* InnermostFor() const { return innermostFor_; }
   ControlFrame* InnermostFor() { return innermostFor_; }
   // Pops the top frame, which must be a for frame.
-  void PopFor() {
-    --depth_;
-    FindInnermostFor();
-  }
+  void PopFor() { innermostFor_ = frames_[--depth_].savedInnermostFor; }
   // Keeps the bottom `keep` frames and drops the rest, the current locals going
   // back to those of the innermost gosub frame kept.
   void KeepBottom(int keep) {

@@ -32,7 +32,8 @@ void Interpreter::HandOverForBreak(const Landing& landing, const StepOp* code) {
   case Kind::kEnter: currentLine_ = landing.line; [[fallthrough]];
   case Kind::kStatement: execPointer_ = program_.Data() + code[landing.target].where; break;
   case Kind::kNextLine: execPointer_ = FindLine(landing.line) - 1; break;
-  case Kind::kSlow: EnterLanding(landing); break;
+  case Kind::kSlow:
+  case Kind::kUnresolved: EnterLanding(landing); break;
   }
 }
 
@@ -54,7 +55,6 @@ bool Interpreter::RunSteps() {
   // The array stands behind the program, which no statement run here changes.
   Byte* const arrayBase = program + program_.Size();
   const unsigned arrayCount = static_cast<unsigned>(kProgramAreaSize - program_.Size()) / 2;
-  const std::uint32_t generation = statementCache_.Generation();
   const StepOp* code = nullptr;
   const StepOp* ip = nullptr;
   {
@@ -276,7 +276,6 @@ bool Interpreter::RunSteps() {
         VZ_STOP
       }
       frame->compiledResume = ip[1].go;
-      frame->compiledGeneration = generation;
       locals = control_.Locals().value.data();
       VZ_GO(ip->go)
     }
@@ -284,7 +283,7 @@ bool Interpreter::RunSteps() {
       const ControlFrame* frame = PopGosubFrame();
       if (frame == nullptr) VZ_STOP
       locals = control_.Locals().value.data();
-      if (frame->compiledGeneration == generation) VZ_GO(frame->compiledResume)
+      if (frame->compiledResume.kind != Kind::kUnresolved) VZ_GO(frame->compiledResume)
       Landing landing;
       const std::ptrdiff_t index = ip - code;
       if (!LandingForResume(frame, ip->where, landing)) return false;
@@ -309,7 +308,6 @@ bool Interpreter::RunSteps() {
       frame.limit = static_cast<std::int16_t>(limit);
       frame.step = static_cast<std::int16_t>(step);
       frame.compiledResume = ip->go;
-      frame.compiledGeneration = generation;
       VZ_GO(ip->go)
     }
     step_kNext: {
@@ -334,14 +332,13 @@ bool Interpreter::RunSteps() {
         control_.PopFor();
         VZ_GO(ip->go)
       }
-      if (frame->compiledGeneration != generation) {
+      if (frame->compiledResume.kind == Kind::kUnresolved) [[unlikely]] {
         Landing landing;
         const std::ptrdiff_t index = ip - code;
         if (!LandingForResume(frame, ip->where, landing)) return false;
         code = statementCache_.Code();
         ip = code + index;
         frame->compiledResume = landing;
-        frame->compiledGeneration = generation;
       }
       VZ_GO(frame->compiledResume)
     }

@@ -13,8 +13,8 @@
 //    running code never looks a byte offset up; only an entry (the first statement
 //    run, a return or next whose frame was pushed by a routine, a call step ending
 //    somewhere new) finds its step through the map of statement starts;
-//  - any change of the stored program discards every step (and moves the
-//    generation on, so that the landings kept in frames are known to be stale).
+//  - any change of the stored program discards every step (and the frames that
+//    keep landings with it).
 #pragma once
 
 #include <cstddef>
@@ -132,7 +132,6 @@ public:
   const StepOp* Code() const { return code_.data(); }
   StepOp& OpAt(std::uint32_t index) { return code_[index]; }
   std::uint32_t Size() const { return static_cast<std::uint32_t>(code_.size()); }
-  std::uint32_t Generation() const { return generation_; }
 
   // The step of the statement starting at `offset`; 0 when not compiled yet (step
   // 0 is never a statement's).
@@ -188,7 +187,6 @@ public:
     code_.clear();
     queue_.clear();
     fixups_.clear();
-    ++generation_;
   }
 
   // One map entry for every offset of the program area.
@@ -200,7 +198,6 @@ private:
   std::size_t usedEnd_ = 0;                     // entries from here on are all 0
   std::vector<std::uint32_t> queue_;            // offsets of statements to compile
   std::vector<std::uint32_t> fixups_;           // operations whose landing waits for a step
-  std::uint32_t generation_ = 1;
 };
 
 } // namespace vz
