@@ -154,17 +154,20 @@ bool Interpreter::RunSteps() {
       *sp++ = t;
       t = locals[ip->var];
       VZ_ON
-    step_kLoadArrayGlobal:
-    step_kLoadArrayLocal:
-    step_kPushArrayGlobal:
-    step_kPushArrayLocal: {
-      const bool global = ip->code == StepCode::kLoadArrayGlobal || ip->code == StepCode::kPushArrayGlobal;
-      const Byte* e = element(global ? globals[ip->var] : locals[ip->var]);
-      if (e == nullptr) VZ_STOP
-      if (ip->code == StepCode::kPushArrayGlobal || ip->code == StepCode::kPushArrayLocal) *sp++ = t;
-      t = LoadValue(e);
-      VZ_ON
-    }
+// The element of index `index` into t, pushing t first when `push` says so.
+#define VZ_LOAD_ELEMENT(index, push)     \
+  {                                      \
+    const Byte* e = element(index);      \
+    if (e == nullptr) VZ_STOP            \
+    if (push) *sp++ = t;                 \
+    t = LoadValue(e);                    \
+    VZ_ON                                \
+  }
+    step_kLoadArrayGlobal: VZ_LOAD_ELEMENT(globals[ip->var], false)
+    step_kLoadArrayLocal: VZ_LOAD_ELEMENT(locals[ip->var], false)
+    step_kPushArrayGlobal: VZ_LOAD_ELEMENT(globals[ip->var], true)
+    step_kPushArrayLocal: VZ_LOAD_ELEMENT(locals[ip->var], true)
+#undef VZ_LOAD_ELEMENT
     step_kArray: {
       const Byte* e = element(t);
       if (e == nullptr) VZ_STOP
@@ -232,25 +235,31 @@ bool Interpreter::RunSteps() {
       if (element(t) == nullptr) VZ_STOP
       *sp++ = t;
       VZ_ON
-    step_kArrayRefGlobal:
-    step_kArrayRefLocal: {
-      const int index = ip->code == StepCode::kArrayRefGlobal ? globals[ip->var] : locals[ip->var];
-      if (element(index) == nullptr) VZ_STOP
-      *sp++ = index;
-      VZ_ON
-    }
+#define VZ_ARRAY_REF(index)                   \
+  {                                           \
+    const int i = (index);                    \
+    if (element(i) == nullptr) VZ_STOP        \
+    *sp++ = i;                                \
+    VZ_ON                                     \
+  }
+    step_kArrayRefGlobal: VZ_ARRAY_REF(globals[ip->var])
+    step_kArrayRefLocal: VZ_ARRAY_REF(locals[ip->var])
+#undef VZ_ARRAY_REF
     step_kStoreArray: {
       const int index = *--sp;
       StoreValue(arrayBase + 2 * index, t);
       VZ_GO(ip->go)
     }
-    step_kSetArrayGlobal:
-    step_kSetArrayLocal: {
-      Byte* e = element(ip->code == StepCode::kSetArrayGlobal ? globals[ip->var] : locals[ip->var]);
-      if (e == nullptr) VZ_STOP
-      StoreValue(e, ip->k);
-      VZ_GO(ip->go)
-    }
+#define VZ_SET_ELEMENT(index)              \
+  {                                        \
+    Byte* e = element(index);              \
+    if (e == nullptr) VZ_STOP              \
+    StoreValue(e, ip->k);                  \
+    VZ_GO(ip->go)                          \
+  }
+    step_kSetArrayGlobal: VZ_SET_ELEMENT(globals[ip->var])
+    step_kSetArrayLocal: VZ_SET_ELEMENT(locals[ip->var])
+#undef VZ_SET_ELEMENT
     step_kIf:
       if (t == 0) VZ_GO(ip->go)
       VZ_TRUE_PATH
