@@ -29,8 +29,20 @@
 
 namespace vz {
 
-// The relational operators that an if tests against a constant in one operation.
+// The relational operators that an if tests against a constant in one operation:
+// the comparisons of the operator table.
 #define VZ_RELATIONAL_OPERATORS(X) X(kEq) X(kNe) X(kLt) X(kLe) X(kGt) X(kGe)
+#define VZ_RELATIONAL_CHECK(name) static_assert(kInfixOperators[static_cast<int>(InfixOp::name)].level == 2);
+VZ_RELATIONAL_OPERATORS(VZ_RELATIONAL_CHECK)
+#undef VZ_RELATIONAL_CHECK
+static_assert([] {
+  int comparisons = 0;
+  for (const InfixOperator& o : kInfixOperators) comparisons += o.level == 2;
+#define VZ_RELATIONAL_COUNT(name) --comparisons;
+  VZ_RELATIONAL_OPERATORS(VZ_RELATIONAL_COUNT)
+#undef VZ_RELATIONAL_COUNT
+  return comparisons == 0;
+}(), "every comparison of the operator table has its if test");
 
 // The operations. An expression keeps its top value in the step loop's register t
 // and the values below it on a small stack; an operation names where its operand

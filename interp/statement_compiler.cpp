@@ -7,6 +7,7 @@
 #include <algorithm>
 
 #include "interp/interpreter.h"
+#include "interp/statement_start.h"
 
 namespace vz {
 namespace {
@@ -416,37 +417,39 @@ void Interpreter::CompileStatement(std::size_t offset) {
   const Byte b = program[offset];
   const auto where = static_cast<std::uint16_t>(offset);
   statementCache_.SetStatement(offset, statementCache_.NextIndex());
-  bool compiled = false;
-  if ((b >= 'A' && b <= 'Z') || (b >= 'a' && b <= 'z')) {
-    compiled = CompileAssignment(offset);
-  } else if (b == '@') {
-    compiled = CompileArrayAssignment(offset);
-  } else if (b == kIf) {
-    compiled = CompileIf(offset);
-  } else if (b == kGoto || b == kGosub) {
-    compiled = CompileJump(offset);
-  } else if (b == kPset) {
-    compiled = CompilePset(offset);
-  } else if (b == kFor) {
-    compiled = CompileFor(offset);
-  } else if (b == kReturn) {
+  bool compiled = true;
+  switch (kStatementStart[b]) {
+  case StatementStart::kGlobal:
+  case StatementStart::kLocal: compiled = CompileAssignment(offset); break;
+  case StatementStart::kArray: compiled = CompileArrayAssignment(offset); break;
+  case StatementStart::kIf: compiled = CompileIf(offset); break;
+  case StatementStart::kGoto:
+  case StatementStart::kGosub: compiled = CompileJump(offset); break;
+  case StatementStart::kPset: compiled = CompilePset(offset); break;
+  case StatementStart::kFor: compiled = CompileFor(offset); break;
+  case StatementStart::kReturn: {
     StepOp step{StepCode::kReturn};
     step.where = where;
     statementCache_.Append(step);
-    compiled = true;
-  } else if (b == kNext) {
+    break;
+  }
+  case StatementStart::kNext: {
     StepOp step{StepCode::kNext};
     step.where = where;
     step.go = PendingLandingFrom(offset + 1);
     statementCache_.Append(step);
-    compiled = true;
-  } else if (b == kRem || b == '\'') {
+    break;
+  }
+  case StatementStart::kComment: {
     StepOp step{StepCode::kContinue};
     step.where = where;
     step.go = PendingLandingFrom(
         static_cast<std::size_t>(SkipToEndOfLine(program + offset + 1, program + kProgramAreaSize) - program));
     statementCache_.Append(step);
-    compiled = true;
+    break;
+  }
+  case StatementStart::kPrint:
+  case StatementStart::kOther: compiled = false; break;
   }
   // Every other statement, and one whose compiler declined, runs by its own
   // routine; it has not ended anywhere yet.

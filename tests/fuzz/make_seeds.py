@@ -7,6 +7,7 @@ example programs, one folder per target:
   session              every session's typed input, as keys
   program_file         the example programs and every program file of a session,
                        as save writes them (UTF-16LE, mark, CR LF)
+  compiled_steps       bytes that choose random programs (any bytes do)
 
 usage: make_seeds.py SOURCE_FOLDER OUTPUT_FOLDER
 """
@@ -93,7 +94,9 @@ def program_lines(data):
 def main():
     source = pathlib.Path(sys.argv[1])
     output = pathlib.Path(sys.argv[2])
-    seeds = {name: set() for name in ("tokenizer_roundtrip", "line_editor", "session", "program_file")}
+    seeds = {
+        name: set() for name in ("tokenizer_roundtrip", "line_editor", "session", "program_file", "compiled_steps")
+    }
 
     for kind, _, body in read_sessions(source / "tests" / "sessions"):
         if kind == "input":
@@ -125,6 +128,11 @@ def main():
         seeds["program_file"].add("".join(line + "\n" for line in lines).encode("utf-8"))
         keys = "".join(line + "\n" for line in lines).encode("utf-8")
         seeds["session"].add(keys)
+
+    # The choices of a few programs: fixed bytes, so that the corpus is the same
+    # on every run.
+    for n in range(32):
+        seeds["compiled_steps"].add(hashlib.sha256(b"steps %d" % n).digest() * 8)
 
     for target, items in seeds.items():
         folder = output / target
