@@ -35,42 +35,42 @@ namespace vz {
 #define VZ_RELATIONAL_CHECK(name) static_assert(kInfixOperators[static_cast<int>(InfixOp::name)].level == 2);
 VZ_RELATIONAL_OPERATORS(VZ_RELATIONAL_CHECK)
 #undef VZ_RELATIONAL_CHECK
-static_assert([] {
-  int comparisons = 0;
-  for (const InfixOperator& o : kInfixOperators) comparisons += o.level == 2;
+static_assert(
+    [] {
+      int comparisons = 0;
+      for (const InfixOperator& o : kInfixOperators) comparisons += o.level == 2;
 #define VZ_RELATIONAL_COUNT(name) --comparisons;
-  VZ_RELATIONAL_OPERATORS(VZ_RELATIONAL_COUNT)
+      VZ_RELATIONAL_OPERATORS(VZ_RELATIONAL_COUNT)
 #undef VZ_RELATIONAL_COUNT
-  return comparisons == 0;
-}(), "every comparison of the operator table has its if test");
+      return comparisons == 0;
+    }(),
+    "every comparison of the operator table has its if test");
 
 // The operations. An expression keeps its top value in the step loop's register t
 // and the values below it on a small stack; an operation names where its operand
 // comes from (Stack, Const k, Global or Local variable number var).
 // The operations that are not per operator, in three runs: those before the infix
 // operations, those between them and the if tests, and those after.
-#define VZ_STEP_EXPRESSION_CODES(X)                                                        \
-  X(kLoadConst) X(kLoadGlobal) X(kLoadLocal)                                               \
-  X(kPushConst)  /* push t, then t = the operand */                                        \
-  X(kPushGlobal) X(kPushLocal)                                                             \
-  X(kLoadArrayGlobal) /* t = @(variable), its bound checked */                             \
-  X(kLoadArrayLocal) X(kPushArrayGlobal) X(kPushArrayLocal)                                \
-  X(kArray) /* t = @(t) */                                                                 \
-  X(kNeg) X(kNot) X(kAbs)
+#define VZ_STEP_EXPRESSION_CODES(X)                                                                                \
+  X(kLoadConst)                                                                                                    \
+  X(kLoadGlobal) X(kLoadLocal) X(kPushConst)                              /* push t, then t = the operand */       \
+      X(kPushGlobal) X(kPushLocal) X(kLoadArrayGlobal)                    /* t = @(variable), its bound checked */ \
+      X(kLoadArrayLocal) X(kPushArrayGlobal) X(kPushArrayLocal) X(kArray) /* t = @(t) */                           \
+      X(kNeg) X(kNot) X(kAbs)
 // Statements. Each ends with a move to the landing `go`.
-#define VZ_STEP_STATEMENT_CODES(X)                                                         \
-  X(kStoreGlobal) /* variable = t */                                                       \
-  X(kStoreLocal)                                                                           \
-  X(kSetGlobal) /* variable = k */                                                         \
-  X(kSetLocal)                                                                             \
-  X(kIncGlobal) /* variable = variable + k */                                              \
-  X(kIncLocal)                                                                             \
-  X(kArrayRef)       /* checks the bound of index t and pushes it */                       \
-  X(kArrayRefGlobal) /* the same for the index in a variable */                            \
-  X(kArrayRefLocal)                                                                        \
-  X(kStoreArray)     /* pops an index, @(index) = t */                                     \
-  X(kSetArrayGlobal) /* @(variable) = k, the bound checked */                              \
-  X(kSetArrayLocal)                                                                        \
+#define VZ_STEP_STATEMENT_CODES(X)                                   \
+  X(kStoreGlobal) /* variable = t */                                 \
+  X(kStoreLocal)                                                     \
+  X(kSetGlobal) /* variable = k */                                   \
+  X(kSetLocal)                                                       \
+  X(kIncGlobal) /* variable = variable + k */                        \
+  X(kIncLocal)                                                       \
+  X(kArrayRef)       /* checks the bound of index t and pushes it */ \
+  X(kArrayRefGlobal) /* the same for the index in a variable */      \
+  X(kArrayRefLocal)                                                  \
+  X(kStoreArray)     /* pops an index, @(index) = t */               \
+  X(kSetArrayGlobal) /* @(variable) = k, the bound checked */        \
+  X(kSetArrayLocal)                                                  \
   X(kIf) /* t = 0: go; else on at the next operation */
 // After the if tests (not (x relop k): go).
 #define VZ_STEP_JUMP_CODES(X)                                                              \
@@ -89,21 +89,21 @@ static_assert([] {
 #define VZ_COMBINED_OPERATIONS(X) X(kAdd, kMul) X(kAdd, kDiv) X(kSub, kMul) X(kSub, kDiv)
 
 // Every operation, in the order of StepCode, for a table per operation: X(name).
-#define VZ_STEP_INFIX_EACH(name, first, second, level)                                     \
-  VZ_STEP_EACH(name##Stack) VZ_STEP_EACH(name##Const) VZ_STEP_EACH(name##Global)           \
-  VZ_STEP_EACH(name##Local) VZ_STEP_EACH(name##GlobalConst) VZ_STEP_EACH(name##LocalConst) \
-  VZ_STEP_EACH(name##PushGlobalConst) VZ_STEP_EACH(name##PushLocalConst)
+#define VZ_STEP_INFIX_EACH(name, first, second, level)                                                           \
+  VZ_STEP_EACH(name##Stack)                                                                                      \
+  VZ_STEP_EACH(name##Const) VZ_STEP_EACH(name##Global) VZ_STEP_EACH(name##Local) VZ_STEP_EACH(name##GlobalConst) \
+      VZ_STEP_EACH(name##LocalConst) VZ_STEP_EACH(name##PushGlobalConst) VZ_STEP_EACH(name##PushLocalConst)
 #define VZ_STEP_COMBINED_EACH(outer, inner) \
   VZ_STEP_EACH(outer##inner##GlobalConst) VZ_STEP_EACH(outer##inner##LocalConst)
 #define VZ_STEP_IF_EACH(name) \
   VZ_STEP_EACH(kIf##name##Const) VZ_STEP_EACH(kIf##name##GlobalConst) VZ_STEP_EACH(kIf##name##LocalConst)
 // With VZ_STEP_EACH(name) defined: it for every operation.
-#define VZ_STEP_CODES_EACH                       \
-  VZ_STEP_EXPRESSION_CODES(VZ_STEP_EACH)         \
-  VZ_INFIX_OPERATORS(VZ_STEP_INFIX_EACH)         \
-  VZ_COMBINED_OPERATIONS(VZ_STEP_COMBINED_EACH)  \
-  VZ_STEP_STATEMENT_CODES(VZ_STEP_EACH)          \
-  VZ_RELATIONAL_OPERATORS(VZ_STEP_IF_EACH)       \
+#define VZ_STEP_CODES_EACH                      \
+  VZ_STEP_EXPRESSION_CODES(VZ_STEP_EACH)        \
+  VZ_INFIX_OPERATORS(VZ_STEP_INFIX_EACH)        \
+  VZ_COMBINED_OPERATIONS(VZ_STEP_COMBINED_EACH) \
+  VZ_STEP_STATEMENT_CODES(VZ_STEP_EACH)         \
+  VZ_RELATIONAL_OPERATORS(VZ_STEP_IF_EACH)      \
   VZ_STEP_JUMP_CODES(VZ_STEP_EACH)
 
 // Of each infix operator: name##Stack, ##Const, ##Global, ##Local (t = t op the
@@ -136,7 +136,7 @@ struct StepOp {
 class StatementCache {
 public:
   // Flags of a landing while it is compiled and at run time.
-  static constexpr std::uint8_t kPendingTarget = 1; // target is still the statement's offset
+  static constexpr std::uint8_t kPendingTarget = 1;   // target is still the statement's offset
   static constexpr std::uint8_t kTrueIsStatement = 2; // an if's true path starts a statement
 
   // The code. It grows as statements are compiled, so pointers into it are only

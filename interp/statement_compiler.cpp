@@ -32,14 +32,14 @@ constexpr bool IsVariablePush(OpCode code) { return code == OpCode::kPushGlobal 
 // The operation applying infix `op` with its operand taken as `operand` says.
 StepCode InfixStep(OpCode op, Operand operand) {
   switch (ExpressionCache::InfixOf(op)) {
-#define VZ_INFIX_STEP(name, first, second, level)             \
-  case InfixOp::name:                                         \
-    switch (operand) {                                        \
-    case Operand::kStack: return StepCode::name##Stack;       \
-    case Operand::kConst: return StepCode::name##Const;       \
-    case Operand::kGlobal: return StepCode::name##Global;     \
-    case Operand::kLocal: return StepCode::name##Local;       \
-    }                                                         \
+#define VZ_INFIX_STEP(name, first, second, level)         \
+  case InfixOp::name:                                     \
+    switch (operand) {                                    \
+    case Operand::kStack: return StepCode::name##Stack;   \
+    case Operand::kConst: return StepCode::name##Const;   \
+    case Operand::kGlobal: return StepCode::name##Global; \
+    case Operand::kLocal: return StepCode::name##Local;   \
+    }                                                     \
     break;
     VZ_INFIX_OPERATORS(VZ_INFIX_STEP)
 #undef VZ_INFIX_STEP
@@ -50,9 +50,9 @@ StepCode InfixStep(OpCode op, Operand operand) {
 // variable op k fused into one operation: loaded (push false) or pushed.
 StepCode FusedInfixStep(OpCode op, bool global, bool push) {
   switch (ExpressionCache::InfixOf(op)) {
-#define VZ_FUSED_STEP(name, first, second, level)                                                     \
-  case InfixOp::name:                                                                                 \
-    return push ? (global ? StepCode::name##PushGlobalConst : StepCode::name##PushLocalConst)         \
+#define VZ_FUSED_STEP(name, first, second, level)                                             \
+  case InfixOp::name:                                                                         \
+    return push ? (global ? StepCode::name##PushGlobalConst : StepCode::name##PushLocalConst) \
                 : (global ? StepCode::name##GlobalConst : StepCode::name##LocalConst);
     VZ_INFIX_OPERATORS(VZ_FUSED_STEP)
 #undef VZ_FUSED_STEP
@@ -64,10 +64,11 @@ StepCode FusedInfixStep(OpCode op, bool global, bool push) {
 // an operation that is not relational.
 StepCode IfStep(OpCode op, int kind) {
   switch (ExpressionCache::InfixOf(op)) {
-#define VZ_IF_STEP(name)                                                                        \
-  case InfixOp::name:                                                                           \
-    return kind == 0 ? StepCode::kIf##name##Const                                               \
-                     : kind == 1 ? StepCode::kIf##name##GlobalConst : StepCode::kIf##name##LocalConst;
+#define VZ_IF_STEP(name)                                  \
+  case InfixOp::name:                                     \
+    return kind == 0   ? StepCode::kIf##name##Const       \
+           : kind == 1 ? StepCode::kIf##name##GlobalConst \
+                       : StepCode::kIf##name##LocalConst;
     VZ_RELATIONAL_OPERATORS(VZ_IF_STEP)
 #undef VZ_IF_STEP
   default: return StepCode::kContinue;
@@ -76,8 +77,8 @@ StepCode IfStep(OpCode op, int kind) {
 
 // t = t outer (variable inner k) in one operation; kContinue for a pair not fused.
 StepCode CombinedStep(OpCode outer, OpCode inner, bool global) {
-#define VZ_COMBINED_STEP(outerName, innerName)                                           \
-  if (outer == OpCode::outerName && inner == OpCode::innerName)                          \
+#define VZ_COMBINED_STEP(outerName, innerName)                  \
+  if (outer == OpCode::outerName && inner == OpCode::innerName) \
     return global ? StepCode::outerName##innerName##GlobalConst : StepCode::outerName##innerName##LocalConst;
   VZ_COMBINED_OPERATIONS(VZ_COMBINED_STEP)
 #undef VZ_COMBINED_STEP
@@ -299,8 +300,8 @@ bool Interpreter::CompileIf(std::size_t offset) {
   const std::span<const ExpressionCache::Op> ops = condition.ops;
   const ExpressionCache::Op& last = ops.back();
   const StepCode relational = ops.size() >= 2 && ExpressionCache::IsInfix(last.code) && last.operand == Operand::kConst
-                                    ? IfStep(last.code, 0)
-                                    : StepCode::kContinue;
+                                  ? IfStep(last.code, 0)
+                                  : StepCode::kContinue;
   if (relational != StepCode::kContinue && ops.size() == 2 && IsVariablePush(ops[0].code)) {
     // if variable relop constant: one operation.
     test.code = IfStep(last.code, ops[0].code == OpCode::kPushGlobal ? 1 : 2);

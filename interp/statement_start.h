@@ -44,5 +44,4 @@ inline constexpr std::array<StatementStart, 256> kStatementStart = [] {
   return table;
 }();
 
-
 } // namespace vz

@@ -50,9 +50,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const int compiledStatus = compiled.Run("p.qm", std::chrono::seconds(20));
   if (readStatus == -1 || compiledStatus == -1) vz::fuzz::Fail("a generated program did not stop", program);
   if (read.Printed() != compiled.Printed()) {
-    vz::fuzz::Fail("the compiled steps printed otherwise",
-                   program + "read:     " + vz::fuzz::Hex(read.Printed()) + "\ncompiled: " +
-                       vz::fuzz::Hex(compiled.Printed()));
+    vz::fuzz::Fail("the compiled steps printed otherwise", program + "read:     " + vz::fuzz::Hex(read.Printed()) +
+                                                               "\ncompiled: " + vz::fuzz::Hex(compiled.Printed()));
   }
   if (readStatus != compiledStatus) vz::fuzz::Fail("the compiled steps ended otherwise", program);
   for (char v = 'A'; v <= 'Z'; ++v) {

@@ -65,16 +65,16 @@ private:
   std::string Operand() {
     // Orderly programs leave out the likely errors: the elements after @(1) and
     // division. The edges of the values are there: 32767, 0x8000 (-32768), -1.
-    static const char* const kOperands[] = {
-        "A", "B",      "C",  "a",       "b",       "I",     "J",    "i",    "0",    "1",     "2",
-        "3", "7",      "100", "32767", "0x8000",  "-1",    "abs A", "not b", "(A+7)", "-a",   "@(1)",
-        "@(A)", "@(I)", "@(a)", "@(-1)", "@(24575)"};
+    static const char* const kOperands[] = {"A",     "B",      "C",    "a",     "b",     "I",       "J",
+                                            "i",     "0",      "1",    "2",     "3",     "7",       "100",
+                                            "32767", "0x8000", "-1",   "abs A", "not b", "(A+7)",   "-a",
+                                            "@(1)",  "@(A)",   "@(I)", "@(a)",  "@(-1)", "@(24575)"};
     constexpr int kSafe = 21; // the operands before @(A)
     return kOperands[Pick(orderly_ ? kSafe : static_cast<int>(std::size(kOperands)))];
   }
   std::string Expression() {
-    static const char* const kOperators[] = {"+", "-", "*", "/",  "=",     "<",    ">=",
-                                             "<>", "<=", ">", " and ", " or ", " xor "};
+    static const char* const kOperators[] = {
+        "+", "-", "*", "/", "=", "<", ">=", "<>", "<=", ">", " and ", " or ", " xor "};
     std::string text = Operand();
     for (int count = Pick(3); count > 0; --count) {
       const char* op = kOperators[Pick(static_cast<int>(std::size(kOperators)))];

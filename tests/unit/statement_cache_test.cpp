@@ -81,9 +81,10 @@ TEST(StatementCache, EveryRelationAgainstAConstant) {
     const char* text;
     bool (*holds)(int, int);
   };
-  const Relation relations[] = {{"=", [](int a, int b) { return a == b; }},  {"<>", [](int a, int b) { return a != b; }},
-                                {"<", [](int a, int b) { return a < b; }},   {"<=", [](int a, int b) { return a <= b; }},
-                                {">", [](int a, int b) { return a > b; }},   {">=", [](int a, int b) { return a >= b; }}};
+  const Relation relations[] = {
+      {"=", [](int a, int b) { return a == b; }}, {"<>", [](int a, int b) { return a != b; }},
+      {"<", [](int a, int b) { return a < b; }},  {"<=", [](int a, int b) { return a <= b; }},
+      {">", [](int a, int b) { return a > b; }},  {">=", [](int a, int b) { return a >= b; }}};
   const char* const operands[] = {"A", "a", "@(1)", "(A+0)"};
   struct Edge {
     int value;
@@ -181,14 +182,13 @@ INSTANTIATE_TEST_SUITE_P(
                  u"123-32763\n"},
         StepCase{"ForOverAnArrayElement", "10 for @(2)=1 to 3:print @(2);:next:print \"/\";@(2)", u"123/3\n"},
         StepCase{"NextWithoutFor", "10 A=1\n20 next", u"Next without For in 20\a\n"},
-        StepCase{"LocalsPerCall",
-                 "10 a=1:gosub 100:gosub 100:print a\n20 end\n100 a=a+5:print a;\" \";:return",
+        StepCase{"LocalsPerCall", "10 a=1:gosub 100:gosub 100:print a\n20 end\n100 a=a+5:print a;\" \";:return",
                  u"5 10 1\n"},
         StepCase{"ReturnWithoutGosub", "10 for I=1 to 2\n20 return", u"Stack Underflow in 20\a\n"},
         StepCase{"GosubTooDeep", "10 A=A+1:gosub 10", u"Stack Overflow in 10\a\n"},
         StepCase{"ReturnIntoTheLineAfter", "10 gosub 100\n20 print 2:end\n100 print 1;\n110 return", u"12\n"},
-        StepCase{"ComputedTargetsByTheirRoutine", "10 A=5:gosub A*20\n20 goto A*10\n50 print 5:end\n100 print 1;:return",
-                 u"15\n"},
+        StepCase{"ComputedTargetsByTheirRoutine",
+                 "10 A=5:gosub A*20\n20 goto A*10\n50 print 5:end\n100 print 1;:return", u"15\n"},
         StepCase{"MissingLine", "10 goto 15", u"Line Number 15 not Found in 10\a\n"},
         StepCase{"EmptyLineOnTheWay", "10 A=1\n20 :\n30 print A:goto 40\n40 ::\n50 print 2", u"1\n2\n"},
         StepCase{"PsetOnAndOffThePlane", "10 graph 4,4,4\n20 pset 1,2:pset -1,9:print pointr(1,2);pointr(0,0)",
