@@ -381,6 +381,18 @@ bool Interpreter::RunSteps() {
     plane_.SetPixel(x, t);
     VZ_GO(ip->go)
   }
+  step_kPsetGlobalGlobal:
+    plane_.SetPixel(globals[ip->var], globals[ip->k]);
+    VZ_GO(ip->go)
+  step_kPsetGlobalLocal:
+    plane_.SetPixel(globals[ip->var], locals[ip->k]);
+    VZ_GO(ip->go)
+  step_kPsetLocalGlobal:
+    plane_.SetPixel(locals[ip->var], globals[ip->k]);
+    VZ_GO(ip->go)
+  step_kPsetLocalLocal:
+    plane_.SetPixel(locals[ip->var], locals[ip->k]);
+    VZ_GO(ip->go)
   step_kContinue:
     VZ_GO(ip->go)
   step_kCall : {

@@ -53,7 +53,8 @@ static_assert(
 // operations, those between them and the if tests, and those after.
 #define VZ_STEP_EXPRESSION_CODES(X)                                                                                \
   X(kLoadConst)                                                                                                    \
-  X(kLoadGlobal) X(kLoadLocal) X(kPushConst)                              /* push t, then t = the operand */       \
+  X(kLoadGlobal)                                                                                                   \
+  X(kLoadLocal) X(kPushConst)                                             /* push t, then t = the operand */       \
       X(kPushGlobal) X(kPushLocal) X(kLoadArrayGlobal)                    /* t = @(variable), its bound checked */ \
       X(kLoadArrayLocal) X(kPushArrayGlobal) X(kPushArrayLocal) X(kArray) /* t = @(t) */                           \
       X(kNeg) X(kNot) X(kAbs)
@@ -73,26 +74,29 @@ static_assert(
   X(kSetArrayLocal)                                                  \
   X(kIf) /* t = 0: go; else on at the next operation */
 // After the if tests (not (x relop k): go).
-#define VZ_STEP_JUMP_CODES(X)                                                              \
-  X(kGoto)                                                                                 \
-  X(kGosub) /* pushes a frame resuming at byte k, whose landing is the next operation's */ \
-  X(kReturn)                                                                               \
-  X(kForGlobal) /* pops limit and start (step is t), pushes a frame resuming at byte k */  \
-  X(kForLocal)                                                                             \
-  X(kNext)     /* go: where the finished loop goes on */                                   \
-  X(kPset)     /* pops x; y is t */                                                        \
-  X(kContinue) /* only the move to go (a comment, a gosub's return landing) */             \
-  X(kCall)     /* the statement's own routine; k and go: where it last ended, its landing */
+#define VZ_STEP_JUMP_CODES(X)                                                                                         \
+  X(kGoto)                                                                                                            \
+  X(kGosub) /* pushes a frame resuming at byte k, whose landing is the next operation's */                            \
+  X(kReturn)                                                                                                          \
+  X(kForGlobal) /* pops limit and start (step is t), pushes a frame resuming at byte k */                             \
+  X(kForLocal)                                                                                                        \
+  X(kNext)             /* go: where the finished loop goes on */                                                      \
+  X(kPset)             /* pops x; y is t */                                                                           \
+  X(kPsetGlobalGlobal) /* x and y in variables: var (x) and k (y) */                                                  \
+  X(kPsetGlobalLocal)                                                                                                 \
+  X(kPsetLocalGlobal) X(kPsetLocalLocal) X(kContinue) /* only the move to go (a comment, a gosub's return landing) */ \
+      X(kCall) /* the statement's own routine; k and go: where it last ended, its landing */
 
 // The pairs of operations fused as t = t outer (variable inner k): a sum or
 // difference of products and quotients (a+i*3, a-i/7).
 #define VZ_COMBINED_OPERATIONS(X) X(kAdd, kMul) X(kAdd, kDiv) X(kSub, kMul) X(kSub, kDiv)
 
 // Every operation, in the order of StepCode, for a table per operation: X(name).
-#define VZ_STEP_INFIX_EACH(name, first, second, level)                                                           \
-  VZ_STEP_EACH(name##Stack)                                                                                      \
-  VZ_STEP_EACH(name##Const) VZ_STEP_EACH(name##Global) VZ_STEP_EACH(name##Local) VZ_STEP_EACH(name##GlobalConst) \
-      VZ_STEP_EACH(name##LocalConst) VZ_STEP_EACH(name##PushGlobalConst) VZ_STEP_EACH(name##PushLocalConst)
+#define VZ_STEP_INFIX_EACH(name, first, second, level)                                                                \
+  VZ_STEP_EACH(name##Stack)                                                                                           \
+  VZ_STEP_EACH(name##Const)                                                                                           \
+  VZ_STEP_EACH(name##Global) VZ_STEP_EACH(name##Local) VZ_STEP_EACH(name##GlobalConst) VZ_STEP_EACH(name##LocalConst) \
+      VZ_STEP_EACH(name##PushGlobalConst) VZ_STEP_EACH(name##PushLocalConst)
 #define VZ_STEP_COMBINED_EACH(outer, inner) \
   VZ_STEP_EACH(outer##inner##GlobalConst) VZ_STEP_EACH(outer##inner##LocalConst)
 #define VZ_STEP_IF_EACH(name) \

@@ -364,11 +364,20 @@ bool Interpreter::CompilePset(std::size_t offset) {
   const std::size_t comma = SkipBlanks(program, offset + 1 + x.length);
   if (program[comma] != ',' || !ReadPostfix(comma + 1, 1, y)) return false;
   const auto where = static_cast<std::uint16_t>(offset);
-  AppendExpression(x, false, where);
-  AppendExpression(y, true, where);
   StepOp pset{StepCode::kPset};
   pset.where = where;
   pset.go = PendingLandingFrom(comma + 1 + y.length);
+  if (x.ops.size() == 1 && IsVariablePush(x.ops[0].code) && y.ops.size() == 1 && IsVariablePush(y.ops[0].code)) {
+    // pset of two variables: one operation.
+    const bool globalX = x.ops[0].code == OpCode::kPushGlobal, globalY = y.ops[0].code == OpCode::kPushGlobal;
+    pset.code = globalX ? (globalY ? StepCode::kPsetGlobalGlobal : StepCode::kPsetGlobalLocal)
+                        : (globalY ? StepCode::kPsetLocalGlobal : StepCode::kPsetLocalLocal);
+    pset.var = x.ops[0].index;
+    pset.k = y.ops[0].index;
+  } else {
+    AppendExpression(x, false, where);
+    AppendExpression(y, true, where);
+  }
   statementCache_.Append(pset);
   return true;
 }

@@ -192,7 +192,11 @@ INSTANTIATE_TEST_SUITE_P(
         StepCase{"MissingLine", "10 goto 15", u"Line Number 15 not Found in 10\a\n"},
         StepCase{"EmptyLineOnTheWay", "10 A=1\n20 :\n30 print A:goto 40\n40 ::\n50 print 2", u"1\n2\n"},
         StepCase{"PsetOnAndOffThePlane", "10 graph 4,4,4\n20 pset 1,2:pset -1,9:print pointr(1,2);pointr(0,0)",
-                 u"0255\n"}),
+                 u"0255\n"},
+        StepCase{"PsetOfVariables",
+                 "10 graph 4,4,4:X=1:Y=2:x=3:y=0:A=9\n20 pset X,Y:pset x,Y:pset X,y:pset x,A:pset A,y\n"
+                 "30 print pointr(1,2);pointr(3,2);pointr(1,0);pointr(3,0);pointr(0,0)",
+                 u"000255255\n"}),
     [](const ::testing::TestParamInfo<StepCase>& info) { return std::string(info.param.name); });
 
 } // namespace
