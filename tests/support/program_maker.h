@@ -11,9 +11,10 @@ namespace vz::testing {
 
 // Every line starts with a guard that counts line entries and ends the run after
 // 400 of them with an error (an array index out of bounds; an if would skip the
-// rest of its line). A loop that stays inside one line is bounded, because each
-// line holds at most one for and the loop variables (I, J, K, i) are assigned by
-// nothing else.
+// rest of its line). A loop that stays inside one line runs at most 8 rounds,
+// because each line holds at most one for, whose limit lies a few steps from its
+// start (or, wrapped round, behind it), and the loop variables (I, J, K, i) are
+// assigned by nothing else.
 template <class Choices>
 class ProgramMaker {
 public:
@@ -131,12 +132,15 @@ private:
     case 8:
       if (hasFor) return Next(hasFor);
       hasFor = true;
-      // Steps of 1 and -1 always reach or pass the limit; a step of 2 could jump
-      // over a limit of 32767 and wrap round, so it gets a small constant limit.
-      switch (Pick(4)) {
-      case 0: return std::string("for ") + "IJKi"[Pick(4)] + "=" + Operand() + " to 7 step 2";
-      case 1: return std::string("for ") + "IJKi"[Pick(4)] + "=" + Operand() + " to " + Operand() + " step -1";
-      default: return std::string("for ") + "IJKi"[Pick(4)] + "=" + Operand() + " to " + Operand();
+      {
+        // The limit a few steps from the start, which both read the same value: a
+        // step of 2 meets it exactly, so that it cannot step over it and wrap round.
+        const std::string loop = std::string("for ") + "IJKi"[Pick(4)] + "=", start = Operand();
+        switch (Pick(4)) {
+        case 0: return loop + start + " to " + start + "+6 step 2";
+        case 1: return loop + start + " to " + start + "-7 step -1";
+        default: return loop + start + " to " + start + "+7";
+        }
       }
     case 9: return hasFor ? Next(hasFor) : Call(lines, inCalledPart);
     case 10: return Pick(3) == 0 ? Next(hasFor) : Return(inCalledPart);

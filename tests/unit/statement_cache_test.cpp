@@ -36,7 +36,7 @@ TEST(StatementCache, CompiledStatementsAgreeWithTheTokenReader) {
   RandomChoices choices(seedText != nullptr ? static_cast<unsigned>(std::strtoul(seedText, nullptr, 10)) : 20261221u);
   testing::ProgramMaker<RandomChoices> maker(choices);
   const auto file = folder / "steps.qm";
-  for (int round = 0; round < 400; ++round) {
+  for (int round = 0; round < 1500; ++round) {
     const std::string program = maker.Program();
     std::u16string text;
     for (char c : program) text += c == '\n' ? std::u16string(u"\r\n") : std::u16string(1, c);
