@@ -5,10 +5,10 @@
 //    leave the interpreter in the same state: the same values, the same frames, the
 //    same first error, execution going on at the same byte;
 //  - a statement is only compiled into operations where its reading cannot depend
-//    on values: an assignment, if or pset whose expressions all compile, a goto or
-//    gosub to a constant line that exists, return, next and comments. Every other
-//    statement runs by its own routine (a call step), which keeps where it last
-//    went on;
+//    on values: an assignment, if, pset or for over a variable whose expressions
+//    all compile, a goto or gosub to a constant line that exists, return, next
+//    and comments. Every other statement runs by its own routine (a call step),
+//    which keeps where it last went on;
 //  - each statement's last operation names the step it goes on at (a landing), so
 //    running code never looks a byte offset up; only an entry (the first statement
 //    run, a return or next whose frame was pushed by a routine, a call step ending
