@@ -7,6 +7,7 @@
 #include <array>
 #include <cstdint>
 
+#include "interp/code_landing.h"
 #include "platform/limits.h"
 
 namespace vz {
@@ -31,6 +32,11 @@ struct alignas(128) ControlFrame { // a power-of-two size: frames are found by a
   std::int16_t arrayIndex = 0;
   std::int16_t limit = 0;
   std::int16_t step = 0;
+  // The compiled code's landing for resumeAt, kept by the step loop (unresolved
+  // after every push). It stays good while the frame is on the stack: every change
+  // of the program drops the frames that resume in it, and the code with them.
+  CodeLanding compiledResume;
+  ControlFrame* savedInnermostFor = nullptr; // the innermost for frame below this one
 };
 
 // At most kControlSlots - 1 frames are in use; Locals() is always the innermost
@@ -53,9 +59,14 @@ public:
     frame.kind = kind;
     frame.resumeAt = resumeAt;
     frame.resumeGeneration = generation;
+    frame.compiledResume.kind = CodeLanding::Kind::kUnresolved;
+    frame.savedInnermostFor = innermostFor_;
     if (kind == kFrameGosub) {
       frame.savedLocals = currentLocals_;
       currentLocals_ = &frame.locals;
+      innermostFor_ = nullptr;
+    } else {
+      innermostFor_ = &frame;
     }
     return &frame;
   }
@@ -67,17 +78,18 @@ public:
       const ControlFrame& frame = frames_[--depth_];
       if (frame.kind == kFrameGosub) {
         currentLocals_ = frame.savedLocals;
+        innermostFor_ = frame.savedInnermostFor;
         return &frame;
       }
     }
+    innermostFor_ = nullptr;
     return nullptr;
   }
   // The top frame when it is a for frame, else null.
-  const ControlFrame* InnermostFor() const {
-    return depth_ > 0 && frames_[depth_ - 1].kind == kFrameFor ? &frames_[depth_ - 1] : nullptr;
-  }
+  const ControlFrame* InnermostFor() const { return innermostFor_; }
+  ControlFrame* InnermostFor() { return innermostFor_; }
   // Pops the top frame, which must be a for frame.
-  void PopFor() { --depth_; }
+  void PopFor() { innermostFor_ = frames_[--depth_].savedInnermostFor; }
   // Keeps the bottom `keep` frames and drops the rest, the current locals going
   // back to those of the innermost gosub frame kept.
   void KeepBottom(int keep) {
@@ -86,6 +98,7 @@ public:
     currentLocals_ = &topLevelLocals_;
     for (int i = 0; i < keep; ++i)
       if (frames_[i].kind == kFrameGosub) currentLocals_ = &frames_[i].locals;
+    FindInnermostFor();
   }
   // No frames, and every local of every depth 0.
   void Clear() {
@@ -93,13 +106,19 @@ public:
     frames_.fill(ControlFrame{});
     depth_ = 0;
     currentLocals_ = &topLevelLocals_;
+    innermostFor_ = nullptr;
   }
 
 private:
+  void FindInnermostFor() {
+    innermostFor_ = depth_ > 0 && frames_[depth_ - 1].kind == kFrameFor ? &frames_[depth_ - 1] : nullptr;
+  }
+
   LocalFrame topLevelLocals_;
   LocalFrame* currentLocals_ = &topLevelLocals_;
   std::array<ControlFrame, kControlSlots> frames_{};
   int depth_ = 0;
+  ControlFrame* innermostFor_ = nullptr; // the top frame when it is a for frame
 };
 
 } // namespace vz

@@ -151,6 +151,15 @@ private:
 
 } // namespace
 
+bool ExpressionCache::CompileInto(std::span<const std::uint8_t> program, std::size_t offset, std::span<Op> out,
+                                  std::size_t& count, std::size_t& length) {
+  Compiler compiler(program, offset, out);
+  if (!compiler.Compile() || compiler.Length() >= kNotCompiled) return false;
+  count = compiler.Count();
+  length = compiler.Length();
+  return true;
+}
+
 const ExpressionCache::Entry* ExpressionCache::Compile(std::span<const std::uint8_t> program, std::size_t offset) {
   Entry& entry = entries_[offset];
   if (offset >= usedEnd_) usedEnd_ = offset + 1;

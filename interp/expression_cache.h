@@ -85,6 +85,11 @@ public:
   std::span<const Op> Code(const Entry& entry) const { return {&pool_[entry.first], entry.count}; }
   // Forgets every entry (the program changed).
   void Clear();
+  // Compiles the expression at `offset` into `out` without keeping it: its number
+  // of ops and the bytes read; false when it is left to the token reader (or does
+  // not fit).
+  static bool CompileInto(std::span<const std::uint8_t> program, std::size_t offset, std::span<Op> out,
+                          std::size_t& count, std::size_t& length);
 
 private:
   const Entry* Compile(std::span<const std::uint8_t> program, std::size_t offset);

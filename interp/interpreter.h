@@ -18,6 +18,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "console/graphics_plane.h"
 #include "console/screen.h"
@@ -69,6 +70,8 @@ inline constexpr std::array<bool, 256> kSeparator = [] {
 // must have its slot.
 static_assert(ExpressionCache::kOffsets >= kProgramAreaSize);
 static_assert(StatementCache::kOffsets >= kProgramAreaSize);
+// A step names a byte offset of the program area in 16 bits.
+static_assert(kProgramAreaSize <= 0x10000);
 
 class Interpreter {
 public:
@@ -254,38 +257,55 @@ private:
   void ExecuteOtherStatement(Byte token);
 
   // --- compiled statements -------------------------------------------------------
-  using Landing = StatementCache::Landing;
-  using Step = StatementCache::Step;
+  using Landing = CodeLanding;
   // Runs compiled steps from the statement start at execPointer_ (its continue
   // position set and the break request looked at) until a stop (true), or until
   // the statement loop must go on from execPointer_ itself (false): a break request,
   // a slow landing, or a return into a direct line.
   bool RunSteps();
-  bool LandingForResume(const ControlFrame* frame, std::size_t at, Landing& landing);
-  // Compiles the statement at offset into its step (a call step unless one of the
-  // compilers below specialises it) and keeps it in the statement cache.
-  const Step& CompileStep(std::size_t offset);
-  // One compiler per specialised step kind: each fills `step` and returns true,
-  // or returns false when the statement's reading may depend on values.
-  bool CompileAssignment(std::size_t offset, Step& step);
-  bool CompileArrayAssignment(std::size_t offset, Step& step);
-  bool CompileIf(std::size_t offset, Step& step);
-  bool CompileJump(std::size_t offset, Step& step);
-  bool CompilePset(std::size_t offset, Step& step);
-  const ExpressionCache::Entry* ConstantTarget(std::size_t at, Landing& jump);
-  // Moves execution to `landing` from the step at `at`: true when the step loop
-  // goes on at `at` (the landing's statement start), false when it hands over to
-  // the statement loop at execPointer_ (a slow landing, a break request).
-  bool Land(const Landing& landing, std::size_t& at);
-  const Landing& LandingAfter(std::size_t offset) {
-    const Landing& known = statementCache_.LandingAt(offset);
-    return known.kind != Landing::Kind::kUnknown ? known : FindLanding(offset);
-  }
-  const Landing& FindLanding(std::size_t offset);
-  Landing EntryLanding(std::size_t record) const;
-  const ExpressionCache::Entry* CompiledExpressionAt(std::size_t offset) {
-    return offset < program_.Size() ? expressionCache_.Find(StoredProgram(), offset) : nullptr;
-  }
+  // The step of the statement starting at `offset`, compiled now, with every
+  // statement its steps lead to, if it was not.
+  std::uint32_t StatementStep(std::size_t offset);
+  // Where the statement loop goes on from `offset`, its step compiled.
+  Landing LandingFrom(std::size_t offset);
+  // The same while compiling: a landing whose statement may still be pending.
+  Landing PendingLandingFrom(std::size_t offset) const;
+  // Entering the record at `record` (a jump).
+  Landing PendingEntryLanding(std::size_t record) const;
+  // Compiles the queued statements and completes the landings that wait for them.
+  void CompileQueued();
+  // Compiles the statement at `offset` into steps appended to the code.
+  void CompileStatement(std::size_t offset);
+  // One compiler per statement shape: each appends the statement's operations and
+  // returns true, or appends nothing and returns false when the statement's
+  // reading may depend on values (it is then run by its routine).
+  bool CompileAssignment(std::size_t offset);
+  bool CompileArrayAssignment(std::size_t offset);
+  bool CompileIf(std::size_t offset);
+  bool CompileJump(std::size_t offset);
+  bool CompilePset(std::size_t offset);
+  bool CompileFor(std::size_t offset);
+  // A compiled expression's postfix code and the bytes it takes.
+  struct Postfix {
+    std::span<const ExpressionCache::Op> ops;
+    std::size_t length = 0;
+  };
+  // Compiles the expression at `offset` into scratch buffer `buffer` (0 to 2).
+  bool ReadPostfix(std::size_t offset, int buffer, Postfix& postfix);
+  // Appends the operations computing `postfix` into t; with pushFirst the value in
+  // t is pushed first (it is an operand still to be used).
+  void AppendExpression(const Postfix& postfix, bool pushFirst, std::uint16_t where);
+  // A goto target at `at` that is a constant line that exists: its record offset.
+  bool ConstantTarget(std::size_t at, std::size_t& record, std::size_t& length);
+  // A slow landing: hands over to the statement loop there.
+  void EnterLanding(const Landing& landing);
+  // A break request seen on the way to `landing`: hands over to the statement
+  // loop where it takes the request.
+  void HandOverForBreak(const Landing& landing, const StepOp* code);
+  // Where a frame resumes when its landing is not kept: its program position's
+  // landing, or, for a position in a direct line, back to direct mode there
+  // (false: the statement loop goes on); `where` is the stepping statement.
+  bool LandingForResume(const ControlFrame* frame, std::uint16_t where, Landing& landing);
   void JumpToLine(int number); // goto: find, switch to program mode, enter
   void DoIf();
   void DoGoto();
@@ -404,6 +424,7 @@ private:
   ProgramStore program_;
   ExpressionCache expressionCache_;
   StatementCache statementCache_;
+  std::array<std::vector<ExpressionCache::Op>, 3> postfixScratch_; // the statement compiler's
   bool useCompiled_ = true;
 
   // Variables and the control stack.

@@ -1,318 +1,430 @@
-// Compiling statements of the stored program into steps, and running them. Each
-// step kind mirrors one statement routine; where the routine would read bytes
-// that the step has already read at compile time, the step goes straight to what
-// that reading found (a variable, a compiled expression, a target record).
-#include "interp/eval_compiled.h"
+// Running compiled steps, threaded through a table of labels (the one place that
+// uses the compiler's labels as values). One dispatch per operation: the operand's kind is part of
+// the operation, the expression's top value lives in a register, and each
+// statement's last operation moves straight to the step its landing names. The
+// break request is looked at wherever the statement loop looks at it: before
+// every statement, and at the end of a line before the next is entered.
+#include <iterator>
+
 #include "interp/frame_routines.h"
 #include "interp/interpreter.h"
 
 namespace vz {
 namespace {
 
-using Landing = StatementCache::Landing;
-using StepKind = StatementCache::StepKind;
-
-// Past the blanks, tabs and pads that the token reader passes over.
-std::size_t SkipBlanks(const std::uint8_t* program, std::size_t at) {
-  while (kSkippedByte[program[at]]) ++at;
-  return at;
-}
+using Kind = CodeLanding::Kind;
 
 } // namespace
 
-// Entering a record (goto, gosub, the end of the line before it): its first
-// statement start, or a slow landing when the line holds nothing but separators.
-Landing Interpreter::EntryLanding(std::size_t record) const {
-  const Byte* const program = program_.Data();
-  std::size_t at = record + 4;
-  while (kSeparator[program[at]]) ++at;
-  const auto recordOffset = static_cast<std::uint16_t>(record);
-  const std::uint16_t line = ReadU16(program + record);
-  if (program[at] == kTokEol) return {recordOffset, line, static_cast<std::uint16_t>(record + 4), Landing::Kind::kSlow};
-  return {recordOffset, line, static_cast<std::uint16_t>(at), Landing::Kind::kEnter};
+void Interpreter::EnterLanding(const Landing& landing) {
+  if (landing.line != 0) currentLine_ = landing.line;
+  execPointer_ = program_.Data() + landing.target;
 }
 
-// Where the statement loop goes on from `offset`: past separators, and past the end
-// of the line into the next record. The end mark is left to the loop, which stops.
-const Landing& Interpreter::FindLanding(std::size_t offset) {
-  const Byte* const program = program_.Data();
-  std::size_t at = offset;
-  while (kSeparator[program[at]]) ++at;
-  Landing landing{StatementCache::kNoRecord, 0, static_cast<std::uint16_t>(at), Landing::Kind::kStatement};
-  if (program[at] == kTokEol) {
-    // The end of the program, or a next line of nothing but separators, is left
-    // to the statement loop from the end byte on.
-    landing = {StatementCache::kNoRecord, 0, static_cast<std::uint16_t>(at), Landing::Kind::kSlow};
-    if (ReadU16(program + at + 1) != 0) {
-      const Landing entry = EntryLanding(at + 1);
-      if (entry.kind == Landing::Kind::kEnter)
-        landing = {entry.record, entry.line, entry.position, Landing::Kind::kNextLine};
-    }
+// The statement loop takes a break request where it would look at it on the way
+// to `landing`: at the statement start, after entering a line a jump enters, and
+// at the end byte of a line that ends (before the next line is entered). The
+// request is looked at once on each way: the loop's second look, after entering
+// the next line, comes at once after its first and cannot see a request the first
+// did not.
+void Interpreter::HandOverForBreak(const Landing& landing, const StepOp* code) {
+  switch (landing.kind) {
+  case Kind::kEnter: currentLine_ = landing.line; [[fallthrough]];
+  case Kind::kStatement: execPointer_ = program_.Data() + code[landing.target].where; break;
+  case Kind::kNextLine: execPointer_ = FindLine(landing.line) - 1; break;
+  case Kind::kSlow:
+  case Kind::kUnresolved: EnterLanding(landing); break;
   }
-  statementCache_.SetLanding(offset, landing);
-  return statementCache_.LandingAt(offset);
 }
 
-// A goto target whose expression, starting at `at`, is a constant line that
-// exists: that expression, with `jump` set to the landing that enters the line.
-// Null for any other target, which is left to the routine (it reports a missing line).
-const ExpressionCache::Entry* Interpreter::ConstantTarget(std::size_t at, Landing& jump) {
-  const ExpressionCache::Entry* entry = CompiledExpressionAt(at);
-  if (entry == nullptr || entry->shape != ExpressionCache::Shape::kConst) return nullptr;
-  const Byte* record = FindLine(static_cast<std::uint16_t>(entry->constant));
-  if (record == nullptr) return nullptr;
-  jump = EntryLanding(static_cast<std::size_t>(record - program_.Data()));
-  return entry;
-}
-
-// variable=value, global (A..Z) or local (a..z).
-bool Interpreter::CompileAssignment(std::size_t offset, Step& step) {
-  const Byte* const program = program_.Data();
-  const Byte b = program[offset];
-  const std::size_t equals = SkipBlanks(program, offset + 1);
-  const ExpressionCache::Entry* value = program[equals] == '=' ? CompiledExpressionAt(equals + 1) : nullptr;
-  if (value == nullptr) return false;
-  step.kind = b <= 'Z' ? StepKind::kAssignGlobal : StepKind::kAssignLocal;
-  step.variable = static_cast<std::uint8_t>(b <= 'Z' ? b - 'A' : b - 'a');
-  step.first = value;
-  step.next = LandingAfter(equals + 1 + value->length);
-  return true;
-}
-
-// @(index)=value, with ( or [ and ) or ].
-bool Interpreter::CompileArrayAssignment(std::size_t offset, Step& step) {
-  const Byte* const program = program_.Data();
-  const std::size_t open = SkipBlanks(program, offset + 1);
-  const ExpressionCache::Entry* index =
-      program[open] == '(' || program[open] == '[' ? CompiledExpressionAt(open + 1) : nullptr;
-  if (index == nullptr) return false;
-  const std::size_t close = SkipBlanks(program, open + 1 + index->length);
-  const std::size_t equals = SkipBlanks(program, close + 1);
-  const ExpressionCache::Entry* value = (program[close] == ')' || program[close] == ']') && program[equals] == '='
-                                            ? CompiledExpressionAt(equals + 1)
-                                            : nullptr;
-  if (value == nullptr) return false;
-  step.kind = StepKind::kAssignArray;
-  step.first = index;
-  step.second = value;
-  step.next = LandingAfter(equals + 1 + value->length);
-  return true;
-}
-
-// if condition then ...: a false condition goes on at the end of the line; a true
-// one at the statement after then, or at the line of a then followed by a number.
-bool Interpreter::CompileIf(std::size_t offset, Step& step) {
-  const Byte* const program = program_.Data();
-  const ExpressionCache::Entry* condition = CompiledExpressionAt(offset + 1);
-  if (condition == nullptr) return false;
-  const std::size_t then = SkipBlanks(program, offset + 1 + condition->length);
-  if (program[then] != kThen) return false;
-  const std::size_t afterThen = SkipBlanks(program, then + 1);
-  const Byte* end = SkipToEndOfLine(program + then + 1, program + kProgramAreaSize);
-  Landing jump{};
-  if (program[afterThen] == kTokDecimal) {
-    if (ConstantTarget(afterThen, jump) == nullptr) return false;
-  } else {
-    jump = LandingAfter(afterThen);
-  }
-  step.kind = StepKind::kIf;
-  step.first = condition;
-  step.next = LandingAfter(static_cast<std::size_t>(end - program));
-  step.jump = jump;
-  return true;
-}
-
-// goto or gosub to a constant line that exists.
-bool Interpreter::CompileJump(std::size_t offset, Step& step) {
-  const ExpressionCache::Entry* target = ConstantTarget(offset + 1, step.jump);
-  if (target == nullptr) return false;
-  step.kind = program_.Data()[offset] == kGoto ? StepKind::kGoto : StepKind::kGosub;
-  step.end = static_cast<std::uint16_t>(offset + 1 + target->length);
-  return true;
-}
-
-// pset x,y.
-bool Interpreter::CompilePset(std::size_t offset, Step& step) {
-  const Byte* const program = program_.Data();
-  const ExpressionCache::Entry* x = CompiledExpressionAt(offset + 1);
-  if (x == nullptr) return false;
-  const std::size_t comma = SkipBlanks(program, offset + 1 + x->length);
-  const ExpressionCache::Entry* y = program[comma] == ',' ? CompiledExpressionAt(comma + 1) : nullptr;
-  if (y == nullptr) return false;
-  step.kind = StepKind::kPset;
-  step.first = x;
-  step.second = y;
-  step.next = LandingAfter(comma + 1 + y->length);
-  return true;
-}
-
-const StatementCache::Step& Interpreter::CompileStep(std::size_t offset) {
-  const Byte* const program = program_.Data();
-  const Byte b = program[offset];
-  Step step{};
-  bool specialised = true;
-  if ((b >= 'A' && b <= 'Z') || (b >= 'a' && b <= 'z')) {
-    specialised = CompileAssignment(offset, step);
-  } else if (b == '@') {
-    specialised = CompileArrayAssignment(offset, step);
-  } else if (b == kIf) {
-    specialised = CompileIf(offset, step);
-  } else if (b == kGoto || b == kGosub) {
-    specialised = CompileJump(offset, step);
-  } else if (b == kPset) {
-    specialised = CompilePset(offset, step);
-  } else if (b == kReturn) {
-    step.kind = StepKind::kReturn;
-  } else if (b == kNext) {
-    step.kind = StepKind::kNext;
-    step.next = LandingAfter(offset + 1);
-  } else if (b == kRem || b == '\'') {
-    step.kind = StepKind::kSkip;
-    step.next = LandingAfter(
-        static_cast<std::size_t>(SkipToEndOfLine(program + offset + 1, program + kProgramAreaSize) - program));
-  } else {
-    specialised = false;
-  }
-  // Every other statement, and one whose compiler declined, runs by its own routine.
-  if (!specialised) {
-    step = Step{};
-    step.kind = StepKind::kCall;
-  }
-  statementCache_.SetStep(offset, step);
-  return statementCache_.StepAt(offset);
-}
-
-// Where a frame resumes: the landing of its program position, or, for a position in
-// a direct line, back to direct mode there (false: the statement loop goes on).
-bool Interpreter::LandingForResume(const ControlFrame* frame, std::size_t at, Landing& landing) {
+bool Interpreter::LandingForResume(const ControlFrame* frame, std::uint16_t where, Landing& landing) {
   const std::uintptr_t offset = ProgramOffset(frame->resumeAt);
   if (offset < program_.Size()) {
-    landing = LandingAfter(offset);
+    landing = LandingFrom(offset);
     return true;
   }
-  continuePointer_ = program_.Data() + at;
+  continuePointer_ = program_.Data() + where;
   ResumeAt(frame->resumeAt, frame->resumeGeneration);
   return false;
 }
 
-// Kept inline in the step loop: it runs after every step.
-[[gnu::always_inline]] inline bool Interpreter::Land(const Landing& landing, std::size_t& at) {
-  Byte* const program = program_.Data();
-  if (landing.kind == Landing::Kind::kEnter || landing.kind == Landing::Kind::kNextLine) {
-    // A break request is taken in the line that ends, before the next is entered.
-    if (landing.kind == Landing::Kind::kNextLine && breakRequest_.load(std::memory_order_relaxed) != 0) [[unlikely]] {
-      execPointer_ = program + landing.record - 1;
-      return false;
-    }
-    currentLine_ = landing.line;
-    lineRecord_ = program + landing.record;
-  } else if (landing.kind != Landing::Kind::kStatement) {
-    if (landing.record != StatementCache::kNoRecord) {
-      currentLine_ = landing.line;
-      lineRecord_ = program + landing.record;
-    }
-    execPointer_ = program + landing.position;
-    return false;
-  }
-  at = landing.position;
-  if (breakRequest_.load(std::memory_order_relaxed) != 0) [[unlikely]] {
-    execPointer_ = program + at; // the statement loop takes the break here
-    return false;
-  }
-  return true;
-}
-
 bool Interpreter::RunSteps() {
   Byte* const program = program_.Data();
-  const Step* const steps = statementCache_.Steps();
-  std::size_t at = static_cast<std::size_t>(execPointer_ - program);
+  std::int16_t* const globals = globals_.data();
+  std::int16_t* locals = control_.Locals().value.data();
+  // The array stands behind the program, which no statement run here changes.
+  Byte* const arrayBase = program + program_.Size();
+  const unsigned arrayCount = static_cast<unsigned>(kProgramAreaSize - program_.Size()) / 2;
+  const StepOp* code = nullptr;
+  const StepOp* ip = nullptr;
+  {
+    const std::uint32_t first = StatementStep(static_cast<std::size_t>(execPointer_ - program));
+    code = statementCache_.Code();
+    ip = code + first;
+  }
+  // The values under the top one (a statement never leaves one behind).
+  std::array<int, ExpressionCache::kMaxStack + 4> stack;
+  int* sp = stack.data();
+  int t = 0;
+
   // The continue position is only looked at by cont and by statement routines; it
   // is set where a step hands over to those (a routine, a stop, a return to direct
   // mode), not at every step. Where the statement loop goes on, it sets it.
-  auto stopHere = [&] {
-    continuePointer_ = program + at;
-    return true;
+  // An array element's address, or null after reporting an index out of bounds.
+  auto element = [arrayBase, arrayCount, this](int index) -> Byte* {
+    if (static_cast<unsigned>(index) >= arrayCount) [[unlikely]] {
+      ReportError(Error::ArraySubscript);
+      return nullptr;
+    }
+    return arrayBase + 2 * index;
   };
-  for (;;) {
-    const Step* step = &steps[at];
-    Landing landing{};
-    switch (step->kind) {
-    case StepKind::kUnknown: CompileStep(at); continue;
-    case StepKind::kCall: {
-      continuePointer_ = program + at;
-      execPointer_ = program + at + 1;
-      ExecuteStatement(program[at]);
-      if (stopFlag_) return true;
-      // Back to direct mode (a return into a direct line), or tron: the loop goes on.
-      if (directMode_ || traceFlag_) return false;
-      const std::uintptr_t end = ProgramOffset(execPointer_);
-      if (end >= program_.Size()) return false;
-      landing = LandingAfter(end);
-      break;
-    }
-    case StepKind::kSkip: landing = step->next; break;
-    case StepKind::kAssignGlobal: {
-      int value;
-      if (!EvalCompiled(*step->first, value)) return stopHere();
-      globals_[step->variable] = static_cast<std::int16_t>(value);
-      landing = step->next;
-      break;
-    }
-    case StepKind::kAssignLocal: {
-      int value;
-      if (!EvalCompiled(*step->first, value)) return stopHere();
-      control_.Locals().value[step->variable] = static_cast<std::int16_t>(value);
-      landing = step->next;
-      break;
-    }
-    case StepKind::kAssignArray: {
-      int index;
-      if (!EvalCompiled(*step->first, index)) return stopHere();
-      Byte* element = ArrayElement(index);
-      if (element == nullptr) return stopHere();
-      int value;
-      if (!EvalCompiled(*step->second, value)) return stopHere();
-      StoreValue(element, value);
-      landing = step->next;
-      break;
-    }
-    case StepKind::kIf: {
-      int value;
-      if (!EvalCompiled(*step->first, value)) return stopHere();
-      landing = value != 0 ? step->jump : step->next;
-      break;
-    }
-    case StepKind::kPset: {
-      int x, y;
-      if (!EvalCompiled(*step->first, x) || !EvalCompiled(*step->second, y)) return stopHere();
-      plane_.SetPixel(x, y);
-      landing = step->next;
-      break;
-    }
-    case StepKind::kGoto: landing = step->jump; break;
-    case StepKind::kGosub:
-      if (!PushGosubFrame(program + step->end)) return stopHere();
-      landing = step->jump;
-      break;
-    case StepKind::kReturn: {
-      const ControlFrame* frame = PopGosubFrame();
-      if (frame == nullptr) return stopHere();
-      if (!LandingForResume(frame, at, landing)) return false;
-      break;
-    }
-    case StepKind::kNext: {
-      const ControlFrame* frame = StepForLoop();
-      if (stopFlag_) return stopHere();
-      if (frame == nullptr) {
-        landing = step->next; // the loop is done
-      } else if (!LandingForResume(frame, at, landing)) {
-        return false;
-      }
-      break;
-    }
-    }
-    if (!Land(landing, at)) return false;
+
+// The continue position is only looked at by cont and by statement routines; it
+// is set where a step hands over to those (a routine, a stop, a return to direct
+// mode), not at every step. Where the statement loop goes on, it sets it.
+#define VZ_STOP                             \
+  {                                         \
+    continuePointer_ = program + ip->where; \
+    return true;                            \
   }
+// Moves to a landing; the statement loop takes over for a break request or a slow
+// landing. (A plain block: its continue is the step loop's.)
+#define VZ_GO(landingValue)                                                \
+  {                                                                        \
+    const Landing landing_ = (landingValue);                               \
+    if (breakRequest_.load(std::memory_order_relaxed) != 0) [[unlikely]] { \
+      HandOverForBreak(landing_, code);                                    \
+      return false;                                                        \
+    }                                                                      \
+    if (landing_.kind != Kind::kStatement) {                               \
+      if (landing_.kind >= Kind::kSlow) {                                  \
+        EnterLanding(landing_);                                            \
+        return false;                                                      \
+      }                                                                    \
+      currentLine_ = landing_.line;                                        \
+    }                                                                      \
+    ip = code + landing_.target;                                           \
+    VZ_DISPATCH                                                            \
+  }
+#define VZ_DISPATCH goto* kLabels[static_cast<std::uint8_t>(ip->code)];
+#define VZ_ON   \
+  {             \
+    ++ip;       \
+    VZ_DISPATCH \
+  }
+// An if's true path: on at the next operation, which starts the statement after
+// then (a break request is looked at first) or is the jump of then with a number.
+#define VZ_TRUE_PATH                                                                                             \
+  {                                                                                                              \
+    if ((ip->go.flags & StatementCache::kTrueIsStatement) && breakRequest_.load(std::memory_order_relaxed) != 0) \
+        [[unlikely]] {                                                                                           \
+      execPointer_ = program + ip[1].where;                                                                      \
+      return false;                                                                                              \
+    }                                                                                                            \
+    ++ip;                                                                                                        \
+    VZ_DISPATCH                                                                                                  \
+  }
+#define VZ_DIVISOR_CHECK(name, divisor)                                \
+  if (InfixOp::name == InfixOp::kDiv && (divisor) == 0) [[unlikely]] { \
+    ReportError(Error::DivideByZero);                                  \
+    VZ_STOP                                                            \
+  }
+
+  // One label per operation, in the order of StepCode.
+  static constexpr const void* kLabels[] = {
+#define VZ_STEP_EACH(name) &&step_##name,
+      VZ_STEP_CODES_EACH
+#undef VZ_STEP_EACH
+  };
+  static_assert(std::size(kLabels) == kStepCodeCount);
+  VZ_DISPATCH {
+  step_kLoadConst:
+    t = ip->k;
+    VZ_ON
+  step_kLoadGlobal:
+    t = globals[ip->var];
+    VZ_ON
+  step_kLoadLocal:
+    t = locals[ip->var];
+    VZ_ON
+  step_kPushConst:
+    *sp++ = t;
+    t = ip->k;
+    VZ_ON
+  step_kPushGlobal:
+    *sp++ = t;
+    t = globals[ip->var];
+    VZ_ON
+  step_kPushLocal:
+    *sp++ = t;
+    t = locals[ip->var];
+    VZ_ON
+// The element of index `index` into t, pushing t first when `push` says so.
+#define VZ_LOAD_ELEMENT(index, push) \
+  {                                  \
+    const Byte* e = element(index);  \
+    if (e == nullptr) VZ_STOP        \
+    if (push) *sp++ = t;             \
+    t = LoadValue(e);                \
+    VZ_ON                            \
+  }
+  step_kLoadArrayGlobal:
+    VZ_LOAD_ELEMENT(globals[ip->var], false)
+  step_kLoadArrayLocal:
+    VZ_LOAD_ELEMENT(locals[ip->var], false)
+  step_kPushArrayGlobal:
+    VZ_LOAD_ELEMENT(globals[ip->var], true)
+  step_kPushArrayLocal:
+    VZ_LOAD_ELEMENT(locals[ip->var], true)
+#undef VZ_LOAD_ELEMENT
+  step_kArray : {
+    const Byte* e = element(t);
+    if (e == nullptr) VZ_STOP
+    t = LoadValue(e);
+    VZ_ON
+  }
+  step_kNeg:
+    t = Cut(-t);
+    VZ_ON
+  step_kNot:
+    t = Cut(~t);
+    VZ_ON
+  step_kAbs:
+    t = Cut(t < 0 ? -t : t);
+    VZ_ON
+#define VZ_RUN_INFIX(name, first, second, level)                                              \
+  step_##name##Stack : {                                                                      \
+    const int r = t;                                                                          \
+    t = *--sp;                                                                                \
+    VZ_DIVISOR_CHECK(name, r)                                                                 \
+    t = ApplyInfix(InfixOp::name, t, r);                                                      \
+    VZ_ON                                                                                     \
+  }                                                                                           \
+  step_##name##Const : VZ_DIVISOR_CHECK(name, ip->k) t = ApplyInfix(InfixOp::name, t, ip->k); \
+  VZ_ON                                                                                       \
+  step_##name##Global : {                                                                     \
+    const int r = globals[ip->var];                                                           \
+    VZ_DIVISOR_CHECK(name, r)                                                                 \
+    t = ApplyInfix(InfixOp::name, t, r);                                                      \
+    VZ_ON                                                                                     \
+  }                                                                                           \
+  step_##name##Local : {                                                                      \
+    const int r = locals[ip->var];                                                            \
+    VZ_DIVISOR_CHECK(name, r)                                                                 \
+    t = ApplyInfix(InfixOp::name, t, r);                                                      \
+    VZ_ON                                                                                     \
+  }                                                                                           \
+  /* The fused forms: their constant divisor is never 0. */                                   \
+  step_##name##GlobalConst : t = ApplyInfix(InfixOp::name, globals[ip->var], ip->k);          \
+  VZ_ON                                                                                       \
+  step_##name##LocalConst : t = ApplyInfix(InfixOp::name, locals[ip->var], ip->k);            \
+  VZ_ON                                                                                       \
+  step_##name##PushGlobalConst : * sp++ = t;                                                  \
+  t = ApplyInfix(InfixOp::name, globals[ip->var], ip->k);                                     \
+  VZ_ON                                                                                       \
+  step_##name##PushLocalConst : * sp++ = t;                                                   \
+  t = ApplyInfix(InfixOp::name, locals[ip->var], ip->k);                                      \
+  VZ_ON
+    VZ_INFIX_OPERATORS(VZ_RUN_INFIX)
+#undef VZ_RUN_INFIX
+
+#define VZ_RUN_COMBINED(outer, inner)                                                           \
+  step_##outer##inner##GlobalConst                                                              \
+      : t = ApplyInfix(InfixOp::outer, t, ApplyInfix(InfixOp::inner, globals[ip->var], ip->k)); \
+  VZ_ON                                                                                         \
+  step_##outer##inner##LocalConst                                                               \
+      : t = ApplyInfix(InfixOp::outer, t, ApplyInfix(InfixOp::inner, locals[ip->var], ip->k));  \
+  VZ_ON
+    VZ_COMBINED_OPERATIONS(VZ_RUN_COMBINED)
+#undef VZ_RUN_COMBINED
+
+  step_kStoreGlobal:
+    globals[ip->var] = static_cast<std::int16_t>(t);
+    VZ_GO(ip->go)
+  step_kStoreLocal:
+    locals[ip->var] = static_cast<std::int16_t>(t);
+    VZ_GO(ip->go)
+  step_kSetGlobal:
+    globals[ip->var] = ip->k;
+    VZ_GO(ip->go)
+  step_kSetLocal:
+    locals[ip->var] = ip->k;
+    VZ_GO(ip->go)
+  step_kIncGlobal:
+    globals[ip->var] = static_cast<std::int16_t>(globals[ip->var] + ip->k);
+    VZ_GO(ip->go)
+  step_kIncLocal:
+    locals[ip->var] = static_cast<std::int16_t>(locals[ip->var] + ip->k);
+    VZ_GO(ip->go)
+  step_kArrayRef:
+    if (element(t) == nullptr) VZ_STOP
+    *sp++ = t;
+    VZ_ON
+#define VZ_ARRAY_REF(index)            \
+  {                                    \
+    const int i = (index);             \
+    if (element(i) == nullptr) VZ_STOP \
+    *sp++ = i;                         \
+    VZ_ON                              \
+  }
+  step_kArrayRefGlobal:
+    VZ_ARRAY_REF(globals[ip->var])
+  step_kArrayRefLocal:
+    VZ_ARRAY_REF(locals[ip->var])
+#undef VZ_ARRAY_REF
+  step_kStoreArray : {
+    const int index = *--sp;
+    StoreValue(arrayBase + 2 * index, t);
+    VZ_GO(ip->go)
+  }
+#define VZ_SET_ELEMENT(index) \
+  {                           \
+    Byte* e = element(index); \
+    if (e == nullptr) VZ_STOP \
+    StoreValue(e, ip->k);     \
+    VZ_GO(ip->go)             \
+  }
+  step_kSetArrayGlobal:
+    VZ_SET_ELEMENT(globals[ip->var])
+  step_kSetArrayLocal:
+    VZ_SET_ELEMENT(locals[ip->var])
+#undef VZ_SET_ELEMENT
+  step_kIf:
+    if (t == 0) VZ_GO(ip->go)
+    VZ_TRUE_PATH
+#define VZ_RUN_IF(name)                                                                                           \
+  step_kIf##name##Const : if (ApplyInfix(InfixOp::name, t, ip->k) == 0) VZ_GO(ip->go)                             \
+                              VZ_TRUE_PATH step_kIf##name##GlobalConst                                            \
+      : if (ApplyInfix(InfixOp::name, globals[ip->var], ip->k) == 0) VZ_GO(ip->go)                                \
+            VZ_TRUE_PATH step_kIf##name##LocalConst : if (ApplyInfix(InfixOp::name, locals[ip->var], ip->k) == 0) \
+                                                          VZ_GO(ip->go) VZ_TRUE_PATH
+    VZ_RELATIONAL_OPERATORS(VZ_RUN_IF)
+#undef VZ_RUN_IF
+
+  step_kGoto:
+    VZ_GO(ip->go)
+  step_kGosub : {
+    ControlFrame* frame = control_.Push(kFrameGosub, program + static_cast<std::uint16_t>(ip->k), directGeneration_);
+    if (frame == nullptr) {
+      ReportError(Error::StackOverflow);
+      VZ_STOP
+    }
+    frame->compiledResume = ip[1].go;
+    locals = control_.Locals().value.data();
+    VZ_GO(ip->go)
+  }
+  step_kReturn : {
+    const ControlFrame* frame = PopGosubFrame();
+    if (frame == nullptr) VZ_STOP
+    locals = control_.Locals().value.data();
+    if (frame->compiledResume.kind != Kind::kUnresolved) VZ_GO(frame->compiledResume)
+    Landing landing;
+    const std::ptrdiff_t index = ip - code;
+    if (!LandingForResume(frame, ip->where, landing)) return false;
+    code = statementCache_.Code();
+    ip = code + index;
+    VZ_GO(landing)
+  }
+  step_kForGlobal:
+  step_kForLocal : {
+    const int step = t;
+    const int limit = *--sp;
+    const int start = *--sp;
+    if (control_.Depth() + 1 >= kControlSlots) {
+      ReportError(Error::StackOverflow); // the variable is not assigned
+      VZ_STOP
+    }
+    std::int16_t* const variable = (ip->code == StepCode::kForGlobal ? globals : locals) + ip->var;
+    *variable = static_cast<std::int16_t>(start);
+    ControlFrame& frame = *control_.Push(kFrameFor, program + static_cast<std::uint16_t>(ip->k), directGeneration_);
+    frame.loopVariable = variable;
+    frame.arrayIndex = 0;
+    frame.limit = static_cast<std::int16_t>(limit);
+    frame.step = static_cast<std::int16_t>(step);
+    frame.compiledResume = ip->go;
+    VZ_GO(ip->go)
+  }
+  step_kNext : {
+    ControlFrame* frame = control_.InnermostFor();
+    if (frame == nullptr) {
+      ReportError(Error::NextWithoutFor);
+      VZ_STOP
+    }
+    void* variable = frame->loopVariable;
+    if (variable == nullptr) {
+      variable = element(frame->arrayIndex); // the element where the array stands now
+      if (variable == nullptr) VZ_STOP
+    }
+    const int value = LoadValue(variable);
+    if (value == frame->limit) {
+      control_.PopFor();
+      VZ_GO(ip->go)
+    }
+    const int stepped = static_cast<std::int16_t>(value + frame->step);
+    StoreValue(variable, stepped);
+    if (frame->step > 0 ? stepped > frame->limit : stepped < frame->limit) {
+      control_.PopFor();
+      VZ_GO(ip->go)
+    }
+    if (frame->compiledResume.kind == Kind::kUnresolved) [[unlikely]] {
+      Landing landing;
+      const std::ptrdiff_t index = ip - code;
+      if (!LandingForResume(frame, ip->where, landing)) return false;
+      code = statementCache_.Code();
+      ip = code + index;
+      frame->compiledResume = landing;
+    }
+    VZ_GO(frame->compiledResume)
+  }
+  step_kPset : {
+    const int x = *--sp;
+    plane_.SetPixel(x, t);
+    VZ_GO(ip->go)
+  }
+  step_kPsetGlobalGlobal:
+    plane_.SetPixel(globals[ip->var], globals[ip->k]);
+    VZ_GO(ip->go)
+  step_kPsetGlobalLocal:
+    plane_.SetPixel(globals[ip->var], locals[ip->k]);
+    VZ_GO(ip->go)
+  step_kPsetLocalGlobal:
+    plane_.SetPixel(locals[ip->var], globals[ip->k]);
+    VZ_GO(ip->go)
+  step_kPsetLocalLocal:
+    plane_.SetPixel(locals[ip->var], locals[ip->k]);
+    VZ_GO(ip->go)
+  step_kContinue:
+    VZ_GO(ip->go)
+  step_kCall : {
+    const std::uint16_t at = ip->where;
+    continuePointer_ = program + at;
+    execPointer_ = program + at + 1;
+    ExecuteStatement(program[at]);
+    if (stopFlag_) return true;
+    // Back to direct mode (a return into a direct line), or tron: the loop goes on.
+    if (directMode_ || traceFlag_) return false;
+    const std::uintptr_t end = ProgramOffset(execPointer_);
+    if (end >= program_.Size()) return false;
+    locals = control_.Locals().value.data();
+    if (static_cast<std::uint16_t>(ip->k) != end) {
+      // Ended somewhere new: its landing found once for each place it ends at.
+      const auto index = static_cast<std::uint32_t>(ip - code);
+      const Landing landing = LandingFrom(end);
+      code = statementCache_.Code();
+      ip = code + index;
+      StepOp& self = statementCache_.OpAt(index);
+      self.k = static_cast<std::int16_t>(static_cast<std::uint16_t>(end));
+      self.go = landing;
+    }
+    VZ_GO(ip->go)
+  }
+  }
+#undef VZ_GO
+#undef VZ_ON
+#undef VZ_DISPATCH
+#undef VZ_TRUE_PATH
+#undef VZ_DIVISOR_CHECK
+#undef VZ_STOP
 }
 
 } // namespace vz

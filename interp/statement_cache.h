@@ -1,99 +1,219 @@
-// Statements of the stored program, compiled on their first execution into steps,
-// and the places where execution lands between them. Like the expression cache it
-// only speeds execution up and never changes what happens:
-//  - a step does exactly what reading the statement's token bytes does, and
-//    leaves the interpreter in the same state: the same values, the same frames,
-//    the same first error, execution going on at the same byte;
-//  - a step is only specialised where its reading cannot depend on values: an
-//    assignment, if or pset whose expressions all compile, a goto or gosub to a
-//    constant line that exists, return, next and comments. Every other statement
-//    is run by its own routine (a call step), and only where it goes on from is
-//    looked up;
-//  - any change of the stored program discards every step and every landing.
+// Statements of the stored program, compiled into steps of a compact code: one
+// vector of operations, numbered densely as statements are first compiled. It only
+// speeds execution up and never changes what happens:
+//  - the steps of a statement do exactly what reading its token bytes does, and
+//    leave the interpreter in the same state: the same values, the same frames, the
+//    same first error, execution going on at the same byte;
+//  - a statement is only compiled into operations where its reading cannot depend
+//    on values: an assignment, if, pset or for over a variable whose expressions
+//    all compile, a goto or gosub to a constant line that exists, return, next
+//    and comments. Every other statement runs by its own routine (a call step),
+//    which keeps where it last went on;
+//  - each statement's last operation names the step it goes on at (a landing), so
+//    running code never looks a byte offset up; only an entry (the first statement
+//    run, a return or next whose frame was pushed by a routine, a call step ending
+//    somewhere new) finds its step through the map of statement starts;
+//  - any change of the stored program discards every step (and the frames that
+//    keep landings with it).
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <utility>
+#include <vector>
 
-#include "interp/expression_cache.h"
+#include "interp/code_landing.h"
+#include "interp/operators.h"
 #include "interp/zeroed_table.h"
+#include "platform/limits.h"
 
 namespace vz {
 
+// The relational operators that an if tests against a constant in one operation:
+// the comparisons of the operator table.
+#define VZ_RELATIONAL_OPERATORS(X) X(kEq) X(kNe) X(kLt) X(kLe) X(kGt) X(kGe)
+#define VZ_RELATIONAL_CHECK(name) static_assert(kInfixOperators[static_cast<int>(InfixOp::name)].level == 2);
+VZ_RELATIONAL_OPERATORS(VZ_RELATIONAL_CHECK)
+#undef VZ_RELATIONAL_CHECK
+static_assert(
+    [] {
+      int comparisons = 0;
+      for (const InfixOperator& o : kInfixOperators) comparisons += o.level == 2;
+#define VZ_RELATIONAL_COUNT(name) --comparisons;
+      VZ_RELATIONAL_OPERATORS(VZ_RELATIONAL_COUNT)
+#undef VZ_RELATIONAL_COUNT
+      return comparisons == 0;
+    }(),
+    "every comparison of the operator table has its if test");
+
+// The operations. An expression keeps its top value in the step loop's register t
+// and the values below it on a small stack; an operation names where its operand
+// comes from (Stack, Const k, Global or Local variable number var).
+// The operations that are not per operator, in three runs: those before the infix
+// operations, those between them and the if tests, and those after.
+#define VZ_STEP_EXPRESSION_CODES(X)                                                                                \
+  X(kLoadConst)                                                                                                    \
+  X(kLoadGlobal)                                                                                                   \
+  X(kLoadLocal) X(kPushConst)                                             /* push t, then t = the operand */       \
+      X(kPushGlobal) X(kPushLocal) X(kLoadArrayGlobal)                    /* t = @(variable), its bound checked */ \
+      X(kLoadArrayLocal) X(kPushArrayGlobal) X(kPushArrayLocal) X(kArray) /* t = @(t) */                           \
+      X(kNeg) X(kNot) X(kAbs)
+// Statements. Each ends with a move to the landing `go`.
+#define VZ_STEP_STATEMENT_CODES(X)                                   \
+  X(kStoreGlobal) /* variable = t */                                 \
+  X(kStoreLocal)                                                     \
+  X(kSetGlobal) /* variable = k */                                   \
+  X(kSetLocal)                                                       \
+  X(kIncGlobal) /* variable = variable + k */                        \
+  X(kIncLocal)                                                       \
+  X(kArrayRef)       /* checks the bound of index t and pushes it */ \
+  X(kArrayRefGlobal) /* the same for the index in a variable */      \
+  X(kArrayRefLocal)                                                  \
+  X(kStoreArray)     /* pops an index, @(index) = t */               \
+  X(kSetArrayGlobal) /* @(variable) = k, the bound checked */        \
+  X(kSetArrayLocal)                                                  \
+  X(kIf) /* t = 0: go; else on at the next operation */
+// After the if tests (not (x relop k): go).
+#define VZ_STEP_JUMP_CODES(X)                                                                                         \
+  X(kGoto)                                                                                                            \
+  X(kGosub) /* pushes a frame resuming at byte k, whose landing is the next operation's */                            \
+  X(kReturn)                                                                                                          \
+  X(kForGlobal) /* pops limit and start (step is t), pushes a frame resuming at byte k */                             \
+  X(kForLocal)                                                                                                        \
+  X(kNext)             /* go: where the finished loop goes on */                                                      \
+  X(kPset)             /* pops x; y is t */                                                                           \
+  X(kPsetGlobalGlobal) /* x and y in variables: var (x) and k (y) */                                                  \
+  X(kPsetGlobalLocal)                                                                                                 \
+  X(kPsetLocalGlobal) X(kPsetLocalLocal) X(kContinue) /* only the move to go (a comment, a gosub's return landing) */ \
+      X(kCall) /* the statement's own routine; k and go: where it last ended, its landing */
+
+// The pairs of operations fused as t = t outer (variable inner k): a sum or
+// difference of products and quotients (a+i*3, a-i/7).
+#define VZ_COMBINED_OPERATIONS(X) X(kAdd, kMul) X(kAdd, kDiv) X(kSub, kMul) X(kSub, kDiv)
+
+// Every operation, in the order of StepCode, for a table per operation: X(name).
+#define VZ_STEP_INFIX_EACH(name, first, second, level)                                                                \
+  VZ_STEP_EACH(name##Stack)                                                                                           \
+  VZ_STEP_EACH(name##Const)                                                                                           \
+  VZ_STEP_EACH(name##Global) VZ_STEP_EACH(name##Local) VZ_STEP_EACH(name##GlobalConst) VZ_STEP_EACH(name##LocalConst) \
+      VZ_STEP_EACH(name##PushGlobalConst) VZ_STEP_EACH(name##PushLocalConst)
+#define VZ_STEP_COMBINED_EACH(outer, inner) \
+  VZ_STEP_EACH(outer##inner##GlobalConst) VZ_STEP_EACH(outer##inner##LocalConst)
+#define VZ_STEP_IF_EACH(name) \
+  VZ_STEP_EACH(kIf##name##Const) VZ_STEP_EACH(kIf##name##GlobalConst) VZ_STEP_EACH(kIf##name##LocalConst)
+// With VZ_STEP_EACH(name) defined: it for every operation.
+#define VZ_STEP_CODES_EACH                      \
+  VZ_STEP_EXPRESSION_CODES(VZ_STEP_EACH)        \
+  VZ_INFIX_OPERATORS(VZ_STEP_INFIX_EACH)        \
+  VZ_COMBINED_OPERATIONS(VZ_STEP_COMBINED_EACH) \
+  VZ_STEP_STATEMENT_CODES(VZ_STEP_EACH)         \
+  VZ_RELATIONAL_OPERATORS(VZ_STEP_IF_EACH)      \
+  VZ_STEP_JUMP_CODES(VZ_STEP_EACH)
+
+// Of each infix operator: name##Stack, ##Const, ##Global, ##Local (t = t op the
+// operand), ##GlobalConst, ##LocalConst (t = variable op k), ##PushGlobalConst,
+// ##PushLocalConst (push t, then t = variable op k). Of each combined pair:
+// outer##inner##GlobalConst and ##LocalConst. Of each relational one:
+// kIf##name##Const (t relop k), ##GlobalConst and ##LocalConst (variable relop k).
+enum class StepCode : std::uint8_t {
+#define VZ_STEP_EACH(name) name,
+  VZ_STEP_CODES_EACH
+#undef VZ_STEP_EACH
+};
+inline constexpr std::size_t kStepCodeCount = [] {
+  std::size_t count = 0;
+#define VZ_STEP_EACH(name) ++count;
+  VZ_STEP_CODES_EACH
+#undef VZ_STEP_EACH
+  return count;
+}();
+
+struct StepOp {
+  constexpr explicit StepOp(StepCode c = StepCode::kContinue) : code(c) {}
+  StepCode code;
+  std::uint8_t var = 0;    // variable number
+  std::uint16_t where = 0; // offset of the statement this operation belongs to
+  std::int16_t k = 0;      // constant, or a byte offset taken as 16 bits unsigned
+  CodeLanding go;          // statements: where execution goes on
+};
+
 class StatementCache {
 public:
-  // Where execution goes on after a statement, found once for each place it can
-  // continue from: the statement start the statement loop would reach by passing
-  // over separators and the end of the line, in the same line (kStatement), in the
-  // record that the end of the line leads into (kNextLine: that record follows the
-  // line's end byte, and a break request is taken before it is entered), or in the
-  // record a jump enters (kEnter). Where that is not a statement start (the end of
-  // the program, a line holding nothing but separators), the landing is slow: the
-  // statement loop goes on from `position`, after entering `record` if one is named.
-  struct Landing {
-    enum class Kind : std::uint8_t { kUnknown, kStatement, kEnter, kNextLine, kSlow };
-    std::uint16_t record;   // offset of the record entered on the way, or kNoRecord
-    std::uint16_t line;     // that record's line number
-    std::uint16_t position; // a statement start (kStatement) or where the loop goes on
-    Kind kind;
-  };
-  static constexpr std::uint16_t kNoRecord = 0xFFFF;
+  // Flags of a landing while it is compiled and at run time.
+  static constexpr std::uint8_t kPendingTarget = 1;   // target is still the statement's offset
+  static constexpr std::uint8_t kTrueIsStatement = 2; // an if's true path starts a statement
 
-  enum class StepKind : std::uint8_t {
-    kUnknown, // not compiled yet
-    kCall,    // the statement's own routine, then the landing after it
-    kSkip,    // a comment: on to the next line
-    kAssignGlobal,
-    kAssignLocal,
-    kAssignArray,
-    kIf, // condition: jump is where a true one leads, next a false one
-    kGoto,
-    kGosub, // jump enters the target line
-    kReturn,
-    kNext, // next is where a finished loop goes on
-    kPset, // first and second: the point's x and y
-  };
-  struct Step {
-    StepKind kind;
-    std::uint8_t variable;                // the variable number of an assignment
-    std::uint16_t end;                    // offset where reading the statement stops (gosub's return point)
-    const ExpressionCache::Entry* first;  // the value, condition, array index or x
-    const ExpressionCache::Entry* second; // the value assigned to an array element, or y
-    Landing next;
-    Landing jump;
-  };
+  // The code. It grows as statements are compiled, so pointers into it are only
+  // good until the next compilation.
+  const StepOp* Code() const { return code_.data(); }
+  StepOp& OpAt(std::uint32_t index) { return code_[index]; }
+  std::uint32_t Size() const { return static_cast<std::uint32_t>(code_.size()); }
 
-  const Step& StepAt(std::size_t offset) const { return steps_[offset]; }
-  // The steps by offset, for a loop that looks up one after another. The table
-  // never moves; Clear only empties it.
-  const Step* Steps() const { return &steps_[0]; }
-  void SetStep(std::size_t offset, const Step& step) {
-    MarkUsed(offset);
-    steps_[offset] = step;
+  // The step of the statement starting at `offset`; 0 when not compiled yet (step
+  // 0 is never a statement's).
+  std::uint32_t StatementAt(std::size_t offset) const { return starts_[offset]; }
+  void SetStatement(std::size_t offset, std::uint32_t index) {
+    if (offset >= usedEnd_) usedEnd_ = offset + 1;
+    starts_[offset] = index;
   }
-  const Landing& LandingAt(std::size_t offset) const { return landings_[offset]; }
-  void SetLanding(std::size_t offset, const Landing& landing) {
-    MarkUsed(offset);
-    landings_[offset] = landing;
+
+  // Appends an operation; one whose landing names a statement not yet compiled is
+  // remembered so that FixTargets completes it, and that statement is queued.
+  std::uint32_t Append(const StepOp& op) {
+    if (code_.empty()) code_.push_back(StepOp{StepCode::kContinue}); // step 0: unused
+    const auto index = static_cast<std::uint32_t>(code_.size());
+    code_.push_back(op);
+    CodeLanding& go = code_.back().go;
+    if (go.flags & kPendingTarget) {
+      if (const std::uint32_t known = starts_[go.target]) {
+        go.target = known;
+        go.flags &= ~kPendingTarget;
+      } else {
+        fixups_.push_back(index);
+        queue_.push_back(go.target);
+      }
+    }
+    return index;
   }
-  // Forgets every step and landing (the program changed).
+  std::uint32_t NextIndex() const { return code_.empty() ? 1 : static_cast<std::uint32_t>(code_.size()); }
+  // Statements still to be compiled, one at a time; false when none is left.
+  bool TakeQueued(std::size_t& offset) {
+    while (!queue_.empty()) {
+      offset = queue_.back();
+      queue_.pop_back();
+      if (starts_[offset] == 0) return true;
+    }
+    return false;
+  }
+  void Queue(std::size_t offset) { queue_.push_back(static_cast<std::uint32_t>(offset)); }
+  // Every queued statement compiled: the landings waiting for them get their steps.
+  void FixTargets() {
+    for (const std::uint32_t index : fixups_) {
+      CodeLanding& go = code_[index].go;
+      go.target = starts_[go.target];
+      go.flags &= ~kPendingTarget;
+    }
+    fixups_.clear();
+  }
+
+  // Forgets every step (the program changed).
   void Clear() {
-    steps_.ClearFirst(usedEnd_);
-    landings_.ClearFirst(usedEnd_);
+    starts_.ClearFirst(usedEnd_);
     usedEnd_ = 0;
+    code_.clear();
+    queue_.clear();
+    fixups_.clear();
   }
 
-  // One step and one landing for every offset of the program area.
+  // One map entry for every offset of the program area.
   static constexpr std::size_t kOffsets = kProgramAreaSize;
 
 private:
-  void MarkUsed(std::size_t offset) {
-    if (offset >= usedEnd_) usedEnd_ = offset + 1;
-  }
-
-  ZeroedTable<Step, kOffsets> steps_;
-  ZeroedTable<Landing, kOffsets> landings_;
-  std::size_t usedEnd_ = 0; // steps and landings at offsets from here on are unused
+  std::vector<StepOp> code_;
+  ZeroedTable<std::uint32_t, kOffsets> starts_; // statement start -> step, 0: none
+  std::size_t usedEnd_ = 0;                     // entries from here on are all 0
+  std::vector<std::uint32_t> queue_;            // offsets of statements to compile
+  std::vector<std::uint32_t> fixups_;           // operations whose landing waits for a step
 };
 
 } // namespace vz

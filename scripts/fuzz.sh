@@ -7,7 +7,8 @@
 #
 #   scripts/fuzz.sh [SECONDS] [TARGET...]
 #
-# TARGET names one of tokenizer_roundtrip, line_editor, session, program_file
+# TARGET names one of tokenizer_roundtrip, line_editor, session, program_file,
+# compiled_steps
 # (all when none is given). Environment:
 #   VOROVEZE_FUZZ_SKIP        targets to leave out (space separated)
 #   VOROVEZE_FUZZ_JOBS        how many targets run at once (default: cores / 2, 1..4)
@@ -20,7 +21,7 @@ set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 seconds=${1:-60}
 shift || true
-all_targets=(tokenizer_roundtrip line_editor session program_file terminal_input)
+all_targets=(tokenizer_roundtrip line_editor session program_file terminal_input compiled_steps)
 targets=("$@")
 [ ${#targets[@]} -gt 0 ] || targets=("${all_targets[@]}")
 skip=" ${VOROVEZE_FUZZ_SKIP:-} "

@@ -7,6 +7,7 @@ example programs, one folder per target:
   session              every session's typed input, as keys
   program_file         the example programs and every program file of a session,
                        as save writes them (UTF-16LE, mark, CR LF)
+  compiled_steps       bytes that choose random programs (any bytes do)
 
 usage: make_seeds.py SOURCE_FOLDER OUTPUT_FOLDER
 """
@@ -94,7 +95,7 @@ def main():
     source = pathlib.Path(sys.argv[1])
     output = pathlib.Path(sys.argv[2])
     seeds = {name: set() for name in ("tokenizer_roundtrip", "line_editor", "session", "program_file",
-                                      "terminal_input")}
+                                      "terminal_input", "compiled_steps")}
     # What terminals send: keys in their common forms, reports of the keyboard
     # protocol, answers to queries and a bracketed paste.
     for keys in (b"\x00abc\r\x1b[A\x1bOB\x1b[1;5C\x1b[3~\x1b[21~\x7f\x03",
@@ -134,6 +135,11 @@ def main():
         seeds["program_file"].add("".join(line + "\n" for line in lines).encode("utf-8"))
         keys = "".join(line + "\n" for line in lines).encode("utf-8")
         seeds["session"].add(keys)
+
+    # The choices of a few programs: fixed bytes, so that the corpus is the same
+    # on every run.
+    for n in range(32):
+        seeds["compiled_steps"].add(hashlib.sha256(b"steps %d" % n).digest() * 8)
 
     for target, items in seeds.items():
         folder = output / target

@@ -2,6 +2,8 @@
 // the innermost gosub frame through for frames, and a full stack refuses.
 #include <gtest/gtest.h>
 
+#include <random>
+
 #include "interp/control_stack.h"
 
 namespace vz {
@@ -53,6 +55,33 @@ TEST(ControlStackTest, OneSlotStaysFreeAndKeepBottomRestoresTheLocals) {
   stack.Clear();
   EXPECT_EQ(stack.Depth(), 0);
   EXPECT_EQ(stack.Locals().value[1], 0);
+}
+
+// The innermost for frame is kept as frames come and go rather than looked for: after
+// every push, pop and cut it must be the top frame when that is a for frame, and
+// none otherwise.
+TEST(ControlStackTest, TheInnermostForFrameFollowsEveryChange) {
+  std::mt19937 random(7);
+  ControlStack stack;
+  stack.Clear();
+  for (int step = 0; step < 5000; ++step) {
+    const ControlFrame* top = stack.Depth() > 0 ? &stack.Frame(stack.Depth() - 1) : nullptr;
+    switch (std::uniform_int_distribution<int>(0, 4)(random)) {
+    case 0: stack.Push(kFrameGosub, kSomewhere, 0); break;
+    case 1: stack.Push(kFrameFor, kSomewhere, 0); break;
+    case 2: stack.PopGosub(); break;
+    case 3:
+      if (top != nullptr && top->kind == kFrameFor) stack.PopFor();
+      break;
+    default:
+      if (std::uniform_int_distribution<int>(0, 9)(random) == 0)
+        stack.KeepBottom(std::uniform_int_distribution<int>(0, stack.Depth())(random));
+      break;
+    }
+    top = stack.Depth() > 0 ? &stack.Frame(stack.Depth() - 1) : nullptr;
+    const ControlFrame* expected = top != nullptr && top->kind == kFrameFor ? top : nullptr;
+    ASSERT_EQ(stack.InnermostFor(), expected) << "after step " << step;
+  }
 }
 
 } // namespace

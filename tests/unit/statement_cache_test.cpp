@@ -5,11 +5,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <random>
 #include <string>
 
 #include "script_run.h"
+#include "tests/support/program_maker.h"
 
 namespace vz {
 namespace {
@@ -17,128 +19,24 @@ namespace {
 using testing::ScriptRun;
 using testing::TemporaryFolder;
 
-// Every line starts with a guard that counts line entries and ends the run after
-// 400 of them with an error (an array index out of bounds; an if would skip the
-// rest of its line). A loop that stays inside one line is bounded, because each
-// line holds at most one for and the loop variables (I, J, K, i) are assigned by
-// nothing else.
-class ProgramMaker {
+// Random choices of the program maker from a seeded generator.
+class RandomChoices {
 public:
-  explicit ProgramMaker(unsigned seed) : random_(seed) {}
-
-  std::string Program() {
-    // Half the programs put return and next anywhere. The others loop in a main
-    // part that calls lines of a second part, where the returns are, and only
-    // have next after a for, so that they run long.
-    orderly_ = Pick(2) == 0;
-    std::string program;
-    const int lines = 4 + Pick(12);
-    main_ = orderly_ ? lines / 2 : lines;
-    program += "1 graph 5,8,8\n";
-    if (Pick(8) == 0) program += "5 tron\n";
-    for (int n = 1; n <= lines; ++n) {
-      std::string line = std::to_string(10 * n) + " Z=Z+1:@(Z/400*30000+9)=Z";
-      bool hasFor = false;
-      const int statements = 1 + Pick(4);
-      for (int s = 0; s < statements; ++s) line += Separator() + Statement(lines, n > main_, hasFor);
-      if (orderly_ && n == main_) line += ":goto 10";
-      if (orderly_ && n > main_ && Pick(2) == 0) line += ":return";
-      program += line + "\n";
-    }
-    if (Pick(6) == 0) program += std::to_string(10 * lines + 5) + " :\n"; // a line of separators only
-    return program;
-  }
+  explicit RandomChoices(unsigned seed) : random_(seed) {}
+  int operator()(int n) { return std::uniform_int_distribution<int>(0, n - 1)(random_); }
 
 private:
-  int Pick(int n) { return std::uniform_int_distribution<int>(0, n - 1)(random_); }
-
-  std::string Separator() {
-    static const char* const kSeparators[] = {":", " ", " : ", "::", "\t"};
-    return kSeparators[Pick(5)];
-  }
-  std::string Return(bool inCalledPart) { return !orderly_ || inCalledPart ? "return" : "print " + Operand() + ";:"; }
-  std::string Next(bool hasFor) { return !orderly_ || hasFor ? "next" : Assignment(); }
-  // A goto target: mostly lines that exist, now and then one that does not; in an
-  // orderly program a line of the main part.
-  std::string Line(int lines) {
-    if (orderly_) return std::to_string(10 * (1 + Pick(main_)));
-    return Pick(10) == 0 ? "7" : std::to_string(10 * (1 + Pick(lines)));
-  }
-  std::string Call(int lines, bool inCalledPart) {
-    if (!orderly_) return "gosub " + Line(lines);
-    if (inCalledPart) return Assignment();
-    return "gosub " + std::to_string(10 * (main_ + 1 + Pick(lines - main_)));
-  }
-  std::string Operand() {
-    // Orderly programs leave out the likely errors: @(A) and division.
-    static const char* const kOperands[] = {"A", "B", "C", "a", "b",   "I",     "J",    "i",   "0",
-                                            "1", "2", "3", "7", "100", "32767", "@(1)", "@(A)"};
-    return kOperands[Pick(orderly_ ? 16 : 17)];
-  }
-  std::string Expression() {
-    static const char* const kOperators[] = {"+", "-", "*", "/", "=", "<", ">=", " and ", "<>"};
-    std::string text = Operand();
-    for (int count = Pick(3); count > 0; --count) {
-      const char* op = kOperators[Pick(9)];
-      text += (orderly_ && *op == '/' ? "+" : op) + Operand();
-    }
-    if (Pick(12) == 0) text += "+rnd 3"; // not compiled: the statement is left to its routine
-    return text;
-  }
-  std::string Target() { return Pick(5) == 0 ? "?" : std::string(1, "ABCab"[Pick(5)]); }
-  std::string Assignment() {
-    std::string target = Target();
-    if (target == "?") target = "@(" + Expression() + ")";
-    return target + "=" + Expression();
-  }
-  std::string Statement(int lines, bool inCalledPart, bool& hasFor) {
-    switch (Pick(18)) {
-    case 0:
-    case 1:
-    case 2:
-    case 14:
-    case 15: return Assignment();
-    case 3: return "if " + Expression() + " then " + Assignment();
-    case 4: return "if " + Expression() + " then " + Line(lines);
-    case 5: return "goto " + Line(lines);
-    case 6: return Pick(4) == 0 && !orderly_ ? "goto " + Operand() + "*10" : Call(lines, inCalledPart);
-    case 7: return Return(inCalledPart);
-    case 8:
-      if (hasFor) return Next(hasFor);
-      hasFor = true;
-      // Steps of 1 and -1 always reach or pass the limit; a step of 2 could jump
-      // over a limit of 32767 and wrap round, so it gets a small constant limit.
-      switch (Pick(4)) {
-      case 0: return std::string("for ") + "IJKi"[Pick(4)] + "=" + Operand() + " to 7 step 2";
-      case 1: return std::string("for ") + "IJKi"[Pick(4)] + "=" + Operand() + " to " + Operand() + " step -1";
-      default: return std::string("for ") + "IJKi"[Pick(4)] + "=" + Operand() + " to " + Operand();
-      }
-    case 9: return hasFor ? Next(hasFor) : Call(lines, inCalledPart);
-    case 10: return Pick(3) == 0 ? Next(hasFor) : Return(inCalledPart);
-    case 11: return "print " + Expression() + ";\" \";:"; // a print item list ends at a colon
-    case 12: return Pick(2) ? "rem a remark" : "' a remark";
-    case 13: return Pick(3) ? "@(3)=" + Expression() : "troff";
-    default:
-      // Points of an 8 x 8 plane, some outside it, and the odd pset without its y.
-      switch (Pick(4)) {
-      case 0: return "print pointr(" + Operand() + "," + Operand() + ");\":\";:";
-      case 1: return "fcolor " + Operand() + ",9,9";
-      default: return Pick(10) ? "pset " + Expression() + "," + Expression() : "pset " + Operand();
-      }
-    }
-  }
   std::mt19937 random_;
-  bool orderly_ = false;
-  int main_ = 0; // the lines of the main part, 1 to main_
 };
 
 TEST(StatementCache, CompiledStatementsAgreeWithTheTokenReader) {
   TemporaryFolder folder;
   // VOROVEZE_FUZZ_SEED runs other programs than the usual ones.
   const char* seedText = std::getenv("VOROVEZE_FUZZ_SEED");
-  ProgramMaker maker(seedText != nullptr ? static_cast<unsigned>(std::strtoul(seedText, nullptr, 10)) : 20261221u);
+  RandomChoices choices(seedText != nullptr ? static_cast<unsigned>(std::strtoul(seedText, nullptr, 10)) : 20261221u);
+  testing::ProgramMaker<RandomChoices> maker(choices);
   const auto file = folder / "steps.qm";
-  for (int round = 0; round < 400; ++round) {
+  for (int round = 0; round < 1500; ++round) {
     const std::string program = maker.Program();
     std::u16string text;
     for (char c : program) text += c == '\n' ? std::u16string(u"\r\n") : std::u16string(1, c);
@@ -161,6 +59,145 @@ TEST(StatementCache, CompiledStatementsAgreeWithTheTokenReader) {
         ASSERT_EQ(read.plane.GetPixel(x, y), compiled.plane.GetPixel(x, y)) << x << "," << y << ":\n" << program;
   }
 }
+
+// Runs `program` (lines separated by \n) both ways; the token reader's run first.
+void RunBothWays(const std::string& program, ScriptRun& read, ScriptRun& compiled) {
+  TemporaryFolder folder;
+  const auto file = folder / "case.qm";
+  std::u16string text;
+  for (char c : program) text += c == '\n' ? std::u16string(u"\r\n") : std::u16string(1, c);
+  testing::WriteBytes(file, testing::Utf16Bytes(u"\uFEFF" + text + u"\r\n"));
+  read.interpreter->UseCompiledCode(false);
+  const int readStatus = read.Run(file, std::chrono::seconds(5));
+  ASSERT_NE(readStatus, -1);
+  EXPECT_EQ(compiled.Run(file, std::chrono::seconds(5)), readStatus);
+}
+
+// Every relation, against constants below, at and above the value, with the value
+// in a global, a local, an array element and an expression: each if prints 1 when
+// it holds and 0 when not.
+TEST(StatementCache, EveryRelationAgainstAConstant) {
+  struct Relation {
+    const char* text;
+    bool (*holds)(int, int);
+  };
+  const Relation relations[] = {
+      {"=", [](int a, int b) { return a == b; }}, {"<>", [](int a, int b) { return a != b; }},
+      {"<", [](int a, int b) { return a < b; }},  {"<=", [](int a, int b) { return a <= b; }},
+      {">", [](int a, int b) { return a > b; }},  {">=", [](int a, int b) { return a >= b; }}};
+  const char* const operands[] = {"A", "a", "@(1)", "(A+0)"};
+  struct Edge {
+    int value;
+    const char* text;
+  };
+  const Edge edges[] = {{7, "7"}, {-32768, "0x8000"}, {32767, "32767"}};
+  std::string program = "10 graph 2,2,2\n";
+  std::u16string expected;
+  int line = 20;
+  for (const Edge& edge : edges) {
+    program += std::to_string(line) + " A=" + edge.text + ":a=A:@(1)=A\n";
+    line += 10;
+    const int constants[] = {edge.value - 1, edge.value, edge.value + 1};
+    for (const Relation& relation : relations) {
+      for (const char* operand : operands) {
+        for (int constant : constants) {
+          if (constant < -32768 || constant > 32767) continue;
+          // A constant written in hexadecimal: 0x0000 to 0xFFFF.
+          char hex[8];
+          std::snprintf(hex, sizeof hex, "0x%04X", static_cast<unsigned>(constant) & 0xFFFF);
+          program += std::to_string(line) + " C=0:if " + operand + relation.text + hex + " then C=1\n";
+          program += std::to_string(line + 5) + " print C;\n";
+          line += 10;
+          expected += relation.holds(edge.value, constant) ? u'1' : u'0';
+        }
+      }
+    }
+  }
+  ScriptRun read, compiled;
+  RunBothWays(program, read, compiled);
+  EXPECT_EQ(read.Printed(), expected);
+  EXPECT_EQ(compiled.Printed(), expected);
+}
+
+// Programs that run every fused and specialised step at the edges of the values
+// and into its errors. Each must print the same both ways, and what the token
+// reader prints (the reference) is written out too, so that a fault shared by
+// both is seen as well.
+struct StepCase {
+  const char* name;
+  const char* program; // lines separated by \n
+  const char16_t* printed;
+};
+
+class CompiledStepCases : public ::testing::TestWithParam<StepCase> {};
+
+TEST_P(CompiledStepCases, PrintTheSameAsTheTokenReader) {
+  ScriptRun read, compiled;
+  RunBothWays(GetParam().program, read, compiled);
+  EXPECT_EQ(read.Printed(), GetParam().printed);
+  EXPECT_EQ(compiled.Printed(), read.Printed());
+  for (char v = 'A'; v <= 'Z'; ++v) EXPECT_EQ(compiled.interpreter->Global(v), read.interpreter->Global(v)) << v;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Steps, CompiledStepCases,
+    ::testing::Values(
+        StepCase{"IncrementWrapsRound", "10 A=32767:A=A+1:B=0x8000:B=B-1:C=5:C=C-0x8000:print A;\" \";B;\" \";C",
+                 u"-32768 32767 -32763\n"},
+        StepCase{"LocalIncrementAndConstant", "10 a=0x8000:a=a+0xFFFF:b=7:b=b-7:print a;\" \";b", u"32767 0\n"},
+        StepCase{"VariableOpConstant",
+                 "10 A=0x8000:print A/-1;\" \";A*2;\" \";A-1;\" \";A and 255;\" \";A or 1;\" \";A xor -1",
+                 u"-32768 0 32767 0 -32767 32767\n"},
+        StepCase{"PushedVariableOpConstant", "10 I=21:A=100:A=A+I*3-(I/7):a=2:B=1+a*32767:print A;\" \";B",
+                 u"160 -1\n"},
+        StepCase{"CombinedWithLocals", "10 a=100:b=3:A=5-a/7+b*0x8000-a*3:B=A+a/0x8000:print A;\" \";B",
+                 u"32459 32459\n"},
+        StepCase{"DivisionByAConstantZero", "10 A=1\n20 B=A/0\n30 print B", u"Divide by 0 in 20\a\n"},
+        StepCase{"DivisionByAVariableZero", "10 A=1:B=0\n20 if 1 then C=A/B\n30 print 9", u"Divide by 0 in 20\a\n"},
+        StepCase{"DivisionOnTheStack", "10 A=1:B=0\n20 C=A/(B*5)", u"Divide by 0 in 20\a\n"},
+        StepCase{"RelationsAgainstConstants",
+                 "10 A=0x8000:a=32767\n"
+                 "20 if A<0x8000 then print 1\n30 if A<=0x8000 then print 2\n40 if a>32767 then print 3\n"
+                 "50 if a>=32767 then print 4\n60 if A=0x8000 then print 5\n70 if a<>32767 then print 6\n"
+                 "80 if A+1>0x8000 then print 7\n90 if not A=32767 then print 8",
+                 u"2\n4\n5\n7\n8\n"},
+        StepCase{"ThenLineNumber", "10 A=3\n20 if A=3 then 50\n30 print 1\n50 if A<3 then 30\n60 print 2", u"2\n"},
+        StepCase{"ArrayElementsAndTheirBounds",
+                 "10 I=100:@(I)=5:@(0)=7:a=0:@(a)=@(a)+@(I):print @(0);\" \";@(I)\n20 I=I*300:@(I)=1",
+                 u"12 5\nOut of Array Subscription in 20\a\n"},
+        StepCase{"ArrayIndexBelowZero", "10 A=-1\n20 print @(A)", u"Out of Array Subscription in 20\a\n"},
+        StepCase{"ArrayIndexExpression", "10 A=2:@(A*2+1)=9:@(A+1)=A*3:print @(5);\" \";@(3)\n20 @(A*0x4000)=1",
+                 u"9 6\nOut of Array Subscription in 20\a\n"},
+        StepCase{"ArrayIndexFailsBeforeTheValue", "10 A=-1\n20 @(A)=1/0", u"Out of Array Subscription in 20\a\n"},
+        StepCase{"ForToTheTopValue", "10 for I=32760 to 32767:next:print I\n20 for i=3 to 1 step -2:print i;:next",
+                 u"32767\n31"},
+        StepCase{"ForTooDeep",
+                 "10 for I=1 to 2:for J=1 to 2:for K=1 to 2:for a=1 to 2:for b=1 to 2:for c=1 to 2:for A=1 to 2\n"
+                 "20 B=5:for B=1 to 9\n30 print 1",
+                 u"Stack Overflow in 20\a\n"},
+        StepCase{"ForLimitBeforeStep", "10 A=0\n20 for I=1 to 5/A step @(-1)", u"Divide by 0 in 20\a\n"},
+        StepCase{"ForStartBeforeLimit", "10 A=0\n20 for I=@(-1) to 5/A", u"Out of Array Subscription in 20\a\n"},
+        StepCase{"ForStepExpression", "10 a=2:for i=10 to 1 step -a-1:print i;:next:print \"/\";i", u"10741/1\n"},
+        StepCase{"ForBodyAfterBlanks", "10 for I=1 to 3   print I;:next\n20 for J=5 to 1 step 0x8000  :next:print J",
+                 u"123-32763\n"},
+        StepCase{"ForOverAnArrayElement", "10 for @(2)=1 to 3:print @(2);:next:print \"/\";@(2)", u"123/3\n"},
+        StepCase{"NextWithoutFor", "10 A=1\n20 next", u"Next without For in 20\a\n"},
+        StepCase{"LocalsPerCall", "10 a=1:gosub 100:gosub 100:print a\n20 end\n100 a=a+5:print a;\" \";:return",
+                 u"5 10 1\n"},
+        StepCase{"ReturnWithoutGosub", "10 for I=1 to 2\n20 return", u"Stack Underflow in 20\a\n"},
+        StepCase{"GosubTooDeep", "10 A=A+1:gosub 10", u"Stack Overflow in 10\a\n"},
+        StepCase{"ReturnIntoTheLineAfter", "10 gosub 100\n20 print 2:end\n100 print 1;\n110 return", u"12\n"},
+        StepCase{"ComputedTargetsByTheirRoutine",
+                 "10 A=5:gosub A*20\n20 goto A*10\n50 print 5:end\n100 print 1;:return", u"15\n"},
+        StepCase{"MissingLine", "10 goto 15", u"Line Number 15 not Found in 10\a\n"},
+        StepCase{"EmptyLineOnTheWay", "10 A=1\n20 :\n30 print A:goto 40\n40 ::\n50 print 2", u"1\n2\n"},
+        StepCase{"PsetOnAndOffThePlane", "10 graph 4,4,4\n20 pset 1,2:pset -1,9:print pointr(1,2);pointr(0,0)",
+                 u"0255\n"},
+        StepCase{"PsetOfVariables",
+                 "10 graph 4,4,4:X=1:Y=2:x=3:y=0:A=9\n20 pset X,Y:pset x,Y:pset X,y:pset x,A:pset A,y\n"
+                 "30 print pointr(1,2);pointr(3,2);pointr(1,0);pointr(3,0);pointr(0,0)",
+                 u"000255255\n"}),
+    [](const ::testing::TestParamInfo<StepCase>& info) { return std::string(info.param.name); });
 
 } // namespace
 } // namespace vz

@@ -1,0 +1,474 @@
+// Compiling statements of the stored program into steps. Each compiler reads the
+// statement's bytes as its routine would and appends operations that do what that
+// reading does; a statement whose reading could depend on values becomes a call
+// step. Compiling a statement queues the statements its landings lead to, so the
+// code of a program is compiled in one go from its first entry, and its steps
+// name their successors directly.
+#include <algorithm>
+
+#include "interp/interpreter.h"
+#include "interp/statement_start.h"
+
+namespace vz {
+namespace {
+
+using Kind = CodeLanding::Kind;
+using OpCode = ExpressionCache::OpCode;
+using Operand = ExpressionCache::Operand;
+
+// Past the blanks, tabs and pads that the token reader passes over.
+std::size_t SkipBlanks(const std::uint8_t* program, std::size_t at) {
+  while (kSkippedByte[program[at]]) ++at;
+  return at;
+}
+
+// A landing on the statement at `offset`, its step still to be found.
+CodeLanding Pending(Kind kind, std::size_t offset, std::uint16_t line) {
+  return {static_cast<std::uint32_t>(offset), line, kind, StatementCache::kPendingTarget};
+}
+
+constexpr bool IsVariablePush(OpCode code) { return code == OpCode::kPushGlobal || code == OpCode::kPushLocal; }
+
+// The operation applying infix `op` with its operand taken as `operand` says.
+StepCode InfixStep(OpCode op, Operand operand) {
+  switch (ExpressionCache::InfixOf(op)) {
+#define VZ_INFIX_STEP(name, first, second, level)         \
+  case InfixOp::name:                                     \
+    switch (operand) {                                    \
+    case Operand::kStack: return StepCode::name##Stack;   \
+    case Operand::kConst: return StepCode::name##Const;   \
+    case Operand::kGlobal: return StepCode::name##Global; \
+    case Operand::kLocal: return StepCode::name##Local;   \
+    }                                                     \
+    break;
+    VZ_INFIX_OPERATORS(VZ_INFIX_STEP)
+#undef VZ_INFIX_STEP
+  }
+  return StepCode::kContinue;
+}
+
+// variable op k fused into one operation: loaded (push false) or pushed.
+StepCode FusedInfixStep(OpCode op, bool global, bool push) {
+  switch (ExpressionCache::InfixOf(op)) {
+#define VZ_FUSED_STEP(name, first, second, level)                                             \
+  case InfixOp::name:                                                                         \
+    return push ? (global ? StepCode::name##PushGlobalConst : StepCode::name##PushLocalConst) \
+                : (global ? StepCode::name##GlobalConst : StepCode::name##LocalConst);
+    VZ_INFIX_OPERATORS(VZ_FUSED_STEP)
+#undef VZ_FUSED_STEP
+  }
+  return StepCode::kContinue;
+}
+
+// if x relop k, for x in t (kind 0), a global (1) or a local (2); kContinue for
+// an operation that is not relational.
+StepCode IfStep(OpCode op, int kind) {
+  switch (ExpressionCache::InfixOf(op)) {
+#define VZ_IF_STEP(name)                                  \
+  case InfixOp::name:                                     \
+    return kind == 0   ? StepCode::kIf##name##Const       \
+           : kind == 1 ? StepCode::kIf##name##GlobalConst \
+                       : StepCode::kIf##name##LocalConst;
+    VZ_RELATIONAL_OPERATORS(VZ_IF_STEP)
+#undef VZ_IF_STEP
+  default: return StepCode::kContinue;
+  }
+}
+
+// t = t outer (variable inner k) in one operation; kContinue for a pair not fused.
+StepCode CombinedStep(OpCode outer, OpCode inner, bool global) {
+#define VZ_COMBINED_STEP(outerName, innerName)                  \
+  if (outer == OpCode::outerName && inner == OpCode::innerName) \
+    return global ? StepCode::outerName##innerName##GlobalConst : StepCode::outerName##innerName##LocalConst;
+  VZ_COMBINED_OPERATIONS(VZ_COMBINED_STEP)
+#undef VZ_COMBINED_STEP
+  return StepCode::kContinue;
+}
+
+} // namespace
+
+// Where the statement loop goes on from `offset`: past separators, and past the end
+// of the line into the next record. The end of the program and a next line of
+// nothing but separators are left to the statement loop from the end byte on.
+CodeLanding Interpreter::PendingLandingFrom(std::size_t offset) const {
+  const Byte* const program = program_.Data();
+  std::size_t at = offset;
+  while (kSeparator[program[at]]) ++at;
+  if (program[at] != kTokEol) return Pending(Kind::kStatement, at, 0);
+  const Landing slow{static_cast<std::uint32_t>(at), 0, Kind::kSlow, 0};
+  const std::uint16_t line = ReadU16(program + at + 1);
+  if (line == 0) return slow;
+  std::size_t first = at + 5;
+  while (kSeparator[program[first]]) ++first;
+  if (program[first] == kTokEol) return slow;
+  return Pending(Kind::kNextLine, first, line);
+}
+
+// Entering a record (goto, gosub): its first statement start, or a slow landing
+// when the line holds nothing but separators.
+CodeLanding Interpreter::PendingEntryLanding(std::size_t record) const {
+  const Byte* const program = program_.Data();
+  const std::uint16_t line = ReadU16(program + record);
+  std::size_t at = record + 4;
+  while (kSeparator[program[at]]) ++at;
+  if (program[at] == kTokEol) return {static_cast<std::uint32_t>(record + 4), line, Kind::kSlow, 0};
+  return Pending(Kind::kEnter, at, line);
+}
+
+void Interpreter::CompileQueued() {
+  std::size_t offset = 0;
+  while (statementCache_.TakeQueued(offset)) CompileStatement(offset);
+  statementCache_.FixTargets();
+}
+
+std::uint32_t Interpreter::StatementStep(std::size_t offset) {
+  if (const std::uint32_t known = statementCache_.StatementAt(offset)) return known;
+  statementCache_.Queue(offset);
+  CompileQueued();
+  return statementCache_.StatementAt(offset);
+}
+
+CodeLanding Interpreter::LandingFrom(std::size_t offset) {
+  Landing landing = PendingLandingFrom(offset);
+  if (landing.flags & StatementCache::kPendingTarget) {
+    landing.target = StatementStep(landing.target);
+    landing.flags = 0;
+  }
+  return landing;
+}
+
+bool Interpreter::ReadPostfix(std::size_t offset, int buffer, Postfix& postfix) {
+  std::vector<ExpressionCache::Op>& scratch = postfixScratch_[buffer];
+  if (scratch.empty()) scratch.resize(1024);
+  std::size_t count = 0;
+  if (offset >= program_.Size() ||
+      !ExpressionCache::CompileInto(StoredProgram(), offset, scratch, count, postfix.length))
+    return false;
+  postfix.ops = std::span<const ExpressionCache::Op>(scratch.data(), count);
+  return true;
+}
+
+void Interpreter::AppendExpression(const Postfix& postfix, bool pushFirst, std::uint16_t where) {
+  const std::span<const ExpressionCache::Op> ops = postfix.ops;
+  for (std::size_t i = 0; i < ops.size(); ++i) {
+    const ExpressionCache::Op& op = ops[i];
+    StepOp step{StepCode::kContinue};
+    step.where = where;
+    step.var = op.index;
+    step.k = op.value;
+    const bool push = i > 0 || pushFirst;
+    const ExpressionCache::Op* next = i + 1 < ops.size() ? &ops[i + 1] : nullptr;
+    switch (op.code) {
+    case OpCode::kPushConst: step.code = push ? StepCode::kPushConst : StepCode::kLoadConst; break;
+    case OpCode::kPushGlobal:
+    case OpCode::kPushLocal: {
+      const bool global = op.code == OpCode::kPushGlobal;
+      if (next != nullptr && next->code == OpCode::kArray) {
+        // An element indexed by a variable: read with its bound check at once.
+        step.code = global ? (push ? StepCode::kPushArrayGlobal : StepCode::kLoadArrayGlobal)
+                           : (push ? StepCode::kPushArrayLocal : StepCode::kLoadArrayLocal);
+        ++i;
+      } else if (next != nullptr && ExpressionCache::IsInfix(next->code) && next->operand == Operand::kConst &&
+                 !(next->code == OpCode::kDiv && next->value == 0)) {
+        // variable op constant, a divisor known not to be 0; a pushed one taken at
+        // once by the operation after it where that pair is fused.
+        step.code = FusedInfixStep(next->code, global, push);
+        step.k = next->value;
+        ++i;
+        const ExpressionCache::Op* taker = i + 1 < ops.size() ? &ops[i + 1] : nullptr;
+        if (push && taker != nullptr && ExpressionCache::IsInfix(taker->code) && taker->operand == Operand::kStack) {
+          const StepCode combined = CombinedStep(taker->code, next->code, global);
+          if (combined != StepCode::kContinue) {
+            step.code = combined;
+            ++i;
+          }
+        }
+      } else {
+        step.code = global ? (push ? StepCode::kPushGlobal : StepCode::kLoadGlobal)
+                           : (push ? StepCode::kPushLocal : StepCode::kLoadLocal);
+      }
+      break;
+    }
+    case OpCode::kArray: step.code = StepCode::kArray; break;
+    case OpCode::kNeg: step.code = StepCode::kNeg; break;
+    case OpCode::kNot: step.code = StepCode::kNot; break;
+    case OpCode::kAbs: step.code = StepCode::kAbs; break;
+    case OpCode::kPush: break; // never left in compiled code
+    default: step.code = InfixStep(op.code, op.operand); break;
+    }
+    statementCache_.Append(step);
+  }
+}
+
+bool Interpreter::ConstantTarget(std::size_t at, std::size_t& record, std::size_t& length) {
+  Postfix target;
+  if (!ReadPostfix(at, 0, target) || target.ops.size() != 1 || target.ops[0].code != OpCode::kPushConst) return false;
+  const Byte* found = FindLine(static_cast<std::uint16_t>(target.ops[0].value));
+  if (found == nullptr) return false;
+  record = static_cast<std::size_t>(found - program_.Data());
+  length = target.length;
+  return true;
+}
+
+// variable=value, global (A..Z) or local (a..z).
+bool Interpreter::CompileAssignment(std::size_t offset) {
+  const Byte* const program = program_.Data();
+  const Byte b = program[offset];
+  const std::size_t equals = SkipBlanks(program, offset + 1);
+  Postfix value;
+  if (program[equals] != '=' || !ReadPostfix(equals + 1, 0, value)) return false;
+  const bool global = b <= 'Z';
+  const auto where = static_cast<std::uint16_t>(offset);
+  StepOp step{global ? StepCode::kStoreGlobal : StepCode::kStoreLocal};
+  step.where = where;
+  step.var = static_cast<std::uint8_t>(global ? b - 'A' : b - 'a');
+  step.go = PendingLandingFrom(equals + 1 + value.length);
+  const std::span<const ExpressionCache::Op> ops = value.ops;
+  const OpCode own = global ? OpCode::kPushGlobal : OpCode::kPushLocal;
+  if (ops.size() == 1 && ops[0].code == OpCode::kPushConst) {
+    step.code = global ? StepCode::kSetGlobal : StepCode::kSetLocal;
+    step.k = ops[0].value;
+  } else if (ops.size() == 2 && ops[0].code == own && ops[0].index == step.var && ops[1].operand == Operand::kConst &&
+             (ops[1].code == OpCode::kAdd || ops[1].code == OpCode::kSub)) {
+    // v=v+k and v=v-k as v+(-k): the same 16 bits, as the sum wraps round.
+    step.code = global ? StepCode::kIncGlobal : StepCode::kIncLocal;
+    step.k = static_cast<std::int16_t>(ops[1].code == OpCode::kAdd ? ops[1].value : -ops[1].value);
+  } else {
+    AppendExpression(value, false, where);
+  }
+  statementCache_.Append(step);
+  return true;
+}
+
+// @(index)=value, with ( or [ and ) or ].
+bool Interpreter::CompileArrayAssignment(std::size_t offset) {
+  const Byte* const program = program_.Data();
+  const std::size_t open = SkipBlanks(program, offset + 1);
+  Postfix index, value;
+  if ((program[open] != '(' && program[open] != '[') || !ReadPostfix(open + 1, 0, index)) return false;
+  const std::size_t close = SkipBlanks(program, open + 1 + index.length);
+  if (program[close] != ')' && program[close] != ']') return false;
+  const std::size_t equals = SkipBlanks(program, close + 1);
+  if (program[equals] != '=' || !ReadPostfix(equals + 1, 1, value)) return false;
+  const auto where = static_cast<std::uint16_t>(offset);
+  const bool variableIndex = index.ops.size() == 1 && IsVariablePush(index.ops[0].code);
+  const bool globalIndex = variableIndex && index.ops[0].code == OpCode::kPushGlobal;
+  StepOp store{StepCode::kStoreArray};
+  store.where = where;
+  store.go = PendingLandingFrom(equals + 1 + value.length);
+  if (variableIndex && value.ops.size() == 1 && value.ops[0].code == OpCode::kPushConst) {
+    store.code = globalIndex ? StepCode::kSetArrayGlobal : StepCode::kSetArrayLocal;
+    store.var = index.ops[0].index;
+    store.k = value.ops[0].value;
+  } else {
+    if (variableIndex) {
+      StepOp ref{globalIndex ? StepCode::kArrayRefGlobal : StepCode::kArrayRefLocal};
+      ref.where = where;
+      ref.var = index.ops[0].index;
+      statementCache_.Append(ref);
+    } else {
+      AppendExpression(index, false, where);
+      StepOp ref{StepCode::kArrayRef};
+      ref.where = where;
+      statementCache_.Append(ref);
+    }
+    AppendExpression(value, false, where);
+  }
+  statementCache_.Append(store);
+  return true;
+}
+
+// if condition then ...: a false condition goes on at the end of the line; a true
+// one at the statement after then, or at the line of a then followed by a number.
+bool Interpreter::CompileIf(std::size_t offset) {
+  const Byte* const program = program_.Data();
+  Postfix condition;
+  if (!ReadPostfix(offset + 1, 1, condition)) return false;
+  const std::size_t then = SkipBlanks(program, offset + 1 + condition.length);
+  if (program[then] != kThen) return false;
+  const std::size_t afterThen = SkipBlanks(program, then + 1);
+  const auto where = static_cast<std::uint16_t>(offset);
+  std::size_t record = 0, length = 0;
+  const bool jumps = program[afterThen] == kTokDecimal;
+  if (jumps && !ConstantTarget(afterThen, record, length)) return false;
+  const Byte* end = SkipToEndOfLine(program + then + 1, program + kProgramAreaSize);
+
+  StepOp test{StepCode::kIf};
+  test.where = where;
+  test.go = PendingLandingFrom(static_cast<std::size_t>(end - program));
+  if (!jumps) test.go.flags |= StatementCache::kTrueIsStatement;
+  const std::span<const ExpressionCache::Op> ops = condition.ops;
+  const ExpressionCache::Op& last = ops.back();
+  const StepCode relational = ops.size() >= 2 && ExpressionCache::IsInfix(last.code) && last.operand == Operand::kConst
+                                  ? IfStep(last.code, 0)
+                                  : StepCode::kContinue;
+  if (relational != StepCode::kContinue && ops.size() == 2 && IsVariablePush(ops[0].code)) {
+    // if variable relop constant: one operation.
+    test.code = IfStep(last.code, ops[0].code == OpCode::kPushGlobal ? 1 : 2);
+    test.var = ops[0].index;
+    test.k = last.value;
+  } else if (relational != StepCode::kContinue) {
+    test.code = relational;
+    test.k = last.value;
+    AppendExpression({ops.first(ops.size() - 1), condition.length}, false, where);
+  } else {
+    AppendExpression(condition, false, where);
+  }
+  statementCache_.Append(test);
+  // The true path: the next operation.
+  if (jumps) {
+    StepOp jump{StepCode::kGoto};
+    jump.where = where;
+    jump.go = PendingEntryLanding(record);
+    statementCache_.Append(jump);
+    return true;
+  }
+  const Landing after = PendingLandingFrom(afterThen);
+  if (after.kind == Kind::kStatement && statementCache_.StatementAt(after.target) == 0) {
+    CompileStatement(after.target); // the statement after then, compiled in place
+  } else {
+    StepOp go{StepCode::kContinue};
+    go.where = static_cast<std::uint16_t>(afterThen);
+    go.go = after;
+    statementCache_.Append(go);
+  }
+  return true;
+}
+
+// goto or gosub to a constant line that exists.
+bool Interpreter::CompileJump(std::size_t offset) {
+  std::size_t record = 0, length = 0;
+  if (!ConstantTarget(offset + 1, record, length)) return false;
+  const bool gosub = program_.Data()[offset] == kGosub;
+  StepOp jump{gosub ? StepCode::kGosub : StepCode::kGoto};
+  jump.where = static_cast<std::uint16_t>(offset);
+  jump.go = PendingEntryLanding(record);
+  const std::size_t end = offset + 1 + length;
+  jump.k = static_cast<std::int16_t>(static_cast<std::uint16_t>(end));
+  statementCache_.Append(jump);
+  if (gosub) {
+    // Where its return goes on, kept in the frame it pushes.
+    StepOp resume{StepCode::kContinue};
+    resume.where = static_cast<std::uint16_t>(end);
+    resume.go = PendingLandingFrom(end);
+    statementCache_.Append(resume);
+  }
+  return true;
+}
+
+// pset x,y.
+bool Interpreter::CompilePset(std::size_t offset) {
+  const Byte* const program = program_.Data();
+  Postfix x, y;
+  if (!ReadPostfix(offset + 1, 0, x)) return false;
+  const std::size_t comma = SkipBlanks(program, offset + 1 + x.length);
+  if (program[comma] != ',' || !ReadPostfix(comma + 1, 1, y)) return false;
+  const auto where = static_cast<std::uint16_t>(offset);
+  StepOp pset{StepCode::kPset};
+  pset.where = where;
+  pset.go = PendingLandingFrom(comma + 1 + y.length);
+  if (x.ops.size() == 1 && IsVariablePush(x.ops[0].code) && y.ops.size() == 1 && IsVariablePush(y.ops[0].code)) {
+    // pset of two variables: one operation.
+    const bool globalX = x.ops[0].code == OpCode::kPushGlobal, globalY = y.ops[0].code == OpCode::kPushGlobal;
+    pset.code = globalX ? (globalY ? StepCode::kPsetGlobalGlobal : StepCode::kPsetGlobalLocal)
+                        : (globalY ? StepCode::kPsetLocalGlobal : StepCode::kPsetLocalLocal);
+    pset.var = x.ops[0].index;
+    pset.k = y.ops[0].index;
+  } else {
+    AppendExpression(x, false, where);
+    AppendExpression(y, true, where);
+  }
+  statementCache_.Append(pset);
+  return true;
+}
+
+// for variable=start to limit [step step], the variable global or local (an
+// array element is left to the routine).
+bool Interpreter::CompileFor(std::size_t offset) {
+  const Byte* const program = program_.Data();
+  const std::size_t at = SkipBlanks(program, offset + 1);
+  const Byte b = program[at];
+  if (!((b >= 'A' && b <= 'Z') || (b >= 'a' && b <= 'z'))) return false;
+  const std::size_t equals = SkipBlanks(program, at + 1);
+  Postfix start, limit, step;
+  if (program[equals] != '=' || !ReadPostfix(equals + 1, 0, start)) return false;
+  const std::size_t to = SkipBlanks(program, equals + 1 + start.length);
+  if (program[to] != kTo || !ReadPostfix(to + 1, 1, limit)) return false;
+  // Without step, the loop resumes at the byte read in its place and put back.
+  std::size_t resume = SkipBlanks(program, to + 1 + limit.length);
+  const bool stepped = program[resume] == kStep;
+  if (stepped) {
+    if (!ReadPostfix(resume + 1, 2, step)) return false;
+    resume += 1 + step.length;
+  }
+  const auto where = static_cast<std::uint16_t>(offset);
+  AppendExpression(start, false, where);
+  AppendExpression(limit, true, where);
+  if (stepped) {
+    AppendExpression(step, true, where);
+  } else {
+    StepOp one{StepCode::kPushConst};
+    one.where = where;
+    one.k = 1;
+    statementCache_.Append(one);
+  }
+  const bool global = b <= 'Z';
+  StepOp loop{global ? StepCode::kForGlobal : StepCode::kForLocal};
+  loop.where = where;
+  loop.var = static_cast<std::uint8_t>(global ? b - 'A' : b - 'a');
+  loop.k = static_cast<std::int16_t>(static_cast<std::uint16_t>(resume));
+  loop.go = PendingLandingFrom(resume);
+  statementCache_.Append(loop);
+  return true;
+}
+
+void Interpreter::CompileStatement(std::size_t offset) {
+  const Byte* const program = program_.Data();
+  const Byte b = program[offset];
+  const auto where = static_cast<std::uint16_t>(offset);
+  statementCache_.SetStatement(offset, statementCache_.NextIndex());
+  bool compiled = true;
+  switch (kStatementStart[b]) {
+  case StatementStart::kGlobal:
+  case StatementStart::kLocal: compiled = CompileAssignment(offset); break;
+  case StatementStart::kArray: compiled = CompileArrayAssignment(offset); break;
+  case StatementStart::kIf: compiled = CompileIf(offset); break;
+  case StatementStart::kGoto:
+  case StatementStart::kGosub: compiled = CompileJump(offset); break;
+  case StatementStart::kPset: compiled = CompilePset(offset); break;
+  case StatementStart::kFor: compiled = CompileFor(offset); break;
+  case StatementStart::kReturn: {
+    StepOp step{StepCode::kReturn};
+    step.where = where;
+    statementCache_.Append(step);
+    break;
+  }
+  case StatementStart::kNext: {
+    StepOp step{StepCode::kNext};
+    step.where = where;
+    step.go = PendingLandingFrom(offset + 1);
+    statementCache_.Append(step);
+    break;
+  }
+  case StatementStart::kComment: {
+    StepOp step{StepCode::kContinue};
+    step.where = where;
+    step.go = PendingLandingFrom(
+        static_cast<std::size_t>(SkipToEndOfLine(program + offset + 1, program + kProgramAreaSize) - program));
+    statementCache_.Append(step);
+    break;
+  }
+  case StatementStart::kPrint:
+  case StatementStart::kOther: compiled = false; break;
+  }
+  // Every other statement, and one whose compiler declined, runs by its own
+  // routine; it has not ended anywhere yet.
+  if (!compiled) {
+    StepOp step{StepCode::kCall};
+    step.where = where;
+    step.k = static_cast<std::int16_t>(0xFFFF);
+    statementCache_.Append(step);
+  }
+}
+
+} // namespace vz

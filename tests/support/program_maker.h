@@ -1,0 +1,164 @@
+// Random programs full of jumps, calls, loops, assignments and tests, for running
+// both ways (from the token bytes and from the compiled steps) and comparing. A
+// program always stops: its lines count their entries and end the run with an
+// error after 400 of them. Choices is a callable giving a number 0..n-1 for n.
+#pragma once
+
+#include <iterator>
+#include <string>
+
+namespace vz::testing {
+
+// Every line starts with a guard that counts line entries and ends the run after
+// 400 of them with an error (an array index out of bounds; an if would skip the
+// rest of its line). A loop that stays inside one line runs at most 8 rounds,
+// because each line holds at most one for, whose limit lies a few steps from its
+// start (or, wrapped round, behind it), and the loop variables (I, J, K, i) are
+// assigned by nothing else.
+template <class Choices>
+class ProgramMaker {
+public:
+  explicit ProgramMaker(Choices& choices) : choices_(choices) {}
+
+  std::string Program() {
+    // Half the programs put return and next anywhere. The others loop in a main
+    // part that calls lines of a second part, where the returns are, and only
+    // have next after a for, so that they run long.
+    orderly_ = Pick(2) == 0;
+    std::string program;
+    const int lines = 4 + Pick(12);
+    main_ = orderly_ ? lines / 2 : lines;
+    program += "1 graph 5,8,8\n";
+    if (Pick(8) == 0) program += "5 tron\n";
+    for (int n = 1; n <= lines; ++n) {
+      std::string line = std::to_string(10 * n) + " Z=Z+1:@(Z/400*30000+9)=Z";
+      bool hasFor = false;
+      const int statements = 1 + Pick(4);
+      for (int s = 0; s < statements; ++s) line += Separator() + Statement(lines, n > main_, hasFor);
+      if (orderly_ && n == main_) line += ":goto 10";
+      if (orderly_ && n > main_ && Pick(2) == 0) line += ":return";
+      program += line + "\n";
+    }
+    if (Pick(6) == 0) program += std::to_string(10 * lines + 5) + " :\n"; // a line of separators only
+    return program;
+  }
+
+private:
+  int Pick(int n) { return choices_(n); }
+
+  std::string Separator() {
+    static const char* const kSeparators[] = {":", " ", " : ", "::", "\t"};
+    return kSeparators[Pick(5)];
+  }
+  std::string Return(bool inCalledPart) { return !orderly_ || inCalledPart ? "return" : "print " + Operand() + ";:"; }
+  std::string Next(bool hasFor) { return !orderly_ || hasFor ? "next" : Assignment(); }
+  // A goto target: mostly lines that exist, now and then one that does not; in an
+  // orderly program a line of the main part.
+  std::string Line(int lines) {
+    if (orderly_) return std::to_string(10 * (1 + Pick(main_)));
+    return Pick(10) == 0 ? "7" : std::to_string(10 * (1 + Pick(lines)));
+  }
+  std::string Call(int lines, bool inCalledPart) {
+    if (!orderly_) return "gosub " + Line(lines);
+    if (inCalledPart) return Assignment();
+    return "gosub " + std::to_string(10 * (main_ + 1 + Pick(lines - main_)));
+  }
+  std::string Operand() {
+    // Orderly programs leave out the likely errors: the elements after @(1) and
+    // division. The edges of the values are there: 32767, 0x8000 (-32768), -1.
+    static const char* const kOperands[] = {"A",     "B",      "C",    "a",     "b",     "I",       "J",
+                                            "i",     "0",      "1",    "2",     "3",     "7",       "100",
+                                            "32767", "0x8000", "-1",   "abs A", "not b", "(A+7)",   "-a",
+                                            "@(1)",  "@(A)",   "@(I)", "@(a)",  "@(-1)", "@(24575)"};
+    constexpr int kSafe = 21; // the operands before @(A)
+    return kOperands[Pick(orderly_ ? kSafe : static_cast<int>(std::size(kOperands)))];
+  }
+  std::string Expression() {
+    static const char* const kOperators[] = {
+        "+", "-", "*", "/", "=", "<", ">=", "<>", "<=", ">", " and ", " or ", " xor "};
+    std::string text = Operand();
+    for (int count = Pick(3); count > 0; --count) {
+      const char* op = kOperators[Pick(static_cast<int>(std::size(kOperators)))];
+      text += (orderly_ && *op == '/' ? "+" : op) + Operand();
+    }
+    if (Pick(12) == 0) text += "+rnd 3"; // not compiled: the statement is left to its routine
+    return text;
+  }
+  std::string Target() { return Pick(5) == 0 ? "?" : std::string(1, "ABCab"[Pick(5)]); }
+  std::string Variable() { return std::string(1, "ABCab"[Pick(5)]); }
+  std::string Constant() {
+    static const char* const kConstants[] = {"0", "1", "7", "100", "32767", "0x8000", "0xFFFF"};
+    return kConstants[Pick(static_cast<int>(std::size(kConstants)))];
+  }
+  std::string Relation() {
+    static const char* const kRelations[] = {"=", "<>", "<", "<=", ">", ">="};
+    return kRelations[Pick(6)];
+  }
+  std::string Assignment() {
+    std::string target = Target();
+    if (target == "?") {
+      // An element indexed by a variable or by an expression, given a constant or
+      // an expression.
+      target = "@(" + (Pick(2) ? Variable() : Expression()) + ")";
+      return target + "=" + (Pick(2) ? Constant() : Expression());
+    }
+    switch (Pick(4)) {
+    case 0: return target + "=" + target + (Pick(2) ? "+" : "-") + Constant(); // in place, wrapping round
+    case 1: return target + "=" + Constant();
+    default: return target + "=" + Expression();
+    }
+  }
+  // An if condition: a variable or an expression against a constant, or any
+  // expression.
+  std::string Condition() {
+    switch (Pick(3)) {
+    case 0: return Variable() + Relation() + Constant();
+    case 1: return Expression() + Relation() + Constant();
+    default: return Expression();
+    }
+  }
+  std::string Statement(int lines, bool inCalledPart, bool& hasFor) {
+    switch (Pick(18)) {
+    case 0:
+    case 1:
+    case 2:
+    case 14:
+    case 15: return Assignment();
+    case 3: return "if " + Condition() + " then " + Assignment();
+    case 4: return "if " + Condition() + " then " + Line(lines);
+    case 5: return "goto " + Line(lines);
+    case 6: return Pick(4) == 0 && !orderly_ ? "goto " + Operand() + "*10" : Call(lines, inCalledPart);
+    case 7: return Return(inCalledPart);
+    case 8:
+      if (hasFor) return Next(hasFor);
+      hasFor = true;
+      {
+        // The limit a few steps from the start, which both read the same value: a
+        // step of 2 meets it exactly, so that it cannot step over it and wrap round.
+        const std::string loop = std::string("for ") + "IJKi"[Pick(4)] + "=", start = Operand();
+        switch (Pick(4)) {
+        case 0: return loop + start + " to " + start + "+6 step 2";
+        case 1: return loop + start + " to " + start + "-7 step -1";
+        default: return loop + start + " to " + start + "+7";
+        }
+      }
+    case 9: return hasFor ? Next(hasFor) : Call(lines, inCalledPart);
+    case 10: return Pick(3) == 0 ? Next(hasFor) : Return(inCalledPart);
+    case 11: return "print " + Expression() + ";\" \";:"; // a print item list ends at a colon
+    case 12: return Pick(2) ? "rem a remark" : "' a remark";
+    case 13: return Pick(3) ? "@(3)=" + Expression() : "troff";
+    default:
+      // Points of an 8 x 8 plane, some outside it, and the odd pset without its y.
+      switch (Pick(4)) {
+      case 0: return "print pointr(" + Operand() + "," + Operand() + ");\":\";:";
+      case 1: return "fcolor " + Operand() + ",9,9";
+      default: return Pick(10) ? "pset " + Expression() + "," + Expression() : "pset " + Operand();
+      }
+    }
+  }
+  Choices& choices_;
+  bool orderly_ = false;
+  int main_ = 0; // the lines of the main part, 1 to main_
+};
+
+} // namespace vz::testing
