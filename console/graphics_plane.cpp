@@ -52,13 +52,6 @@ void GraphicsPlane::Clear() {
   screen_.Surface().RepaintGraphics();
 }
 
-void GraphicsPlane::SetPixel(int x, int y) {
-  if (!IsOpen()) return;
-  const Colour colour = screen_.foreground;
-  if (Inside(x, y)) std::atomic_ref<Colour>(pixels_[PixelIndex(x, y)]).store(colour, std::memory_order_relaxed);
-  screen_.Surface().ShowPixel(x, y, colour);
-}
-
 Colour GraphicsPlane::GetPixel(int x, int y) {
   // Only this (the interpreter) thread changes the picture, so reading it needs no lock.
   if (!IsOpen()) return screen_.background;
@@ -67,8 +60,5 @@ Colour GraphicsPlane::GetPixel(int x, int y) {
 
 bool GraphicsPlane::Inside(int x, int y) const { return x >= 0 && x < width_ && y >= 0 && y < height_; }
 
-std::size_t GraphicsPlane::PixelIndex(int x, int y) const {
-  return static_cast<std::size_t>(y) * static_cast<std::size_t>(width_) + static_cast<std::size_t>(x);
-}
 
 } // namespace vz

@@ -36,7 +36,17 @@ public:
   void Open(int rows, int width, int height);
   void Close();                  // console region back to the whole screen
   void Clear();                  // fill with the screen's background colour
-  void SetPixel(int x, int y);   // in the foreground colour; outside: no change
+  // In the foreground colour; outside the picture: no change. Inline, as a loop
+  // of pset statements spends its time here.
+  void SetPixel(int x, int y) {
+    if (!IsOpen()) return;
+    const Colour colour = screen_.foreground;
+    // One unsigned comparison per axis also rejects negative coordinates.
+    if (static_cast<unsigned>(x) < static_cast<unsigned>(width_) &&
+        static_cast<unsigned>(y) < static_cast<unsigned>(height_))
+      std::atomic_ref<Colour>(pixels_[PixelIndex(x, y)]).store(colour, std::memory_order_relaxed);
+    screen_.Surface().ShowPixel(x, y, colour);
+  }
   Colour GetPixel(int x, int y); // no plane: the background colour
   void Discard();                // drops the picture
 
@@ -54,7 +64,9 @@ public:
 
 private:
   bool Inside(int x, int y) const;
-  std::size_t PixelIndex(int x, int y) const; // of a point Inside the picture
+  std::size_t PixelIndex(int x, int y) const { // of a point Inside the picture
+    return static_cast<std::size_t>(y) * static_cast<std::size_t>(width_) + static_cast<std::size_t>(x);
+  }
 
   Screen& screen_;
   std::mutex mutex_;
