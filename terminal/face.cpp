@@ -49,7 +49,7 @@ constexpr milliseconds kFramePeriod{16};       // at most about 60 frames a seco
 constexpr milliseconds kEscapeWait{50};        // a lone ESC is the Esc key after this
 constexpr milliseconds kSizeCheckPeriod{1000}; // the longest wait before the size is looked at again
 constexpr std::size_t kTypedAheadKeys = 256;   // keys typed ahead of the next request, at most
-constexpr auto kTypeAheadGrace = std::chrono::milliseconds(100);
+constexpr auto kTypeAheadGrace = std::chrono::milliseconds(250);
 constexpr int kMaxTerminalColumns = 1024;
 constexpr int kMaxTerminalRows = 512;
 constexpr std::u16string_view kNewText = u"new\r";

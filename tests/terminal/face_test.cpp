@@ -496,7 +496,7 @@ TEST(TypeAhead, KeysWhileAProgramRunsAreLostKeysSentWithALineAreTyped) {
   START_FACE(face);
   face.Type("10 print \"go\"{enter}20 if key 81 then goto 40{enter}30 goto 20{enter}40 print \"end\"{enter}run{enter}");
   ASSERT_TRUE(face.WaitForConsoleRow("go")) << face.Terminal().ScreenText();
-  EXPECT_FALSE(face.WaitForConsoleRow("end", Millis(300))) << face.Terminal().ScreenText();
+  EXPECT_FALSE(face.WaitForConsoleRow("end", Millis(400))) << face.Terminal().ScreenText();
   face.Terminal().Send("abc");
   EXPECT_FALSE(face.WaitForConsoleRow("end", Millis(200))) << face.Terminal().ScreenText();
   face.Terminal().Send("q");
