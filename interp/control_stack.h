@@ -48,18 +48,20 @@ public:
   ControlStack& operator=(const ControlStack&) = delete;
 
   LocalFrame& Locals() { return *currentLocals_; }
-  int Depth() const { return depth_; }
+  int Depth() const { return static_cast<int>(top_ - frames_.data()); }
   const ControlFrame& Frame(int index) const { return frames_[index]; }
 
-  // A new frame on top, its kind and resume position set; null when the stack
-  // is full. A gosub frame's locals become the current ones.
-  ControlFrame* Push(FrameKind kind, const std::uint8_t* resumeAt, std::uint32_t generation) {
-    if (depth_ + 1 >= kControlSlots) return nullptr;
-    ControlFrame& frame = frames_[depth_++];
+  // A new frame on top, its kind, resume position and compiled landing for it
+  // (unresolved unless given) set; null when the stack is full. A gosub frame's
+  // locals become the current ones.
+  ControlFrame* Push(FrameKind kind, const std::uint8_t* resumeAt, std::uint32_t generation,
+                     const CodeLanding& compiledResume = CodeLanding{}) {
+    if (top_ == &frames_.back()) return nullptr;
+    ControlFrame& frame = *top_++;
     frame.kind = kind;
     frame.resumeAt = resumeAt;
     frame.resumeGeneration = generation;
-    frame.compiledResume.kind = CodeLanding::Kind::kUnresolved;
+    frame.compiledResume = compiledResume;
     frame.savedInnermostFor = innermostFor_;
     if (kind == kFrameGosub) {
       frame.savedLocals = currentLocals_;
@@ -74,8 +76,8 @@ public:
   // locals; that frame (its slot still intact until the next push), or null when
   // there was none (every frame is popped then).
   const ControlFrame* PopGosub() {
-    while (depth_ > 0) {
-      const ControlFrame& frame = frames_[--depth_];
+    while (top_ != frames_.data()) {
+      const ControlFrame& frame = *--top_;
       if (frame.kind == kFrameGosub) {
         currentLocals_ = frame.savedLocals;
         innermostFor_ = frame.savedInnermostFor;
@@ -89,12 +91,12 @@ public:
   const ControlFrame* InnermostFor() const { return innermostFor_; }
   ControlFrame* InnermostFor() { return innermostFor_; }
   // Pops the top frame, which must be a for frame.
-  void PopFor() { innermostFor_ = frames_[--depth_].savedInnermostFor; }
+  void PopFor() { innermostFor_ = (--top_)->savedInnermostFor; }
   // Keeps the bottom `keep` frames and drops the rest, the current locals going
   // back to those of the innermost gosub frame kept.
   void KeepBottom(int keep) {
-    if (keep >= depth_) return;
-    depth_ = keep;
+    if (keep >= Depth()) return;
+    top_ = frames_.data() + keep;
     currentLocals_ = &topLevelLocals_;
     for (int i = 0; i < keep; ++i)
       if (frames_[i].kind == kFrameGosub) currentLocals_ = &frames_[i].locals;
@@ -104,20 +106,20 @@ public:
   void Clear() {
     topLevelLocals_ = LocalFrame{};
     frames_.fill(ControlFrame{});
-    depth_ = 0;
+    top_ = frames_.data();
     currentLocals_ = &topLevelLocals_;
     innermostFor_ = nullptr;
   }
 
 private:
   void FindInnermostFor() {
-    innermostFor_ = depth_ > 0 && frames_[depth_ - 1].kind == kFrameFor ? &frames_[depth_ - 1] : nullptr;
+    innermostFor_ = top_ != frames_.data() && top_[-1].kind == kFrameFor ? top_ - 1 : nullptr;
   }
 
   LocalFrame topLevelLocals_;
   LocalFrame* currentLocals_ = &topLevelLocals_;
   std::array<ControlFrame, kControlSlots> frames_{};
-  int depth_ = 0;
+  ControlFrame* top_ = frames_.data(); // past the top frame; at most at the last slot
   ControlFrame* innermostFor_ = nullptr; // the top frame when it is a for frame
 };
 

@@ -13,6 +13,9 @@ namespace vz {
 namespace {
 
 using Kind = CodeLanding::Kind;
+// The step loop tells slow and unresolved landings from the rest by one comparison.
+static_assert(Kind::kStatement < Kind::kSlow && Kind::kEnter < Kind::kSlow && Kind::kNextLine < Kind::kSlow &&
+              Kind::kSlow < Kind::kUnresolved);
 
 } // namespace
 
@@ -104,6 +107,26 @@ bool Interpreter::RunSteps() {
       currentLine_ = landing_.line;                                        \
     }                                                                      \
     ip = code + landing_.target;                                           \
+    VZ_DISPATCH                                                            \
+  }
+// Moves to a frame's landing, which is unresolved until its first use when a
+// routine pushed the frame: then `resolve` finds it and moves there itself. The
+// unresolved kind sorts after the slow one, so the one test for a slow landing
+// also finds it; a slow landing is entered alike whether a break request waits.
+#define VZ_GO_FRAME(landingValue, resolve)                                 \
+  {                                                                        \
+    const Landing resume_ = (landingValue);                                \
+    if (resume_.kind >= Kind::kSlow) [[unlikely]] {                        \
+      if (resume_.kind == Kind::kUnresolved) resolve                       \
+      EnterLanding(resume_);                                               \
+      return false;                                                        \
+    }                                                                      \
+    if (breakRequest_.load(std::memory_order_relaxed) != 0) [[unlikely]] { \
+      HandOverForBreak(resume_, code);                                     \
+      return false;                                                        \
+    }                                                                      \
+    if (resume_.kind != Kind::kStatement) currentLine_ = resume_.line;     \
+    ip = code + resume_.target;                                            \
     VZ_DISPATCH                                                            \
   }
 #define VZ_DISPATCH goto* kLabels[static_cast<std::uint8_t>(ip->code)];
@@ -304,26 +327,27 @@ bool Interpreter::RunSteps() {
   step_kGoto:
     VZ_GO(ip->go)
   step_kGosub : {
-    ControlFrame* frame = control_.Push(kFrameGosub, program + static_cast<std::uint16_t>(ip->k), directGeneration_);
+    ControlFrame* frame =
+        control_.Push(kFrameGosub, program + static_cast<std::uint16_t>(ip->k), directGeneration_, ip[1].go);
     if (frame == nullptr) {
       ReportError(Error::StackOverflow);
       VZ_STOP
     }
-    frame->compiledResume = ip[1].go;
-    locals = control_.Locals().value.data();
+    locals = frame->locals.value.data();
     VZ_GO(ip->go)
   }
   step_kReturn : {
     const ControlFrame* frame = PopGosubFrame();
     if (frame == nullptr) VZ_STOP
     locals = control_.Locals().value.data();
-    if (frame->compiledResume.kind != Kind::kUnresolved) VZ_GO(frame->compiledResume)
-    Landing landing;
-    const std::ptrdiff_t index = ip - code;
-    if (!LandingForResume(frame, ip->where, landing)) return false;
-    code = statementCache_.Code();
-    ip = code + index;
-    VZ_GO(landing)
+    VZ_GO_FRAME(frame->compiledResume, {
+      Landing landing;
+      const std::ptrdiff_t index = ip - code;
+      if (!LandingForResume(frame, ip->where, landing)) return false;
+      code = statementCache_.Code();
+      ip = code + index;
+      VZ_GO(landing)
+    })
   }
   step_kForGlobal:
   step_kForLocal : {
@@ -336,12 +360,12 @@ bool Interpreter::RunSteps() {
     }
     std::int16_t* const variable = (ip->code == StepCode::kForGlobal ? globals : locals) + ip->var;
     *variable = static_cast<std::int16_t>(start);
-    ControlFrame& frame = *control_.Push(kFrameFor, program + static_cast<std::uint16_t>(ip->k), directGeneration_);
+    ControlFrame& frame =
+        *control_.Push(kFrameFor, program + static_cast<std::uint16_t>(ip->k), directGeneration_, ip->go);
     frame.loopVariable = variable;
     frame.arrayIndex = 0;
     frame.limit = static_cast<std::int16_t>(limit);
     frame.step = static_cast<std::int16_t>(step);
-    frame.compiledResume = ip->go;
     VZ_GO(ip->go)
   }
   step_kNext : {
@@ -366,15 +390,15 @@ bool Interpreter::RunSteps() {
       control_.PopFor();
       VZ_GO(ip->go)
     }
-    if (frame->compiledResume.kind == Kind::kUnresolved) [[unlikely]] {
+    VZ_GO_FRAME(frame->compiledResume, {
       Landing landing;
       const std::ptrdiff_t index = ip - code;
       if (!LandingForResume(frame, ip->where, landing)) return false;
       code = statementCache_.Code();
       ip = code + index;
       frame->compiledResume = landing;
-    }
-    VZ_GO(frame->compiledResume)
+      VZ_GO(landing)
+    })
   }
   step_kPset : {
     const int x = *--sp;
@@ -420,6 +444,7 @@ bool Interpreter::RunSteps() {
   }
   }
 #undef VZ_GO
+#undef VZ_GO_FRAME
 #undef VZ_ON
 #undef VZ_DISPATCH
 #undef VZ_TRUE_PATH
