@@ -33,7 +33,7 @@ void Interpreter::EnterLanding(const Landing& landing) {
 void Interpreter::HandOverForBreak(const Landing& landing, const StepOp* code) {
   switch (landing.kind) {
   case Kind::kEnter: currentLine_ = landing.line; [[fallthrough]];
-  case Kind::kStatement: execPointer_ = program_.Data() + code[landing.target].where; break;
+  case Kind::kStatement: execPointer_ = program_.Data() + StatementCache::StepAt(code, landing.target)->where; break;
   case Kind::kNextLine: execPointer_ = FindLine(landing.line) - 1; break;
   case Kind::kSlow:
   case Kind::kUnresolved: EnterLanding(landing); break;
@@ -106,7 +106,7 @@ bool Interpreter::RunSteps() {
       }                                                                    \
       currentLine_ = landing_.line;                                        \
     }                                                                      \
-    ip = code + landing_.target;                                           \
+    ip = StatementCache::StepAt(code, landing_.target);                                           \
     VZ_DISPATCH                                                            \
   }
 // Moves to a frame's landing, which is unresolved until its first use when a
@@ -126,7 +126,7 @@ bool Interpreter::RunSteps() {
       return false;                                                        \
     }                                                                      \
     if (resume_.kind != Kind::kStatement) currentLine_ = resume_.line;     \
-    ip = code + resume_.target;                                            \
+    ip = StatementCache::StepAt(code, resume_.target);                                            \
     VZ_DISPATCH                                                            \
   }
 #define VZ_DISPATCH goto* kLabels[static_cast<std::uint8_t>(ip->code)];
