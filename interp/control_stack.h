@@ -66,7 +66,7 @@ public:
     if (kind == kFrameGosub) {
       frame.savedLocals = currentLocals_;
       currentLocals_ = &frame.locals;
-      innermostFor_ = nullptr;
+      innermostFor_ = &noFor_;
     } else {
       innermostFor_ = &frame;
     }
@@ -84,12 +84,17 @@ public:
         return &frame;
       }
     }
-    innermostFor_ = nullptr;
+    innermostFor_ = &noFor_;
     return nullptr;
   }
   // The top frame when it is a for frame, else null.
-  const ControlFrame* InnermostFor() const { return innermostFor_; }
-  ControlFrame* InnermostFor() { return innermostFor_; }
+  const ControlFrame* InnermostFor() const { return innermostFor_ == &noFor_ ? nullptr : innermostFor_; }
+  ControlFrame* InnermostFor() { return innermostFor_ == &noFor_ ? nullptr : innermostFor_; }
+  // The same, but never null: when there is no for frame on top, a frame of no
+  // kind whose loop variable is null (IsNoFor tells it), so that a loop's next
+  // finds both cases by its one test of the variable.
+  ControlFrame& InnermostForOrNone() { return *innermostFor_; }
+  bool IsNoFor(const ControlFrame& frame) const { return &frame == &noFor_; }
   // Pops the top frame, which must be a for frame.
   void PopFor() { innermostFor_ = (--top_)->savedInnermostFor; }
   // Keeps the bottom `keep` frames and drops the rest, the current locals going
@@ -105,22 +110,24 @@ public:
   // No frames, and every local of every depth 0.
   void Clear() {
     topLevelLocals_ = LocalFrame{};
+    noFor_ = ControlFrame{};
     frames_.fill(ControlFrame{});
     top_ = frames_.data();
     currentLocals_ = &topLevelLocals_;
-    innermostFor_ = nullptr;
+    innermostFor_ = &noFor_;
   }
 
 private:
   void FindInnermostFor() {
-    innermostFor_ = top_ != frames_.data() && top_[-1].kind == kFrameFor ? top_ - 1 : nullptr;
+    innermostFor_ = top_ != frames_.data() && top_[-1].kind == kFrameFor ? top_ - 1 : &noFor_;
   }
 
   LocalFrame topLevelLocals_;
   LocalFrame* currentLocals_ = &topLevelLocals_;
   std::array<ControlFrame, kControlSlots> frames_{};
   ControlFrame* top_ = frames_.data(); // past the top frame; at most at the last slot
-  ControlFrame* innermostFor_ = nullptr; // the top frame when it is a for frame
+  ControlFrame noFor_;                      // stays as constructed: no kind, no loop variable
+  ControlFrame* innermostFor_ = &noFor_;    // the top frame when it is a for frame, else noFor_
 };
 
 } // namespace vz

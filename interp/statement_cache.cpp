@@ -369,13 +369,13 @@ bool Interpreter::RunSteps() {
     VZ_GO(ip->go)
   }
   step_kNext : {
-    ControlFrame* frame = control_.InnermostFor();
-    if (frame == nullptr) {
-      ReportError(Error::NextWithoutFor);
-      VZ_STOP
-    }
+    ControlFrame* const frame = &control_.InnermostForOrNone();
     void* variable = frame->loopVariable;
-    if (variable == nullptr) {
+    if (variable == nullptr) [[unlikely]] {
+      if (control_.IsNoFor(*frame)) {
+        ReportError(Error::NextWithoutFor);
+        VZ_STOP
+      }
       variable = element(frame->arrayIndex); // the element where the array stands now
       if (variable == nullptr) VZ_STOP
     }
