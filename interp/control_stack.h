@@ -118,16 +118,14 @@ public:
   }
 
 private:
-  void FindInnermostFor() {
-    innermostFor_ = top_ != frames_.data() && top_[-1].kind == kFrameFor ? top_ - 1 : &noFor_;
-  }
+  void FindInnermostFor() { innermostFor_ = top_ != frames_.data() && top_[-1].kind == kFrameFor ? top_ - 1 : &noFor_; }
 
   LocalFrame topLevelLocals_;
   LocalFrame* currentLocals_ = &topLevelLocals_;
   std::array<ControlFrame, kControlSlots> frames_{};
-  ControlFrame* top_ = frames_.data(); // past the top frame; at most at the last slot
-  ControlFrame noFor_;                      // stays as constructed: no kind, no loop variable
-  ControlFrame* innermostFor_ = &noFor_;    // the top frame when it is a for frame, else noFor_
+  ControlFrame* top_ = frames_.data();   // past the top frame; at most at the last slot
+  ControlFrame noFor_;                   // stays as constructed: no kind, no loop variable
+  ControlFrame* innermostFor_ = &noFor_; // the top frame when it is a for frame, else noFor_
 };
 
 } // namespace vz

@@ -13,8 +13,9 @@ namespace vz {
 namespace {
 
 using Kind = CodeLanding::Kind;
-// The step loop tells slow and unresolved landings from the rest by one comparison.
-static_assert(Kind::kStatement < Kind::kSlow && Kind::kEnter < Kind::kSlow && Kind::kNextLine < Kind::kSlow &&
+// The step loop tells the landings that enter a line, a statement of the same
+// line, and the slow and unresolved ones apart by comparisons.
+static_assert(Kind::kEnter < Kind::kStatement && Kind::kNextLine < Kind::kStatement && Kind::kStatement < Kind::kSlow &&
               Kind::kSlow < Kind::kUnresolved);
 
 } // namespace
@@ -91,43 +92,43 @@ bool Interpreter::RunSteps() {
     return true;                            \
   }
 // Moves to a landing; the statement loop takes over for a break request or a slow
-// landing. (A plain block: its continue is the step loop's.)
-#define VZ_GO(landingValue)                                                \
-  {                                                                        \
-    const Landing landing_ = (landingValue);                               \
-    if (breakRequest_.load(std::memory_order_relaxed) != 0) [[unlikely]] { \
-      HandOverForBreak(landing_, code);                                    \
-      return false;                                                        \
-    }                                                                      \
-    if (landing_.kind != Kind::kStatement) {                               \
-      if (landing_.kind >= Kind::kSlow) {                                  \
-        EnterLanding(landing_);                                            \
-        return false;                                                      \
-      }                                                                    \
-      currentLine_ = landing_.line;                                        \
-    }                                                                      \
-    ip = StatementCache::StepAt(code, landing_.target);                                           \
-    VZ_DISPATCH                                                            \
+// landing (which it enters alike whether a request waits). (A plain block: its
+// continue is the step loop's.)
+#define VZ_BREAK_CHECK(landing)                                          \
+  if (breakRequest_.load(std::memory_order_relaxed) != 0) [[unlikely]] { \
+    HandOverForBreak(landing, code);                                     \
+    return false;                                                        \
+  }
+#define VZ_GO(landingValue)                             \
+  {                                                     \
+    const Landing landing_ = (landingValue);            \
+    VZ_BREAK_CHECK(landing_)                            \
+    if (landing_.kind != Kind::kStatement) {            \
+      if (landing_.kind > Kind::kStatement) {           \
+        EnterLanding(landing_);                         \
+        return false;                                   \
+      }                                                 \
+      currentLine_ = landing_.line;                     \
+    }                                                   \
+    ip = StatementCache::StepAt(code, landing_.target); \
+    VZ_DISPATCH                                         \
   }
 // Moves to a frame's landing, which is unresolved until its first use when a
-// routine pushed the frame: then `resolve` finds it and moves there itself. The
-// unresolved kind sorts after the slow one, so the one test for a slow landing
-// also finds it; a slow landing is entered alike whether a break request waits.
-#define VZ_GO_FRAME(landingValue, resolve)                                 \
-  {                                                                        \
-    const Landing resume_ = (landingValue);                                \
-    if (resume_.kind >= Kind::kSlow) [[unlikely]] {                        \
-      if (resume_.kind == Kind::kUnresolved) resolve                       \
-      EnterLanding(resume_);                                               \
-      return false;                                                        \
-    }                                                                      \
-    if (breakRequest_.load(std::memory_order_relaxed) != 0) [[unlikely]] { \
-      HandOverForBreak(resume_, code);                                     \
-      return false;                                                        \
-    }                                                                      \
-    if (resume_.kind != Kind::kStatement) currentLine_ = resume_.line;     \
-    ip = StatementCache::StepAt(code, resume_.target);                                            \
-    VZ_DISPATCH                                                            \
+// routine pushed the frame: then `resolve` finds it and moves there itself.
+#define VZ_GO_FRAME(landingValue, resolve)                                  \
+  {                                                                         \
+    const Landing resume_ = (landingValue);                                 \
+    if (resume_.kind < Kind::kStatement) {                                  \
+      VZ_BREAK_CHECK(resume_)                                               \
+      currentLine_ = resume_.line;                                          \
+    } else if (resume_.kind == Kind::kStatement) {                          \
+      VZ_BREAK_CHECK(resume_)                                               \
+    } else {                                                                \
+      if (resume_.kind == Kind::kUnresolved) resolve EnterLanding(resume_); \
+      return false;                                                         \
+    }                                                                       \
+    ip = StatementCache::StepAt(code, resume_.target);                      \
+    VZ_DISPATCH                                                             \
   }
 #define VZ_DISPATCH goto* kLabels[static_cast<std::uint8_t>(ip->code)];
 #define VZ_ON   \
@@ -445,6 +446,7 @@ bool Interpreter::RunSteps() {
   }
 #undef VZ_GO
 #undef VZ_GO_FRAME
+#undef VZ_BREAK_CHECK
 #undef VZ_ON
 #undef VZ_DISPATCH
 #undef VZ_TRUE_PATH
