@@ -32,6 +32,16 @@ struct alignas(128) ControlFrame { // a power-of-two size: frames are found by a
   std::int16_t arrayIndex = 0;
   std::int16_t limit = 0;
   std::int16_t step = 0;
+  // The loop's end test in one comparison: it ends when (stepped ^ flip) > flippedLimit,
+  // flip being 0 for a positive step and -1 (which turns < into >) otherwise.
+  std::int16_t flip = 0;
+  std::int16_t flippedLimit = 0;
+  void SetBounds(int loopLimit, int loopStep) {
+    limit = static_cast<std::int16_t>(loopLimit);
+    step = static_cast<std::int16_t>(loopStep);
+    flip = static_cast<std::int16_t>(step > 0 ? 0 : -1);
+    flippedLimit = static_cast<std::int16_t>(limit ^ flip);
+  }
   // The compiled code's landing for resumeAt, kept by the step loop (unresolved
   // after every push). It stays good while the frame is on the stack: every change
   // of the program drops the frames that resume in it, and the code with them.

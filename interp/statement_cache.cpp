@@ -365,8 +365,7 @@ bool Interpreter::RunSteps() {
         *control_.Push(kFrameFor, program + static_cast<std::uint16_t>(ip->k), directGeneration_, ip->go);
     frame.loopVariable = variable;
     frame.arrayIndex = 0;
-    frame.limit = static_cast<std::int16_t>(limit);
-    frame.step = static_cast<std::int16_t>(step);
+    frame.SetBounds(limit, step);
     VZ_GO(ip->go)
   }
   step_kNext : {
@@ -387,7 +386,7 @@ bool Interpreter::RunSteps() {
     }
     const int stepped = static_cast<std::int16_t>(value + frame->step);
     StoreValue(variable, stepped);
-    if (frame->step > 0 ? stepped > frame->limit : stepped < frame->limit) {
+    if ((stepped ^ frame->flip) > frame->flippedLimit) {
       control_.PopFor();
       VZ_GO(ip->go)
     }
