@@ -21,8 +21,9 @@ namespace vz {
 //    of the program and lines of nothing but separators land here.
 //  - kUnresolved: not found yet (a frame's landing before its first use).
 struct CodeLanding {
-  enum class Kind : std::uint8_t { kStatement, kEnter, kNextLine, kSlow, kUnresolved };
-  std::uint32_t target = 0; // step index (kSlow: byte offset)
+  // In this order: the step loop tells the kinds apart by comparisons.
+  enum class Kind : std::uint8_t { kEnter, kNextLine, kStatement, kSlow, kUnresolved };
+  std::uint32_t target = 0; // the step's byte offset in the code (kSlow: byte offset in the program area)
   std::uint16_t line = 0;   // the line entered (kEnter, kNextLine, kSlow)
   Kind kind = Kind::kUnresolved;
   std::uint8_t flags = 0; // for the compiler and the step loop (see StatementCache)

@@ -96,8 +96,7 @@ void Interpreter::DoFor() {
   ControlFrame& frame = *control_.Push(kFrameFor, execPointer_, directGeneration_);
   frame.loopVariable = variable;
   frame.arrayIndex = static_cast<std::int16_t>(arrayIndex);
-  frame.limit = static_cast<std::int16_t>(limit);
-  frame.step = static_cast<std::int16_t>(step);
+  frame.SetBounds(limit, step);
 }
 
 void Interpreter::DoNext() {

@@ -13,6 +13,10 @@ namespace vz {
 namespace {
 
 using Kind = CodeLanding::Kind;
+// The step loop tells the landings that enter a line, a statement of the same
+// line, and the slow and unresolved ones apart by comparisons.
+static_assert(Kind::kEnter < Kind::kStatement && Kind::kNextLine < Kind::kStatement && Kind::kStatement < Kind::kSlow &&
+              Kind::kSlow < Kind::kUnresolved);
 
 } // namespace
 
@@ -30,7 +34,7 @@ void Interpreter::EnterLanding(const Landing& landing) {
 void Interpreter::HandOverForBreak(const Landing& landing, const StepOp* code) {
   switch (landing.kind) {
   case Kind::kEnter: currentLine_ = landing.line; [[fallthrough]];
-  case Kind::kStatement: execPointer_ = program_.Data() + code[landing.target].where; break;
+  case Kind::kStatement: execPointer_ = program_.Data() + StatementCache::StepAt(code, landing.target)->where; break;
   case Kind::kNextLine: execPointer_ = FindLine(landing.line) - 1; break;
   case Kind::kSlow:
   case Kind::kUnresolved: EnterLanding(landing); break;
@@ -88,23 +92,43 @@ bool Interpreter::RunSteps() {
     return true;                            \
   }
 // Moves to a landing; the statement loop takes over for a break request or a slow
-// landing. (A plain block: its continue is the step loop's.)
-#define VZ_GO(landingValue)                                                \
-  {                                                                        \
-    const Landing landing_ = (landingValue);                               \
-    if (breakRequest_.load(std::memory_order_relaxed) != 0) [[unlikely]] { \
-      HandOverForBreak(landing_, code);                                    \
-      return false;                                                        \
-    }                                                                      \
-    if (landing_.kind != Kind::kStatement) {                               \
-      if (landing_.kind >= Kind::kSlow) {                                  \
-        EnterLanding(landing_);                                            \
-        return false;                                                      \
-      }                                                                    \
-      currentLine_ = landing_.line;                                        \
-    }                                                                      \
-    ip = code + landing_.target;                                           \
-    VZ_DISPATCH                                                            \
+// landing (which it enters alike whether a request waits). (A plain block: its
+// continue is the step loop's.)
+#define VZ_BREAK_CHECK(landing)                                          \
+  if (breakRequest_.load(std::memory_order_relaxed) != 0) [[unlikely]] { \
+    HandOverForBreak(landing, code);                                     \
+    return false;                                                        \
+  }
+#define VZ_GO(landingValue)                             \
+  {                                                     \
+    const Landing landing_ = (landingValue);            \
+    VZ_BREAK_CHECK(landing_)                            \
+    if (landing_.kind != Kind::kStatement) {            \
+      if (landing_.kind > Kind::kStatement) {           \
+        EnterLanding(landing_);                         \
+        return false;                                   \
+      }                                                 \
+      currentLine_ = landing_.line;                     \
+    }                                                   \
+    ip = StatementCache::StepAt(code, landing_.target); \
+    VZ_DISPATCH                                         \
+  }
+// Moves to a frame's landing, which is unresolved until its first use when a
+// routine pushed the frame: then `resolve` finds it and moves there itself.
+#define VZ_GO_FRAME(landingValue, resolve)                                  \
+  {                                                                         \
+    const Landing resume_ = (landingValue);                                 \
+    if (resume_.kind < Kind::kStatement) {                                  \
+      VZ_BREAK_CHECK(resume_)                                               \
+      currentLine_ = resume_.line;                                          \
+    } else if (resume_.kind == Kind::kStatement) {                          \
+      VZ_BREAK_CHECK(resume_)                                               \
+    } else {                                                                \
+      if (resume_.kind == Kind::kUnresolved) resolve EnterLanding(resume_); \
+      return false;                                                         \
+    }                                                                       \
+    ip = StatementCache::StepAt(code, resume_.target);                      \
+    VZ_DISPATCH                                                             \
   }
 #define VZ_DISPATCH goto* kLabels[static_cast<std::uint8_t>(ip->code)];
 #define VZ_ON   \
@@ -304,26 +328,27 @@ bool Interpreter::RunSteps() {
   step_kGoto:
     VZ_GO(ip->go)
   step_kGosub : {
-    ControlFrame* frame = control_.Push(kFrameGosub, program + static_cast<std::uint16_t>(ip->k), directGeneration_);
+    ControlFrame* frame =
+        control_.Push(kFrameGosub, program + static_cast<std::uint16_t>(ip->k), directGeneration_, ip[1].go);
     if (frame == nullptr) {
       ReportError(Error::StackOverflow);
       VZ_STOP
     }
-    frame->compiledResume = ip[1].go;
-    locals = control_.Locals().value.data();
+    locals = frame->locals.value.data();
     VZ_GO(ip->go)
   }
   step_kReturn : {
     const ControlFrame* frame = PopGosubFrame();
     if (frame == nullptr) VZ_STOP
     locals = control_.Locals().value.data();
-    if (frame->compiledResume.kind != Kind::kUnresolved) VZ_GO(frame->compiledResume)
-    Landing landing;
-    const std::ptrdiff_t index = ip - code;
-    if (!LandingForResume(frame, ip->where, landing)) return false;
-    code = statementCache_.Code();
-    ip = code + index;
-    VZ_GO(landing)
+    VZ_GO_FRAME(frame->compiledResume, {
+      Landing landing;
+      const std::ptrdiff_t index = ip - code;
+      if (!LandingForResume(frame, ip->where, landing)) return false;
+      code = statementCache_.Code();
+      ip = code + index;
+      VZ_GO(landing)
+    })
   }
   step_kForGlobal:
   step_kForLocal : {
@@ -336,22 +361,21 @@ bool Interpreter::RunSteps() {
     }
     std::int16_t* const variable = (ip->code == StepCode::kForGlobal ? globals : locals) + ip->var;
     *variable = static_cast<std::int16_t>(start);
-    ControlFrame& frame = *control_.Push(kFrameFor, program + static_cast<std::uint16_t>(ip->k), directGeneration_);
+    ControlFrame& frame =
+        *control_.Push(kFrameFor, program + static_cast<std::uint16_t>(ip->k), directGeneration_, ip->go);
     frame.loopVariable = variable;
     frame.arrayIndex = 0;
-    frame.limit = static_cast<std::int16_t>(limit);
-    frame.step = static_cast<std::int16_t>(step);
-    frame.compiledResume = ip->go;
+    frame.SetBounds(limit, step);
     VZ_GO(ip->go)
   }
   step_kNext : {
-    ControlFrame* frame = control_.InnermostFor();
-    if (frame == nullptr) {
-      ReportError(Error::NextWithoutFor);
-      VZ_STOP
-    }
+    ControlFrame* const frame = &control_.InnermostForOrNone();
     void* variable = frame->loopVariable;
-    if (variable == nullptr) {
+    if (variable == nullptr) [[unlikely]] {
+      if (control_.IsNoFor(*frame)) {
+        ReportError(Error::NextWithoutFor);
+        VZ_STOP
+      }
       variable = element(frame->arrayIndex); // the element where the array stands now
       if (variable == nullptr) VZ_STOP
     }
@@ -362,19 +386,19 @@ bool Interpreter::RunSteps() {
     }
     const int stepped = static_cast<std::int16_t>(value + frame->step);
     StoreValue(variable, stepped);
-    if (frame->step > 0 ? stepped > frame->limit : stepped < frame->limit) {
+    if ((stepped ^ frame->flip) > frame->flippedLimit) {
       control_.PopFor();
       VZ_GO(ip->go)
     }
-    if (frame->compiledResume.kind == Kind::kUnresolved) [[unlikely]] {
+    VZ_GO_FRAME(frame->compiledResume, {
       Landing landing;
       const std::ptrdiff_t index = ip - code;
       if (!LandingForResume(frame, ip->where, landing)) return false;
       code = statementCache_.Code();
       ip = code + index;
       frame->compiledResume = landing;
-    }
-    VZ_GO(frame->compiledResume)
+      VZ_GO(landing)
+    })
   }
   step_kPset : {
     const int x = *--sp;
@@ -420,6 +444,8 @@ bool Interpreter::RunSteps() {
   }
   }
 #undef VZ_GO
+#undef VZ_GO_FRAME
+#undef VZ_BREAK_CHECK
 #undef VZ_ON
 #undef VZ_DISPATCH
 #undef VZ_TRUE_PATH

@@ -148,6 +148,14 @@ public:
   const StepOp* Code() const { return code_.data(); }
   StepOp& OpAt(std::uint32_t index) { return code_[index]; }
   std::uint32_t Size() const { return static_cast<std::uint32_t>(code_.size()); }
+  // A landing names its step by byte offset in the code, so that the step loop
+  // finds it by one addition.
+  static constexpr std::uint32_t LandingTarget(std::uint32_t index) {
+    return index * static_cast<std::uint32_t>(sizeof(StepOp));
+  }
+  static const StepOp* StepAt(const StepOp* code, std::uint32_t target) {
+    return reinterpret_cast<const StepOp*>(reinterpret_cast<const char*>(code) + target);
+  }
 
   // The step of the statement starting at `offset`; 0 when not compiled yet (step
   // 0 is never a statement's).
@@ -166,7 +174,7 @@ public:
     CodeLanding& go = code_.back().go;
     if (go.flags & kPendingTarget) {
       if (const std::uint32_t known = starts_[go.target]) {
-        go.target = known;
+        go.target = LandingTarget(known);
         go.flags &= ~kPendingTarget;
       } else {
         fixups_.push_back(index);
@@ -190,7 +198,7 @@ public:
   void FixTargets() {
     for (const std::uint32_t index : fixups_) {
       CodeLanding& go = code_[index].go;
-      go.target = starts_[go.target];
+      go.target = LandingTarget(starts_[go.target]);
       go.flags &= ~kPendingTarget;
     }
     fixups_.clear();

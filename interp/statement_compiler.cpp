@@ -131,7 +131,7 @@ std::uint32_t Interpreter::StatementStep(std::size_t offset) {
 CodeLanding Interpreter::LandingFrom(std::size_t offset) {
   Landing landing = PendingLandingFrom(offset);
   if (landing.flags & StatementCache::kPendingTarget) {
-    landing.target = StatementStep(landing.target);
+    landing.target = StatementCache::LandingTarget(StatementStep(landing.target));
     landing.flags = 0;
   }
   return landing;

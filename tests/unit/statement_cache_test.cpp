@@ -180,6 +180,11 @@ INSTANTIATE_TEST_SUITE_P(
         StepCase{"ForStepExpression", "10 a=2:for i=10 to 1 step -a-1:print i;:next:print \"/\";i", u"10741/1\n"},
         StepCase{"ForBodyAfterBlanks", "10 for I=1 to 3   print I;:next\n20 for J=5 to 1 step 0x8000  :next:print J",
                  u"123-32763\n"},
+        StepCase{"ForEndTestEachWay",
+                 "10 for I=1 to 6 step 2:print I;:next:for J=6 to 1 step -2:print J;:next\n"
+                 "20 for K=1 to 5 step 0:print K;:next:for @(1)=3 to 1 step -1:print @(1);:next\n"
+                 "30 print \"/\";I;J;K;@(1)",
+                 u"1356421321/7011\n"},
         StepCase{"ForOverAnArrayElement", "10 for @(2)=1 to 3:print @(2);:next:print \"/\";@(2)", u"123/3\n"},
         StepCase{"NextWithoutFor", "10 A=1\n20 next", u"Next without For in 20\a\n"},
         StepCase{"LocalsPerCall", "10 a=1:gosub 100:gosub 100:print a\n20 end\n100 a=a+5:print a;\" \";:return",
