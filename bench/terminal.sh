@@ -11,8 +11,10 @@
 #   print   20,000 printed lines (bench/programs/print.bas): the program run in
 #           `voroveze --tty` inside a detached tmux session of 80 x 24, from the
 #           Enter of its `run` line to the end of the process (the program ends
-#           with `exit`), against the whole process `voroveze run` of the same
-#           program writing to a file. Target: at most 2x.
+#           with `exit`), less the same for a program that only exits and plus
+#           that program's headless run (so that tmux's own cost and the face's
+#           start are counted as the headless start), against the whole process
+#           `voroveze run` of the same program writing to a file. Target: at most 2x.
 #   BREAK   the time from sending Ctrl-C to a running `10 goto 10` until "Break"
 #           is on the screen, measured in a pseudo-terminal read by libvterm
 #           (bench/break_latency.cpp). Target: at most 50 ms.
@@ -70,6 +72,10 @@ mkdir -p "$work/files"
 to_qm "$here/programs/print.bas" "$work/files/print.qm"
 { cat "$here/programs/print.bas"; echo "50 exit"; } >"$work/printexit.bas"
 to_qm "$work/printexit.bas" "$work/files/printexit.qm"
+# The same ways in and out with nothing printed: what tmux, the typing of the
+# run line and the process's start and end cost either way.
+echo "10 exit" >"$work/emptyexit.bas"
+to_qm "$work/emptyexit.bas" "$work/files/emptyexit.qm"
 
 failures=()
 now_ns() { date +%s%N; }
@@ -90,8 +96,8 @@ wait_pane() { # SESSION TEXT SECONDS
 
 # One run of the face: starts it in tmux, waits for the console, types the run
 # line, and takes the time from its Enter to the end of the process.
-face_run() {
-  local session=bench$1
+face_run() { # ROUND PROGRAM TIMES
+  local session=bench$1-$2
   tm new-session -d -s "$session" -x 80 -y 24 -c "$work/files" \
     "'$vz' --tty; tmux -S '$socket' wait-for -S $session-done"
   if ! wait_pane "$session" "VoroveZEVer0.01" 10; then
@@ -99,14 +105,18 @@ face_run() {
     tm kill-session -t "$session" 2>/dev/null || true
     return 1
   fi
-  tm send-keys -t "$session" -l 'run "printexit.qm"'
+  tm send-keys -t "$session" -l "run \"$2.qm\""
   local start end
   start=$(now_ns)
   tm send-keys -t "$session" Enter
   timeout 300 env -u TMUX tmux -S "$socket" wait-for "$session-done" || failures+=("the face did not end after the print run")
   end=$(now_ns)
-  awk -v s="$start" -v e="$end" 'BEGIN { printf "%.6f\n", (e - s) / 1e9 }' >>"$work/face.times"
+  awk -v s="$start" -v e="$end" 'BEGIN { printf "%.6f\n", (e - s) / 1e9 }' >>"$work/$3"
 }
+
+# A session that lives for the whole benchmark, so that the tmux server does not
+# quit (and take a waiting wait-for with it) when a measured face ends.
+tm new-session -d -s keeper "sleep 86400"
 
 # Once, before timing: the face prints the last line and returns to the console.
 tm new-session -d -s check -x 80 -y 24 -c "$work/files" "'$vz' --tty"
@@ -126,7 +136,11 @@ for ((r = 1; r <= rounds; r++)); do
   read -r seconds _ status <<<"$line"
   echo "$seconds" >>"$work/headless.times"
   [ "$status" = 0 ] || failures+=("voroveze run print.qm exited with status $status")
-  face_run "$r" || break
+  line=$("$work/measure" --out "$work/empty.out" -- "$vz" run "$work/files/emptyexit.qm")
+  read -r seconds _ status <<<"$line"
+  echo "$seconds" >>"$work/headless-empty.times"
+  face_run "$r" printexit face.times || break
+  face_run "$r" emptyexit face-empty.times || break
   printf '.' >&2
 done
 echo >&2
@@ -147,7 +161,10 @@ table() {
   row -------------------- ---------- ---------- -------- -------------------------- ---
   if [ -s "$work/face.times" ] && [ -s "$work/headless.times" ]; then
     local f h q
-    f=$(median "$work/face.times")
+    # The face's printing, with the headless process's own start and end added
+    # in place of the harness's, against the whole headless run.
+    f=$(awk -v p="$(median "$work/face.times")" -v e="$(median "$work/face-empty.times")" \
+      -v s="$(median "$work/headless-empty.times")" 'BEGIN { printf "%.6f", p - e + s }')
     h=$(median "$work/headless.times")
     q=$(awk -v f="$f" -v h="$h" 'BEGIN { printf "%.2f", f / h }')
     row 'print 20,000 lines' "$(ms "$f")" "$(ms "$h")" "${q}x" "face/headless <= 2x" "$(met "$q <= 2")"
@@ -159,8 +176,9 @@ table() {
   fi
   printf '\n'
   printf 'print: the face inside tmux (80 x 24), from the Enter of `run "print.qm"` to the end\n'
-  printf '  of the process, the program ending with `exit`; headless: the whole `voroveze run`\n'
-  printf '  process writing to a file.\n'
+  printf '  of the process, the program ending with `exit`, less the same run of a program that\n'
+  printf '  only exits (%s, tmux and the typing), plus the headless run of that program\n' "$(ms "$(median "$work/face-empty.times")")"
+  printf '  (%s); headless: the whole `voroveze run` process writing to a file.\n' "$(ms "$(median "$work/headless-empty.times")")"
   printf 'BREAK: from writing Ctrl-C into the pty to "Break" on the libvterm screen.\n'
 }
 table | tee "$work/table"

@@ -198,13 +198,15 @@ private:
   CellGrid grid_;
   InputDecoder decoder_;
   PasteLines paste_;
-  // Keys typed ahead of the next request: those that came in the same read as
-  // the key that answered the last request, or within kTypeAheadGrace of it (a
-  // terminal hands fast typing and sent text over in pieces). They are typed at
-  // the following requests. Any other key that finds no request is lost, as keys
-  // typed while a program runs are in the window.
+  // Keys typed ahead of the next request: those typed before the first request,
+  // and those that came in the same read as the key that answered the last
+  // request or within kTypeAheadGrace of it (a terminal hands fast typing and
+  // sent text over in pieces). They are typed at the following requests. Any
+  // other key that finds no request is lost, as keys typed while a program runs
+  // are in the window.
   std::deque<InputEvent> typedAhead_;
   bool answeredInThisRead_ = false;
+  bool asked_ = false; // keys typed before the first request are kept for it
   Clock::time_point lastAnswer_{};
 
   int width_ = 80;
@@ -293,7 +295,12 @@ int Face::Run() {
       writer_.Invalidate();
       overlayChanged_ = true;
     }
-    if (fds[0].revents & (POLLIN | POLLHUP | POLLERR)) ReadInput(now);
+    if (fds[0].revents & (POLLIN | POLLHUP | POLLERR)) {
+      // A request posted while the keys came is taken first, so that they answer it.
+      HandlePortEvents();
+      if (quit_) break;
+      ReadInput(now);
+    }
   }
   session_.Stop(); // stops the interpreter wherever it is and joins its thread
   return status_;
@@ -363,6 +370,7 @@ void Face::HandleInputRequest(InputKind kind) {
           u"Close the graphics screen (graph 0) or choose a shorter path.");
     }
   }
+  asked_ = true;
   NoteProgramState();
   keyboard.OnInputRequest(kind); // types the type-ahead, if there is any
   if (port_.TakeBlinkRestart()) nextBlink_ = Clock::now() + kBlinkPeriod;
@@ -484,7 +492,7 @@ void Face::ConsoleKey(const InputEvent& event, Clock::time_point now) {
     return;
   }
   if (!session_.keyboard.InputActive()) {
-    const bool typedAhead = answeredInThisRead_ || now - lastAnswer_ <= kTypeAheadGrace;
+    const bool typedAhead = !asked_ || answeredInThisRead_ || now - lastAnswer_ <= kTypeAheadGrace;
     if (typedAhead && typedAhead_.size() < kTypedAheadKeys) typedAhead_.push_back(event);
     return;
   }

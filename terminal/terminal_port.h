@@ -62,6 +62,10 @@ public:
   explicit TerminalSurface(const WakeSignal& wake) : wake_(wake) {}
 
   void DrawCell(int, int) override { MarkChanged(); }
+  // The face draws from the screen's cells at each frame, so printed text may
+  // be stored a run at a time: the end of each output marks the change.
+  bool DrawsEachCell() const override { return false; }
+  void EndOutput() override { MarkChanged(); }
   void InvalidateRows(int, int) override { MarkChanged(); }
   void ScrollRows(int, int) override { MarkChanged(); }
   void InvalidateAll() override { MarkChanged(); }
@@ -74,6 +78,8 @@ public:
 
   // Any thread: the picture changed.
   void MarkChanged() {
+    // Read first: while a frame is due, output sets nothing and wakes no one.
+    if (changed_.load(std::memory_order_acquire)) return;
     if (!changed_.exchange(true, std::memory_order_acq_rel)) wake_.Signal();
   }
   // UI thread: whether anything changed since the last call (cleared before
