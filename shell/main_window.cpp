@@ -233,7 +233,7 @@ void MainWindow::HandleInputRequest(InputKind kind) {
 
 void MainWindow::TypePastedLine() {
   Keyboard& keyboard = session_.keyboard;
-  const PasteQueue::Line line = paste_.Take();
+  const PasteLines::Line line = paste_.Take();
   for (const char16_t unit : line.text) keyboard.OnChar(unit);
   if (line.enter) keyboard.OnChar(u'\r');
 }

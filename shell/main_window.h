@@ -22,7 +22,7 @@
 #include "shell/commands.h"
 #include "shell/console_font.h"
 #include "shell/console_view.h"
-#include "shell/paste_queue.h"
+#include "control/paste_lines.h"
 #include "shell/single_instance.h"
 #include "shell/window_port.h"
 #include "shell/window_services.h"
@@ -127,7 +127,7 @@ private:
   QPushButton* menuButton_ = nullptr;
   QMenu* menu_ = nullptr;
   QBasicTimer blink_;
-  PasteQueue paste_;
+  PasteLines paste_;
   std::unique_ptr<KeyStream> stream_;
   std::function<void()> streamFinished_;
   bool stopped_ = false;

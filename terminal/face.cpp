@@ -29,7 +29,7 @@
 #include "terminal/frame_writer.h"
 #include "terminal/input_decoder.h"
 #include "terminal/overlay_picture.h"
-#include "terminal/paste_lines.h"
+#include "control/paste_lines.h"
 #include "terminal/path_completion.h"
 #include "terminal/prompt_line.h"
 #include "terminal/terminal_mode.h"

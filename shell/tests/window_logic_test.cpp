@@ -14,7 +14,7 @@
 #include "control/keyboard.h"
 #include "shell/commands.h"
 #include "shell/key_map.h"
-#include "shell/paste_queue.h"
+#include "control/paste_lines.h"
 #include "shell/single_instance.h"
 #include "shell/window_surface.h"
 
@@ -229,7 +229,7 @@ private slots:
   }
 
   void pasteLines() {
-    PasteQueue queue;
+    PasteLines queue;
     queue.Add(u"10 print 1\r\n20 print 2\r30 end\nlist\x01\x0c\tx");
     const std::pair<std::u16string, bool> expected[] = {
         {u"10 print 1", true}, {u"20 print 2", true}, {u"30 end", true}, {u"list\tx", false}};
@@ -243,7 +243,7 @@ private slots:
   }
 
   void pasteContinuesAnOpenLine() {
-    PasteQueue queue;
+    PasteLines queue;
     queue.Add(u"10 pri");
     queue.Add(u"nt 1\n\n");
     auto first = queue.Take();

@@ -6,14 +6,14 @@
 #include <fstream>
 
 #include "terminal/overlay_picture.h"
-#include "terminal/paste_lines.h"
+#include "control/paste_lines.h"
 #include "terminal/path_completion.h"
 #include "terminal/prompt_line.h"
 
 namespace vz::terminal {
 namespace {
 
-TEST(TerminalPasteLines, TextIsCutIntoLinesEachEnteredByItsLineEnd) {
+TEST(PasteLines, TextIsCutIntoLinesEachEnteredByItsLineEnd) {
   struct Case {
     std::u16string text;
     std::vector<std::pair<std::u16string, bool>> lines;
@@ -40,6 +40,15 @@ TEST(TerminalPasteLines, TextIsCutIntoLinesEachEnteredByItsLineEnd) {
   const PasteLines::Line line = paste.Take();
   EXPECT_EQ(line.text, u"10 print");
   EXPECT_TRUE(line.enter);
+  EXPECT_TRUE(paste.Empty());
+
+  // A break clears a paste whose last line is still open; the next paste
+  // starts a line of its own (it once appended to a line that was gone).
+  paste.Add(u"10 pr");
+  paste.Clear();
+  paste.Add(u"20 end");
+  ASSERT_FALSE(paste.Empty());
+  EXPECT_EQ(paste.Take().text, u"20 end");
   EXPECT_TRUE(paste.Empty());
 }
 

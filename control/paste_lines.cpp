@@ -1,6 +1,6 @@
-#include "terminal/paste_lines.h"
+#include "control/paste_lines.h"
 
-namespace vz::terminal {
+namespace vz {
 
 void PasteLines::Add(std::u16string_view text) {
   for (std::size_t i = 0; i < text.size(); ++i) {
@@ -26,4 +26,4 @@ PasteLines::Line PasteLines::Take() {
   return line;
 }
 
-} // namespace vz::terminal
+} // namespace vz

@@ -1,6 +1,6 @@
 // Pasted text waiting to be typed: one line at each line request, each followed
 // by Enter, so that a listing of any length is entered line by line with
-// nothing dropped, as the window pastes. A last line without its line end is
+// nothing dropped (both faces paste through it). A last line without its line end is
 // typed without Enter. CR LF, lone CRs and LFs are line ends; control
 // characters other than tab are left out (they would edit the screen).
 #pragma once
@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-namespace vz::terminal {
+namespace vz {
 
 class PasteLines {
 public:
@@ -32,4 +32,4 @@ private:
   bool lastOpen_ = false; // the last queued line has no line end yet
 };
 
-} // namespace vz::terminal
+} // namespace vz
