@@ -206,17 +206,7 @@ void MainWindow::HandlePortEvent(const PortEvent& event) {
 
 void MainWindow::HandleInputRequest(InputKind kind) {
   Keyboard& keyboard = session_.keyboard;
-  if (pendingFileCommand_) {
-    // The command is about to be typed: it must reach the interpreter whole.
-    const std::u16string text = std::move(*pendingFileCommand_);
-    pendingFileCommand_.reset();
-    if (!CommandFitsConsole(session_.screen, text)) {
-      keyboard.InjectCommand(kBreakText); // drops the type-ahead
-      Refuse(
-          u"The command for this file does not fit the console region, so it was not "
-          u"carried out. Close the graphics screen (graph 0) or choose a shorter path.");
-    }
-  }
+  if (const std::optional<std::u16string> why = injector_.CheckBeforeTyping(session_.screen)) Refuse(*why);
   NoteProgramState();
   keyboard.OnInputRequest(kind); // types the type-ahead, if there is any
   if (!keyboard.InputActive()) return;
@@ -286,23 +276,14 @@ void MainWindow::timerEvent(QTimerEvent* event) {
   if (session_.keyboard.InputActive()) session_.keyboard.BlinkTick();
 }
 
-bool MainWindow::Inject(std::u16string_view text) {
-  if (stopped_) return false;
-  if (!session_.keyboard.InjectCommand(text)) {
-    Refuse(u"The file name is too long for a command line.");
-    return false;
-  }
-  pendingFileCommand_.reset(); // replaced, as the type-ahead was
-  return true;
+void MainWindow::Inject(std::u16string_view text) {
+  if (stopped_) return; // the interpreter thread is gone; nothing would be typed
+  if (const std::optional<std::u16string> why = injector_.Inject(text)) Refuse(*why);
 }
 
 void MainWindow::InjectFileCommand(FileVerb verb, std::u16string_view path, bool clearFirst) {
-  FileCommand command = BuildFileCommand(verb, path, clearFirst);
-  if (command.Refused()) {
-    Refuse(command.refusal);
-    return;
-  }
-  if (Inject(command.text)) pendingFileCommand_ = std::move(command.text);
+  if (stopped_) return;
+  if (const std::optional<std::u16string> why = injector_.InjectFile(verb, path, clearFirst)) Refuse(*why);
 }
 
 void MainWindow::Refuse(std::u16string_view why) {

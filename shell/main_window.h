@@ -103,7 +103,7 @@ private:
   void HandleInputRequest(InputKind kind);
   void TypePastedLine();
   void Flush(DirtySet dirty);
-  bool Inject(std::u16string_view text);
+  void Inject(std::u16string_view text);
   void InjectFileCommand(FileVerb verb, std::u16string_view path, bool clearFirst);
   void Refuse(std::u16string_view why);
   void PromptOpenFile(FileVerb verb);
@@ -140,8 +140,8 @@ private:
   std::vector<std::uint8_t> baseline_;
   std::vector<std::uint8_t> emptyProgram_;
   bool programChanged_ = false; // the first show has fitted the window into its screen
-  // The file command in the type-ahead, checked against the console when it is typed.
-  std::optional<std::u16string> pendingFileCommand_;
+  // Types the menu's commands; a file command is checked against the console when typed.
+  CommandInjector injector_{session_.keyboard}; // after session_, whose keyboard it types into
 };
 
 } // namespace vz::shell

@@ -21,6 +21,7 @@
 
 #include "console/line_editor.h"
 #include "control/file_command.h"
+#include "control/menu_command.h"
 #include "control/session.h"
 #include "platform/utf8.h"
 #include "terminal/cell_grid.h"
@@ -52,9 +53,6 @@ constexpr std::size_t kTypedAheadKeys = 256;   // keys typed ahead of the next r
 constexpr auto kTypeAheadGrace = std::chrono::milliseconds(250);
 constexpr int kMaxTerminalColumns = 1024;
 constexpr int kMaxTerminalRows = 512;
-constexpr std::u16string_view kNewText = u"new\r";
-constexpr std::u16string_view kSaveText = u"\fsave\r";
-constexpr std::u16string_view kBreakText = u"";
 constexpr char16_t kAboutCaption[] = u"バージョン情報 voroveZE";
 constexpr char16_t kAboutVersion[] = u"voroveZE Version " VOROVEZE_PACKAGE_VERSION;
 constexpr char16_t kAboutNotice[] = u"A small BASIC with a screen editor.";
@@ -173,7 +171,7 @@ private:
   void AskForFile(FileVerb verb);
   void SubmitPrompt();
   void CarryOutFileCommand(const std::u16string& path);
-  bool Inject(std::u16string_view text);
+  void Inject(std::u16string_view text);
   void InjectFileCommand(FileVerb verb, std::u16string_view path, bool clearFirst);
   void ShowMessage(std::u16string_view text);
   void RequestExit();
@@ -228,7 +226,7 @@ private:
   std::vector<std::u16string> choices_; // the names Tab found, shown over the console
   Confirmation confirmation_ = Confirmation::Overwrite;
   std::u16string confirmedPath_;
-  std::optional<std::u16string> pendingFileCommand_;
+  CommandInjector injector_{session_.keyboard}; // after session_, whose keyboard it types into
 
   // The program as last loaded or saved, for the question before Exit discards it.
   bool baselineTaken_ = false;
@@ -359,17 +357,7 @@ void Face::HandlePortEvents() {
 
 void Face::HandleInputRequest(InputKind kind) {
   Keyboard& keyboard = session_.keyboard;
-  if (pendingFileCommand_) {
-    // The command is about to be typed: it must reach the interpreter whole.
-    const std::u16string text = std::move(*pendingFileCommand_);
-    pendingFileCommand_.reset();
-    if (!CommandFitsConsole(session_.screen, text)) {
-      keyboard.InjectCommand(kBreakText); // drops the type-ahead
-      ShowMessage(
-          u"The command for this file does not fit the console region, so it was not carried out. "
-          u"Close the graphics screen (graph 0) or choose a shorter path.");
-    }
-  }
+  if (const std::optional<std::u16string> why = injector_.CheckBeforeTyping(session_.screen)) ShowMessage(*why);
   asked_ = true;
   NoteProgramState();
   keyboard.OnInputRequest(kind); // types the type-ahead, if there is any
@@ -685,22 +673,12 @@ void Face::RequestExit() {
   status_ = 0;
 }
 
-bool Face::Inject(std::u16string_view text) {
-  if (!session_.keyboard.InjectCommand(text)) {
-    ShowMessage(u"The file name is too long for a command line.");
-    return false;
-  }
-  pendingFileCommand_.reset(); // replaced, as the type-ahead was
-  return true;
+void Face::Inject(std::u16string_view text) {
+  if (const std::optional<std::u16string> why = injector_.Inject(text)) ShowMessage(*why);
 }
 
 void Face::InjectFileCommand(FileVerb verb, std::u16string_view path, bool clearFirst) {
-  FileCommand command = BuildFileCommand(verb, path, clearFirst);
-  if (command.Refused()) {
-    ShowMessage(command.refusal);
-    return;
-  }
-  if (Inject(command.text)) pendingFileCommand_ = std::move(command.text);
+  if (const std::optional<std::u16string> why = injector_.InjectFile(verb, path, clearFirst)) ShowMessage(*why);
 }
 
 void Face::ShowMessage(std::u16string_view text) {

@@ -59,6 +59,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/utf8.h"
 #include "tests/support/child_run.h"
 
 namespace {
@@ -85,24 +86,6 @@ struct LanguageCase {
   bool sawError = false;
   std::string problem; // why the case could not be read
 };
-
-void AppendUtf8(std::uint32_t cp, std::string& out) {
-  if (cp < 0x80) {
-    out.push_back(static_cast<char>(cp));
-  } else if (cp < 0x800) {
-    out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
-    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-  } else if (cp < 0x10000) {
-    out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
-    out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-  } else {
-    out.push_back(static_cast<char>(0xF0 | (cp >> 18)));
-    out.push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-  }
-}
 
 int HexValue(char c) {
   if (c >= '0' && c <= '9') return c - '0';
@@ -146,7 +129,7 @@ std::string Unescape(const std::string& text, std::string& out) {
         cp = cp * 16 + static_cast<std::uint32_t>(digit);
       }
       if (cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return "\\u{...} is not a character";
-      AppendUtf8(cp, out);
+      vz::AppendUtf8(cp, out);
       i = close;
     } else if (e == 'c' && i + 1 == text.size()) {
       lineEnd = false;
