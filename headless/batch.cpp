@@ -22,20 +22,25 @@ namespace vz::headless {
 namespace {
 
 // The host's clock and sleep; what has been printed goes out before a pause, so
-// a program that waits shows its output as it goes. Once standard output has
-// failed the session is ending: a pause is not waited out.
+// a program that waits shows its output as it goes, and the flusher rests
+// meanwhile. Once standard output has failed the session is ending: a pause is
+// not waited out.
 class HeadlessServices final : public platform::SystemServices {
 public:
-  HeadlessServices(TranscriptSurface& surface, const OutputWriter& out) : surface_(surface), out_(out) {}
+  HeadlessServices(TranscriptSurface& surface, const OutputWriter& out, OutputFlusher& flusher)
+      : surface_(surface), out_(out), flusher_(flusher) {}
   void Sleep(int milliseconds) override {
     surface_.Flush(false);
-    if (out_.Failed()) return;
+    if (milliseconds <= 0 || out_.Failed()) return;
+    flusher_.Pause();
     SystemServices::Sleep(milliseconds);
+    flusher_.Resume();
   }
 
 private:
   TranscriptSurface& surface_;
   const OutputWriter& out_;
+  OutputFlusher& flusher_;
 };
 
 // The writer's failure handler: a failed write stops the interpreter at its next
@@ -90,7 +95,7 @@ int RunBatch(const BatchOptions& options) {
   OutputFlusher flusher(out);
   TranscriptSurface surface(options.screen ? nullptr : &out);
   surface.SetWriteTyped(!terminal);
-  HeadlessServices services(surface, out);
+  HeadlessServices services(surface, out, flusher);
   FdSource input(STDIN_FILENO);
   KeyStream keys(input, options.mode == BatchOptions::Mode::Console ? options.typedFirst : u"",
                  [&surface] { surface.Flush(false); });

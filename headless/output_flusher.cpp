@@ -55,11 +55,15 @@ bool Ignored(int signal) {
   return sigaction(signal, nullptr, &current) == 0 && current.sa_handler == SIG_IGN;
 }
 
-void Install(int signal, void (*handler)(int), struct sigaction* previous) {
+// restart: whether a system call that the handler interrupts starts again. The
+// timer's handler returns, so it does; an ending signal's handler never returns,
+// and a sanitizer that holds a handler back until the interrupted call has
+// ended must see that call end, so it does not.
+void Install(int signal, void (*handler)(int), bool restart, struct sigaction* previous) {
   struct sigaction action {};
   action.sa_handler = handler;
   action.sa_mask = FlusherSignals();
-  action.sa_flags = SA_RESTART;
+  action.sa_flags = restart ? SA_RESTART : 0;
   sigaction(signal, &action, previous);
 }
 
@@ -74,9 +78,9 @@ void SetTimer(int milliseconds) {
 OutputFlusher::OutputFlusher(OutputWriter& writer)
     : writer_(writer), termIgnored_(Ignored(SIGTERM)), hupIgnored_(Ignored(SIGHUP)) {
   flushedWriter.store(&writer);
-  Install(SIGALRM, OnTick, nullptr);
-  if (!termIgnored_) Install(SIGTERM, OnEndingSignal, &previousTerm_);
-  if (!hupIgnored_) Install(SIGHUP, OnEndingSignal, &previousHup_);
+  Install(SIGALRM, OnTick, true, nullptr);
+  if (!termIgnored_) Install(SIGTERM, OnEndingSignal, false, &previousTerm_);
+  if (!hupIgnored_) Install(SIGHUP, OnEndingSignal, false, &previousHup_);
   const sigset_t set = FlusherSignals();
   pthread_sigmask(SIG_UNBLOCK, &set, &previousMask_);
   Resume();

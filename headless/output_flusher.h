@@ -10,9 +10,8 @@
 // interrupted, so a stuck reader never keeps the signals from them.
 //
 // The process must have no other thread while a flusher exists: the timer's
-// signal and the ending signals are meant for the thread that writes. The
-// handlers are installed with SA_RESTART, so the system calls they interrupt
-// start again.
+// signal and the ending signals are meant for the thread that writes. A system
+// call that the timer interrupts starts again (SA_RESTART).
 #pragma once
 
 #include <csignal>
