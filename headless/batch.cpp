@@ -2,8 +2,8 @@
 
 #include <fcntl.h>
 #include <unistd.h>
-#include <cstdio>
 #include <atomic>
+#include <cstdio>
 #include <cstring>
 #include <optional>
 
