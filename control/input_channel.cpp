@@ -6,16 +6,17 @@ namespace vz {
 
 void InputChannel::RequestInput(std::span<char16_t> destination, InputKind kind) {
   if (!released_.load()) {
+    answered_ = false;
     ui_.PostInputRequest(kind);
-    ready_.Wait();
+    if (!inline_) ready_.Wait();
   }
-  if (released_.load()) {
+  if (released_.load() || (inline_ && !answered_)) {
     // Closing: whatever the UI side may have put in the buffer, the answer is
     // the cancel code, and nobody waits for it to be taken.
     std::fill(destination.begin(), destination.end(), char16_t{0});
     if (!destination.empty()) destination[0] = kCancelCode;
     buffer_[0] = 0;
-    taken_.Set();
+    if (!inline_) taken_.Set();
     return;
   }
   // Copy up to the terminator, then terminators up to the capacity; an answer
@@ -30,10 +31,14 @@ void InputChannel::RequestInput(std::span<char16_t> destination, InputKind kind)
     }
   }
   buffer_[0] = 0;
-  taken_.Set();
+  if (!inline_) taken_.Set();
 }
 
 void InputChannel::AnswerInput() {
+  if (inline_) {
+    answered_ = true;
+    return;
+  }
   ready_.Set();
   if (released_.load()) return;
   taken_.Wait();

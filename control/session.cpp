@@ -31,12 +31,23 @@ void Session::Launch() {
   });
 }
 
+int Session::RunHere() {
+  channel.AnswerInline();
+  exitStatus_.store(interpreter.DriverLoop());
+  finished_.store(true);
+  return exitStatus_.load();
+}
+
 void Session::Stop() {
   if (!thread_.joinable() || thread_.get_id() == std::this_thread::get_id()) return;
+  RequestStop();
+  thread_.join();
+}
+
+void Session::RequestStop() {
   interpreter.RequestQuit();
   channel.Release();
   services_.Cancel();
-  thread_.join();
 }
 
 } // namespace vz

@@ -3,7 +3,9 @@
 // interpreter thread. A face creates one Session with its surface, its UI port and
 // its device services, starts it, feeds its UI-thread events to keyboard, and
 // stops it when it closes. Destroying a running session stops and joins the
-// interpreter thread first.
+// interpreter thread first. A face with nothing else to do while the program
+// runs (the headless one) may instead run the interpreter on its own thread and
+// answer each input request inline (RunHere).
 #pragma once
 
 #include <atomic>
@@ -33,9 +35,19 @@ public:
   // A script: the interpreter thread loads and runs `file`, no banner, no OK, and
   // ends where it would return to the console.
   void StartScript(std::u16string_view file);
+  // Instead of Start or StartScript: after interpreter.StartUp() or
+  // interpreter.StartScript(file), runs the driver loop on the calling thread
+  // until it ends and returns its exit status. The UI port must answer each
+  // input request, or call RequestStop, before its PostInputRequest returns;
+  // nothing is posted to it when the loop ends.
+  int RunHere();
   // Any thread but the interpreter's: stops the interpreter at its next statement
   // or pending request and joins its thread. Safe to call more than once.
   void Stop();
+  // Asks the interpreter to stop at its next statement or pending request and
+  // returns at once: from any thread, or from the UI port within a request when
+  // the session runs here. Not for a signal handler.
+  void RequestStop();
 
   // The driver loop has ended (exit, end of a script, or Stop).
   bool Finished() const { return finished_.load(); }

@@ -2,13 +2,14 @@
 
 #include <fcntl.h>
 #include <unistd.h>
+#include <atomic>
 #include <cstdio>
 #include <cstring>
 #include <optional>
 
 #include "control/session.h"
 #include "headless/diagnostics.h"
-#include "headless/event_queue.h"
+#include "headless/inline_port.h"
 #include "headless/key_stream.h"
 #include "headless/output_flusher.h"
 #include "headless/output_writer.h"
@@ -21,44 +22,51 @@ namespace vz::headless {
 namespace {
 
 // The host's clock and sleep; what has been printed goes out before a pause, so
-// a program that waits shows its output as it goes.
+// a program that waits shows its output as it goes, and the flusher rests
+// meanwhile. Once standard output has failed the session is ending: a pause is
+// not waited out.
 class HeadlessServices final : public platform::SystemServices {
 public:
-  explicit HeadlessServices(TranscriptSurface& surface) : surface_(surface) {}
+  HeadlessServices(TranscriptSurface& surface, const OutputWriter& out, OutputFlusher& flusher)
+      : surface_(surface), out_(out), flusher_(flusher) {}
   void Sleep(int milliseconds) override {
     surface_.Flush(false);
+    if (milliseconds <= 0 || out_.Failed()) return;
+    flusher_.Pause();
     SystemServices::Sleep(milliseconds);
+    flusher_.Resume();
   }
 
 private:
   TranscriptSurface& surface_;
+  const OutputWriter& out_;
+  OutputFlusher& flusher_;
 };
 
-// Pops UI events until the session ends; returns the exit status.
-// Output that cannot be written ends the session with status 1.
-int EventLoop(Session& session, EventQueue& queue, KeyStream& keys, TranscriptSurface& surface, const OutputWriter& out,
-              bool terminal) {
-  for (;;) {
-    const UiEvent event = queue.Pop();
-    switch (event.type) {
-    case UiEvent::Type::Close: session.Stop(); return out.Failed() ? 1 : session.ExitStatus();
-    case UiEvent::Type::Char: session.keyboard.OnChar(event.ch); break;
-    case UiEvent::Type::InputRequest:
-      surface.Flush(false);
-      session.keyboard.OnInputRequest(event.kind);
-      while (session.keyboard.InputActive()) {
-        const auto press = out.Failed() ? std::nullopt : keys.Next();
-        if (!press) {
-          session.Stop();
-          return out.Failed() ? 1 : 0;
-        }
-        surface.SetWriteTyped(!terminal || press->scripted);
-        DeliverKey(session.keyboard, *press);
-      }
-      break;
-    }
+// The writer's failure handler: a failed write stops the interpreter at its next
+// statement or request. The writer outlives the session, and the handler may run
+// inside the flusher's signal handler: hence an atomic pointer, set only while
+// a Watching exists.
+class StopOnFailure {
+public:
+  class Watching {
+  public:
+    Watching(StopOnFailure& stop, Interpreter& interpreter) : stop_(stop) { stop_.interpreter_.store(&interpreter); }
+    ~Watching() { stop_.interpreter_.store(nullptr); }
+    Watching(const Watching&) = delete;
+    Watching& operator=(const Watching&) = delete;
+
+  private:
+    StopOnFailure& stop_;
+  };
+
+  void operator()() const {
+    if (Interpreter* interpreter = interpreter_.load()) interpreter->RequestQuit();
   }
-}
+
+private:
+  std::atomic<Interpreter*> interpreter_{nullptr};
+};
 
 bool WriteFile(const std::string& path, const std::string& bytes) {
   const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
@@ -80,22 +88,22 @@ std::string OutputFailureMessage(int error) {
 
 int RunBatch(const BatchOptions& options) {
   const bool terminal = ::isatty(STDIN_FILENO) == 1;
-  EventQueue queue; // outlives the writer, whose failure handler posts to it
+  StopOnFailure stopOnFailure; // outlives the writer, whose failure handler calls it
   OutputWriter out(options.outputClosed ? -1 : STDOUT_FILENO);
-  // Before any other thread starts: the flusher alone takes SIGTERM and SIGHUP.
+  out.OnFailure([&stopOnFailure] { stopOnFailure(); });
+  // The session runs on this thread alone, which the flusher interrupts.
   OutputFlusher flusher(out);
   TranscriptSurface surface(options.screen ? nullptr : &out);
   surface.SetWriteTyped(!terminal);
-  out.OnFailure([&queue] { queue.PostClose(); });
-  HeadlessServices services(surface);
+  HeadlessServices services(surface, out, flusher);
   FdSource input(STDIN_FILENO);
   KeyStream keys(input, options.mode == BatchOptions::Mode::Console ? options.typedFirst : u"",
                  [&surface] { surface.Flush(false); });
+  InlinePort port(keys, surface, out, flusher, terminal);
 
-  Session session(surface, queue, services);
-  // On a terminal Ctrl-C breaks instead of ending the session; the interpreter
-  // thread never takes the signal.
-  const sigset_t mask = TerminalInterrupt::BlockInCurrentThread();
+  Session session(surface, port, services);
+  port.Attach(session);
+  const StopOnFailure::Watching watching(stopOnFailure, session.interpreter);
   if (options.mode == BatchOptions::Mode::Script) {
     // What went before reaches standard output first, so that the two streams
     // read in order on a terminal.
@@ -103,18 +111,22 @@ int RunBatch(const BatchOptions& options) {
       surface.Flush(false);
       WriteErrorLine(FileLineMessage(file, position, text));
     });
-    session.StartScript(options.script);
+    session.interpreter.StartScript(options.script);
   } else {
-    session.Start();
+    session.interpreter.StartUp();
   }
-  TerminalInterrupt::RestoreMask(mask);
   std::optional<TerminalInterrupt> interrupt;
   if (terminal) {
+    // On a terminal Ctrl-C breaks instead of ending the session.
     interrupt.emplace(session.interpreter.BreakRequest());
     input.SetInterruptIsCancel(true);
   }
-  int status = EventLoop(session, queue, keys, surface, out, terminal);
+  int status = session.RunHere();
   interrupt.reset();
+  // Standard input that ran out ends the session with 0, whatever the program
+  // was doing; standard output that failed, with 1.
+  if (port.StoppedAtRequest()) status = 0;
+  if (out.Failed()) status = 1;
 
   surface.Flush(true);
   if (options.screen) out.Write(ScreenText(session.screen));

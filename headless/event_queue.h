@@ -1,5 +1,7 @@
-// The headless UI thread's event queue: the UiPort that the interpreter thread and
-// the keyboard logic post to, popped in order by the batch loop.
+// A UI port on a plain event queue: what the interpreter thread and the keyboard
+// logic post, popped in order by the thread that drives the session (the tests
+// of a session whose interpreter runs on a thread of its own use it; the
+// headless face answers its requests inline instead).
 #pragma once
 
 #include <condition_variable>

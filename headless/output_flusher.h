@@ -1,16 +1,20 @@
-// Keeps standard output current: a thread of its own flushes the writer every
-// 20 ms, so that text printed while a program computes appears at once however
-// little of it there is, and the writing threads never pay for a clock. It also
-// takes SIGTERM and SIGHUP: what has been written goes out (as far as the output
-// takes it within a moment), then the process ends by that signal as it would
-// have without the flusher. A signal that the process was started with ignored
-// stays ignored. The flusher never waits long on the output or on another
-// thread's flush, so a stuck reader never keeps the signals from it.
+// Keeps standard output current for a session that runs on one thread: an
+// interval timer interrupts it every 20 ms, and the timer's signal handler
+// writes out what the writer holds (as far as the output takes it at once), so
+// that text printed while a program computes appears however little of it there
+// is, and the writing code never pays for a clock. It also takes SIGTERM and
+// SIGHUP: what has been written goes out (as far as the output takes it within
+// a moment), then the process ends by that signal as it would have without the
+// flusher. A signal that the process was started with ignored stays ignored.
+// The handlers never wait long on the output and never for a flush that they
+// interrupted, so a stuck reader never keeps the signals from them.
+//
+// The process must have no other thread while a flusher exists: the timer's
+// signal and the ending signals are meant for the thread that writes. A system
+// call that the timer interrupts starts again (SA_RESTART).
 #pragma once
 
-#include <atomic>
 #include <csignal>
-#include <thread>
 
 #include "headless/output_writer.h"
 
@@ -22,24 +26,29 @@ public:
   // How long an ending signal waits for an output that takes nothing.
   static constexpr int kSignalPatienceMilliseconds = 200;
 
-  // Blocks SIGTERM and SIGHUP in the calling thread, so create the flusher before
-  // any other thread: every thread started afterwards inherits the block and the
-  // signals reach the flusher alone.
+  // Installs the handlers, lets their signals through and starts the timer. At
+  // most one flusher at a time.
   explicit OutputFlusher(OutputWriter& writer);
-  // Stops the thread and restores the calling thread's signal mask.
+  // Stops the timer, puts back the ending signals' handlers and the signal
+  // mask, then flushes the writer: a stuck reader can still be ended by a
+  // signal.
   ~OutputFlusher();
   OutputFlusher(const OutputFlusher&) = delete;
   OutputFlusher& operator=(const OutputFlusher&) = delete;
 
-private:
-  void Run();
+  // Stops and starts the timer again: while the session waits for input, with
+  // everything written out, there is nothing to flush and nothing should wake
+  // the process.
+  void Pause();
+  void Resume();
 
+private:
   OutputWriter& writer_;
   sigset_t previousMask_{};
+  struct sigaction previousTerm_ {};
+  struct sigaction previousHup_ {};
   bool termIgnored_ = false;
   bool hupIgnored_ = false;
-  std::atomic<bool> stopping_{false};
-  std::thread thread_;
 };
 
 } // namespace vz::headless

@@ -68,10 +68,19 @@ void OutputWriter::Fail(int error, std::size_t head) {
   tail_.store(head, std::memory_order_release);
 }
 
+void OutputWriter::BeginFlush() {
+  while (!TryBeginFlush()) flushing_.wait(true, std::memory_order_relaxed);
+}
+
+void OutputWriter::EndFlush() {
+  flushing_.store(false, std::memory_order_release);
+  flushing_.notify_one();
+}
+
 bool OutputWriter::Flush() {
   bool failedNow = false;
   {
-    std::lock_guard lock(flushing_);
+    BeginFlush();
     const std::size_t head = published_.load(std::memory_order_acquire);
     std::size_t tail = tail_.load(std::memory_order_relaxed);
     while (tail != head && !failed_.load(std::memory_order_relaxed)) {
@@ -86,6 +95,7 @@ bool OutputWriter::Flush() {
       tail_.store(tail, std::memory_order_release);
     }
     if (failed_.load(std::memory_order_relaxed)) tail_.store(head, std::memory_order_release);
+    EndFlush();
   }
   if (failedNow && onFailure_) onFailure_();
   return !Failed();
@@ -94,8 +104,7 @@ bool OutputWriter::Flush() {
 void OutputWriter::FlushAvailable(std::chrono::milliseconds patience) {
   bool failedNow = false;
   {
-    std::unique_lock lock(flushing_, std::try_to_lock);
-    if (!lock.owns_lock()) return;
+    if (!TryBeginFlush()) return;
     const auto deadline = std::chrono::steady_clock::now() + patience;
     const std::size_t head = published_.load(std::memory_order_acquire);
     std::size_t tail = tail_.load(std::memory_order_relaxed);
@@ -124,6 +133,7 @@ void OutputWriter::FlushAvailable(std::chrono::milliseconds patience) {
       tail += static_cast<std::size_t>(n);
       tail_.store(tail, std::memory_order_release);
     }
+    EndFlush();
   }
   if (failedNow && onFailure_) onFailure_();
 }

@@ -4,9 +4,11 @@
 // output appears promptly while writing stays cheap.
 //
 // Write is called by the thread that changes the console (one thread at a time:
-// the input protocol orders them); Flush may be called by any thread. A write
-// that fails (a full disk, a closed pipe or descriptor) ends writing for good:
-// later bytes are dropped, Failed() says so and the failure handler runs once.
+// the input protocol orders them); Flush may be called by any thread, and
+// FlushAvailable also inside a signal handler that interrupts the writing
+// thread (it uses nothing but atomics and system calls). A write that fails (a
+// full disk, a closed pipe or descriptor) ends writing for good: later bytes are
+// dropped, Failed() says so and the failure handler runs once.
 #pragma once
 
 #include <algorithm>
@@ -15,7 +17,6 @@
 #include <cstddef>
 #include <functional>
 #include <memory>
-#include <mutex>
 #include <string_view>
 
 namespace vz::headless {
@@ -28,7 +29,9 @@ public:
   OutputWriter(const OutputWriter&) = delete;
   OutputWriter& operator=(const OutputWriter&) = delete;
 
-  // Runs once, on the thread that met the failure, outside any lock.
+  // Runs once, on the thread that met the failure, outside any lock; inside a
+  // signal handler when FlushAvailable met it there, so it must be
+  // async-signal-safe. Set before anything is flushed.
   void OnFailure(std::function<void()> handler) { onFailure_ = std::move(handler); }
 
   void Write(std::string_view bytes);
@@ -66,8 +69,9 @@ public:
   // Writes out everything written so far; false once writing has failed.
   bool Flush();
   // Writes out what the descriptor takes without waiting for it longer than
-  // `patience`, and nothing while another thread flushes: the flusher calls this,
-  // so that an output nobody reads never keeps it from the ending signals.
+  // `patience`, and nothing while another flush is under way (on another thread
+  // or in the code the signal handler interrupted): the flusher calls this, so
+  // that an output nobody reads never keeps it from the ending signals.
   void FlushAvailable(std::chrono::milliseconds patience);
   bool Failed() const { return failed_.load(std::memory_order_acquire); }
   // The errno of the failed write.
@@ -80,6 +84,10 @@ private:
   bool MakeRoom();
   // Records a failed write (errno `error`); with flushing_ held.
   void Fail(int error, std::size_t head);
+  // flushing_ as a lock: taken at once or not at all, taken waiting, given back.
+  bool TryBeginFlush() { return !flushing_.exchange(true, std::memory_order_acquire); }
+  void BeginFlush();
+  void EndFlush();
 
   int fd_;
   std::unique_ptr<char[]> ring_;
@@ -90,7 +98,9 @@ private:
   std::size_t knownTail_ = 0; // tail_ as last seen by the writing thread
   std::atomic<std::size_t> published_{0};
   std::atomic<std::size_t> tail_{0}; // written under flushing_
-  std::mutex flushing_;
+  // Whether a flush is under way: an atomic rather than a mutex, so that a
+  // signal handler can try it.
+  std::atomic<bool> flushing_{false};
   std::atomic<bool> failed_{false};
   std::atomic<int> error_{0};
   std::function<void()> onFailure_;

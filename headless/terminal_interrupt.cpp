@@ -1,7 +1,5 @@
 #include "headless/terminal_interrupt.h"
 
-#include <pthread.h>
-
 namespace vz::headless {
 namespace {
 
@@ -29,15 +27,5 @@ TerminalInterrupt::~TerminalInterrupt() {
   sigaction(SIGINT, &previous_, nullptr);
   interruptTarget.store(nullptr);
 }
-
-sigset_t TerminalInterrupt::BlockInCurrentThread() {
-  sigset_t block, previous;
-  sigemptyset(&block);
-  sigaddset(&block, SIGINT);
-  pthread_sigmask(SIG_BLOCK, &block, &previous);
-  return previous;
-}
-
-void TerminalInterrupt::RestoreMask(const sigset_t& mask) { pthread_sigmask(SIG_SETMASK, &mask, nullptr); }
 
 } // namespace vz::headless

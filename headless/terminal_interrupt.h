@@ -12,18 +12,14 @@ namespace vz::headless {
 class TerminalInterrupt {
 public:
   // Catches SIGINT for the life of the object, raising breakRequest. Create it on
-  // the thread that reads the keyboard, after the interpreter thread has started
-  // with SIGINT blocked (see BlockInCurrentThread), so that the interrupt always
-  // lands on the reading thread.
+  // the thread that reads the keyboard, in a process that has no other thread
+  // taking SIGINT, so that the interrupt always lands on the reading thread. The
+  // handler does not restart what it interrupts: a read of the keyboard returns,
+  // and so may any other blocking call of that thread, which must expect EINTR.
   explicit TerminalInterrupt(std::atomic<int>& breakRequest);
   ~TerminalInterrupt();
   TerminalInterrupt(const TerminalInterrupt&) = delete;
   TerminalInterrupt& operator=(const TerminalInterrupt&) = delete;
-
-  // Blocks SIGINT in the calling thread (threads started afterwards inherit it);
-  // returns the previous mask for RestoreMask.
-  static sigset_t BlockInCurrentThread();
-  static void RestoreMask(const sigset_t& mask);
 
 private:
   struct sigaction previous_ {};

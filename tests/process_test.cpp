@@ -163,22 +163,43 @@ std::unique_ptr<Child> Start(const Folder& folder, std::vector<std::string> args
 // A program that prints a little and then computes for ever.
 constexpr const char* kComputes = "10 print \"start\";\n20 goto 20\n";
 
-TEST(OutputWhileComputing, ReachesAPipeLongBeforeTheProgramEnds) {
+struct ComputingCase {
+  const char* name;
+  std::vector<std::string> args;
+  std::string input;
+  std::string expected; // all that comes out while the program computes
+};
+
+class OutputWhileComputing : public ::testing::TestWithParam<ComputingCase> {};
+
+// Run as a script, and run from a console session after input requests, which
+// leave nothing to flush while they wait.
+TEST_P(OutputWhileComputing, ReachesAPipeLongBeforeTheProgramEnds) {
+  const ComputingCase& c = GetParam();
   Folder folder;
   WriteBytes(folder / "p.bas", kComputes);
-  auto child = Start(folder, {"run", "p.bas"}, Output::Pipe);
+  auto child = Start(folder, c.args, Output::Pipe, c.input);
   ASSERT_TRUE(child);
   std::string text;
   const auto deadline = Clock::now() + std::chrono::seconds(5);
-  while (text.find("start") == std::string::npos && Clock::now() < deadline) {
+  while (text.size() < c.expected.size() && Clock::now() < deadline) {
     if (!Child::ReadSome(child->out, text, std::chrono::milliseconds(20))) break;
   }
-  EXPECT_EQ(text, "start") << "what was printed before the loop did not come out while it ran";
+  EXPECT_EQ(text, c.expected) << "what was printed before the loop did not come out while it ran";
   EXPECT_EQ(::waitpid(child->pid, nullptr, WNOHANG), 0) << "the program should still be computing";
   ::kill(child->pid, SIGTERM);
   const int status = child->Wait();
   EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Sessions, OutputWhileComputing,
+    ::testing::Values(ComputingCase{"Script", {"run", "p.bas"}, "", "start"},
+                      ComputingCase{"Console",
+                                    {"--batch"},
+                                    "print 1\nload \"p.bas\"\nrun\n",
+                                    "VoroveZE Ver 0.01\nOK\nprint 1\n1\nload \"p.bas\"\nOK\nrun\nstart"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 struct SignalCase {
   const char* name;
@@ -252,6 +273,7 @@ TEST_P(UnwritableOutput, EndsWithStatusOneAndOneLineOnStandardError) {
   Folder folder;
   WriteBytes(folder / "p.bas", "10 print \"hello\"\n");
   WriteBytes(folder / "forever.bas", "10 print \"more\"\n20 goto 10\n");
+  WriteBytes(folder / "pause.bas", "10 print \"hello\"\n20 waitms 30000\n");
   auto child = Start(folder, c.args, c.output, c.input);
   ASSERT_TRUE(child);
   const int status = child->Wait();
@@ -270,6 +292,8 @@ INSTANTIATE_TEST_SUITE_P(
                       // A program that prints for ever does not run on.
                       UnwritableCase{"EndlessRunToAClosedPipe", {"run", "forever.bas"}, "", Output::PipeWithoutReader},
                       UnwritableCase{"EndlessRunToAFullDisk", {"run", "forever.bas"}, "", Output::DevFull},
+                      // Nor does a pause that comes after the failed write.
+                      UnwritableCase{"PauseToAClosedPipe", {"run", "pause.bas"}, "", Output::PipeWithoutReader},
                       UnwritableCase{"BatchToAFullDisk", {"--batch"}, "print 1\n", Output::DevFull},
                       UnwritableCase{"BatchToAClosedDescriptor", {"--batch"}, "print 1\n", Output::Closed},
                       UnwritableCase{"ScreenToAFullDisk", {"--batch", "--screen"}, "print 1\n", Output::DevFull},

@@ -544,6 +544,33 @@ TEST_P(ChoiceTest, TheFaceOnlyWhereTheTerminalCanShowIt) {
 INSTANTIATE_TEST_SUITE_P(Terms, ChoiceTest, ::testing::ValuesIn(kChoiceCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// The line-mode session on a terminal: Ctrl-C stops a running program at its
+// next statement and cuts short the line being typed, and never ends the session.
+TEST(LineModeBreak, CtrlCStopsAProgramAndCancelsALineWithoutEndingTheSession) {
+  vz::testing::TemporaryFolder folder{"vz-line-break"};
+  vz::pty::Launch launch;
+  launch.argv = {binary, "--batch"};
+  launch.folder = folder.Path();
+  PtyTerminal terminal;
+  ASSERT_TRUE(terminal.Start(launch));
+  ASSERT_TRUE(terminal.WaitForText("OK")) << terminal.ScreenText();
+  // The program shows that it runs by what it prints (54), which no typed line holds.
+  terminal.Send("10 print 50+4\r20 goto 20\rrun\r");
+  ASSERT_TRUE(terminal.WaitForText("54")) << terminal.ScreenText();
+  terminal.Send("\x03");
+  ASSERT_TRUE(terminal.WaitForText("Break in 20")) << terminal.ScreenText();
+  // At a line request: the line typed so far is dropped, the console asks again.
+  terminal.Send("print 1");
+  terminal.WaitForQuiet(Millis(100));
+  terminal.Send("\x03");
+  terminal.WaitForQuiet(Millis(100));
+  terminal.Send("print 6*7\r");
+  EXPECT_TRUE(terminal.WaitForText("42")) << terminal.ScreenText();
+  EXPECT_TRUE(terminal.Running()) << terminal.ScreenText();
+  terminal.Send("exit\r");
+  EXPECT_EQ(terminal.WaitExit(), 0);
+}
+
 // A bracketed paste is typed line by line, each line handed in as if typed.
 TEST(Paste, EachLineOfAPasteIsEntered) {
   Face face;

@@ -140,5 +140,65 @@ TEST_F(InputChannelTest, ReleaseFreesAnAnswerThatNobodyTakes) {
   channel.AnswerInput(); // and later answers do not wait at all
 }
 
+// Answered inline: the UI port answers each request before PostInputRequest
+// returns, on the thread that asked, and nobody waits. A request the port leaves
+// unanswered (it stopped the session) gets the cancel answer.
+class InlinePort final : public UiPort {
+public:
+  void PostInputRequest(InputKind) override {
+    ++requests;
+    if (answers.empty()) return;
+    const std::u16string answer = answers.front();
+    answers.pop_front();
+    if (answer == u"release") {
+      channel->Release();
+      return;
+    }
+    std::copy(answer.begin(), answer.end(), channel->Buffer().begin());
+    channel->Buffer()[answer.size()] = 0;
+    channel->AnswerInput(); // must not wait: the request is taken after we return
+  }
+  void PostChar(char16_t) override {}
+  void PostClose() override {}
+
+  InputChannel* channel = nullptr;
+  std::deque<std::u16string> answers;
+  int requests = 0;
+};
+
+TEST(InlineAnswerTest, EachRequestTakesTheAnswerGivenWhileItWasPosted) {
+  InlinePort port;
+  InputChannel channel{port};
+  port.channel = &channel;
+  channel.AnswerInline();
+  port.answers = {u"first", u"", u"release", u"never"};
+  std::array<char16_t, 8> destination{};
+  channel.RequestInput(destination, InputKind::Line);
+  EXPECT_EQ(std::u16string(destination.data()), u"first");
+  // An empty answer is a line of its own, not the old one.
+  channel.RequestInput(destination, InputKind::Line);
+  EXPECT_EQ(std::u16string(destination.data()), u"");
+  // Released inside the request: cancelled, and later requests are not posted.
+  channel.RequestInput(destination, InputKind::Key);
+  EXPECT_EQ(destination[0], kCancelCode);
+  channel.RequestInput(destination, InputKind::Line);
+  EXPECT_EQ(destination[0], kCancelCode);
+  EXPECT_EQ(port.requests, 3);
+}
+
+TEST(InlineAnswerTest, ARequestLeftUnansweredGetsTheCancelAnswer) {
+  InlinePort port;
+  InputChannel channel{port};
+  port.channel = &channel;
+  channel.AnswerInline();
+  port.answers = {u"ab"};
+  std::array<char16_t, 4> destination{};
+  channel.RequestInput(destination, InputKind::Line);
+  EXPECT_EQ(std::u16string(destination.data()), u"ab");
+  channel.RequestInput(destination, InputKind::Char); // the port has no answer
+  EXPECT_EQ(std::u16string(destination.data(), destination.size()), Padded(u"\x3", 4));
+  EXPECT_EQ(channel.Buffer()[0], 0);
+}
+
 } // namespace
 } // namespace vz
