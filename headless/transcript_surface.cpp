@@ -33,6 +33,15 @@ void TranscriptSurface::TranscriptRun(std::u16string_view units, bool typed) {
   writer_->Write(encoded_);
 }
 
+void TranscriptSurface::TranscriptNarrowRun(std::u16string_view units, bool typed) {
+  if (writer_ == nullptr || (typed && !writeTyped_)) return;
+  if (encoder_.Waiting()) {
+    TranscriptRun(units, typed); // the waiting unit goes out first
+    return;
+  }
+  writer_->WriteNarrow(units);
+}
+
 void TranscriptSurface::Flush(bool end) {
   if (writer_ == nullptr) return;
   if (end) {
