@@ -71,6 +71,15 @@ void Screen::ClearAll() {
   for (int row = 0; row < rows; ++row) ClearRow(row);
 }
 
+inline bool Screen::PutNarrowText(std::u16string_view text, bool protect) {
+  const bool stored =
+      plainStores_ ? StoreNarrowRun<Stores::kPlain>(text, protect) : StoreNarrowRun<Stores::kShared>(text, protect);
+  if (!stored) return false;
+  SetCursor(cursorColumn + static_cast<int>(text.size()), cursorRow);
+  surface_->TranscriptNarrowRun(text, typing_);
+  return true;
+}
+
 void Screen::PutString(std::u16string_view text, bool protect) {
   surface_->BeginOutput();
   if (drawsEachCell_) {
@@ -79,15 +88,6 @@ void Screen::PutString(std::u16string_view text, bool protect) {
     PutUnitsInRuns(text, protect, true);
   }
   surface_->EndOutput();
-}
-
-bool Screen::PutNarrowText(std::u16string_view text, bool protect) {
-  const bool stored =
-      plainStores_ ? StoreNarrowRun<Stores::kPlain>(text, protect) : StoreNarrowRun<Stores::kShared>(text, protect);
-  if (!stored) return false;
-  SetCursor(cursorColumn + static_cast<int>(text.size()), cursorRow);
-  surface_->TranscriptNarrowRun(text, typing_);
-  return true;
 }
 
 void Screen::PrintLine(std::u16string_view line) {

@@ -278,7 +278,7 @@ private:
   // For a face that draws nothing: text that StoreNarrowRun takes, with its
   // cursor move and transcript; false (the cursor unmoved, nothing reported)
   // when the text is not such text.
-  bool PutNarrowText(std::u16string_view text, bool protect);
+  [[gnu::always_inline]] bool PutNarrowText(std::u16string_view text, bool protect);
   // The common case of text output: text of units 14..0x7F only, to be stored
   // from the cursor, which stands inside the screen, with room to spare in its
   // row. Stores it and says true, the cursor unmoved; otherwise false, having
