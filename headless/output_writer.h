@@ -67,10 +67,7 @@ public:
   void WriteNarrow(std::u16string_view units) {
     const std::size_t at = head_ & (kCapacity - 1);
     const std::size_t size = units.size();
-    if (size > kCapacity - (head_ - knownTail_) || size > kCapacity - at) {
-      WriteNarrowWhile(units, [](char16_t) { return true; });
-      return;
-    }
+    if (size > kCapacity - (head_ - knownTail_) || size > kCapacity - at) return WriteNarrowAround(units);
     char* const to = ring_.get() + at;
     for (std::size_t k = 0; k < size; ++k) to[k] = static_cast<char>(units[k]);
     head_ += size;
@@ -91,6 +88,8 @@ private:
 
   // Waits, writing out itself, until the ring has room; false once failed.
   bool MakeRoom();
+  // WriteNarrow where the ring has no room for the units in one piece.
+  void WriteNarrowAround(std::u16string_view units);
   // Records a failed write (errno `error`); with flushing_ held.
   void Fail(int error, std::size_t head);
 

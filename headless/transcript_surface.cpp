@@ -35,10 +35,7 @@ void TranscriptSurface::TranscriptRun(std::u16string_view units, bool typed) {
 
 void TranscriptSurface::TranscriptNarrowRun(std::u16string_view units, bool typed) {
   if (writer_ == nullptr || (typed && !writeTyped_)) return;
-  if (encoder_.Waiting()) {
-    TranscriptRun(units, typed); // the waiting unit goes out first
-    return;
-  }
+  if (encoder_.Waiting()) return TranscriptRun(units, typed); // the waiting unit goes out first
   writer_->WriteNarrow(units);
 }
 
