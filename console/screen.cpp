@@ -1,6 +1,7 @@
 #include "console/screen.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace vz {
 
@@ -39,36 +40,76 @@ void Screen::WriteCell(int column, int row, char16_t ch, bool protect) {
 
 void Screen::ClearRow(int row) {
   if (row < 0 || row >= kMaxScreenSize) return;
+  if (plainStores_) {
+    BlankRow<Stores::kPlain>(row);
+  } else {
+    BlankRow<Stores::kShared>(row);
+  }
+}
+
+template <Screen::Stores S>
+void Screen::BlankRow(int row) {
   const int stored = cellChar.StoredRow(row);
-  char16_t* const chars = &cellChar.AtStored(stored, 0);
-  Colour* const fore = &cellForeground.AtStored(stored, 0);
-  Colour* const back = &cellBackground.AtStored(stored, 0);
-  std::uint32_t* const prompt = &cellProtected.AtStored(stored, 0);
+  char16_t* const chars = cellChar.StoredCells(stored);
+  Colour* const fore = cellForeground.StoredCells(stored);
+  Colour* const back = cellBackground.StoredCells(stored);
+  std::uint32_t* const prompt = cellProtected.StoredCells(stored);
   const Colour fg = foreground;
   const Colour bg = background;
-  const int count = columns;
-#pragma GCC unroll 4
-  for (int column = 0; column < count; ++column) {
-    StoreShared(chars[column], u' ');
-    StoreShared(fore[column], fg);
-    StoreShared(back[column], bg);
-    StoreShared(prompt[column], std::uint32_t{0});
+  // The whole stored row, in a loop of fixed length: the cells beyond the
+  // width are never shown, and a new size blanks them again anyway.
+  for (int column = 0; column < kMaxScreenSize; ++column) {
+    Store<S>(chars[column], u' ');
+    Store<S>(fore[column], fg);
+    Store<S>(back[column], bg);
+    Store<S>(prompt[column], std::uint32_t{0});
   }
-  StoreShared(rowContinues[row], std::uint8_t{0});
+  Store<S>(rowContinues[row], std::uint8_t{0});
 }
 
 void Screen::ClearAll() {
   for (int row = 0; row < rows; ++row) ClearRow(row);
 }
 
+inline bool Screen::PutNarrowText(std::u16string_view text, bool protect) {
+  const bool stored =
+      plainStores_ ? StoreNarrowRun<Stores::kPlain>(text, protect) : StoreNarrowRun<Stores::kShared>(text, protect);
+  if (!stored) return false;
+  SetCursor(cursorColumn + static_cast<int>(text.size()), cursorRow);
+  surface_->TranscriptNarrowRun(text, typing_);
+  return true;
+}
+
 void Screen::PutString(std::u16string_view text, bool protect) {
   surface_->BeginOutput();
-  if (surface_->DrawsEachCell()) {
+  if (drawsEachCell_) {
     PutUnits(text, protect, true);
-  } else {
+  } else if (!PutNarrowText(text, protect)) {
     PutUnitsInRuns(text, protect, true);
   }
   surface_->EndOutput();
+}
+
+void Screen::PrintLine(std::u16string_view line) {
+  const std::u16string_view text = line.substr(0, line.size() - 1);
+  if (!drawsEachCell_ && !typing_) {
+    surface_->BeginOutput();
+    const bool stored =
+        plainStores_ ? StoreNarrowRun<Stores::kPlain>(text, false) : StoreNarrowRun<Stores::kShared>(text, false);
+    if (stored) {
+      // The cursor goes from the text's end straight on to the next row, and
+      // the text's transcript takes the row end with it.
+      NewLine();
+      surface_->TranscriptNarrowRun(line, false);
+      surface_->EndOutput();
+      return;
+    }
+    PutUnitsInRuns(text, false, true);
+    surface_->EndOutput();
+  } else {
+    PutText(text);
+  }
+  PrintRowEnd();
 }
 
 void Screen::PutUnits(std::u16string_view text, bool protect, bool transcript) {
@@ -91,6 +132,15 @@ void Screen::ActOn(char16_t unit, bool protect, bool transcript, bool runs) {
 }
 
 void Screen::PutUnitsInRuns(std::u16string_view text, bool protect, bool transcript) {
+  if (plainStores_) {
+    WriteRuns<Stores::kPlain>(text, protect, transcript);
+  } else {
+    WriteRuns<Stores::kShared>(text, protect, transcript);
+  }
+}
+
+template <Screen::Stores S>
+void Screen::WriteRuns(std::u16string_view text, bool protect, bool transcript) {
   const char16_t* next = text.data();
   const char16_t* const end = next + text.size();
   while (next != end) {
@@ -102,43 +152,91 @@ void Screen::PutUnitsInRuns(std::u16string_view text, bool protect, bool transcr
     // A run of stored units, written a row at a time straight into the cells;
     // its transcript follows once the run ends.
     const char16_t* const runStart = next;
+    bool narrow = true; // every unit of the run is its own byte of UTF-8
     do {
       const int column = cursorColumn;
       const int row = cursorRow;
       const int width = columns;
       if (column < 0 || column >= width || row < 0 || row >= rows) {
+        narrow = narrow && *next < 0x80;
         StoreUnit(*next++, protect);
         continue;
       }
-      const int stored = cellChar.StoredRow(row);
-      char16_t* const chars = &cellChar.AtStored(stored, column);
-      Colour* const fore = &cellForeground.AtStored(stored, column);
-      Colour* const back = &cellBackground.AtStored(stored, column);
-      std::uint32_t* const prompt = &cellProtected.AtStored(stored, column);
-      const Colour fg = foreground;
-      const Colour bg = background;
-      const std::uint32_t mark = protect ? 1u : 0u;
+      // The run's share of this row: at least its first unit, a stored one.
       const std::ptrdiff_t room = std::min<std::ptrdiff_t>(width - column, end - next);
-      std::ptrdiff_t count = 1; // the first unit is a stored one
-      while (count < room && IsStoredUnit(next[count])) ++count;
-#pragma GCC unroll 4
-      for (std::ptrdiff_t k = 0; k < count; ++k) {
-        StoreShared(chars[k], next[k]);
-        StoreShared(fore[k], fg);
-        StoreShared(back[k], bg);
-        StoreShared(prompt[k], mark);
+      std::ptrdiff_t count = 0;
+      while (count < room) {
+        const char16_t unit = next[count];
+        if (unit < 14 || unit >= 0x80) {
+          if (!IsStoredUnit(unit)) break;
+          narrow = narrow && unit < 0x80;
+        }
+        ++count;
       }
+      StoreRun<S>(next, count, protect);
       next += count;
       const int after = column + static_cast<int>(count);
       if (after < width) {
         SetCursor(after, row);
       } else {
         // No pending wrap: writing the last column moves on to the next row at once.
-        StoreShared(rowContinues[row], std::uint8_t{1});
+        Store<S>(rowContinues[row], std::uint8_t{1});
         NewLine();
       }
     } while (next != end && IsStoredUnit(*next));
-    if (transcript) surface_->TranscriptRun({runStart, static_cast<std::size_t>(next - runStart)}, typing_);
+    if (transcript) {
+      const std::u16string_view run(runStart, static_cast<std::size_t>(next - runStart));
+      if (narrow) {
+        surface_->TranscriptNarrowRun(run, typing_);
+      } else {
+        surface_->TranscriptRun(run, typing_);
+      }
+    }
+  }
+}
+
+template <Screen::Stores S>
+inline bool Screen::StoreNarrowRun(std::u16string_view text, bool protect) {
+  const int column = cursorColumn;
+  const int row = cursorRow;
+  if (column < 0 || row < 0 || row >= rows || std::ssize(text) >= columns - column) return false;
+  const int stored = cellChar.StoredRow(row);
+  char16_t* const chars = cellChar.StoredCells(stored) + column;
+  Colour* const fore = cellForeground.StoredCells(stored) + column;
+  Colour* const back = cellBackground.StoredCells(stored) + column;
+  std::uint32_t* const prompt = cellProtected.StoredCells(stored) + column;
+  const Colour fg = foreground;
+  const Colour bg = background;
+  const std::uint32_t mark = protect ? 1u : 0u;
+  // One pass that checks each unit as it stores it: a unit outside 14..0x7F
+  // ends it, leaving the cells before it as the general path stores them too.
+  for (std::size_t k = 0; k < text.size(); ++k) {
+    const char16_t unit = text[k];
+    if (unit < 14 || unit >= 0x80) return false;
+    Store<S>(chars[k], unit);
+    Store<S>(fore[k], fg);
+    Store<S>(back[k], bg);
+    Store<S>(prompt[k], mark);
+  }
+  return true;
+}
+
+template <Screen::Stores S>
+void Screen::StoreRun(const char16_t* units, std::ptrdiff_t count, bool protect) {
+  const int stored = cellChar.StoredRow(cursorRow);
+  const int column = cursorColumn;
+  char16_t* const chars = cellChar.StoredCells(stored) + column;
+  Colour* const fore = cellForeground.StoredCells(stored) + column;
+  Colour* const back = cellBackground.StoredCells(stored) + column;
+  std::uint32_t* const prompt = cellProtected.StoredCells(stored) + column;
+  const Colour fg = foreground;
+  const Colour bg = background;
+  const std::uint32_t mark = protect ? 1u : 0u;
+  for (std::ptrdiff_t k = 0; k < count; ++k) {
+    Store<S>(chars[k], units[k]);
+    Store<S>(fore[k], fg);
+    Store<S>(back[k], bg);
+    Store<S>(prompt[k], mark);
   }
 }
 
@@ -238,21 +336,37 @@ void Screen::SetSize(int columnCount, int rowCount) {
 }
 
 void Screen::ScrollUp() {
+  if (plainStores_) {
+    ScrollRegionUp<Stores::kPlain>();
+  } else {
+    ScrollRegionUp<Stores::kShared>();
+  }
+}
+
+template <Screen::Stores S>
+void Screen::ScrollRegionUp() {
   const int top = regionTop;
   const int bottom = regionTop + regionRows - 1;
   // The region's stored rows turn up by one; the one that held the top row
   // comes out at the bottom and is blanked. No cell moves.
-  const auto map = cellChar.TurnedUp(top, bottom);
-  cellChar.SetMapRows(map, top, bottom);
-  cellForeground.SetMapRows(map, top, bottom);
-  cellBackground.SetMapRows(map, top, bottom);
-  cellProtected.SetMapRows(map, top, bottom);
-#pragma GCC unroll 4
-  for (int row = top; row < bottom; ++row) StoreShared(rowContinues[row], rowContinues[row + 1]);
-  ClearRow(bottom);
+  if constexpr (S == Stores::kShared) {
+    const auto map = cellChar.TurnedUp(top, bottom);
+    cellChar.SetMapRows(map, top, bottom);
+    cellForeground.SetMapRows(map, top, bottom);
+    cellBackground.SetMapRows(map, top, bottom);
+    cellProtected.SetMapRows(map, top, bottom);
+    for (int row = top; row < bottom; ++row) StoreShared(rowContinues[row], rowContinues[row + 1]);
+  } else {
+    cellChar.TurnUpPlain(top, bottom);
+    cellForeground.SetMapPlain(cellChar.Map());
+    cellBackground.SetMapPlain(cellChar.Map());
+    cellProtected.SetMapPlain(cellChar.Map());
+    TurnBytesUp(rowContinues.data(), top, bottom); // the bottom mark is cleared with its row
+  }
+  BlankRow<S>(bottom);
   // The blink cell's pixels have just moved up with the region. Once above the
   // screen it names no cell, however often the region scrolls on.
-  if (blinkRow >= 0) StoreShared(blinkRow, blinkRow - 1);
+  if (blinkRow >= 0) Store<S>(blinkRow, blinkRow - 1);
   surface_->ScrollRows(top, regionRows);
 }
 

@@ -26,7 +26,10 @@
 // fields plainly. The line editor writes cells and marks directly, on the UI
 // thread, only while the interpreter waits for input. graphicsRows is guarded by
 // the graphics plane's lock; the region is plain data of the thread that owns
-// the screen at the moment.
+// the screen at the moment. A face whose cells no other thread reads while they
+// change (ConsoleSurface::CellsReadConcurrently says no) has whole rows, the
+// row maps and the marks written with plain stores, which the compiler merges
+// into wide ones; the values stored are the same.
 #pragma once
 
 #include <array>
@@ -47,6 +50,14 @@ inline constexpr int kCellCount = kMaxScreenSize * kMaxScreenSize;
 
 inline constexpr Colour kBlack = 0x000000;
 inline constexpr Colour kWhite = 0xFFFFFF;
+
+// For a writer no other thread reads: entries top+1..bottom of the bytes at
+// `bytes` move up by one place and the former entry `top` goes to `bottom`.
+inline void TurnBytesUp(std::uint8_t* bytes, int top, int bottom) {
+  const std::uint8_t leaving = bytes[top];
+  std::memmove(bytes + top, bytes + top + 1, static_cast<std::size_t>(bottom - top));
+  bytes[bottom] = leaving;
+}
 
 // One field of every cell, addressed by Screen::CellIndex and stored through a
 // row map: the stored row that holds each screen row, a permutation of
@@ -80,6 +91,8 @@ public:
   T& AtStored(int storedRow, int column) {
     return cells_[static_cast<std::size_t>(storedRow * kMaxScreenSize + column)];
   }
+  // The cells of a stored row, columns 0..kMaxScreenSize-1 side by side.
+  T* StoredCells(int storedRow) { return &cells_[static_cast<std::size_t>(storedRow * kMaxScreenSize)]; }
 
   // The row map as words, eight entries to a word.
   using MapWords = std::array<std::uint64_t, kMaxScreenSize / sizeof(std::uint64_t)>;
@@ -103,6 +116,13 @@ public:
          w <= static_cast<std::size_t>(last) / kEntriesPerWord; ++w)
       std::atomic_ref<std::uint64_t>(mapWords_[w]).store(words[w], std::memory_order_relaxed);
   }
+  // For a writer whose cells no other thread reads, with plain stores: turns
+  // the map as TurnedUp describes, in place; or takes the map of another array.
+  void TurnUpPlain(int top, int bottom) {
+    TurnBytesUp(reinterpret_cast<std::uint8_t*>(mapWords_.data()), top, bottom); // entry r is byte r
+  }
+  const MapWords& Map() const { return mapWords_; }
+  void SetMapPlain(const MapWords& words) { mapWords_ = words; }
 
 private:
   static constexpr std::size_t kEntriesPerWord = sizeof(std::uint64_t);
@@ -134,9 +154,13 @@ private:
 
 class Screen {
 public:
-  explicit Screen(ConsoleSurface& surface) : surface_(&surface) {}
+  explicit Screen(ConsoleSurface& surface) { SetSurface(surface); }
 
-  void SetSurface(ConsoleSurface& surface) { surface_ = &surface; }
+  void SetSurface(ConsoleSurface& surface) {
+    surface_ = &surface;
+    drawsEachCell_ = surface.DrawsEachCell();
+    plainStores_ = !surface.CellsReadConcurrently();
+  }
   ConsoleSurface& Surface() const { return *surface_; }
 
   static constexpr int CellIndex(int column, int row) { return row + kMaxScreenSize * column; }
@@ -147,8 +171,10 @@ public:
   // Stores the position without any check, then moves the composition window.
   void SetCursor(int column, int row);
 
-  void ClearRow(int row); // blanks the row and clears its continuation mark
-  void ClearAll();        // every screen row
+  // Blanks the row, all its stored cells (those beyond the width included),
+  // and clears its continuation mark.
+  void ClearRow(int row);
+  void ClearAll(); // every screen row
   // Writes text at the cursor, stopping at a 0 unit if there is one.
   // 13 is ignored, 10 new row, 9 tab, 8 backspace, 7 beep; every other unit is
   // stored. protect marks the cells as prompt cells.
@@ -160,6 +186,9 @@ public:
   // The row end and the tab of print, which reach the screen without passing
   // through its text output but belong to the transcript.
   void PrintRowEnd();
+  // The last text of a print and its row end: `line` is the text followed by
+  // one 10, and the effect is that of PutText of the text and then PrintRowEnd.
+  void PrintLine(std::u16string_view line);
   void PrintTab();
   void Locate(int column, int row); // clamps to the whole screen
   void Clear();                     // blanks the screen, cursor to the region top
@@ -227,6 +256,39 @@ private:
   // at a time and their transcript handed over whole. The cells, the cursor,
   // the marks and the transcript come out as from PutUnits.
   void PutUnitsInRuns(std::u16string_view text, bool protect, bool transcript);
+
+  // How a row operation stores cells, marks and row maps: through StoreShared
+  // while another thread may read them, plainly when none does (see the file
+  // comment). Each operation below comes in both forms, from one definition.
+  enum class Stores { kShared, kPlain };
+  template <Stores S, class T>
+  static void Store(T& field, T value) {
+    if constexpr (S == Stores::kShared) {
+      StoreShared(field, value);
+    } else {
+      field = value;
+    }
+  }
+  template <Stores S>
+  void WriteRuns(std::u16string_view text, bool protect, bool transcript);
+  // Stores `count` units into a row from the cursor on, which stands inside the
+  // screen with room for them in its row; the cursor does not move.
+  template <Stores S>
+  void StoreRun(const char16_t* units, std::ptrdiff_t count, bool protect);
+  // For a face that draws nothing: text that StoreNarrowRun takes, with its
+  // cursor move and transcript; false (the cursor unmoved, nothing reported)
+  // when the text is not such text.
+  [[gnu::always_inline]] bool PutNarrowText(std::u16string_view text, bool protect);
+  // The common case of text output: text of units 14..0x7F only, to be stored
+  // from the cursor, which stands inside the screen, with room to spare in its
+  // row. Stores it and says true, the cursor unmoved; otherwise false, having
+  // stored at most a part of it that the general path stores alike.
+  template <Stores S>
+  [[gnu::always_inline]] bool StoreNarrowRun(std::u16string_view text, bool protect);
+  template <Stores S>
+  void BlankRow(int row); // row inside the cell arrays
+  template <Stores S>
+  void ScrollRegionUp();
   // A unit other than 0, one at a time; runs: the text goes on in runs.
   void ActOn(char16_t unit, bool protect, bool transcript, bool runs);
   void StoreUnit(char16_t unit, bool protect); // a unit that is not a control
@@ -234,6 +296,8 @@ private:
   void BlankCell(int column, int row);
 
   ConsoleSurface* surface_;
+  bool drawsEachCell_ = true; // the face's DrawsEachCell
+  bool plainStores_ = false;  // no thread but the writer reads the cells meanwhile
   bool typing_ = false;
 };
 

@@ -50,13 +50,24 @@ public:
   virtual void TranscriptRun(std::u16string_view units, bool typed) {
     for (const char16_t unit : units) Transcript(unit, typed);
   }
+  // A run as TranscriptRun takes it whose units all lie below 0x80 and none of
+  // them is 13: each unit is its own byte of UTF-8.
+  virtual void TranscriptNarrowRun(std::u16string_view units, bool typed) { TranscriptRun(units, typed); }
 
   // Whether the face takes DrawCell and PlaceComposition for every character
   // that text output stores. A face that draws nothing says no: the console then
   // writes a run of characters into a row at once, moves the cursor once per row
   // and hands the run's transcript over through TranscriptRun. The cells, the
-  // cursor, the marks and the transcript come out the same either way.
+  // cursor, the marks and the transcript come out the same either way. Asked
+  // once, when the screen is given the face.
   virtual bool DrawsEachCell() const { return true; }
+
+  // Whether a thread other than the one changing the model reads its cells,
+  // marks and row maps meanwhile (a face that paints on a thread of its own).
+  // A face that says no orders all its reading after the changes through its
+  // own hand-overs between threads; the console then writes rows with plain
+  // stores. Asked once, when the screen is given the face.
+  virtual bool CellsReadConcurrently() const { return true; }
 };
 
 // A surface that shows nothing: for models that nobody looks at, and the base of

@@ -47,6 +47,10 @@ bool OutputWriter::MakeRoom() {
   }
 }
 
+void OutputWriter::WriteNarrowAround(std::u16string_view units) {
+  WriteNarrowWhile(units, [](char16_t) { return true; });
+}
+
 void OutputWriter::Write(std::string_view bytes) {
   while (!bytes.empty()) {
     if (head_ - knownTail_ == kCapacity && !MakeRoom()) return;

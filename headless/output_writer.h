@@ -66,6 +66,16 @@ public:
     }
     return done;
   }
+  // Units below 0x100, one byte each (the unit's low byte): a run of plain text.
+  void WriteNarrow(std::u16string_view units) {
+    const std::size_t at = head_ & (kCapacity - 1);
+    const std::size_t size = units.size();
+    if (size > kCapacity - (head_ - knownTail_) || size > kCapacity - at) return WriteNarrowAround(units);
+    char* const to = ring_.get() + at;
+    for (std::size_t k = 0; k < size; ++k) to[k] = static_cast<char>(units[k]);
+    head_ += size;
+    published_.store(head_, std::memory_order_release);
+  }
   // Writes out everything written so far; false once writing has failed.
   bool Flush();
   // Writes out what the descriptor takes without waiting for it longer than
@@ -82,6 +92,8 @@ private:
 
   // Waits, writing out itself, until the ring has room; false once failed.
   bool MakeRoom();
+  // WriteNarrow where the ring has no room for the units in one piece.
+  void WriteNarrowAround(std::u16string_view units);
   // Records a failed write (errno `error`); with flushing_ held.
   void Fail(int error, std::size_t head);
   // flushing_ as a lock: taken at once or not at all, taken waiting, given back.

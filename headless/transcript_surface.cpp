@@ -33,6 +33,12 @@ void TranscriptSurface::TranscriptRun(std::u16string_view units, bool typed) {
   writer_->Write(encoded_);
 }
 
+void TranscriptSurface::TranscriptNarrowRun(std::u16string_view units, bool typed) {
+  if (writer_ == nullptr || (typed && !writeTyped_)) return;
+  if (encoder_.Waiting()) return TranscriptRun(units, typed); // the waiting unit goes out first
+  writer_->WriteNarrow(units);
+}
+
 void TranscriptSurface::Flush(bool end) {
   if (writer_ == nullptr) return;
   if (end) {

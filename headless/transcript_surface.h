@@ -30,6 +30,9 @@ public:
   void Beep() override {}
   void Transcript(char16_t unit, bool typed) override;
   void TranscriptRun(std::u16string_view units, bool typed) override;
+  void TranscriptNarrowRun(std::u16string_view units, bool typed) override;
+  // Only the thread that changes the console touches its cells.
+  bool CellsReadConcurrently() const override { return false; }
   // Nothing is drawn, so the console may write runs of text at once.
   bool DrawsEachCell() const override { return false; }
 

@@ -6,14 +6,27 @@
 namespace vz {
 
 void Interpreter::PrintItems() {
+  // Whether the item just read is the statement's last: its text and the row
+  // end then reach the screen together.
+  const auto endsHere = [this] {
+    const Byte after = NextTokenByte();
+    PutBack();
+    return after == kTokEol || after == ':' || after == '\'';
+  };
   Byte last = 0;
   Byte c = NextTokenByte();
   while (c != kTokEol && c != ':' && c != '\'') {
     last = c;
     switch (c) {
     case kTokString: {
-      std::array<char16_t, kSourceLineSize> text;
-      const std::size_t length = CopyUnits(text);
+      // The literal and room for a row end after it.
+      std::array<char16_t, kSourceLineSize + 1> text;
+      const std::size_t length = CopyUnits(std::span(text).first<kSourceLineSize>());
+      if (endsHere()) {
+        text[length] = u'\n';
+        screen_.PrintLine({text.data(), length + 1});
+        return;
+      }
       screen_.PutText({text.data(), length});
       break;
     }
@@ -30,9 +43,16 @@ void Interpreter::PrintItems() {
       PutBack();
       const int value = EvalExpression();
       if (stopFlag_) return;
-      // What FormatOutput writes for "%d", without reading a format.
-      std::array<char16_t, kNumberUnits> digits;
-      screen_.PutText(FormatNumber<10>(value, digits));
+      // What FormatOutput writes for "%d", without reading a format, and room
+      // for a row end after it.
+      std::array<char16_t, kNumberUnits + 1> line;
+      const std::u16string_view digits = FormatNumber<10>(value, std::span(line).first<kNumberUnits>());
+      if (endsHere()) {
+        line.back() = u'\n';
+        screen_.PrintLine({digits.data(), digits.size() + 1});
+        return;
+      }
+      screen_.PutText(digits);
       break;
     }
     }

@@ -6,6 +6,7 @@
 #include <array>
 #include <cstddef>
 #include <initializer_list>
+#include <span>
 #include <string_view>
 
 #include "files/line_streams.h"
@@ -29,18 +30,44 @@ inline constexpr std::size_t kNumberUnits = 24;
 // the digits of a negative one: built at the end of `units`, which the result
 // views.
 template <unsigned Base>
-std::u16string_view FormatNumber(long value, std::array<char16_t, kNumberUnits>& units) {
+std::u16string_view FormatNumber(long value, std::span<char16_t, kNumberUnits> units) {
   static_assert(Base == 10 || Base == 16);
-  std::size_t start = units.size();
+  char16_t* const end = units.data() + units.size();
+  char16_t* start = end;
   const bool negative = value < 0;
   unsigned long magnitude = negative ? 0UL - static_cast<unsigned long>(value) : static_cast<unsigned long>(value);
-  do {
-    const unsigned d = static_cast<unsigned>(magnitude % Base);
-    units[--start] = static_cast<char16_t>(d < 10 ? u'0' + d : u'a' + d - 10);
-    magnitude /= Base;
-  } while (magnitude != 0);
-  if (negative) units[--start] = u'-';
-  return {units.data() + start, units.size() - start};
+  if constexpr (Base == 10) {
+    // Two digits at a time, the last one or two alone.
+    static constexpr auto kPairs = [] {
+      std::array<char16_t, 200> pairs{};
+      for (unsigned n = 0; n < 100; ++n) {
+        pairs[2 * n] = static_cast<char16_t>(u'0' + n / 10);
+        pairs[2 * n + 1] = static_cast<char16_t>(u'0' + n % 10);
+      }
+      return pairs;
+    }();
+    while (magnitude >= 100) {
+      const std::size_t pair = 2 * static_cast<std::size_t>(magnitude % 100);
+      magnitude /= 100;
+      *--start = kPairs[pair + 1];
+      *--start = kPairs[pair];
+    }
+    if (magnitude >= 10) {
+      const std::size_t pair = 2 * static_cast<std::size_t>(magnitude);
+      *--start = kPairs[pair + 1];
+      *--start = kPairs[pair];
+    } else {
+      *--start = static_cast<char16_t>(u'0' + magnitude);
+    }
+  } else {
+    do {
+      const unsigned d = static_cast<unsigned>(magnitude % Base);
+      *--start = static_cast<char16_t>(d < 10 ? u'0' + d : u'a' + d - 10);
+      magnitude /= Base;
+    } while (magnitude != 0);
+  }
+  if (negative) *--start = u'-';
+  return {start, static_cast<std::size_t>(end - start)};
 }
 
 // Writes `format` with its conversions filled in. A conversion without an

@@ -1,5 +1,9 @@
 #include "interp/tokens.h"
 
+#include <algorithm>
+#include <bit>
+#include <cstring>
+
 namespace vz {
 namespace {
 
@@ -55,14 +59,18 @@ const std::uint8_t* SkipUnits(const std::uint8_t* p, const std::uint8_t* limit) 
 }
 
 std::size_t CopyRun(const std::uint8_t*& p, const std::uint8_t* limit, std::span<char16_t> out) {
-  std::size_t count = 0;
-  while (p + 1 < limit) {
-    const char16_t unit = static_cast<char16_t>(ReadU16(p));
-    p += 2;
-    if (unit == 0) break;
-    if (count + 1 < out.size()) out[count++] = unit;
+  // The run's end first, then its units in one copy.
+  const std::uint8_t* end = p;
+  while (end + 1 < limit && (end[0] | end[1]) != 0) end += 2;
+  const std::size_t units = static_cast<std::size_t>(end - p) / 2;
+  const std::size_t count = out.empty() ? 0 : std::min(units, out.size() - 1);
+  if constexpr (std::endian::native == std::endian::little) {
+    std::memcpy(out.data(), p, count * 2);
+  } else {
+    for (std::size_t k = 0; k < count; ++k) out[k] = static_cast<char16_t>(ReadU16(p + 2 * k));
   }
   if (!out.empty()) out[count] = 0;
+  p = end + 1 < limit ? end + 2 : end;
   return count;
 }
 

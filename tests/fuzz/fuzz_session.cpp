@@ -33,7 +33,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   vz::fuzz::MemorySource source(keyBytes);
   vz::headless::KeyStream keys(source);
 
-  vz::fuzz::FuzzFace face;
+  // Inputs of odd length drive a face that draws nothing: text then goes
+  // through the console's runs and plain stores.
+  vz::fuzz::FuzzFace face(size % 2 == 0);
   vz::fuzz::VirtualServices services;
   vz::Session session(face, face, services);
   session.Start();

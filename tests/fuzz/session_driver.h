@@ -49,8 +49,16 @@ private:
 };
 
 // The console surface and the UI side's event queue of the fuzzing face.
+// drawsEachCell false: a face that draws nothing, so that the console writes
+// text in runs; its cells are touched only by the session's threads in turn
+// (as in the headless face), so the console stores them plainly.
 class FuzzFace final : public NullSurface, public UiPort {
 public:
+  explicit FuzzFace(bool drawsEachCell = true) : drawsEachCell_(drawsEachCell) {}
+
+  bool DrawsEachCell() const override { return drawsEachCell_; }
+  bool CellsReadConcurrently() const override { return drawsEachCell_; }
+
   struct Event {
     enum Type { kRequest, kChar, kClose } type;
     InputKind kind;
@@ -83,6 +91,7 @@ private:
     posted_.notify_all();
   }
 
+  bool drawsEachCell_;
   std::mutex mutex_;
   std::condition_variable posted_;
   std::deque<Event> events_;

@@ -61,10 +61,13 @@ public:
 };
 
 // A surface that draws nothing, so that the screen writes text in runs; it
-// records what that path still reports.
+// records what that path still reports. readConcurrently false: a face whose
+// cells no other thread reads, which the screen writes with plain stores.
 class RunSurface final : public NullSurface {
 public:
+  explicit RunSurface(bool readConcurrently = true) : readConcurrently_(readConcurrently) {}
   bool DrawsEachCell() const override { return false; }
+  bool CellsReadConcurrently() const override { return readConcurrently_; }
   void ScrollRows(int top, int count) override { scrolled.push_back({top, count}); }
   void InvalidateAll() override { ++allInvalidated; }
   void Beep() override { ++beeps; }
@@ -74,6 +77,9 @@ public:
   std::vector<RowsCall> scrolled; // (top, count)
   std::u16string printedText;     // transcript units with typed = false
   std::u16string typedText;       // transcript units with typed = true
+
+private:
+  bool readConcurrently_;
 };
 
 // The characters of columns 0..columns-1 of a row, 0 cells shown as blanks,

@@ -1,12 +1,16 @@
 // Text output for a face that does not draw each cell goes through runs written
-// a row at a time. It must leave exactly what the one-character-at-a-time output
+// a row at a time, and for a face whose cells no other thread reads with plain
+// stores. Both must leave exactly what the one-character-at-a-time output
 // leaves: every cell of all four arrays, the continuation marks, the cursor, the
-// blink row, the transcript, the scrolls and the beeps. The headless transcript
-// of a run must be the bytes of its units taken one by one.
+// blink row, the transcript, the scrolls and the beeps. A print's last text and
+// its row end taken together must leave what the two leave one after the
+// other. The headless transcript of a run must be the bytes of its units taken
+// one by one.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <random>
@@ -66,15 +70,18 @@ TEST(ScreenRunsTest, RunsLeaveWhatSingleCharactersLeave) {
     std::mt19937 random(seed);
     RecordingSurface eachSurface;
     RunSurface runSurface;
+    RunSurface plainSurface(false);
     Screen each{eachSurface};
     Screen runs{runSurface};
+    Screen plain{plainSurface};
     const auto both = [&](auto&& operation) {
       operation(each);
       operation(runs);
+      operation(plain);
     };
     both([](Screen& s) { s.SetSize(20, 20); });
     for (int step = 0; step < 400; ++step) {
-      const std::uint32_t choice = random() % 20;
+      const std::uint32_t choice = random() % 23;
       const int a = static_cast<int>(random() % 50) - 5;
       const int b = static_cast<int>(random() % 50) - 5;
       const std::u16string text = RandomText(random);
@@ -132,6 +139,36 @@ TEST(ScreenRunsTest, RunsLeaveWhatSingleCharactersLeave) {
         what = "prompt";
         both([&](Screen& s) { s.PutPrompt(text); });
         break;
+      case 11:
+      case 12: {
+        // Plain text that ends just before, at or just after the row's end,
+        // alone or as the last text of a print.
+        const int length = std::max(0, each.columns - each.cursorColumn + a % 3 - 1);
+        std::u16string row;
+        for (int k = 0; k < length; ++k) row.push_back(static_cast<char16_t>(u'!' + (b + k) % 94));
+        what = choice == 11 ? "text to the row's end" : "print line to the row's end";
+        if (choice == 11) {
+          both([&](Screen& s) { s.PutText(row); });
+        } else {
+          each.PutText(row);
+          each.PrintRowEnd();
+          runs.PrintLine(row + u'\n');
+          plain.PrintLine(row + u'\n');
+        }
+        break;
+      }
+      case 13:
+        what = "print line";
+        each.SetTyping(typing);
+        each.PutText(text);
+        each.SetTyping(false);
+        each.PrintRowEnd();
+        for (Screen* s : {&runs, &plain}) {
+          s->SetTyping(typing);
+          s->PrintLine(text + u'\n');
+          s->SetTyping(false);
+        }
+        break;
       default:
         what = "text";
         both([&](Screen& s) {
@@ -142,17 +179,25 @@ TEST(ScreenRunsTest, RunsLeaveWhatSingleCharactersLeave) {
         break;
       }
       ASSERT_TRUE(SameModel(each, runs)) << "seed " << seed << ", step " << step << " (" << what << ")";
+      ASSERT_TRUE(SameModel(each, plain)) << "plain stores, seed " << seed << ", step " << step << " (" << what << ")";
     }
-    EXPECT_EQ(eachSurface.printedText, runSurface.printedText) << "seed " << seed;
-    EXPECT_EQ(eachSurface.typedText, runSurface.typedText) << "seed " << seed;
-    EXPECT_EQ(eachSurface.scrolled, runSurface.scrolled) << "seed " << seed;
-    EXPECT_EQ(eachSurface.beeps, runSurface.beeps) << "seed " << seed;
-    EXPECT_EQ(eachSurface.allInvalidated, runSurface.allInvalidated) << "seed " << seed;
+    for (const RunSurface* surface : {&runSurface, &plainSurface}) {
+      const char* const how = surface == &runSurface ? "shared stores" : "plain stores";
+      EXPECT_EQ(eachSurface.printedText, surface->printedText) << how << ", seed " << seed;
+      EXPECT_EQ(eachSurface.typedText, surface->typedText) << how << ", seed " << seed;
+      EXPECT_EQ(eachSurface.scrolled, surface->scrolled) << how << ", seed " << seed;
+      EXPECT_EQ(eachSurface.beeps, surface->beeps) << how << ", seed " << seed;
+      EXPECT_EQ(eachSurface.allInvalidated, surface->allInvalidated) << how << ", seed " << seed;
+    }
   }
 }
 
+// How the pieces reach the transcript: unit by unit, as runs, or as runs with
+// the narrow ones (all units below 0x80, none 13) handed over as such.
+enum class Handing { kUnits, kRuns, kNarrowRuns };
+
 // The bytes a headless transcript writes for a sequence of units.
-std::string TranscriptBytes(const std::vector<std::u16string>& pieces, bool asRuns, bool writeTyped) {
+std::string TranscriptBytes(const std::vector<std::u16string>& pieces, Handing handing, bool writeTyped) {
   std::FILE* const scratch = std::tmpfile();
   if (scratch == nullptr) return "(no scratch file)";
   const int fd = ::fileno(scratch);
@@ -162,7 +207,11 @@ std::string TranscriptBytes(const std::vector<std::u16string>& pieces, bool asRu
     surface.SetWriteTyped(writeTyped);
     for (std::size_t p = 0; p < pieces.size(); ++p) {
       const bool typed = p % 3 == 2;
-      if (asRuns) {
+      const bool narrow =
+          std::all_of(pieces[p].begin(), pieces[p].end(), [](char16_t unit) { return unit < 0x80 && unit != 13; });
+      if (handing == Handing::kNarrowRuns && narrow) {
+        surface.TranscriptNarrowRun(pieces[p], typed);
+      } else if (handing != Handing::kUnits) {
         surface.TranscriptRun(pieces[p], typed);
       } else {
         for (const char16_t unit : pieces[p]) surface.Transcript(unit, typed);
@@ -189,15 +238,20 @@ TEST(ScreenRunsTest, TranscriptOfARunIsTheBytesOfItsUnits) {
       {"carriage returns are left out", {u"a\rb", u"\r", u"c\r\n"}},
       {"a pair split across runs", {u"x\xD83D", u"\xDE00y"}},
       {"a lone high surrogate before plain text", {u"\xD83D", u"abc"}},
+      {"a lone high surrogate before a row end", {u"\xD83D", u"\n", u"a\n"}},
       {"a lone surrogate at the end", {u"ok\xD83D"}},
       {"a lone low surrogate", {u"\xDC00z"}},
       {"wide characters", {u"\x3000\xE9", u"A\x20AC"}},
       {"more than the ring holds", {std::u16string(70000, u'q'), std::u16string(70001, u'r'), u"\x3000"}},
+      {"runs that wrap around the ring's end", {std::u16string(65530, u's'), u"0123456789", u"ab\n"}},
   };
   for (const Case& c : cases) {
     for (const bool writeTyped : {true, false}) {
-      EXPECT_EQ(TranscriptBytes(c.pieces, true, writeTyped), TranscriptBytes(c.pieces, false, writeTyped))
+      const std::string units = TranscriptBytes(c.pieces, Handing::kUnits, writeTyped);
+      EXPECT_EQ(TranscriptBytes(c.pieces, Handing::kRuns, writeTyped), units)
           << c.name << (writeTyped ? "" : ", typed left out");
+      EXPECT_EQ(TranscriptBytes(c.pieces, Handing::kNarrowRuns, writeTyped), units)
+          << c.name << ", narrow runs" << (writeTyped ? "" : ", typed left out");
     }
   }
 }

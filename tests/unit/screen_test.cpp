@@ -431,6 +431,7 @@ TEST_F(ScreenTest, CellsReadWhileOutputIsWrittenAreWholeValues) {
     for (int i = 0; i < 2000; ++i) {
       written->SetForegroundColour(i % 2 ? 0xFF : 0, 0, 0);
       written->PutText(i % 2 ? u"xxxxxxx\n" : u"yyyyyyyyyyyyyyyyyyyyyyy");
+      if (i % 3 == 0) written->PrintLine(u"xyx\n");
       if (i % 500 == 0) written->Clear();
     }
     done.store(true);
