@@ -8,7 +8,7 @@
 #   scripts/fuzz.sh [SECONDS] [TARGET...]
 #
 # TARGET names one of tokenizer_roundtrip, line_editor, session, program_file,
-# compiled_steps
+# terminal_input, compiled_steps
 # (all when none is given). Environment:
 #   VOROVEZE_FUZZ_SKIP        targets to leave out (space separated)
 #   VOROVEZE_FUZZ_JOBS        how many targets run at once (default: cores / 2, 1..4)
@@ -19,9 +19,17 @@
 # A finding runs again on its own with build-fuzz/tests/fuzz/fuzz_TARGET FILE.
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
+all_targets=(tokenizer_roundtrip line_editor session program_file terminal_input compiled_steps)
+case "${1:-}" in
+  -h|--help) sed -n '2,19p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
+  ''|*[!0-9]*) [ $# -eq 0 ] || { echo "SECONDS must be a number (try --help): $1" >&2; exit 2; } ;;
+  0) echo "SECONDS must be positive" >&2; exit 2 ;;
+esac
 seconds=${1:-60}
 shift || true
-all_targets=(tokenizer_roundtrip line_editor session program_file terminal_input compiled_steps)
+for t in "$@"; do
+  [[ " ${all_targets[*]} " == *" $t "* ]] || { echo "unknown target: $t (one of ${all_targets[*]})" >&2; exit 2; }
+done
 targets=("$@")
 [ ${#targets[@]} -gt 0 ] || targets=("${all_targets[@]}")
 skip=" ${VOROVEZE_FUZZ_SKIP:-} "

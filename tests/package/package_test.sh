@@ -23,17 +23,24 @@ deb=$(bash "$source_dir/scripts/package.sh" "$build_dir" "$scratch/out" 2>"$scra
 }
 echo "package: $(basename "$deb")"
 
-# The dependencies come from the libraries the programs link with.
-depends=$(dpkg-deb -f "$deb" Depends)
-echo "Depends: $depends"
-[[ $depends == *libc6* ]] || fail "Depends lacks libc6: $depends"
-contents=$(dpkg-deb -c "$deb")
-if [[ $contents == *" ./usr/bin/voroveze-window"* ]]; then
-  [[ $depends == *libqt6widgets6* ]] || fail "Depends lacks the Qt libraries of the window: $depends"
-fi
-
 root=$scratch/root
 dpkg-deb -x "$deb" "$root"
+
+# The dependencies come from the libraries the programs link with; a package
+# whose programs are all linked statically (a build without the window) needs
+# none.
+depends=$(dpkg-deb -f "$deb" Depends)
+echo "Depends: $depends"
+dynamic=0
+for program in "$root"/usr/bin/*; do
+  readelf -l "$program" 2>/dev/null | grep -q 'Requesting program interpreter' && dynamic=1
+done
+if [ "$dynamic" = 1 ]; then
+  [[ $depends == *libc6* ]] || fail "Depends lacks libc6: $depends"
+fi
+if [ -e "$root/usr/bin/voroveze-window" ]; then
+  [[ $depends == *libqt6widgets6* ]] || fail "Depends lacks the Qt libraries of the window: $depends"
+fi
 for f in usr/bin/voroveze usr/share/man/man1/voroveze.1.gz usr/share/doc/voroveze/manual.md \
          usr/share/doc/voroveze/copyright usr/share/doc/voroveze/examples/primes.qm \
          usr/share/mime/packages/voroveze.xml; do
