@@ -60,15 +60,37 @@ const std::uint8_t* SkipUnits(const std::uint8_t* p, const std::uint8_t* limit) 
 
 std::size_t CopyRun(const std::uint8_t*& p, const std::uint8_t* limit, std::span<char16_t> out) {
   // One pass: each unit is read, tested for the run's end and copied while
-  // there is room.
+  // there is room; past the room the end is still looked for.
   const std::size_t room = out.empty() ? 0 : out.size() - 1;
-  std::size_t count = 0;
+  const auto unitAt = [](const std::uint8_t* at) {
+    if constexpr (std::endian::native == std::endian::little) {
+      char16_t unit;
+      std::memcpy(&unit, at, sizeof unit);
+      return unit;
+    } else {
+      return static_cast<char16_t>(at[0] | at[1] << 8);
+    }
+  };
   const std::uint8_t* at = p;
-  while (limit - at >= 2) {
-    const auto unit = static_cast<char16_t>(at[0] | at[1] << 8);
-    at += 2;
-    if (unit == 0) break;
-    if (count < room) out[count++] = unit;
+  const std::size_t whole = static_cast<std::size_t>(limit - at) / 2;
+  const std::uint8_t* const copyEnd = at + 2 * std::min(room, whole);
+  std::size_t count = 0;
+  bool ended = false;
+  for (; at != copyEnd; at += 2) {
+    const char16_t unit = unitAt(at);
+    if (unit == 0) {
+      ended = true;
+      at += 2;
+      break;
+    }
+    out[count++] = unit;
+  }
+  if (!ended) {
+    while (limit - at >= 2) {
+      const char16_t unit = unitAt(at);
+      at += 2;
+      if (unit == 0) break;
+    }
   }
   if (!out.empty()) out[count] = 0;
   p = at;
