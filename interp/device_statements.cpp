@@ -16,13 +16,15 @@ void Interpreter::PrintItems() {
   };
   // A lone variable as the whole item: its value, read as the evaluator reads
   // it, with nothing else that could happen meanwhile (no error, no input, no
-  // output). Otherwise false, nothing read.
-  const auto loneVariable = [&](int& value) {
+  // output). Otherwise false, nothing read. `ends`: whether the statement
+  // ends after it.
+  const auto loneVariable = [&](int& value, bool& ends) {
     const Position start = execPointer_;
     const Byte b = NextTokenByte();
     const Byte after = NextTokenByte();
     PutBack();
-    if (isEnd(after) || after == ';' || after == ',') {
+    ends = isEnd(after);
+    if (ends || after == ';' || after == ',') {
       if (b >= 'A' && b <= 'Z') {
         value = globals_[b - 'A'];
         return true;
@@ -49,8 +51,8 @@ void Interpreter::PrintItems() {
     used = 0;
   };
   // After an item's text: the statement's last item takes the row end with it.
-  const auto itemEnds = [&] {
-    if (endsHere()) {
+  const auto itemEnds = [&](bool ends) {
+    if (ends) {
       text[used] = u'\n';
       screen_.PrintLine({text.data(), used + 1});
       return true;
@@ -66,7 +68,7 @@ void Interpreter::PrintItems() {
     case kTokString: {
       if (used > kNumberUnits + 1) handOver();
       used += CopyUnits(std::span(text).subspan(used, kSourceLineSize));
-      if (itemEnds()) return;
+      if (itemEnds(endsHere())) return;
       break;
     }
     case ',':
@@ -85,15 +87,17 @@ void Interpreter::PrintItems() {
     default: {
       PutBack();
       int value;
-      if (!gather || !loneVariable(value)) {
+      bool ends;
+      if (!gather || !loneVariable(value, ends)) {
         handOver();
         value = EvalExpression();
         if (stopFlag_) return;
+        ends = endsHere();
       }
       if (used > kSourceLineSize) handOver();
       // What FormatOutput writes for "%d", without reading a format.
       used += FormatDecimalAt(value, std::span(text).subspan(used).first<kNumberUnits>());
-      if (itemEnds()) return;
+      if (itemEnds(ends)) return;
       break;
     }
     }

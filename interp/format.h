@@ -4,6 +4,7 @@
 #pragma once
 
 #include <array>
+#include <bit>
 #include <cstddef>
 #include <initializer_list>
 #include <span>
@@ -76,8 +77,20 @@ inline std::size_t FormatDecimalAt(long value, std::span<char16_t, kNumberUnits>
   const bool negative = value < 0;
   unsigned long magnitude = negative ? 0UL - static_cast<unsigned long>(value) : static_cast<unsigned long>(value);
   // The digit count first, so that the digits go straight to their places.
-  std::size_t digits = 1;
-  for (unsigned long bound = 10; digits < 20 && magnitude >= bound; bound *= 10) ++digits;
+  static constexpr auto kPowers = [] {
+    std::array<unsigned long, 20> powers{};
+    unsigned long power = 1;
+    for (unsigned long& p : powers) {
+      p = power;
+      power *= 10;
+    }
+    return powers;
+  }();
+  // floor(log10) from the bit width (1233 / 4096 just above log10 2), one off
+  // at most below a power of ten; magnitude | 1 has the same count and is not 0.
+  const unsigned long nonzero = magnitude | 1;
+  const auto below = static_cast<std::size_t>(std::bit_width(nonzero) * 1233) >> 12;
+  const std::size_t digits = below + 1 - (nonzero < kPowers[below] ? 1 : 0);
   char16_t* const start = units.data() + (negative ? 1 : 0);
   if (negative) units[0] = u'-';
   char16_t* at = start + digits;

@@ -72,10 +72,10 @@ std::size_t CopyRun(const std::uint8_t*& p, const std::uint8_t* limit, std::span
     }
   };
   const std::uint8_t* at = p;
-  const std::size_t whole = static_cast<std::size_t>(limit - at) / 2;
-  const std::uint8_t* const copyEnd = at + 2 * std::min(room, whole);
+  const std::size_t whole = limit > at ? static_cast<std::size_t>(limit - at) / 2 : 0;
   std::size_t count = 0;
   bool ended = false;
+  const std::uint8_t* const copyEnd = at + 2 * std::min(room, whole);
   for (; at != copyEnd; at += 2) {
     const char16_t unit = unitAt(at);
     if (unit == 0) {
