@@ -210,7 +210,31 @@ inline bool Screen::StoreNarrowRun(std::u16string_view text, bool protect) {
   const std::uint32_t mark = protect ? 1u : 0u;
   // One pass that checks each unit as it stores it: a unit outside 14..0x7F
   // ends it, leaving the cells before it as the general path stores them too.
-  for (std::size_t k = 0; k < text.size(); ++k) {
+  std::size_t k = 0;
+  if constexpr (S == Stores::kPlain && std::endian::native == std::endian::little) {
+    // Four cells at a time: their units checked together as one word, each
+    // field stored two or four cells to a store.
+    constexpr std::uint64_t kHighBits = 0xFF80FF80FF80FF80;  // set in a unit from 0x80 on
+    constexpr std::uint64_t kToBit7 = 0x0072007200720072;    // a unit below 0x80 plus this reaches bit 7 from 14 on
+    constexpr std::uint64_t kBit7 = 0x0080008000800080;
+    const auto twice = [](std::uint32_t value) { return value | static_cast<std::uint64_t>(value) << 32; };
+    const std::uint64_t fg2 = twice(fg);
+    const std::uint64_t bg2 = twice(bg);
+    const std::uint64_t mark2 = twice(mark);
+    for (; k + 4 <= text.size(); k += 4) {
+      std::uint64_t units;
+      std::memcpy(&units, text.data() + k, sizeof units);
+      if ((units & kHighBits) != 0 || ((units + kToBit7) & kBit7) != kBit7) return false;
+      std::memcpy(chars + k, &units, sizeof units);
+      std::memcpy(fore + k, &fg2, sizeof fg2);
+      std::memcpy(fore + k + 2, &fg2, sizeof fg2);
+      std::memcpy(back + k, &bg2, sizeof bg2);
+      std::memcpy(back + k + 2, &bg2, sizeof bg2);
+      std::memcpy(prompt + k, &mark2, sizeof mark2);
+      std::memcpy(prompt + k + 2, &mark2, sizeof mark2);
+    }
+  }
+  for (; k < text.size(); ++k) {
     const char16_t unit = text[k];
     if (unit < 14 || unit >= 0x80) return false;
     Store<S>(chars[k], unit);

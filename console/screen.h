@@ -162,6 +162,10 @@ public:
     plainStores_ = !surface.CellsReadConcurrently();
   }
   ConsoleSurface& Surface() const { return *surface_; }
+  // The face's DrawsEachCell: when it says no, a caller may join texts that
+  // would follow each other into one call (PutText of a and then of b is
+  // PutText of a+b when neither holds a 0 unit).
+  bool DrawsEachCell() const { return drawsEachCell_; }
 
   static constexpr int CellIndex(int column, int row) { return row + kMaxScreenSize * column; }
 

@@ -12,9 +12,12 @@
 #pragma once
 
 #include <algorithm>
+#include <bit>
 #include <atomic>
 #include <chrono>
 #include <cstddef>
+#include <cstdint>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <string_view>
@@ -72,7 +75,29 @@ public:
     const std::size_t size = units.size();
     if (size > kCapacity - (head_ - knownTail_) || size > kCapacity - at) return WriteNarrowAround(units);
     char* const to = ring_.get() + at;
-    for (std::size_t k = 0; k < size; ++k) to[k] = static_cast<char>(units[k]);
+    std::size_t k = 0;
+    if constexpr (std::endian::native == std::endian::little) {
+      // Four units at a time: their low bytes gathered into one word.
+      for (; k + 4 <= size; k += 4) {
+        std::uint64_t four;
+        std::memcpy(&four, units.data() + k, sizeof four); // bytes u0 0 u1 0 u2 0 u3 0
+        four |= four >> 8;                                 // u0 u1 u1 u2 u2 u3 u3 0
+        four &= 0x0000FFFF0000FFFF;                        // u0 u1 0 0 u2 u3 0 0
+        four |= four >> 16;                                // u0 u1 u2 u3 ...
+        const auto bytes = static_cast<std::uint32_t>(four);
+        std::memcpy(to + k, &bytes, sizeof bytes);
+      }
+      if (size - k >= 2) {
+        std::uint32_t two;
+        std::memcpy(&two, units.data() + k, sizeof two); // u0 0 u1 0
+        const auto bytes = static_cast<std::uint16_t>(two | two >> 8);
+        std::memcpy(to + k, &bytes, sizeof bytes);
+        k += 2;
+      }
+      if (k < size) to[k] = static_cast<char>(units[k]);
+    } else {
+      for (; k < size; ++k) to[k] = static_cast<char>(units[k]);
+    }
     head_ += size;
     published_.store(head_, std::memory_order_release);
   }

@@ -6,33 +6,78 @@
 namespace vz {
 
 void Interpreter::PrintItems() {
+  const auto isEnd = [](Byte b) { return b == kTokEol || b == ':' || b == '\''; };
   // Whether the item just read is the statement's last: its text and the row
   // end then reach the screen together.
-  const auto endsHere = [this] {
+  const auto endsHere = [&] {
     const Byte after = NextTokenByte();
     PutBack();
-    return after == kTokEol || after == ':' || after == '\'';
+    return isEnd(after);
+  };
+  // A lone variable as the whole item: its value, read as the evaluator reads
+  // it, with nothing else that could happen meanwhile (no error, no input, no
+  // output). Otherwise false, nothing read. `ends`: whether the statement
+  // ends after it.
+  const auto loneVariable = [&](int& value, bool& ends) {
+    const Position start = execPointer_;
+    const Byte b = NextTokenByte();
+    const Byte after = NextTokenByte();
+    PutBack();
+    ends = isEnd(after);
+    if (ends || after == ';' || after == ',') {
+      if (b >= 'A' && b <= 'Z') {
+        value = globals_[b - 'A'];
+        return true;
+      }
+      if (b >= 'a' && b <= 'z') {
+        value = control_.Locals().value[b - 'a'];
+        return true;
+      }
+    }
+    execPointer_ = start;
+    return false;
+  };
+  // The text of items not yet handed to the screen. For a face that draws
+  // nothing, the text of literals and lone variables, whose reading has no
+  // effect of its own, gathers here so that a line reaches the screen in one
+  // call; any other item hands it over first. For a face that follows each
+  // cell, each item's text goes over as the item ends, as one call per item.
+  // Room for a literal after a number, or a number after a literal, and a row end.
+  std::array<char16_t, kSourceLineSize + kNumberUnits + 1> text;
+  std::size_t used = 0;
+  const bool gather = !screen_.DrawsEachCell();
+  const auto handOver = [&] {
+    if (used != 0) screen_.PutText({text.data(), used});
+    used = 0;
+  };
+  // After an item's text: the statement's last item takes the row end with it.
+  const auto itemEnds = [&](bool ends) {
+    if (ends) {
+      text[used] = u'\n';
+      screen_.PrintLine({text.data(), used + 1});
+      return true;
+    }
+    if (!gather) handOver();
+    return false;
   };
   Byte last = 0;
   Byte c = NextTokenByte();
-  while (c != kTokEol && c != ':' && c != '\'') {
+  while (!isEnd(c)) {
     last = c;
     switch (c) {
     case kTokString: {
-      // The literal and room for a row end after it.
-      std::array<char16_t, kSourceLineSize + 1> text;
-      const std::size_t length = CopyUnits(std::span(text).first<kSourceLineSize>());
-      if (endsHere()) {
-        text[length] = u'\n';
-        screen_.PrintLine({text.data(), length + 1});
-        return;
-      }
-      screen_.PutText({text.data(), length});
+      if (used > kNumberUnits + 1) handOver();
+      used += CopyUnits(std::span(text).subspan(used, kSourceLineSize));
+      if (itemEnds(endsHere())) return;
       break;
     }
-    case ',': screen_.PrintTab(); break;
+    case ',':
+      handOver();
+      screen_.PrintTab();
+      break;
     case ';': break;
     case kChr: {
+      handOver();
       const int value = EvalExpression();
       if (stopFlag_) return;
       const char16_t unit = static_cast<char16_t>(value);
@@ -41,24 +86,25 @@ void Interpreter::PrintItems() {
     }
     default: {
       PutBack();
-      const int value = EvalExpression();
-      if (stopFlag_) return;
-      // What FormatOutput writes for "%d", without reading a format, and room
-      // for a row end after it.
-      std::array<char16_t, kNumberUnits + 1> line;
-      const std::u16string_view digits = FormatNumber<10>(value, std::span(line).first<kNumberUnits>());
-      if (endsHere()) {
-        line.back() = u'\n';
-        screen_.PrintLine({digits.data(), digits.size() + 1});
-        return;
+      int value;
+      bool ends;
+      if (!gather || !loneVariable(value, ends)) {
+        handOver();
+        value = EvalExpression();
+        if (stopFlag_) return;
+        ends = endsHere();
       }
-      screen_.PutText(digits);
+      if (used > kSourceLineSize) handOver();
+      // What FormatOutput writes for "%d", without reading a format.
+      used += FormatDecimalAt(value, std::span(text).subspan(used).first<kNumberUnits>());
+      if (itemEnds(ends)) return;
       break;
     }
     }
     c = NextTokenByte();
   }
   PutBack();
+  handOver();
   if (last != ';' && last != ',') screen_.PrintRowEnd();
 }
 

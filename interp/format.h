@@ -4,6 +4,7 @@
 #pragma once
 
 #include <array>
+#include <bit>
 #include <cstddef>
 #include <initializer_list>
 #include <span>
@@ -68,6 +69,53 @@ std::u16string_view FormatNumber(long value, std::span<char16_t, kNumberUnits> u
   }
   if (negative) *--start = u'-';
   return {start, static_cast<std::size_t>(end - start)};
+}
+
+// A number as %d writes it, written from the start of `units`; the count of
+// units written.
+inline std::size_t FormatDecimalAt(long value, std::span<char16_t, kNumberUnits> units) {
+  const bool negative = value < 0;
+  unsigned long magnitude = negative ? 0UL - static_cast<unsigned long>(value) : static_cast<unsigned long>(value);
+  // The digit count first, so that the digits go straight to their places.
+  static constexpr auto kPowers = [] {
+    std::array<unsigned long, 20> powers{};
+    unsigned long power = 1;
+    for (unsigned long& p : powers) {
+      p = power;
+      power *= 10;
+    }
+    return powers;
+  }();
+  // floor(log10) from the bit width (1233 / 4096 just above log10 2), one off
+  // at most below a power of ten; magnitude | 1 has the same count and is not 0.
+  const unsigned long nonzero = magnitude | 1;
+  const auto below = static_cast<std::size_t>(std::bit_width(nonzero) * 1233) >> 12;
+  const std::size_t digits = below + 1 - (nonzero < kPowers[below] ? 1 : 0);
+  char16_t* const start = units.data() + (negative ? 1 : 0);
+  if (negative) units[0] = u'-';
+  char16_t* at = start + digits;
+  static constexpr auto kPairs = [] {
+    std::array<char16_t, 200> pairs{};
+    for (unsigned n = 0; n < 100; ++n) {
+      pairs[2 * n] = static_cast<char16_t>(u'0' + n / 10);
+      pairs[2 * n + 1] = static_cast<char16_t>(u'0' + n % 10);
+    }
+    return pairs;
+  }();
+  while (magnitude >= 100) {
+    const std::size_t pair = 2 * static_cast<std::size_t>(magnitude % 100);
+    magnitude /= 100;
+    *--at = kPairs[pair + 1];
+    *--at = kPairs[pair];
+  }
+  if (magnitude >= 10) {
+    const std::size_t pair = 2 * static_cast<std::size_t>(magnitude);
+    *--at = kPairs[pair + 1];
+    *--at = kPairs[pair];
+  } else {
+    *--at = static_cast<char16_t>(u'0' + magnitude);
+  }
+  return digits + (negative ? 1 : 0);
 }
 
 // Writes `format` with its conversions filled in. A conversion without an

@@ -59,18 +59,41 @@ const std::uint8_t* SkipUnits(const std::uint8_t* p, const std::uint8_t* limit) 
 }
 
 std::size_t CopyRun(const std::uint8_t*& p, const std::uint8_t* limit, std::span<char16_t> out) {
-  // The run's end first, then its units in one copy.
-  const std::uint8_t* end = p;
-  while (end + 1 < limit && (end[0] | end[1]) != 0) end += 2;
-  const std::size_t units = static_cast<std::size_t>(end - p) / 2;
-  const std::size_t count = out.empty() ? 0 : std::min(units, out.size() - 1);
-  if constexpr (std::endian::native == std::endian::little) {
-    std::memcpy(out.data(), p, count * 2);
-  } else {
-    for (std::size_t k = 0; k < count; ++k) out[k] = static_cast<char16_t>(ReadU16(p + 2 * k));
+  // One pass: each unit is read, tested for the run's end and copied while
+  // there is room; past the room the end is still looked for.
+  const std::size_t room = out.empty() ? 0 : out.size() - 1;
+  const auto unitAt = [](const std::uint8_t* at) {
+    if constexpr (std::endian::native == std::endian::little) {
+      char16_t unit;
+      std::memcpy(&unit, at, sizeof unit);
+      return unit;
+    } else {
+      return static_cast<char16_t>(at[0] | at[1] << 8);
+    }
+  };
+  const std::uint8_t* at = p;
+  const std::size_t whole = limit > at ? static_cast<std::size_t>(limit - at) / 2 : 0;
+  std::size_t count = 0;
+  bool ended = false;
+  const std::uint8_t* const copyEnd = at + 2 * std::min(room, whole);
+  for (; at != copyEnd; at += 2) {
+    const char16_t unit = unitAt(at);
+    if (unit == 0) {
+      ended = true;
+      at += 2;
+      break;
+    }
+    out[count++] = unit;
+  }
+  if (!ended) {
+    while (limit - at >= 2) {
+      const char16_t unit = unitAt(at);
+      at += 2;
+      if (unit == 0) break;
+    }
   }
   if (!out.empty()) out[count] = 0;
-  p = end + 1 < limit ? end + 2 : end;
+  p = at;
   return count;
 }
 

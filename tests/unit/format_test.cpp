@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <array>
 #include <string>
+#include <vector>
 
 #include "interp/errors.h"
 #include "interp/format.h"
@@ -51,6 +53,26 @@ TEST(FormatTest, Conversions) {
     Collected out;
     EXPECT_TRUE(FormatTo(out, c.format, c.args));
     EXPECT_EQ(out.text, c.expected) << std::string(c.format.begin(), c.format.end());
+  }
+}
+
+// A number written from the start of a buffer counts its digits first: every
+// count of digits, each side of every power of ten, both signs.
+TEST(FormatTest, DecimalWrittenInPlaceIsWhatPercentDWrites) {
+  std::vector<long> values = {0, LONG_MIN, LONG_MAX, LONG_MIN + 1};
+  for (long power = 1; power <= LONG_MAX / 10; power *= 10) {
+    for (const long near : {power - 1, power, power + 1, 2 * power, 9 * power + (power - 1)}) {
+      values.push_back(near);
+      values.push_back(-near);
+    }
+  }
+  for (const long value : values) {
+    std::array<char16_t, kNumberUnits> units;
+    units.fill(u'#');
+    const std::size_t count = FormatDecimalAt(value, units);
+    const std::string expected = std::to_string(value);
+    ASSERT_EQ(std::u16string(units.data(), count), std::u16string(expected.begin(), expected.end())) << value;
+    for (std::size_t k = count; k < units.size(); ++k) ASSERT_EQ(units[k], u'#') << value << ": unit " << k;
   }
 }
 

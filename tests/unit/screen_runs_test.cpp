@@ -192,6 +192,64 @@ TEST(ScreenRunsTest, RunsLeaveWhatSingleCharactersLeave) {
   }
 }
 
+// Plain text is checked and stored several cells at a time: a unit that is not
+// plain text (a control, 0, 13, one from 0x80 on, a surrogate, the bounds 13,
+// 14, 0x7F and 0x80) at every place of texts of every length up to three words,
+// from columns that leave room, just room or too little, in colours set and
+// inverse, must leave what one unit at a time leaves.
+TEST(ScreenRunsTest, AnOddUnitAnywhereInPlainTextLeavesWhatSingleCharactersLeave) {
+  static constexpr char16_t kOdd[] = {0, 7, 8, 9, 10, 13, 14, 0x7F, 0x80, 0xE9, 0x3000, 0xD83D, 0xDE00};
+  for (const int column : {0, 3, 7, 8, 15, 19}) {
+    for (int length = 1; length <= 13; ++length) {
+      for (int place = -1; place < length; ++place) {
+        for (const char16_t odd : kOdd) {
+          if (place < 0 && odd != kOdd[0]) continue; // the plain text itself once
+          std::u16string text;
+          for (int k = 0; k < length; ++k) text.push_back(static_cast<char16_t>(u'A' + (k * 7) % 58));
+          if (place >= 0) text[static_cast<std::size_t>(place)] = odd;
+          for (const bool line : {false, true}) {
+            for (const bool inverse : {false, true}) {
+              RecordingSurface eachSurface;
+              RunSurface runSurface;
+              RunSurface plainSurface(false);
+              Screen each{eachSurface};
+              Screen runs{runSurface};
+              Screen plain{plainSurface};
+              for (Screen* s : {&each, &runs, &plain}) {
+                s->SetSize(20, 20);
+                s->PutText(u"\n\n\n\n\n\n\n\n\n\n\n\n\n\n\n\n\n\n\n"); // the cursor on the last row
+                if (inverse) {
+                  s->SetForegroundColour(255, 255, 255);
+                  s->SetBackgroundColour(0, 0, 0);
+                } else {
+                  s->SetForegroundColour(10, 20, 30);
+                }
+                s->Locate(column, 19);
+              }
+              if (line) {
+                each.PutText(text);
+                each.PrintRowEnd();
+                runs.PrintLine(text + u'\n');
+                plain.PrintLine(text + u'\n');
+              } else {
+                for (Screen* s : {&each, &runs, &plain}) s->PutText(text);
+              }
+              const std::string where = "column " + std::to_string(column) + ", length " + std::to_string(length) +
+                                        ", unit " + std::to_string(int{odd}) + " at " + std::to_string(place) +
+                                        (line ? ", print line" : "") + (inverse ? ", inverse" : "");
+              ASSERT_TRUE(SameModel(each, runs)) << where;
+              ASSERT_TRUE(SameModel(each, plain)) << "plain stores, " << where;
+              ASSERT_EQ(eachSurface.printedText, runSurface.printedText) << where;
+              ASSERT_EQ(eachSurface.printedText, plainSurface.printedText) << "plain stores, " << where;
+              ASSERT_EQ(eachSurface.scrolled, plainSurface.scrolled) << "plain stores, " << where;
+            }
+          }
+        }
+      }
+    }
+  }
+}
+
 // How the pieces reach the transcript: unit by unit, as runs, or as runs with
 // the narrow ones (all units below 0x80, none 13) handed over as such.
 enum class Handing { kUnits, kRuns, kNarrowRuns };
@@ -243,6 +301,8 @@ TEST(ScreenRunsTest, TranscriptOfARunIsTheBytesOfItsUnits) {
       {"a lone low surrogate", {u"\xDC00z"}},
       {"wide characters", {u"\x3000\xE9", u"A\x20AC"}},
       {"more than the ring holds", {std::u16string(70000, u'q'), std::u16string(70001, u'r'), u"\x3000"}},
+      {"narrow runs of every length up to nine",
+       {u"\x7F", u"ab", u"cd\x7F", u"efgh", u"ijklm", u"\x01nopqr", u"stuvwxy", u"z0123456", u"789abcde\n"}},
       {"runs that wrap around the ring's end", {std::u16string(65530, u's'), u"0123456789", u"ab\n"}},
   };
   for (const Case& c : cases) {
