@@ -24,29 +24,35 @@ struct alignas(128) ControlFrame { // a power-of-two size: frames are found by a
   std::uint32_t resumeGeneration = 0; // direct-line generation when resumeAt is in the token line
   LocalFrame* savedLocals = nullptr;
   LocalFrame locals;
-  // The loop variable: a global or local variable, or, when null, the array
-  // element arrayIndex. An element is kept by its index, never its address: the
-  // array moves whenever the stored program changes size, and next finds the
-  // element where the array stands then.
+  // The loop variable of a for frame: a global or local variable, or, when null,
+  // the array element arrayIndex. An element is kept by its index, never its
+  // address: the array moves whenever the stored program changes size, and next
+  // finds the element where the array stands then. Null in every frame that is not
+  // a for frame, so that a loop's next tells those and an element loop by one test.
   std::int16_t* loopVariable = nullptr;
   std::int16_t arrayIndex = 0;
   std::int16_t limit = 0;
   std::int16_t step = 0;
-  // The loop's end test in one comparison: it ends when (stepped ^ flip) > flippedLimit,
-  // flip being 0 for a positive step and -1 (which turns < into >) otherwise.
-  std::int16_t flip = 0;
-  std::int16_t flippedLimit = 0;
+  // The loop's end test in one comparison of the stepped value before it is cut
+  // to 16 bits: it ends when (value + step) ^ flip > flippedLimit, flip being 0
+  // for a positive step and -1 (which turns < into >) otherwise. For a step of 0
+  // the limit is taken one higher, so that the loop ends at and below its limit.
+  // Where the end test says so, the loop ends or wraps round as the full rule in
+  // StepForLoop says (the value at the limit, a sum outside 16 bits).
+  std::int32_t wideStep = 0;
+  std::int32_t flip = 0;
+  std::int32_t flippedLimit = 0;
   void SetBounds(int loopLimit, int loopStep) {
     limit = static_cast<std::int16_t>(loopLimit);
     step = static_cast<std::int16_t>(loopStep);
-    flip = static_cast<std::int16_t>(step > 0 ? 0 : -1);
-    flippedLimit = static_cast<std::int16_t>(limit ^ flip);
+    wideStep = step;
+    flip = step > 0 ? 0 : -1;
+    flippedLimit = (step == 0 ? limit + 1 : limit) ^ flip;
   }
   // The compiled code's landing for resumeAt, kept by the step loop (unresolved
   // after every push). It stays good while the frame is on the stack: every change
   // of the program drops the frames that resume in it, and the code with them.
   CodeLanding compiledResume;
-  ControlFrame* savedInnermostFor = nullptr; // the innermost for frame below this one
 };
 
 // At most kControlSlots - 1 frames are in use; Locals() is always the innermost
@@ -58,8 +64,8 @@ public:
   ControlStack& operator=(const ControlStack&) = delete;
 
   LocalFrame& Locals() { return *currentLocals_; }
-  int Depth() const { return static_cast<int>(top_ - frames_.data()); }
-  const ControlFrame& Frame(int index) const { return frames_[index]; }
+  int Depth() const { return static_cast<int>(top_ - Bottom()); }
+  const ControlFrame& Frame(int index) const { return Bottom()[index]; }
 
   // A new frame on top, its kind, resume position and compiled landing for it
   // (unresolved unless given) set; null when the stack is full. A gosub frame's
@@ -72,70 +78,82 @@ public:
     frame.resumeAt = resumeAt;
     frame.resumeGeneration = generation;
     frame.compiledResume = compiledResume;
-    frame.savedInnermostFor = innermostFor_;
     if (kind == kFrameGosub) {
+      frame.loopVariable = nullptr;
       frame.savedLocals = currentLocals_;
       currentLocals_ = &frame.locals;
-      innermostFor_ = &noFor_;
-    } else {
-      innermostFor_ = &frame;
     }
+    return &frame;
+  }
+  // A gosub frame resuming in the stored program at a landing known already (the
+  // compiled gosub): Push without the direct-line generation, which is only looked
+  // at for a position in the token line.
+  ControlFrame* PushCall(const std::uint8_t* resumeAt, const CodeLanding& compiledResume) {
+    if (top_ == &frames_.back()) return nullptr;
+    ControlFrame& frame = *top_++;
+    frame.kind = kFrameGosub;
+    frame.resumeAt = resumeAt;
+    frame.compiledResume = compiledResume;
+    frame.loopVariable = nullptr;
+    frame.savedLocals = currentLocals_;
+    currentLocals_ = &frame.locals;
     return &frame;
   }
   // Pops frames down to the innermost gosub frame and gives back its caller's
   // locals; that frame (its slot still intact until the next push), or null when
   // there was none (every frame is popped then).
-  const ControlFrame* PopGosub() {
-    while (top_ != frames_.data()) {
-      const ControlFrame& frame = *--top_;
+  ControlFrame* PopGosub() {
+    if (top_[-1].kind == kFrameGosub) { // the usual case: the gosub frame on top
+      ControlFrame& frame = *--top_;
+      currentLocals_ = frame.savedLocals;
+      return &frame;
+    }
+    while (top_ != Bottom()) {
+      ControlFrame& frame = *--top_;
       if (frame.kind == kFrameGosub) {
         currentLocals_ = frame.savedLocals;
-        innermostFor_ = frame.savedInnermostFor;
         return &frame;
       }
     }
-    innermostFor_ = &noFor_;
     return nullptr;
   }
   // The top frame when it is a for frame, else null.
-  const ControlFrame* InnermostFor() const { return innermostFor_ == &noFor_ ? nullptr : innermostFor_; }
-  ControlFrame* InnermostFor() { return innermostFor_ == &noFor_ ? nullptr : innermostFor_; }
-  // The same, but never null: when there is no for frame on top, a frame of no
-  // kind whose loop variable is null (IsNoFor tells it), so that a loop's next
-  // finds both cases by its one test of the variable.
-  ControlFrame& InnermostForOrNone() { return *innermostFor_; }
-  bool IsNoFor(const ControlFrame& frame) const { return &frame == &noFor_; }
+  const ControlFrame* InnermostFor() const { return top_[-1].kind == kFrameFor ? top_ - 1 : nullptr; }
+  ControlFrame* InnermostFor() { return top_[-1].kind == kFrameFor ? top_ - 1 : nullptr; }
+  // The same, but never null: when there is no for frame on top, a frame of
+  // another kind or of no kind, whose loop variable is null (IsNoFor tells it), so
+  // that a loop's next finds both cases by its one test of the variable.
+  ControlFrame& InnermostForOrNone() { return top_[-1]; }
+  static bool IsNoFor(const ControlFrame& frame) { return frame.kind != kFrameFor; }
   // Pops the top frame, which must be a for frame.
-  void PopFor() { innermostFor_ = (--top_)->savedInnermostFor; }
+  void PopFor() { --top_; }
   // Keeps the bottom `keep` frames and drops the rest, the current locals going
   // back to those of the innermost gosub frame kept.
   void KeepBottom(int keep) {
     if (keep >= Depth()) return;
-    top_ = frames_.data() + keep;
+    top_ = Bottom() + keep;
     currentLocals_ = &topLevelLocals_;
     for (int i = 0; i < keep; ++i)
-      if (frames_[i].kind == kFrameGosub) currentLocals_ = &frames_[i].locals;
-    FindInnermostFor();
+      if (Bottom()[i].kind == kFrameGosub) currentLocals_ = &Bottom()[i].locals;
   }
   // No frames, and every local of every depth 0.
   void Clear() {
     topLevelLocals_ = LocalFrame{};
-    noFor_ = ControlFrame{};
     frames_.fill(ControlFrame{});
-    top_ = frames_.data();
+    top_ = Bottom();
     currentLocals_ = &topLevelLocals_;
-    innermostFor_ = &noFor_;
   }
 
 private:
-  void FindInnermostFor() { innermostFor_ = top_ != frames_.data() && top_[-1].kind == kFrameFor ? top_ - 1 : &noFor_; }
+  ControlFrame* Bottom() { return frames_.data() + 1; }
+  const ControlFrame* Bottom() const { return frames_.data() + 1; }
 
   LocalFrame topLevelLocals_;
   LocalFrame* currentLocals_ = &topLevelLocals_;
-  std::array<ControlFrame, kControlSlots> frames_{};
-  ControlFrame* top_ = frames_.data();   // past the top frame; at most at the last slot
-  ControlFrame noFor_;                   // stays as constructed: no kind, no loop variable
-  ControlFrame* innermostFor_ = &noFor_; // the top frame when it is a for frame, else noFor_
+  // Slot 0 lies under the bottom frame and is never written: a frame of no kind
+  // with no loop variable, which the top frame's place shows when the stack is empty.
+  std::array<ControlFrame, kControlSlots + 1> frames_{};
+  ControlFrame* top_ = frames_.data() + 1; // past the top frame; at most at the last slot
 };
 
 } // namespace vz

@@ -13,8 +13,8 @@ inline bool Interpreter::PushGosubFrame(Position resumeAt) {
   return false;
 }
 
-inline const ControlFrame* Interpreter::PopGosubFrame() {
-  const ControlFrame* frame = control_.PopGosub();
+inline ControlFrame* Interpreter::PopGosubFrame() {
+  ControlFrame* frame = control_.PopGosub();
   if (frame == nullptr) ReportError(Error::StackUnderflow);
   return frame;
 }

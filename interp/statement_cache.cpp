@@ -76,11 +76,12 @@ bool Interpreter::RunSteps() {
   // mode), not at every step. Where the statement loop goes on, it sets it.
   // An array element's address, or null after reporting an index out of bounds.
   auto element = [arrayBase, arrayCount, this](int index) -> Byte* {
-    if (static_cast<unsigned>(index) >= arrayCount) [[unlikely]] {
+    const auto i = static_cast<unsigned>(index);
+    if (i >= arrayCount) [[unlikely]] {
       ReportError(Error::ArraySubscript);
       return nullptr;
     }
-    return arrayBase + 2 * index;
+    return arrayBase + 2 * std::size_t{i};
   };
 
 // The continue position is only looked at by cont and by statement routines; it
@@ -113,22 +114,42 @@ bool Interpreter::RunSteps() {
     ip = StatementCache::StepAt(code, landing_.target); \
     VZ_DISPATCH                                         \
   }
-// Moves to a frame's landing, which is unresolved until its first use when a
-// routine pushed the frame: then `resolve` finds it and moves there itself.
-#define VZ_GO_FRAME(landingValue, resolve)                                  \
-  {                                                                         \
-    const Landing resume_ = (landingValue);                                 \
-    if (resume_.kind < Kind::kStatement) {                                  \
-      VZ_BREAK_CHECK(resume_)                                               \
-      currentLine_ = resume_.line;                                          \
-    } else if (resume_.kind == Kind::kStatement) {                          \
-      VZ_BREAK_CHECK(resume_)                                               \
-    } else {                                                                \
-      if (resume_.kind == Kind::kUnresolved) resolve EnterLanding(resume_); \
-      return false;                                                         \
-    }                                                                       \
-    ip = StatementCache::StepAt(code, resume_.target);                      \
-    VZ_DISPATCH                                                             \
+// Moves to a landing whose kind the operation knows: a statement of the same
+// line, or the first statement of a line it enters.
+#define VZ_GO_SAME(landingValue)                        \
+  {                                                     \
+    const Landing& landing_ = (landingValue);           \
+    VZ_BREAK_CHECK(landing_)                            \
+    ip = StatementCache::StepAt(code, landing_.target); \
+    VZ_DISPATCH                                         \
+  }
+#define VZ_GO_LINE(landingValue)                        \
+  {                                                     \
+    const Landing& landing_ = (landingValue);           \
+    VZ_BREAK_CHECK(landing_)                            \
+    currentLine_ = landing_.line;                       \
+    ip = StatementCache::StepAt(code, landing_.target); \
+    VZ_DISPATCH                                         \
+  }
+// An if's false path, at the end of its line: the next line, or a slow landing.
+#define VZ_GO_END_OF_LINE(landingValue)                   \
+  {                                                       \
+    const Landing& end_ = (landingValue);                 \
+    if (end_.kind == Kind::kNextLine) VZ_GO_LINE(end_)    \
+    VZ_GO(end_)                                           \
+  }
+// Moves to a frame's landing, by its kind; the landing is unresolved until its
+// first use when a routine pushed the frame, and found then (resume_other).
+#define VZ_GO_FRAME(frameValue)                                \
+  {                                                            \
+    ControlFrame* const frame_ = (frameValue);                 \
+    const Landing& resume_ = frame_->compiledResume;           \
+    if (resume_.kind > Kind::kStatement) {                     \
+      resumeFrame = frame_;                                    \
+      goto resume_other;                                       \
+    }                                                          \
+    if (resume_.kind == Kind::kStatement) VZ_GO_SAME(resume_)  \
+    VZ_GO_LINE(resume_)                                        \
   }
 #define VZ_DISPATCH goto* kLabels[static_cast<std::uint8_t>(ip->code)];
 #define VZ_ON   \
@@ -161,6 +182,7 @@ bool Interpreter::RunSteps() {
 #undef VZ_STEP_EACH
   };
   static_assert(std::size(kLabels) == kStepCodeCount);
+  ControlFrame* resumeFrame = nullptr; // the frame whose slow or unresolved landing resume_other takes
   VZ_DISPATCH {
   step_kLoadConst:
     t = ip->k;
@@ -262,24 +284,60 @@ bool Interpreter::RunSteps() {
     VZ_COMBINED_OPERATIONS(VZ_RUN_COMBINED)
 #undef VZ_RUN_COMBINED
 
-  step_kStoreGlobal:
-    globals[ip->var] = static_cast<std::int16_t>(t);
-    VZ_GO(ip->go)
-  step_kStoreLocal:
-    locals[ip->var] = static_cast<std::int16_t>(t);
-    VZ_GO(ip->go)
-  step_kSetGlobal:
-    globals[ip->var] = ip->k;
-    VZ_GO(ip->go)
-  step_kSetLocal:
-    locals[ip->var] = ip->k;
-    VZ_GO(ip->go)
-  step_kIncGlobal:
-    globals[ip->var] = static_cast<std::int16_t>(globals[ip->var] + ip->k);
-    VZ_GO(ip->go)
-  step_kIncLocal:
-    locals[ip->var] = static_cast<std::int16_t>(locals[ip->var] + ip->k);
-    VZ_GO(ip->go)
+// The landed statements: each body once, run with the landing move its form knows.
+#define VZ_BODY_kStoreGlobal(GO)                   \
+  globals[ip->var] = static_cast<std::int16_t>(t); \
+  GO(ip->go)
+#define VZ_BODY_kStoreLocal(GO)                   \
+  locals[ip->var] = static_cast<std::int16_t>(t); \
+  GO(ip->go)
+#define VZ_BODY_kSetGlobal(GO)  \
+  globals[ip->var] = ip->k;     \
+  GO(ip->go)
+#define VZ_BODY_kSetLocal(GO) \
+  locals[ip->var] = ip->k;    \
+  GO(ip->go)
+#define VZ_BODY_kIncGlobal(GO)                                                \
+  globals[ip->var] = static_cast<std::int16_t>(globals[ip->var] + ip->k); \
+  GO(ip->go)
+#define VZ_BODY_kIncLocal(GO)                                               \
+  locals[ip->var] = static_cast<std::int16_t>(locals[ip->var] + ip->k); \
+  GO(ip->go)
+#define VZ_BODY_kStoreArray(GO)                  \
+  {                                              \
+    const auto index = static_cast<unsigned>(*--sp); \
+    StoreValue(arrayBase + 2 * std::size_t{index}, t); \
+    GO(ip->go)                                   \
+  }
+#define VZ_SET_ELEMENT(index, GO) \
+  {                               \
+    Byte* e = element(index);     \
+    if (e == nullptr) VZ_STOP     \
+    StoreValue(e, ip->k);         \
+    GO(ip->go)                    \
+  }
+#define VZ_BODY_kSetArrayGlobal(GO) VZ_SET_ELEMENT(globals[ip->var], GO)
+#define VZ_BODY_kSetArrayLocal(GO) VZ_SET_ELEMENT(locals[ip->var], GO)
+#define VZ_BODY_kGoto(GO) GO(ip->go)
+#define VZ_BODY_kGosub(GO)                                                                                          \
+  {                                                                                                                 \
+    ControlFrame* frame = control_.PushCall(program + static_cast<std::uint16_t>(ip->k), ip[1].go);             \
+    if (frame == nullptr) {                                                                                         \
+      ReportError(Error::StackOverflow);                                                                            \
+      VZ_STOP                                                                                                       \
+    }                                                                                                               \
+    locals = frame->locals.value.data();                                                                            \
+    GO(ip->go)                                                                                                      \
+  }
+#define VZ_BODY_kContinue(GO) GO(ip->go)
+#define VZ_RUN_LANDED(name)            \
+  step_##name : VZ_BODY_##name(VZ_GO)  \
+  step_##name##Same : VZ_BODY_##name(VZ_GO_SAME) \
+  step_##name##Line : VZ_BODY_##name(VZ_GO_LINE)
+    VZ_STEP_LANDED_CODES(VZ_RUN_LANDED)
+#undef VZ_RUN_LANDED
+#undef VZ_SET_ELEMENT
+
   step_kArrayRef:
     if (element(t) == nullptr) VZ_STOP
     *sp++ = t;
@@ -296,59 +354,34 @@ bool Interpreter::RunSteps() {
   step_kArrayRefLocal:
     VZ_ARRAY_REF(locals[ip->var])
 #undef VZ_ARRAY_REF
-  step_kStoreArray : {
-    const int index = *--sp;
-    StoreValue(arrayBase + 2 * index, t);
-    VZ_GO(ip->go)
-  }
-#define VZ_SET_ELEMENT(index) \
-  {                           \
-    Byte* e = element(index); \
-    if (e == nullptr) VZ_STOP \
-    StoreValue(e, ip->k);     \
-    VZ_GO(ip->go)             \
-  }
-  step_kSetArrayGlobal:
-    VZ_SET_ELEMENT(globals[ip->var])
-  step_kSetArrayLocal:
-    VZ_SET_ELEMENT(locals[ip->var])
-#undef VZ_SET_ELEMENT
   step_kIf:
-    if (t == 0) VZ_GO(ip->go)
+    if (t == 0) VZ_GO_END_OF_LINE(ip->go)
     VZ_TRUE_PATH
-#define VZ_RUN_IF(name)                                                                                           \
-  step_kIf##name##Const : if (ApplyInfix(InfixOp::name, t, ip->k) == 0) VZ_GO(ip->go)                             \
-                              VZ_TRUE_PATH step_kIf##name##GlobalConst                                            \
-      : if (ApplyInfix(InfixOp::name, globals[ip->var], ip->k) == 0) VZ_GO(ip->go)                                \
-            VZ_TRUE_PATH step_kIf##name##LocalConst : if (ApplyInfix(InfixOp::name, locals[ip->var], ip->k) == 0) \
-                                                          VZ_GO(ip->go) VZ_TRUE_PATH
+#define VZ_IF_ELEMENT(name, index)                                            \
+  {                                                                           \
+    const Byte* e = element(index);                                           \
+    if (e == nullptr) VZ_STOP                                                 \
+    if (ApplyInfix(InfixOp::name, LoadValue(e), ip->k) == 0) VZ_GO_END_OF_LINE(ip->go) \
+    VZ_TRUE_PATH                                                              \
+  }
+#define VZ_RUN_IF(name)                                                                                     \
+  step_kIf##name##Const : if (ApplyInfix(InfixOp::name, t, ip->k) == 0) VZ_GO_END_OF_LINE(ip->go)           \
+                              VZ_TRUE_PATH step_kIf##name##GlobalConst                                      \
+      : if (ApplyInfix(InfixOp::name, globals[ip->var], ip->k) == 0) VZ_GO_END_OF_LINE(ip->go)              \
+            VZ_TRUE_PATH step_kIf##name##LocalConst                                                         \
+      : if (ApplyInfix(InfixOp::name, locals[ip->var], ip->k) == 0) VZ_GO_END_OF_LINE(ip->go) VZ_TRUE_PATH \
+            step_kIf##name##ArrayGlobalConst : VZ_IF_ELEMENT(name, globals[ip->var])                        \
+                                                   step_kIf##name##ArrayLocalConst                          \
+      : VZ_IF_ELEMENT(name, locals[ip->var])
     VZ_RELATIONAL_OPERATORS(VZ_RUN_IF)
 #undef VZ_RUN_IF
+#undef VZ_IF_ELEMENT
 
-  step_kGoto:
-    VZ_GO(ip->go)
-  step_kGosub : {
-    ControlFrame* frame =
-        control_.Push(kFrameGosub, program + static_cast<std::uint16_t>(ip->k), directGeneration_, ip[1].go);
-    if (frame == nullptr) {
-      ReportError(Error::StackOverflow);
-      VZ_STOP
-    }
-    locals = frame->locals.value.data();
-    VZ_GO(ip->go)
-  }
   step_kReturn : {
-    const ControlFrame* frame = PopGosubFrame();
+    ControlFrame* frame = PopGosubFrame();
     if (frame == nullptr) VZ_STOP
     locals = control_.Locals().value.data();
-    VZ_GO_FRAME(frame->compiledResume, {
-      Landing landing;
-      const std::ptrdiff_t index = ip - code;
-      if (!LandingForResume(frame, ip->where, landing)) return false;
-      code = statementCache_.Code();
-      ip = code + index;
-      VZ_GO(landing)
-    })
+    VZ_GO_FRAME(frame)
   }
   step_kForGlobal:
   step_kForLocal : {
@@ -380,25 +413,38 @@ bool Interpreter::RunSteps() {
       if (variable == nullptr) VZ_STOP
     }
     const int value = LoadValue(variable);
-    if (value == frame->limit) {
-      control_.PopFor();
-      VZ_GO(ip->go)
+    const int wide = value + frame->wideStep;
+    if ((wide ^ frame->flip) > frame->flippedLimit) [[unlikely]] {
+      // The end, or a sum that wraps round: the whole rule of next.
+      if (value == frame->limit) {
+        control_.PopFor();
+        VZ_GO(ip->go)
+      }
+      const int stepped = static_cast<std::int16_t>(wide);
+      StoreValue(variable, stepped);
+      if (frame->step > 0 ? stepped > frame->limit : stepped < frame->limit) {
+        control_.PopFor();
+        VZ_GO(ip->go)
+      }
+    } else {
+      StoreValue(variable, wide); // within 16 bits: the value and the limit both are
     }
-    const int stepped = static_cast<std::int16_t>(value + frame->step);
-    StoreValue(variable, stepped);
-    if ((stepped ^ frame->flip) > frame->flippedLimit) {
-      control_.PopFor();
-      VZ_GO(ip->go)
+    VZ_GO_FRAME(frame)
+  }
+  // A frame's slow or unresolved landing (a return's frame is popped, its slot
+  // intact): the statement loop takes a slow one over.
+  resume_other : {
+    if (resumeFrame->compiledResume.kind == Kind::kSlow) {
+      EnterLanding(resumeFrame->compiledResume);
+      return false;
     }
-    VZ_GO_FRAME(frame->compiledResume, {
-      Landing landing;
-      const std::ptrdiff_t index = ip - code;
-      if (!LandingForResume(frame, ip->where, landing)) return false;
-      code = statementCache_.Code();
-      ip = code + index;
-      frame->compiledResume = landing;
-      VZ_GO(landing)
-    })
+    Landing landing;
+    const std::ptrdiff_t index = ip - code;
+    if (!LandingForResume(resumeFrame, ip->where, landing)) return false;
+    code = statementCache_.Code();
+    ip = code + index;
+    resumeFrame->compiledResume = landing;
+    VZ_GO(landing)
   }
   step_kPset : {
     const int x = *--sp;
@@ -416,8 +462,6 @@ bool Interpreter::RunSteps() {
     VZ_GO(ip->go)
   step_kPsetLocalLocal:
     plane_.SetPixel(locals[ip->var], locals[ip->k]);
-    VZ_GO(ip->go)
-  step_kContinue:
     VZ_GO(ip->go)
   step_kCall : {
     const std::uint16_t at = ip->where;
@@ -444,6 +488,9 @@ bool Interpreter::RunSteps() {
   }
   }
 #undef VZ_GO
+#undef VZ_GO_SAME
+#undef VZ_GO_LINE
+#undef VZ_GO_END_OF_LINE
 #undef VZ_GO_FRAME
 #undef VZ_BREAK_CHECK
 #undef VZ_ON

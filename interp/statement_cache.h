@@ -99,8 +99,16 @@ static_assert(
       VZ_STEP_EACH(name##PushGlobalConst) VZ_STEP_EACH(name##PushLocalConst)
 #define VZ_STEP_COMBINED_EACH(outer, inner) \
   VZ_STEP_EACH(outer##inner##GlobalConst) VZ_STEP_EACH(outer##inner##LocalConst)
-#define VZ_STEP_IF_EACH(name) \
-  VZ_STEP_EACH(kIf##name##Const) VZ_STEP_EACH(kIf##name##GlobalConst) VZ_STEP_EACH(kIf##name##LocalConst)
+#define VZ_STEP_IF_EACH(name)                                                                          \
+  VZ_STEP_EACH(kIf##name##Const) VZ_STEP_EACH(kIf##name##GlobalConst) VZ_STEP_EACH(kIf##name##LocalConst) \
+      VZ_STEP_EACH(kIf##name##ArrayGlobalConst) VZ_STEP_EACH(kIf##name##ArrayLocalConst)
+// The statements whose landing is fixed when they are compiled, each with two
+// forms that know its kind: name##Same lands on a statement of the same line,
+// name##Line enters a line (kEnter or kNextLine). The plain form takes any landing.
+#define VZ_STEP_LANDED_CODES(X)                                                                                     \
+  X(kStoreGlobal) X(kStoreLocal) X(kSetGlobal) X(kSetLocal) X(kIncGlobal) X(kIncLocal) X(kStoreArray) X(kSetArrayGlobal) \
+      X(kSetArrayLocal) X(kGoto) X(kGosub) X(kContinue)
+#define VZ_STEP_LANDED_EACH(name) VZ_STEP_EACH(name##Same) VZ_STEP_EACH(name##Line)
 // With VZ_STEP_EACH(name) defined: it for every operation.
 #define VZ_STEP_CODES_EACH                      \
   VZ_STEP_EXPRESSION_CODES(VZ_STEP_EACH)        \
@@ -108,13 +116,15 @@ static_assert(
   VZ_COMBINED_OPERATIONS(VZ_STEP_COMBINED_EACH) \
   VZ_STEP_STATEMENT_CODES(VZ_STEP_EACH)         \
   VZ_RELATIONAL_OPERATORS(VZ_STEP_IF_EACH)      \
-  VZ_STEP_JUMP_CODES(VZ_STEP_EACH)
+  VZ_STEP_JUMP_CODES(VZ_STEP_EACH)              \
+  VZ_STEP_LANDED_CODES(VZ_STEP_LANDED_EACH)
 
 // Of each infix operator: name##Stack, ##Const, ##Global, ##Local (t = t op the
 // operand), ##GlobalConst, ##LocalConst (t = variable op k), ##PushGlobalConst,
 // ##PushLocalConst (push t, then t = variable op k). Of each combined pair:
 // outer##inner##GlobalConst and ##LocalConst. Of each relational one:
-// kIf##name##Const (t relop k), ##GlobalConst and ##LocalConst (variable relop k).
+// kIf##name##Const (t relop k), ##GlobalConst and ##LocalConst (variable relop k),
+// ##ArrayGlobalConst and ##ArrayLocalConst (@(variable) relop k, its bound checked).
 enum class StepCode : std::uint8_t {
 #define VZ_STEP_EACH(name) name,
   VZ_STEP_CODES_EACH
@@ -127,6 +137,22 @@ inline constexpr std::size_t kStepCodeCount = [] {
 #undef VZ_STEP_EACH
   return count;
 }();
+
+static_assert(kStepCodeCount <= 256, "a step code is one byte");
+
+// The form of a landed statement that knows its landing's kind; the plain form
+// for a kind that neither knows (a slow landing, one still unresolved).
+constexpr StepCode LandedForm(StepCode code, CodeLanding::Kind kind) {
+  using Kind = CodeLanding::Kind;
+  switch (code) {
+#define VZ_LANDED_FORM(name) \
+  case StepCode::name:       \
+    return kind == Kind::kStatement ? StepCode::name##Same : kind < Kind::kStatement ? StepCode::name##Line : code;
+    VZ_STEP_LANDED_CODES(VZ_LANDED_FORM)
+#undef VZ_LANDED_FORM
+  default: return code;
+  }
+}
 
 struct StepOp {
   constexpr explicit StepOp(StepCode c = StepCode::kContinue) : code(c) {}
@@ -171,7 +197,9 @@ public:
     if (code_.empty()) code_.push_back(StepOp{StepCode::kContinue}); // step 0: unused
     const auto index = static_cast<std::uint32_t>(code_.size());
     code_.push_back(op);
-    CodeLanding& go = code_.back().go;
+    StepOp& added = code_.back();
+    CodeLanding& go = added.go;
+    added.code = LandedForm(added.code, go.kind); // the kind is known now, the step maybe not yet
     if (go.flags & kPendingTarget) {
       if (const std::uint32_t known = starts_[go.target]) {
         go.target = LandingTarget(known);
