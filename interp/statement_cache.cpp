@@ -330,6 +330,24 @@ bool Interpreter::RunSteps() {
     GO(ip->go)                                                                                                      \
   }
 #define VZ_BODY_kContinue(GO) GO(ip->go)
+#define VZ_BODY_kPset(GO)          \
+  {                                \
+    const int x = *--sp;           \
+    plane_.SetPixel(x, t);         \
+    GO(ip->go)                     \
+  }
+#define VZ_BODY_kPsetGlobalGlobal(GO)                    \
+  plane_.SetPixel(globals[ip->var], globals[ip->k]);     \
+  GO(ip->go)
+#define VZ_BODY_kPsetGlobalLocal(GO)                     \
+  plane_.SetPixel(globals[ip->var], locals[ip->k]);      \
+  GO(ip->go)
+#define VZ_BODY_kPsetLocalGlobal(GO)                     \
+  plane_.SetPixel(locals[ip->var], globals[ip->k]);      \
+  GO(ip->go)
+#define VZ_BODY_kPsetLocalLocal(GO)                      \
+  plane_.SetPixel(locals[ip->var], locals[ip->k]);       \
+  GO(ip->go)
 #define VZ_RUN_LANDED(name)            \
   step_##name : VZ_BODY_##name(VZ_GO)  \
   step_##name##Same : VZ_BODY_##name(VZ_GO_SAME) \
@@ -446,23 +464,6 @@ bool Interpreter::RunSteps() {
     resumeFrame->compiledResume = landing;
     VZ_GO(landing)
   }
-  step_kPset : {
-    const int x = *--sp;
-    plane_.SetPixel(x, t);
-    VZ_GO(ip->go)
-  }
-  step_kPsetGlobalGlobal:
-    plane_.SetPixel(globals[ip->var], globals[ip->k]);
-    VZ_GO(ip->go)
-  step_kPsetGlobalLocal:
-    plane_.SetPixel(globals[ip->var], locals[ip->k]);
-    VZ_GO(ip->go)
-  step_kPsetLocalGlobal:
-    plane_.SetPixel(locals[ip->var], globals[ip->k]);
-    VZ_GO(ip->go)
-  step_kPsetLocalLocal:
-    plane_.SetPixel(locals[ip->var], locals[ip->k]);
-    VZ_GO(ip->go)
   step_kCall : {
     const std::uint16_t at = ip->where;
     continuePointer_ = program + at;

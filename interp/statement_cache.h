@@ -107,7 +107,8 @@ static_assert(
 // name##Line enters a line (kEnter or kNextLine). The plain form takes any landing.
 #define VZ_STEP_LANDED_CODES(X)                                                                                     \
   X(kStoreGlobal) X(kStoreLocal) X(kSetGlobal) X(kSetLocal) X(kIncGlobal) X(kIncLocal) X(kStoreArray) X(kSetArrayGlobal) \
-      X(kSetArrayLocal) X(kGoto) X(kGosub) X(kContinue)
+      X(kSetArrayLocal) X(kGoto) X(kGosub) X(kContinue) X(kPset) X(kPsetGlobalGlobal) X(kPsetGlobalLocal)                 \
+          X(kPsetLocalGlobal) X(kPsetLocalLocal)
 #define VZ_STEP_LANDED_EACH(name) VZ_STEP_EACH(name##Same) VZ_STEP_EACH(name##Line)
 // With VZ_STEP_EACH(name) defined: it for every operation.
 #define VZ_STEP_CODES_EACH                      \
