@@ -59,12 +59,26 @@ bool Interpreter::RunSteps() {
   // The array stands behind the program, which no statement run here changes.
   Byte* const arrayBase = program + program_.Size();
   const unsigned arrayCount = static_cast<unsigned>(kProgramAreaSize - program_.Size()) / 2;
+  // One label per operation, in the order of StepCode.
+  static constexpr const void* kLabels[] = {
+#define VZ_STEP_EACH(name) &&step_##name,
+      VZ_STEP_CODES_EACH
+#undef VZ_STEP_EACH
+  };
+  static_assert(std::size(kLabels) == kStepCodeCount);
   const StepOp* code = nullptr;
   const StepOp* ip = nullptr;
+  // The code may have grown by compiling (on entry, and where a landing is found
+  // while running): the new steps get their labels, and code and ip are found again.
+#define VZ_CODE_GREW(index)                \
+  {                                        \
+    statementCache_.Thread(kLabels);       \
+    code = statementCache_.Code();         \
+    ip = code + (index);                   \
+  }
   {
     const std::uint32_t first = StatementStep(static_cast<std::size_t>(execPointer_ - program));
-    code = statementCache_.Code();
-    ip = code + first;
+    VZ_CODE_GREW(first)
   }
   // The values under the top one (a statement never leaves one behind).
   std::array<int, ExpressionCache::kMaxStack + 4> stack;
@@ -151,7 +165,7 @@ bool Interpreter::RunSteps() {
     if (resume_.kind == Kind::kStatement) VZ_GO_SAME(resume_)  \
     VZ_GO_LINE(resume_)                                        \
   }
-#define VZ_DISPATCH goto* kLabels[static_cast<std::uint8_t>(ip->code)];
+#define VZ_DISPATCH goto* ip->label;
 #define VZ_ON   \
   {             \
     ++ip;       \
@@ -175,13 +189,6 @@ bool Interpreter::RunSteps() {
     VZ_STOP                                                            \
   }
 
-  // One label per operation, in the order of StepCode.
-  static constexpr const void* kLabels[] = {
-#define VZ_STEP_EACH(name) &&step_##name,
-      VZ_STEP_CODES_EACH
-#undef VZ_STEP_EACH
-  };
-  static_assert(std::size(kLabels) == kStepCodeCount);
   ControlFrame* resumeFrame = nullptr; // the frame whose slow or unresolved landing resume_other takes
   VZ_DISPATCH {
   step_kLoadConst:
@@ -459,8 +466,7 @@ bool Interpreter::RunSteps() {
     Landing landing;
     const std::ptrdiff_t index = ip - code;
     if (!LandingForResume(resumeFrame, ip->where, landing)) return false;
-    code = statementCache_.Code();
-    ip = code + index;
+    VZ_CODE_GREW(index)
     resumeFrame->compiledResume = landing;
     VZ_GO(landing)
   }
@@ -479,8 +485,7 @@ bool Interpreter::RunSteps() {
       // Ended somewhere new: its landing found once for each place it ends at.
       const auto index = static_cast<std::uint32_t>(ip - code);
       const Landing landing = LandingFrom(end);
-      code = statementCache_.Code();
-      ip = code + index;
+      VZ_CODE_GREW(index)
       StepOp& self = statementCache_.OpAt(index);
       self.k = static_cast<std::int16_t>(static_cast<std::uint16_t>(end));
       self.go = landing;
@@ -488,6 +493,7 @@ bool Interpreter::RunSteps() {
     VZ_GO(ip->go)
   }
   }
+#undef VZ_CODE_GREW
 #undef VZ_GO
 #undef VZ_GO_SAME
 #undef VZ_GO_LINE

@@ -157,6 +157,7 @@ constexpr StepCode LandedForm(StepCode code, CodeLanding::Kind kind) {
 
 struct StepOp {
   constexpr explicit StepOp(StepCode c = StepCode::kContinue) : code(c) {}
+  const void* label = nullptr; // where the step loop runs it (set by Thread)
   StepCode code;
   std::uint8_t var = 0;    // variable number
   std::uint16_t where = 0; // offset of the statement this operation belongs to
@@ -233,8 +234,15 @@ public:
     fixups_.clear();
   }
 
+  // Gives every step appended since the last call its label, labels[code]: the
+  // step loop's own table, so that it moves to a step by its label alone.
+  void Thread(const void* const* labels) {
+    for (; threaded_ < code_.size(); ++threaded_) code_[threaded_].label = labels[static_cast<std::uint8_t>(code_[threaded_].code)];
+  }
+
   // Forgets every step (the program changed).
   void Clear() {
+    threaded_ = 0;
     starts_.ClearFirst(usedEnd_);
     usedEnd_ = 0;
     code_.clear();
@@ -247,6 +255,7 @@ public:
 
 private:
   std::vector<StepOp> code_;
+  std::size_t threaded_ = 0; // the steps before this one have their label
   ZeroedTable<std::uint32_t, kOffsets> starts_; // statement start -> step, 0: none
   std::size_t usedEnd_ = 0;                     // entries from here on are all 0
   std::vector<std::uint32_t> queue_;            // offsets of statements to compile
