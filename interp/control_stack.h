@@ -19,7 +19,7 @@ struct LocalFrame {
 enum FrameKind : std::uint16_t { kFrameGosub = 1, kFrameFor = 2 };
 
 struct alignas(128) ControlFrame { // a power-of-two size: frames are found by a shift
-  std::uint16_t kind = 0;
+  std::uint32_t kind = 0; // a FrameKind, or 0 for no frame
   const std::uint8_t* resumeAt = nullptr;
   std::uint32_t resumeGeneration = 0; // direct-line generation when resumeAt is in the token line
   LocalFrame* savedLocals = nullptr;

@@ -439,20 +439,19 @@ bool Interpreter::RunSteps() {
     }
     const int value = LoadValue(variable);
     const int wide = value + frame->wideStep;
+    StoreValue(variable, wide); // the stepped value cut to 16 bits (a loop at its limit keeps its value)
     if ((wide ^ frame->flip) > frame->flippedLimit) [[unlikely]] {
       // The end, or a sum that wraps round: the whole rule of next.
       if (value == frame->limit) {
+        StoreValue(variable, value);
         control_.PopFor();
         VZ_GO(ip->go)
       }
       const int stepped = static_cast<std::int16_t>(wide);
-      StoreValue(variable, stepped);
       if (frame->step > 0 ? stepped > frame->limit : stepped < frame->limit) {
         control_.PopFor();
         VZ_GO(ip->go)
       }
-    } else {
-      StoreValue(variable, wide); // within 16 bits: the value and the limit both are
     }
     VZ_GO_FRAME(frame)
   }
