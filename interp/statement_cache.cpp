@@ -437,17 +437,19 @@ bool Interpreter::RunSteps() {
       variable = element(frame->arrayIndex); // the element where the array stands now
       if (variable == nullptr) VZ_STOP
     }
-    const int value = LoadValue(variable);
-    const int wide = value + frame->wideStep;
+    int wide = LoadValue(variable) + frame->wideStep;
     StoreValue(variable, wide); // the stepped value cut to 16 bits (a loop at its limit keeps its value)
-    if ((wide ^ frame->flip) > frame->flippedLimit) [[unlikely]] {
-      // The end, or a sum that wraps round: the whole rule of next.
+    wide ^= frame->flip;
+    if (wide > frame->flippedLimit) [[unlikely]] {
+      // The end, or a sum that wraps round: the whole rule of next, the value
+      // before the step found again from the stepped one.
+      const int stepped = LoadValue(variable);
+      const int value = static_cast<std::int16_t>(stepped - frame->step);
       if (value == frame->limit) {
         StoreValue(variable, value);
         control_.PopFor();
         VZ_GO(ip->go)
       }
-      const int stepped = static_cast<std::int16_t>(wide);
       if (frame->step > 0 ? stepped > frame->limit : stepped < frame->limit) {
         control_.PopFor();
         VZ_GO(ip->go)
