@@ -5,6 +5,7 @@
 #pragma once
 
 #include <array>
+#include <climits>
 #include <cstdint>
 
 #include "interp/code_landing.h"
@@ -19,17 +20,20 @@ struct LocalFrame {
 enum FrameKind : std::uint16_t { kFrameGosub = 1, kFrameFor = 2 };
 
 struct alignas(128) ControlFrame { // a power-of-two size: frames are found by a shift
-  std::uint32_t kind = 0; // a FrameKind, or 0 for no frame
+  std::uint32_t kind = 0;          // a FrameKind, or 0 for no frame
   const std::uint8_t* resumeAt = nullptr;
   std::uint32_t resumeGeneration = 0; // direct-line generation when resumeAt is in the token line
   LocalFrame* savedLocals = nullptr;
   LocalFrame locals;
-  // The loop variable of a for frame: a global or local variable, or, when null,
-  // the array element arrayIndex. An element is kept by its index, never its
-  // address: the array moves whenever the stored program changes size, and next
-  // finds the element where the array stands then. Null in every frame that is not
-  // a for frame, so that a loop's next tells those and an element loop by one test.
+  // The loop variable of a for frame over a variable. Every other frame (a loop
+  // over an array element, a gosub frame, the frame of no kind under the bottom)
+  // points it at the control stack's stand-in and keeps an end test that always
+  // fails, so that a loop's next steps any top frame at once and finds out which
+  // it was only where its end test fails.
   std::int16_t* loopVariable = nullptr;
+  // The array element a loop steps (-1: a variable). An element is kept by its
+  // index, never its address: the array moves whenever the stored program changes
+  // size, and next finds the element where the array stands then.
   std::int16_t arrayIndex = 0;
   std::int16_t limit = 0;
   std::int16_t step = 0;
@@ -42,6 +46,8 @@ struct alignas(128) ControlFrame { // a power-of-two size: frames are found by a
   std::int32_t wideStep = 0;
   std::int32_t flip = 0;
   std::int32_t flippedLimit = 0;
+  static constexpr std::int32_t kAlwaysEnds = INT32_MIN; // a flippedLimit below every sum
+  bool IsElementLoop() const { return arrayIndex >= 0; }
   void SetBounds(int loopLimit, int loopStep) {
     limit = static_cast<std::int16_t>(loopLimit);
     step = static_cast<std::int16_t>(loopStep);
@@ -59,7 +65,7 @@ struct alignas(128) ControlFrame { // a power-of-two size: frames are found by a
 // gosub frame's set, or the top level's when no gosub frame is on the stack.
 class ControlStack {
 public:
-  ControlStack() = default;
+  ControlStack() { MarkNoFor(frames_[0]); }
   ControlStack(const ControlStack&) = delete; // Locals() may point into the object
   ControlStack& operator=(const ControlStack&) = delete;
 
@@ -79,7 +85,7 @@ public:
     frame.resumeGeneration = generation;
     frame.compiledResume = compiledResume;
     if (kind == kFrameGosub) {
-      frame.loopVariable = nullptr;
+      MarkNoFor(frame);
       frame.savedLocals = currentLocals_;
       currentLocals_ = &frame.locals;
     }
@@ -94,7 +100,7 @@ public:
     frame.kind = kFrameGosub;
     frame.resumeAt = resumeAt;
     frame.compiledResume = compiledResume;
-    frame.loopVariable = nullptr;
+    MarkNoFor(frame);
     frame.savedLocals = currentLocals_;
     currentLocals_ = &frame.locals;
     return &frame;
@@ -117,12 +123,24 @@ public:
     }
     return nullptr;
   }
+  // A for frame's loop: over `variable`, or, when that is null, over the array
+  // element `arrayIndex`.
+  void SetLoop(ControlFrame& frame, std::int16_t* variable, int arrayIndex, int limit, int step) {
+    frame.SetBounds(limit, step);
+    if (variable != nullptr) {
+      frame.loopVariable = variable;
+      frame.arrayIndex = -1;
+    } else {
+      frame.loopVariable = &standIn_;
+      frame.arrayIndex = static_cast<std::int16_t>(arrayIndex);
+      frame.flippedLimit = ControlFrame::kAlwaysEnds;
+    }
+  }
   // The top frame when it is a for frame, else null.
   const ControlFrame* InnermostFor() const { return top_[-1].kind == kFrameFor ? top_ - 1 : nullptr; }
   ControlFrame* InnermostFor() { return top_[-1].kind == kFrameFor ? top_ - 1 : nullptr; }
   // The same, but never null: when there is no for frame on top, a frame of
-  // another kind or of no kind, whose loop variable is null (IsNoFor tells it), so
-  // that a loop's next finds both cases by its one test of the variable.
+  // another kind or of no kind (IsNoFor tells it), whose end test always fails.
   ControlFrame& InnermostForOrNone() { return top_[-1]; }
   static bool IsNoFor(const ControlFrame& frame) { return frame.kind != kFrameFor; }
   // Pops the top frame, which must be a for frame.
@@ -140,11 +158,18 @@ public:
   void Clear() {
     topLevelLocals_ = LocalFrame{};
     frames_.fill(ControlFrame{});
+    MarkNoFor(frames_[0]);
     top_ = Bottom();
     currentLocals_ = &topLevelLocals_;
   }
 
 private:
+  // A frame that is not a loop over a variable: its next steps the stand-in, and
+  // its end test fails.
+  void MarkNoFor(ControlFrame& frame) {
+    frame.loopVariable = &standIn_;
+    frame.flippedLimit = ControlFrame::kAlwaysEnds;
+  }
   ControlFrame* Bottom() { return frames_.data() + 1; }
   const ControlFrame* Bottom() const { return frames_.data() + 1; }
 
@@ -154,6 +179,7 @@ private:
   // with no loop variable, which the top frame's place shows when the stack is empty.
   std::array<ControlFrame, kControlSlots + 1> frames_{};
   ControlFrame* top_ = frames_.data() + 1; // past the top frame; at most at the last slot
+  std::int16_t standIn_ = 0;               // what next steps in a frame that is not a loop over a variable
 };
 
 } // namespace vz

@@ -27,7 +27,7 @@ inline const ControlFrame* Interpreter::StepForLoop() {
   }
   const ControlFrame& frame = *innermost;
   void* variable = frame.loopVariable;
-  if (variable == nullptr) {
+  if (frame.IsElementLoop()) {
     variable = ArrayElement(frame.arrayIndex); // the element where the array stands now
     if (variable == nullptr) return nullptr;
   }

@@ -70,11 +70,11 @@ bool Interpreter::RunSteps() {
   const StepOp* ip = nullptr;
   // The code may have grown by compiling (on entry, and where a landing is found
   // while running): the new steps get their labels, and code and ip are found again.
-#define VZ_CODE_GREW(index)                \
-  {                                        \
-    statementCache_.Thread(kLabels);       \
-    code = statementCache_.Code();         \
-    ip = code + (index);                   \
+#define VZ_CODE_GREW(index)          \
+  {                                  \
+    statementCache_.Thread(kLabels); \
+    code = statementCache_.Code();   \
+    ip = code + (index);             \
   }
   {
     const std::uint32_t first = StatementStep(static_cast<std::size_t>(execPointer_ - program));
@@ -146,26 +146,26 @@ bool Interpreter::RunSteps() {
     VZ_DISPATCH                                         \
   }
 // An if's false path, at the end of its line: the next line, or a slow landing.
-#define VZ_GO_END_OF_LINE(landingValue)                   \
-  {                                                       \
-    const Landing& end_ = (landingValue);                 \
-    if (end_.kind == Kind::kNextLine) VZ_GO_LINE(end_)    \
-    VZ_GO(end_)                                           \
+#define VZ_GO_END_OF_LINE(landingValue)                \
+  {                                                    \
+    const Landing& end_ = (landingValue);              \
+    if (end_.kind == Kind::kNextLine) VZ_GO_LINE(end_) \
+    VZ_GO(end_)                                        \
   }
 // Moves to a frame's landing, by its kind; the landing is unresolved until its
 // first use when a routine pushed the frame, and found then (resume_other).
-#define VZ_GO_FRAME(frameValue)                                \
-  {                                                            \
-    ControlFrame* const frame_ = (frameValue);                 \
-    const Landing& resume_ = frame_->compiledResume;           \
-    if (resume_.kind > Kind::kStatement) {                     \
-      resumeFrame = frame_;                                    \
-      goto resume_other;                                       \
-    }                                                          \
-    if (resume_.kind == Kind::kStatement) VZ_GO_SAME(resume_)  \
-    VZ_GO_LINE(resume_)                                        \
+#define VZ_GO_FRAME(frameValue)                               \
+  {                                                           \
+    ControlFrame* const frame_ = (frameValue);                \
+    const Landing& resume_ = frame_->compiledResume;          \
+    if (resume_.kind > Kind::kStatement) {                    \
+      resumeFrame = frame_;                                   \
+      goto resume_other;                                      \
+    }                                                         \
+    if (resume_.kind == Kind::kStatement) VZ_GO_SAME(resume_) \
+    VZ_GO_LINE(resume_)                                       \
   }
-#define VZ_DISPATCH goto* ip->label;
+#define VZ_DISPATCH goto * ip->label;
 #define VZ_ON   \
   {             \
     ++ip;       \
@@ -298,23 +298,23 @@ bool Interpreter::RunSteps() {
 #define VZ_BODY_kStoreLocal(GO)                   \
   locals[ip->var] = static_cast<std::int16_t>(t); \
   GO(ip->go)
-#define VZ_BODY_kSetGlobal(GO)  \
-  globals[ip->var] = ip->k;     \
+#define VZ_BODY_kSetGlobal(GO) \
+  globals[ip->var] = ip->k;    \
   GO(ip->go)
 #define VZ_BODY_kSetLocal(GO) \
   locals[ip->var] = ip->k;    \
   GO(ip->go)
-#define VZ_BODY_kIncGlobal(GO)                                                \
+#define VZ_BODY_kIncGlobal(GO)                                            \
   globals[ip->var] = static_cast<std::int16_t>(globals[ip->var] + ip->k); \
   GO(ip->go)
-#define VZ_BODY_kIncLocal(GO)                                               \
+#define VZ_BODY_kIncLocal(GO)                                           \
   locals[ip->var] = static_cast<std::int16_t>(locals[ip->var] + ip->k); \
   GO(ip->go)
-#define VZ_BODY_kStoreArray(GO)                  \
-  {                                              \
-    const auto index = static_cast<unsigned>(*--sp); \
+#define VZ_BODY_kStoreArray(GO)                        \
+  {                                                    \
+    const auto index = static_cast<unsigned>(*--sp);   \
     StoreValue(arrayBase + 2 * std::size_t{index}, t); \
-    GO(ip->go)                                   \
+    GO(ip->go)                                         \
   }
 #define VZ_SET_ELEMENT(index, GO) \
   {                               \
@@ -326,39 +326,38 @@ bool Interpreter::RunSteps() {
 #define VZ_BODY_kSetArrayGlobal(GO) VZ_SET_ELEMENT(globals[ip->var], GO)
 #define VZ_BODY_kSetArrayLocal(GO) VZ_SET_ELEMENT(locals[ip->var], GO)
 #define VZ_BODY_kGoto(GO) GO(ip->go)
-#define VZ_BODY_kGosub(GO)                                                                                          \
-  {                                                                                                                 \
-    ControlFrame* frame = control_.PushCall(program + static_cast<std::uint16_t>(ip->k), ip[1].go);             \
-    if (frame == nullptr) {                                                                                         \
-      ReportError(Error::StackOverflow);                                                                            \
-      VZ_STOP                                                                                                       \
-    }                                                                                                               \
-    locals = frame->locals.value.data();                                                                            \
-    GO(ip->go)                                                                                                      \
+#define VZ_BODY_kGosub(GO)                                                                          \
+  {                                                                                                 \
+    ControlFrame* frame = control_.PushCall(program + static_cast<std::uint16_t>(ip->k), ip[1].go); \
+    if (frame == nullptr) {                                                                         \
+      ReportError(Error::StackOverflow);                                                            \
+      VZ_STOP                                                                                       \
+    }                                                                                               \
+    locals = frame->locals.value.data();                                                            \
+    GO(ip->go)                                                                                      \
   }
 #define VZ_BODY_kContinue(GO) GO(ip->go)
-#define VZ_BODY_kPset(GO)          \
-  {                                \
-    const int x = *--sp;           \
-    plane_.SetPixel(x, t);         \
-    GO(ip->go)                     \
+#define VZ_BODY_kPset(GO)  \
+  {                        \
+    const int x = *--sp;   \
+    plane_.SetPixel(x, t); \
+    GO(ip->go)             \
   }
-#define VZ_BODY_kPsetGlobalGlobal(GO)                    \
-  plane_.SetPixel(globals[ip->var], globals[ip->k]);     \
+#define VZ_BODY_kPsetGlobalGlobal(GO)                \
+  plane_.SetPixel(globals[ip->var], globals[ip->k]); \
   GO(ip->go)
-#define VZ_BODY_kPsetGlobalLocal(GO)                     \
-  plane_.SetPixel(globals[ip->var], locals[ip->k]);      \
+#define VZ_BODY_kPsetGlobalLocal(GO)                \
+  plane_.SetPixel(globals[ip->var], locals[ip->k]); \
   GO(ip->go)
-#define VZ_BODY_kPsetLocalGlobal(GO)                     \
-  plane_.SetPixel(locals[ip->var], globals[ip->k]);      \
+#define VZ_BODY_kPsetLocalGlobal(GO)                \
+  plane_.SetPixel(locals[ip->var], globals[ip->k]); \
   GO(ip->go)
-#define VZ_BODY_kPsetLocalLocal(GO)                      \
-  plane_.SetPixel(locals[ip->var], locals[ip->k]);       \
+#define VZ_BODY_kPsetLocalLocal(GO)                \
+  plane_.SetPixel(locals[ip->var], locals[ip->k]); \
   GO(ip->go)
-#define VZ_RUN_LANDED(name)            \
-  step_##name : VZ_BODY_##name(VZ_GO)  \
-  step_##name##Same : VZ_BODY_##name(VZ_GO_SAME) \
-  step_##name##Line : VZ_BODY_##name(VZ_GO_LINE)
+#define VZ_RUN_LANDED(name)                                                                            \
+  step_##name : VZ_BODY_##name(VZ_GO) step_##name##Same : VZ_BODY_##name(VZ_GO_SAME) step_##name##Line \
+      : VZ_BODY_##name(VZ_GO_LINE)
     VZ_STEP_LANDED_CODES(VZ_RUN_LANDED)
 #undef VZ_RUN_LANDED
 #undef VZ_SET_ELEMENT
@@ -379,28 +378,37 @@ bool Interpreter::RunSteps() {
   step_kArrayRefLocal:
     VZ_ARRAY_REF(locals[ip->var])
 #undef VZ_ARRAY_REF
-  step_kIf:
-    if (t == 0) VZ_GO_END_OF_LINE(ip->go)
-    VZ_TRUE_PATH
-#define VZ_IF_ELEMENT(name, index)                                            \
-  {                                                                           \
-    const Byte* e = element(index);                                           \
-    if (e == nullptr) VZ_STOP                                                 \
-    if (ApplyInfix(InfixOp::name, LoadValue(e), ip->k) == 0) VZ_GO_END_OF_LINE(ip->go) \
-    VZ_TRUE_PATH                                                              \
+// The if tests: each body once, in its plain form and in its form ##Line.
+#define VZ_IF_TEST(test, GO)  \
+  if ((test) == 0) GO(ip->go) \
+  VZ_TRUE_PATH
+#define VZ_IF_ELEMENT(name, index, GO)                             \
+  {                                                                \
+    const Byte* e = element(index);                                \
+    if (e == nullptr) VZ_STOP                                      \
+    VZ_IF_TEST(ApplyInfix(InfixOp::name, LoadValue(e), ip->k), GO) \
   }
-#define VZ_RUN_IF(name)                                                                                     \
-  step_kIf##name##Const : if (ApplyInfix(InfixOp::name, t, ip->k) == 0) VZ_GO_END_OF_LINE(ip->go)           \
-                              VZ_TRUE_PATH step_kIf##name##GlobalConst                                      \
-      : if (ApplyInfix(InfixOp::name, globals[ip->var], ip->k) == 0) VZ_GO_END_OF_LINE(ip->go)              \
-            VZ_TRUE_PATH step_kIf##name##LocalConst                                                         \
-      : if (ApplyInfix(InfixOp::name, locals[ip->var], ip->k) == 0) VZ_GO_END_OF_LINE(ip->go) VZ_TRUE_PATH \
-            step_kIf##name##ArrayGlobalConst : VZ_IF_ELEMENT(name, globals[ip->var])                        \
-                                                   step_kIf##name##ArrayLocalConst                          \
-      : VZ_IF_ELEMENT(name, locals[ip->var])
+#define VZ_RUN_IF(name)                                                                                                \
+  step_kIf##name##Const : VZ_IF_TEST(ApplyInfix(InfixOp::name, t, ip->k), VZ_GO_END_OF_LINE) step_kIf##name##ConstLine \
+      : VZ_IF_TEST(ApplyInfix(InfixOp::name, t, ip->k), VZ_GO_LINE) step_kIf##name##GlobalConst                        \
+      : VZ_IF_TEST(ApplyInfix(InfixOp::name, globals[ip->var], ip->k), VZ_GO_END_OF_LINE)                              \
+            step_kIf##name##GlobalConstLine                                                                            \
+      : VZ_IF_TEST(ApplyInfix(InfixOp::name, globals[ip->var], ip->k), VZ_GO_LINE) step_kIf##name##LocalConst          \
+      : VZ_IF_TEST(ApplyInfix(InfixOp::name, locals[ip->var], ip->k), VZ_GO_END_OF_LINE)                               \
+            step_kIf##name##LocalConstLine : VZ_IF_TEST(ApplyInfix(InfixOp::name, locals[ip->var], ip->k), VZ_GO_LINE) \
+                                                 step_kIf##name##ArrayGlobalConst                                      \
+      : VZ_IF_ELEMENT(name, globals[ip->var], VZ_GO_END_OF_LINE) step_kIf##name##ArrayGlobalConstLine                  \
+      : VZ_IF_ELEMENT(name, globals[ip->var], VZ_GO_LINE) step_kIf##name##ArrayLocalConst                              \
+      : VZ_IF_ELEMENT(name, locals[ip->var], VZ_GO_END_OF_LINE) step_kIf##name##ArrayLocalConstLine                    \
+      : VZ_IF_ELEMENT(name, locals[ip->var], VZ_GO_LINE)
+  step_kIf:
+    VZ_IF_TEST(t, VZ_GO_END_OF_LINE)
+  step_kIfLine:
+    VZ_IF_TEST(t, VZ_GO_LINE)
     VZ_RELATIONAL_OPERATORS(VZ_RUN_IF)
 #undef VZ_RUN_IF
 #undef VZ_IF_ELEMENT
+#undef VZ_IF_TEST
 
   step_kReturn : {
     ControlFrame* frame = PopGosubFrame();
@@ -421,35 +429,44 @@ bool Interpreter::RunSteps() {
     *variable = static_cast<std::int16_t>(start);
     ControlFrame& frame =
         *control_.Push(kFrameFor, program + static_cast<std::uint16_t>(ip->k), directGeneration_, ip->go);
-    frame.loopVariable = variable;
-    frame.arrayIndex = 0;
-    frame.SetBounds(limit, step);
+    control_.SetLoop(frame, variable, 0, limit, step);
     VZ_GO(ip->go)
   }
   step_kNext : {
+    // The top frame stepped at once: where it is not a loop over a variable its
+    // end test fails, and the whole rule of next finds out what it is.
     ControlFrame* const frame = &control_.InnermostForOrNone();
-    void* variable = frame->loopVariable;
-    if (variable == nullptr) [[unlikely]] {
+    std::int16_t* const variable = frame->loopVariable;
+    int wide = *variable + frame->wideStep;
+    *variable =
+        static_cast<std::int16_t>(wide); // the stepped value cut to 16 bits (a loop at its limit keeps its value)
+    wide ^= frame->flip;
+    if (wide > frame->flippedLimit) [[unlikely]] {
       if (control_.IsNoFor(*frame)) {
         ReportError(Error::NextWithoutFor);
         VZ_STOP
       }
-      variable = element(frame->arrayIndex); // the element where the array stands now
-      if (variable == nullptr) VZ_STOP
-    }
-    int wide = LoadValue(variable) + frame->wideStep;
-    StoreValue(variable, wide); // the stepped value cut to 16 bits (a loop at its limit keeps its value)
-    wide ^= frame->flip;
-    if (wide > frame->flippedLimit) [[unlikely]] {
-      // The end, or a sum that wraps round: the whole rule of next, the value
-      // before the step found again from the stepped one.
-      const int stepped = LoadValue(variable);
-      const int value = static_cast<std::int16_t>(stepped - frame->step);
-      if (value == frame->limit) {
-        StoreValue(variable, value);
-        control_.PopFor();
-        VZ_GO(ip->go)
+      void* target = variable;
+      if (frame->IsElementLoop()) {
+        target = element(frame->arrayIndex); // the element where the array stands now
+        if (target == nullptr) VZ_STOP
+        const int value = LoadValue(target);
+        if (value == frame->limit) {
+          control_.PopFor();
+          VZ_GO(ip->go)
+        }
+        StoreValue(target, value + frame->step);
+      } else {
+        // The end, or a sum that wraps round: the value before the step found
+        // again from the stepped one.
+        const int value = static_cast<std::int16_t>(*variable - frame->step);
+        if (value == frame->limit) {
+          *variable = static_cast<std::int16_t>(value);
+          control_.PopFor();
+          VZ_GO(ip->go)
+        }
       }
+      const int stepped = LoadValue(target);
       if (frame->step > 0 ? stepped > frame->limit : stepped < frame->limit) {
         control_.PopFor();
         VZ_GO(ip->go)

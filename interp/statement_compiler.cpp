@@ -67,15 +67,15 @@ enum class Tested { kTop, kGlobal, kLocal, kGlobalElement, kLocalElement };
 // not relational.
 StepCode IfStep(OpCode op, Tested tested) {
   switch (ExpressionCache::InfixOf(op)) {
-#define VZ_IF_STEP(name)                                                   \
-  case InfixOp::name:                                                      \
-    switch (tested) {                                                      \
-    case Tested::kTop: return StepCode::kIf##name##Const;                  \
-    case Tested::kGlobal: return StepCode::kIf##name##GlobalConst;         \
-    case Tested::kLocal: return StepCode::kIf##name##LocalConst;           \
+#define VZ_IF_STEP(name)                                                       \
+  case InfixOp::name:                                                          \
+    switch (tested) {                                                          \
+    case Tested::kTop: return StepCode::kIf##name##Const;                      \
+    case Tested::kGlobal: return StepCode::kIf##name##GlobalConst;             \
+    case Tested::kLocal: return StepCode::kIf##name##LocalConst;               \
     case Tested::kGlobalElement: return StepCode::kIf##name##ArrayGlobalConst; \
     case Tested::kLocalElement: return StepCode::kIf##name##ArrayLocalConst;   \
-    }                                                                      \
+    }                                                                          \
     break;
     VZ_RELATIONAL_OPERATORS(VZ_IF_STEP)
 #undef VZ_IF_STEP

@@ -219,8 +219,16 @@ INSTANTIATE_TEST_SUITE_P(
                  "10 I=5:a=6:@(5)=0:@(6)=0x8000\n20 if @(I)=0 then print 1\n30 if @(a)<0 then print 2\n"
                  "40 if @(I)<>0 then print 3\n50 if @(a)>=0x8000 then 70\n60 print 4\n70 I=-1:if @(I)=0 then print 5",
                  u"1\n2\nOut of Array Subscription in 70\a\n"},
-        StepCase{"NextFindsNoForAboveAGosub",
-                 "10 for I=1 to 1:next:gosub 100\n20 print 9\n100 next", u"Next without For in 100\a\n"},
+        StepCase{"NextFindsNoForAboveAGosub", "10 for I=1 to 1:next:gosub 100\n20 print 9\n100 next",
+                 u"Next without For in 100\a\n"},
+        StepCase{"FalseIfsBeforeNoStatement",
+                 "10 A=0:if A=1 then print 1\n20 ::\n30 if @(A)<>0 then print 2\n40 if A then print 3", u""},
+        StepCase{"NextFindsNoForAboveAComputedGosub", "10 A=1:for I=1 to 1:next:gosub A*100\n20 print 9\n100 next",
+                 u"Next without For in 100\a\n"},
+        StepCase{"ElementLoopsAtTheirEdges",
+                 "10 for @(2)=32766 to 32767:A=A+1:next:for @(3)=1 to 3 step 0:B=B+1:next\n"
+                 "20 for @(4)=32766 to 32767 step 2:C=C+1:if C=3 then 40\n30 next\n40 print A;B;C;@(2);@(3);@(4)",
+                 u"213327671-32766\n"},
         StepCase{"ReturnPopsTheLoopsOfTheCall",
                  "10 for J=1 to 2:gosub 100:next:print J;I\n20 end\n100 for I=1 to 3:if I=2 then return\n110 next",
                  u"22\n"},
@@ -234,8 +242,13 @@ INSTANTIATE_TEST_SUITE_P(
 // array (whose size is what the program leaves of the program area): below it,
 // at its first and last element, at its size and one past it.
 TEST(StatementCache, ElementIndexesAtTheEdgesOfTheArray) {
-  const char* const forms[] = {"@(A)=7",         "@(a)=7",   "@(A)=A+1",   "B=@(A)",
-                               "if @(A)=0 then B=1", "if @(a)<>5 then B=1", "for I=1 to 2:@(A)=I:next"};
+  const char* const forms[] = {"@(A)=7",
+                               "@(a)=7",
+                               "@(A)=A+1",
+                               "B=@(A)",
+                               "if @(A)=0 then B=1",
+                               "if @(a)<>5 then B=1",
+                               "for I=1 to 2:@(A)=I:next"};
   for (const char* form : forms) {
     // The index is written with 4 hexadecimal digits, so the program's size is the same for every index.
     const auto programWith = [form](int index) {
@@ -305,8 +318,7 @@ INSTANTIATE_TEST_SUITE_P(
         BreakCase{"BeforeAnElementTest", "10 for I=1 to 9:pset I,0:if @(I)=0 then A=A+1\n20 next", u"Break in 20"},
         BreakCase{"BeforeNext", "10 for I=1 to 9:A=A+1:pset I,0:next", u"Break in 10"},
         BreakCase{"BeforeTheNextLine", "10 for I=1 to 9:X=I:pset X,Y\n20 A=A+1:next", u"Break in 20"},
-        BreakCase{"BeforeAReturn", "10 for I=1 to 9:gosub 100:next\n20 end\n100 X=I:pset X,Y:return",
-                  u"Break in 100"},
+        BreakCase{"BeforeAReturn", "10 for I=1 to 9:gosub 100:next\n20 end\n100 X=I:pset X,Y:return", u"Break in 100"},
         BreakCase{"BeforeAGosubsTarget", "10 for I=1 to 9:pset I,0:gosub 100:next\n20 end\n100 A=A+1:return",
                   u"Break in 10"},
         BreakCase{"InALocalLoop", "10 gosub 100:end\n100 for i=1 to 9:x=i:pset x,y:a=a+1:A=i:next", u"Break in 100"}),
