@@ -65,7 +65,7 @@ struct alignas(128) ControlFrame { // a power-of-two size: frames are found by a
 // gosub frame's set, or the top level's when no gosub frame is on the stack.
 class ControlStack {
 public:
-  ControlStack() { MarkNoFor(frames_[0]); }
+  ControlStack() { MarkFreeSlots(); }
   ControlStack(const ControlStack&) = delete; // Locals() may point into the object
   ControlStack& operator=(const ControlStack&) = delete;
 
@@ -85,7 +85,6 @@ public:
     frame.resumeGeneration = generation;
     frame.compiledResume = compiledResume;
     if (kind == kFrameGosub) {
-      MarkNoFor(frame);
       frame.savedLocals = currentLocals_;
       currentLocals_ = &frame.locals;
     }
@@ -100,7 +99,6 @@ public:
     frame.kind = kFrameGosub;
     frame.resumeAt = resumeAt;
     frame.compiledResume = compiledResume;
-    MarkNoFor(frame);
     frame.savedLocals = currentLocals_;
     currentLocals_ = &frame.locals;
     return &frame;
@@ -109,17 +107,14 @@ public:
   // locals; that frame (its slot still intact until the next push), or null when
   // there was none (every frame is popped then).
   ControlFrame* PopGosub() {
-    if (top_[-1].kind == kFrameGosub) { // the usual case: the gosub frame on top
-      ControlFrame& frame = *--top_;
-      currentLocals_ = frame.savedLocals;
-      return &frame;
-    }
+    if (ControlFrame* frame = PopTopGosub()) return frame; // the usual case
     while (top_ != Bottom()) {
       ControlFrame& frame = *--top_;
       if (frame.kind == kFrameGosub) {
         currentLocals_ = frame.savedLocals;
         return &frame;
       }
+      MarkNoFor(frame);
     }
     return nullptr;
   }
@@ -144,12 +139,20 @@ public:
   ControlFrame& InnermostForOrNone() { return top_[-1]; }
   static bool IsNoFor(const ControlFrame& frame) { return frame.kind != kFrameFor; }
   // Pops the top frame, which must be a for frame.
-  void PopFor() { --top_; }
+  void PopFor() { MarkNoFor(*--top_); }
+  // The gosub frame on top popped, its caller's locals given back; null, with
+  // nothing changed, when the top frame is not a gosub frame.
+  ControlFrame* PopTopGosub() {
+    if (top_[-1].kind != kFrameGosub) return nullptr;
+    ControlFrame& frame = *--top_;
+    currentLocals_ = frame.savedLocals;
+    return &frame;
+  }
   // Keeps the bottom `keep` frames and drops the rest, the current locals going
   // back to those of the innermost gosub frame kept.
   void KeepBottom(int keep) {
     if (keep >= Depth()) return;
-    top_ = Bottom() + keep;
+    while (top_ != Bottom() + keep) MarkNoFor(*--top_);
     currentLocals_ = &topLevelLocals_;
     for (int i = 0; i < keep; ++i)
       if (Bottom()[i].kind == kFrameGosub) currentLocals_ = &Bottom()[i].locals;
@@ -158,17 +161,22 @@ public:
   void Clear() {
     topLevelLocals_ = LocalFrame{};
     frames_.fill(ControlFrame{});
-    MarkNoFor(frames_[0]);
+    MarkFreeSlots();
     top_ = Bottom();
     currentLocals_ = &topLevelLocals_;
   }
 
 private:
-  // A frame that is not a loop over a variable: its next steps the stand-in, and
-  // its end test fails.
+  // A slot that holds no loop over a variable: its next steps the stand-in, and
+  // its end test fails. Every slot but those of for frames is marked: slot 0, the
+  // free slots above the top and the gosub frames (pushed into free slots); a for
+  // frame's slot is marked again as the frame is dropped.
   void MarkNoFor(ControlFrame& frame) {
     frame.loopVariable = &standIn_;
     frame.flippedLimit = ControlFrame::kAlwaysEnds;
+  }
+  void MarkFreeSlots() {
+    for (ControlFrame& frame : frames_) MarkNoFor(frame);
   }
   ControlFrame* Bottom() { return frames_.data() + 1; }
   const ControlFrame* Bottom() const { return frames_.data() + 1; }

@@ -411,8 +411,11 @@ bool Interpreter::RunSteps() {
 #undef VZ_IF_TEST
 
   step_kReturn : {
-    ControlFrame* frame = PopGosubFrame();
-    if (frame == nullptr) VZ_STOP
+    ControlFrame* frame = control_.PopTopGosub();
+    if (frame == nullptr) [[unlikely]] {
+      frame = PopGosubFrame(); // through for frames, or none to return from
+      if (frame == nullptr) VZ_STOP
+    }
     locals = control_.Locals().value.data();
     VZ_GO_FRAME(frame)
   }
