@@ -58,7 +58,7 @@ bool Interpreter::RunSteps() {
   std::int16_t* locals = control_.Locals().value.data();
   // The array stands behind the program, which no statement run here changes.
   Byte* const arrayBase = program + program_.Size();
-  const unsigned arrayCount = static_cast<unsigned>(kProgramAreaSize - program_.Size()) / 2;
+  const std::size_t arrayCount = static_cast<std::size_t>(kProgramAreaSize - program_.Size()) / 2;
   // One label per operation, in the order of StepCode.
   static constexpr const void* kLabels[] = {
 #define VZ_STEP_EACH(name) &&step_##name,
@@ -90,12 +90,12 @@ bool Interpreter::RunSteps() {
   // mode), not at every step. Where the statement loop goes on, it sets it.
   // An array element's address, or null after reporting an index out of bounds.
   auto element = [arrayBase, arrayCount, this](int index) -> Byte* {
-    const auto i = static_cast<unsigned>(index);
+    const std::size_t i = static_cast<unsigned>(index); // a negative index is as large as any
     if (i >= arrayCount) [[unlikely]] {
       ReportError(Error::ArraySubscript);
       return nullptr;
     }
-    return arrayBase + 2 * std::size_t{i};
+    return arrayBase + 2 * i;
   };
 
 // The continue position is only looked at by cont and by statement routines; it
