@@ -108,12 +108,14 @@ private:
     default: return target + "=" + Expression();
     }
   }
-  // An if condition: a variable or an expression against a constant, or any
-  // expression.
+  // An if condition: a variable, an element indexed by a variable (in an orderly
+  // program the first element, as its index may lie anywhere) or an expression
+  // against a constant, or any expression.
   std::string Condition() {
-    switch (Pick(3)) {
+    switch (Pick(4)) {
     case 0: return Variable() + Relation() + Constant();
     case 1: return Expression() + Relation() + Constant();
+    case 2: return "@(" + (orderly_ ? std::string("1") : Variable()) + ")" + Relation() + Constant();
     default: return Expression();
     }
   }
@@ -136,9 +138,11 @@ private:
         // The limit a few steps from the start, which both read the same value: a
         // step of 2 meets it exactly, so that it cannot step over it and wrap round.
         const std::string loop = std::string("for ") + "IJKi"[Pick(4)] + "=", start = Operand();
-        switch (Pick(4)) {
+        // A step of 0 ends at the first next when the limit is not below the start.
+        switch (Pick(5)) {
         case 0: return loop + start + " to " + start + "+6 step 2";
         case 1: return loop + start + " to " + start + "-7 step -1";
+        case 2: return loop + start + " to " + (Pick(2) ? start : std::string("32767")) + " step 0";
         default: return loop + start + " to " + start + "+7";
         }
       }
