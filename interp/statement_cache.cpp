@@ -4,6 +4,7 @@
 // statement's last operation moves straight to the step its landing names. The
 // break request is looked at wherever the statement loop looks at it: before
 // every statement, and at the end of a line before the next is entered.
+#include <cstring>
 #include <iterator>
 
 #include "interp/frame_routines.h"
@@ -17,6 +18,58 @@ using Kind = CodeLanding::Kind;
 // line, and the slow and unresolved ones apart by comparisons.
 static_assert(Kind::kEnter < Kind::kStatement && Kind::kNextLine < Kind::kStatement && Kind::kStatement < Kind::kSlow &&
               Kind::kSlow < Kind::kUnresolved);
+
+// A loop of one statement, @(variable)=k, and its next, going round: what one
+// round reads, held where the loop keeps it. The element's index is read again
+// each round, as it may be the loop's own variable.
+struct ElementLoop {
+  const std::atomic<int>& breakRequest;
+  std::int16_t* variable; // the loop's variable
+  const std::int16_t* index;
+  std::uint8_t* arrayBase;
+  std::size_t arrayCount;
+  std::int16_t value;
+  std::int32_t step, flip, flippedLimit; // as in the loop's frame
+};
+enum class ElementRoundsEnd {
+  kEndTest,          // the next's end test failed (its variable stepped)
+  kBreakAtStatement, // a break request seen before the element statement
+  kBreakAtNext,      // ... before the next (the element set)
+  kOutOfBounds,      // the element's index outside the array
+};
+
+// Rounds of the loop, each a next (the variable stepped, the end test) and then
+// the element statement, both preceded by a look at the break request. Kept out
+// of the step loop so that all it holds stays in registers.
+template <bool kPositiveStep>
+ElementRoundsEnd RunElementRounds(const ElementLoop& r) {
+  const std::atomic<int>* const breakRequest = &r.breakRequest;
+  std::int16_t* const variable = r.variable;
+  const std::int16_t* const index = r.index;
+  std::uint8_t* const arrayBase = r.arrayBase;
+  const std::size_t arrayCount = r.arrayCount;
+  const std::int16_t value = r.value;
+  const std::int32_t step = r.step, flip = r.flip, flippedLimit = r.flippedLimit;
+  for (;;) {
+    const int wide = *variable + step;
+    *variable = static_cast<std::int16_t>(wide);
+    if ((kPositiveStep ? wide : wide ^ flip) > flippedLimit) [[unlikely]]
+      return ElementRoundsEnd::kEndTest;
+    if (breakRequest->load(std::memory_order_relaxed) != 0) [[unlikely]]
+      return ElementRoundsEnd::kBreakAtStatement;
+    const std::size_t i = static_cast<unsigned>(*index); // a negative index is as large as any
+    if (i >= arrayCount) [[unlikely]]
+      return ElementRoundsEnd::kOutOfBounds;
+    const std::int16_t stored = value; // the element's two bytes as the program area holds them
+    std::memcpy(arrayBase + 2 * i, &stored, sizeof stored);
+    if (breakRequest->load(std::memory_order_relaxed) != 0) [[unlikely]]
+      return ElementRoundsEnd::kBreakAtNext;
+  }
+}
+
+[[gnu::noinline]] ElementRoundsEnd ElementRounds(const ElementLoop& rounds) {
+  return rounds.flip == 0 ? RunElementRounds<true>(rounds) : RunElementRounds<false>(rounds);
+}
 
 } // namespace
 
@@ -190,6 +243,7 @@ bool Interpreter::RunSteps() {
   }
 
   ControlFrame* resumeFrame = nullptr; // the frame whose slow or unresolved landing resume_other takes
+  ControlFrame* endFrame = nullptr;    // the frame whose end test next_end_test finishes
   VZ_DISPATCH {
   step_kLoadConst:
     t = ip->k;
@@ -445,38 +499,94 @@ bool Interpreter::RunSteps() {
         static_cast<std::int16_t>(wide); // the stepped value cut to 16 bits (a loop at its limit keeps its value)
     wide ^= frame->flip;
     if (wide > frame->flippedLimit) [[unlikely]] {
-      if (control_.IsNoFor(*frame)) {
-        ReportError(Error::NextWithoutFor);
-        VZ_STOP
+      endFrame = frame;
+      goto next_end_test;
+    }
+    VZ_GO_FRAME(frame)
+  }
+  // A next (ip) whose frame, endFrame, failed its end test: the loop ends, wraps
+  // round, steps an array element, or the frame is no loop at all.
+  next_end_test : {
+    ControlFrame* const frame = endFrame;
+    if (control_.IsNoFor(*frame)) {
+      ReportError(Error::NextWithoutFor);
+      VZ_STOP
+    }
+    void* target = frame->loopVariable;
+    if (frame->IsElementLoop()) {
+      target = element(frame->arrayIndex); // the element where the array stands now
+      if (target == nullptr) VZ_STOP
+      const int value = LoadValue(target);
+      if (value == frame->limit) {
+        control_.PopFor();
+        VZ_GO(ip->go)
       }
-      void* target = variable;
-      if (frame->IsElementLoop()) {
-        target = element(frame->arrayIndex); // the element where the array stands now
-        if (target == nullptr) VZ_STOP
-        const int value = LoadValue(target);
-        if (value == frame->limit) {
-          control_.PopFor();
-          VZ_GO(ip->go)
-        }
-        StoreValue(target, value + frame->step);
-      } else {
-        // The end, or a sum that wraps round: the value before the step found
-        // again from the stepped one.
-        const int value = static_cast<std::int16_t>(*variable - frame->step);
-        if (value == frame->limit) {
-          *variable = static_cast<std::int16_t>(value);
-          control_.PopFor();
-          VZ_GO(ip->go)
-        }
-      }
-      const int stepped = LoadValue(target);
-      if (frame->step > 0 ? stepped > frame->limit : stepped < frame->limit) {
+      StoreValue(target, value + frame->step);
+    } else {
+      // The end, or a sum that wraps round: the value before the step found
+      // again from the stepped one.
+      std::int16_t* const variable = frame->loopVariable;
+      const int value = static_cast<std::int16_t>(*variable - frame->step);
+      if (value == frame->limit) {
+        *variable = static_cast<std::int16_t>(value);
         control_.PopFor();
         VZ_GO(ip->go)
       }
     }
+    const int stepped = LoadValue(target);
+    if (frame->step > 0 ? stepped > frame->limit : stepped < frame->limit) {
+      control_.PopFor();
+      VZ_GO(ip->go)
+    }
     VZ_GO_FRAME(frame)
   }
+// @(variable)=k and the next it lands on, in one step (ip->go names the next's
+// own step). Where the loop's frame resumes at this step, the loop goes round
+// here with the frame's values read once; the break request is still looked at
+// before each of the two statements, and wherever the loop does anything but go
+// round, the next's step is the one running.
+// @(variable)=k and the next it lands on, in one step (ip->go names the next's
+// own step). Where the loop's frame resumes at this step, the loop goes round
+// in ElementRounds; the break request is still looked at before each of the two
+// statements, and wherever the loop does anything but go round, the next's step
+// is the one running.
+#define VZ_SET_ELEMENT_NEXT(indexVariable)                                                                          \
+  {                                                                                                                 \
+    const std::int16_t* const index_ = (indexVariable);                                                             \
+    Byte* const first_ = element(*index_);                                                                          \
+    if (first_ == nullptr) VZ_STOP                                                                                  \
+    StoreValue(first_, ip->k);                                                                                      \
+    VZ_BREAK_CHECK(ip->go)                                                                                          \
+    ControlFrame* const loopFrame_ = &control_.InnermostForOrNone();                                                \
+    const Landing& resume_ = loopFrame_->compiledResume;                                                            \
+    if (resume_.kind == Kind::kStatement && StatementCache::StepAt(code, resume_.target) == ip) {                   \
+      const ElementRoundsEnd end_ = ElementRounds(                                                                  \
+          {breakRequest_, loopFrame_->loopVariable, index_, arrayBase, arrayCount, ip->k, loopFrame_->wideStep,     \
+           loopFrame_->flip, loopFrame_->flippedLimit});                                                            \
+      if (end_ == ElementRoundsEnd::kBreakAtStatement) {                                                            \
+        execPointer_ = program + ip->where;                                                                         \
+        return false;                                                                                               \
+      }                                                                                                             \
+      if (end_ == ElementRoundsEnd::kOutOfBounds) {                                                                 \
+        ReportError(Error::ArraySubscript);                                                                         \
+        VZ_STOP                                                                                                     \
+      }                                                                                                             \
+      ip = StatementCache::StepAt(code, ip->go.target);                                                             \
+      if (end_ == ElementRoundsEnd::kBreakAtNext) {                                                                 \
+        execPointer_ = program + ip->where;                                                                         \
+        return false;                                                                                               \
+      }                                                                                                             \
+      endFrame = loopFrame_;                                                                                        \
+      goto next_end_test;                                                                                           \
+    }                                                                                                               \
+    ip = StatementCache::StepAt(code, ip->go.target);                                                               \
+    goto step_kNext;                                                                                                \
+  }
+  step_kSetArrayGlobalNext:
+    VZ_SET_ELEMENT_NEXT(globals + ip->var)
+  step_kSetArrayLocalNext:
+    VZ_SET_ELEMENT_NEXT(locals + ip->var)
+#undef VZ_SET_ELEMENT_NEXT
   // A frame's slow or unresolved landing (a return's frame is popped, its slot
   // intact): the statement loop takes a slow one over.
   resume_other : {

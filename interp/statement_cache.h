@@ -73,6 +73,8 @@ static_assert(
   X(kStoreArray)     /* pops an index, @(index) = t */               \
   X(kSetArrayGlobal) /* @(variable) = k, the bound checked */        \
   X(kSetArrayLocal)                                                  \
+  X(kSetArrayGlobalNext) /* the same, then the next it lands on */ \
+  X(kSetArrayLocalNext)                                              \
   X(kIf) /* t = 0: go; else on at the next operation */
 // After the if tests (not (x relop k): go).
 #define VZ_STEP_JUMP_CODES(X)                                                                     \

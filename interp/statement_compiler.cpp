@@ -269,6 +269,11 @@ bool Interpreter::CompileArrayAssignment(std::size_t offset) {
     store.code = globalIndex ? StepCode::kSetArrayGlobal : StepCode::kSetArrayLocal;
     store.var = index.ops[0].index;
     store.k = value.ops[0].value;
+    // Followed in its line by next: both in one step, which goes round by itself
+    // while the loop resumes at it (a loop of this statement alone). Its landing
+    // still names the next, whose own steps finish the loop.
+    if (store.go.kind == Kind::kStatement && kStatementStart[program[store.go.target]] == StatementStart::kNext)
+      store.code = globalIndex ? StepCode::kSetArrayGlobalNext : StepCode::kSetArrayLocalNext;
   } else {
     if (variableIndex) {
       StepOp ref{globalIndex ? StepCode::kArrayRefGlobal : StepCode::kArrayRefLocal};
