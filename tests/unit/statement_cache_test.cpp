@@ -5,10 +5,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <random>
 #include <string>
+#include <thread>
 
 #include "script_run.h"
 #include "tests/support/program_maker.h"
@@ -235,6 +237,28 @@ INSTANTIATE_TEST_SUITE_P(
         StepCase{"ReturnPopsTheLoopsOfTheCall",
                  "10 for J=1 to 2:gosub 100:next:print J;I\n20 end\n100 for I=1 to 3:if I=2 then return\n110 next",
                  u"22\n"},
+        // A loop of one element set to a constant and its next, which goes round
+        // in one step: both ways of stepping, step 0, wrapping round at both ends,
+        // loops not resumed from their own for, next without a for loop on top,
+        // an index that runs off the array's bottom in the first and a later round.
+        StepCase{"ElementLoopOfOneStatement",
+                 "10 for I=1 to 9 step 4 @(I)=7 next:for J=8 to 0 step -4 @(J)=5 next\n"
+                 "20 for K=3 to 3 step 0 @(K)=1 next:for a=2 to 4 step 0 @(a)=2 next\n"
+                 "30 print I;J;K;a;:for B=0 to 9:print @(B);:next",
+                 u"90325721570057"},
+        StepCase{"ElementLoopWrapsRound",
+                 "10 B=3:for I=32766 to -32767 step 2 @(B)=1 next:for J=-32767 to 32766 step -2 @(B)=2 next\n"
+                 "20 for K=32760 to 32767 @(B)=3 next:print I;J;K;@(B)",
+                 u"-3276632765327673\n"},
+        StepCase{"ElementLoopResumedElsewhere",
+                 "10 for I=1 to 3:A=A+1:@(I)=9 next:print A;@(3)\n20 for @(1)=1 to 3 @(2)=5 next:print @(1);@(2)\n"
+                 "30 gosub 100:end\n100 for i=1 to 4 @(i)=6 next:print i;@(4):return",
+                 u"39\n35\n46\n"},
+        StepCase{"ElementLoopWithoutFor", "10 @(1)=1 next", u"Next without For in 10\a\n"},
+        StepCase{"ElementLoopAboveAGosub", "10 for I=1 to 2:gosub 100\n100 @(2)=1 next", u"Next without For in 100\a\n"},
+        StepCase{"ElementLoopStartsOffTheArray", "10 for I=-3 to 0 @(I)=1 next", u"Out of Array Subscription in 10\a\n"},
+        StepCase{"ElementLoopRunsOffTheArray", "10 for I=1 to -5 step -1 @(I)=1 next:print 9",
+                 u"Out of Array Subscription in 10\a\n"},
         StepCase{"PsetOfVariables",
                  "10 graph 4,4,4:X=1:Y=2:x=3:y=0:A=9\n20 pset X,Y:pset x,Y:pset X,y:pset x,A:pset A,y\n"
                  "30 print pointr(1,2);pointr(3,2);pointr(1,0);pointr(3,0);pointr(0,0)",
@@ -245,30 +269,42 @@ INSTANTIATE_TEST_SUITE_P(
 // array (whose size is what the program leaves of the program area): below it,
 // at its first and last element, at its size and one past it.
 TEST(StatementCache, ElementIndexesAtTheEdgesOfTheArray) {
-  const char* const forms[] = {"@(A)=7",
-                               "@(a)=7",
-                               "@(A)=A+1",
-                               "B=@(A)",
-                               "if @(A)=0 then B=1",
-                               "if @(a)<>5 then B=1",
-                               "for I=1 to 2:@(A)=I:next"};
-  for (const char* form : forms) {
+  // Each form reaches the elements from index + low to index + high.
+  struct Form {
+    const char* text;
+    int low, high;
+  };
+  const Form forms[] = {{"@(A)=7", 0, 0},
+                        {"@(a)=7", 0, 0},
+                        {"@(A)=A+1", 0, 0},
+                        {"B=@(A)", 0, 0},
+                        {"if @(A)=0 then B=1", 0, 0},
+                        {"if @(a)<>5 then B=1", 0, 0},
+                        {"for I=1 to 2:@(A)=I:next", 0, 0},
+                        // A loop of one element set and its next, in its first round and in a later one.
+                        {"for I=1 to 2 @(A)=7 next", 0, 0},
+                        {"for I=A to A+1 @(I)=7 next", 0, 1},
+                        {"for i=A to A-1 step -1 @(i)=7 next", -1, 0}};
+  for (const Form& form : forms) {
     // The index is written with 4 hexadecimal digits, so the program's size is the same for every index.
-    const auto programWith = [form](int index) {
+    const auto programWith = [&form](int index) {
       char hex[8];
       std::snprintf(hex, sizeof hex, "0x%04X", static_cast<unsigned>(index) & 0xFFFF);
-      return std::string("10 A=") + hex + ":a=A\n20 " + form + "\n30 print 1";
+      return std::string("10 A=") + hex + ":a=A\n20 " + form.text + "\n30 print 1";
     };
     ScriptRun probe;
     RunBothWays(programWith(0), probe, probe);
     const int size = (kProgramAreaSize - probe.interpreter->ProgramSize()) / 2;
-    for (const int index : {-1, 0, size - 1, size, size + 1}) {
+    for (const int index : {-1, 0, 1, size - 2, size - 1, size, size + 1}) {
       ScriptRun read, compiled;
       RunBothWays(programWith(index), read, compiled);
-      const bool inside = index >= 0 && index < size;
-      EXPECT_EQ(read.Printed(), inside ? u"1\n" : u"Out of Array Subscription in 20\a\n") << form << " " << index;
-      EXPECT_EQ(compiled.Printed(), read.Printed()) << form << " " << index;
-      EXPECT_EQ(compiled.interpreter->Global('B'), read.interpreter->Global('B')) << form << " " << index;
+      const bool inside = index + form.low >= 0 && index + form.high < size;
+      EXPECT_EQ(read.Printed(), inside ? u"1\n" : u"Out of Array Subscription in 20\a\n") << form.text << " " << index;
+      EXPECT_EQ(compiled.Printed(), read.Printed()) << form.text << " " << index;
+      EXPECT_EQ(compiled.interpreter->Global('B'), read.interpreter->Global('B')) << form.text << " " << index;
+      EXPECT_EQ(compiled.interpreter->Global('I'), read.interpreter->Global('I')) << form.text << " " << index;
+      const auto readArea = read.interpreter->ProgramArea(), compiledArea = compiled.interpreter->ProgramArea();
+      EXPECT_TRUE(std::equal(readArea.begin(), readArea.end(), compiledArea.begin())) << form.text << " " << index;
     }
   }
 }
@@ -326,6 +362,33 @@ INSTANTIATE_TEST_SUITE_P(
                   u"Break in 10"},
         BreakCase{"InALocalLoop", "10 gosub 100:end\n100 for i=1 to 9:x=i:pset x,y:a=a+1:A=i:next", u"Break in 100"}),
     [](const ::testing::TestParamInfo<BreakCase>& info) { return std::string(info.param.name); });
+
+// A break request that comes from another thread (as a key press does) while a
+// loop of one element set and its next goes round, which it does until then:
+// it is seen in the loop, both ways, with the loop's values left as they were.
+TEST(StatementCache, BreakWhileAnElementLoopGoesRound) {
+  TemporaryFolder folder;
+  const auto file = folder / "loop.qm";
+  testing::WriteBytes(file, testing::Utf16Bytes(u"\uFEFF10 B=1:for I=5 to 3 step 0 @(B)=7 next\r\n"));
+  for (const bool compiledCode : {false, true}) {
+    ScriptRun run;
+    run.interpreter->UseCompiledCode(compiledCode);
+    std::atomic<int>& request = run.interpreter->BreakRequest();
+    std::thread key([&request] {
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+      request.store(1);
+    });
+    const int status = run.Run(file, std::chrono::seconds(5));
+    key.join();
+    ASSERT_NE(status, -1) << compiledCode;
+    EXPECT_EQ(run.Printed().substr(0, 11), u"Break in 10") << compiledCode;
+    EXPECT_EQ(run.interpreter->Global('I'), 5) << compiledCode;
+    const auto area = run.interpreter->ProgramArea();
+    const std::size_t element = run.interpreter->ProgramSize() + 2; // @(1), low byte first
+    EXPECT_EQ(area[element], 7) << compiledCode;
+    EXPECT_EQ(area[element + 1], 0) << compiledCode;
+  }
+}
 
 } // namespace
 } // namespace vz
