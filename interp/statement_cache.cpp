@@ -442,6 +442,33 @@ bool Interpreter::RunSteps() {
     if (e == nullptr) VZ_STOP                                      \
     VZ_IF_TEST(ApplyInfix(InfixOp::name, LoadValue(e), ip->k), GO) \
   }
+// The forms ##LineJump: the false path enters the next line, the true path the
+// line of the jump after the test (a move of that jump, which is the step then).
+#define VZ_IF_TEST_JUMP(test, GO) \
+  if ((test) == 0) GO(ip->go)     \
+  ++ip;                           \
+  VZ_GO_LINE(ip->go)
+#define VZ_IF_ELEMENT_JUMP(name, index)                                         \
+  {                                                                             \
+    const Byte* e = element(index);                                             \
+    if (e == nullptr) VZ_STOP                                                   \
+    VZ_IF_TEST_JUMP(ApplyInfix(InfixOp::name, LoadValue(e), ip->k), VZ_GO_LINE) \
+  }
+#define VZ_RUN_IF_JUMP(name)                                                                       \
+  step_kIf##name##ConstLineJump : VZ_IF_TEST_JUMP(ApplyInfix(InfixOp::name, t, ip->k), VZ_GO_LINE) \
+                                      step_kIf##name##GlobalConstLineJump                          \
+      : VZ_IF_TEST_JUMP(ApplyInfix(InfixOp::name, globals[ip->var], ip->k), VZ_GO_LINE)            \
+            step_kIf##name##LocalConstLineJump                                                     \
+      : VZ_IF_TEST_JUMP(ApplyInfix(InfixOp::name, locals[ip->var], ip->k), VZ_GO_LINE)             \
+            step_kIf##name##ArrayGlobalConstLineJump : VZ_IF_ELEMENT_JUMP(name, globals[ip->var])  \
+                                                           step_kIf##name##ArrayLocalConstLineJump \
+      : VZ_IF_ELEMENT_JUMP(name, locals[ip->var])
+  step_kIfLineJump:
+    VZ_IF_TEST_JUMP(t, VZ_GO_LINE)
+    VZ_RELATIONAL_OPERATORS(VZ_RUN_IF_JUMP)
+#undef VZ_RUN_IF_JUMP
+#undef VZ_IF_ELEMENT_JUMP
+#undef VZ_IF_TEST_JUMP
 #define VZ_RUN_IF(name)                                                                                                \
   step_kIf##name##Const : VZ_IF_TEST(ApplyInfix(InfixOp::name, t, ip->k), VZ_GO_END_OF_LINE) step_kIf##name##ConstLine \
       : VZ_IF_TEST(ApplyInfix(InfixOp::name, t, ip->k), VZ_GO_LINE) step_kIf##name##GlobalConst                        \
@@ -550,37 +577,37 @@ bool Interpreter::RunSteps() {
 // in ElementRounds; the break request is still looked at before each of the two
 // statements, and wherever the loop does anything but go round, the next's step
 // is the one running.
-#define VZ_SET_ELEMENT_NEXT(indexVariable)                                                                          \
-  {                                                                                                                 \
-    const std::int16_t* const index_ = (indexVariable);                                                             \
-    Byte* const first_ = element(*index_);                                                                          \
-    if (first_ == nullptr) VZ_STOP                                                                                  \
-    StoreValue(first_, ip->k);                                                                                      \
-    VZ_BREAK_CHECK(ip->go)                                                                                          \
-    ControlFrame* const loopFrame_ = &control_.InnermostForOrNone();                                                \
-    const Landing& resume_ = loopFrame_->compiledResume;                                                            \
-    if (resume_.kind == Kind::kStatement && StatementCache::StepAt(code, resume_.target) == ip) {                   \
-      const ElementRoundsEnd end_ = ElementRounds(                                                                  \
-          {breakRequest_, loopFrame_->loopVariable, index_, arrayBase, arrayCount, ip->k, loopFrame_->wideStep,     \
-           loopFrame_->flip, loopFrame_->flippedLimit});                                                            \
-      if (end_ == ElementRoundsEnd::kBreakAtStatement) {                                                            \
-        execPointer_ = program + ip->where;                                                                         \
-        return false;                                                                                               \
-      }                                                                                                             \
-      if (end_ == ElementRoundsEnd::kOutOfBounds) {                                                                 \
-        ReportError(Error::ArraySubscript);                                                                         \
-        VZ_STOP                                                                                                     \
-      }                                                                                                             \
-      ip = StatementCache::StepAt(code, ip->go.target);                                                             \
-      if (end_ == ElementRoundsEnd::kBreakAtNext) {                                                                 \
-        execPointer_ = program + ip->where;                                                                         \
-        return false;                                                                                               \
-      }                                                                                                             \
-      endFrame = loopFrame_;                                                                                        \
-      goto next_end_test;                                                                                           \
-    }                                                                                                               \
-    ip = StatementCache::StepAt(code, ip->go.target);                                                               \
-    goto step_kNext;                                                                                                \
+#define VZ_SET_ELEMENT_NEXT(indexVariable)                                                              \
+  {                                                                                                     \
+    const std::int16_t* const index_ = (indexVariable);                                                 \
+    Byte* const first_ = element(*index_);                                                              \
+    if (first_ == nullptr) VZ_STOP                                                                      \
+    StoreValue(first_, ip->k);                                                                          \
+    VZ_BREAK_CHECK(ip->go)                                                                              \
+    ControlFrame* const loopFrame_ = &control_.InnermostForOrNone();                                    \
+    const Landing& resume_ = loopFrame_->compiledResume;                                                \
+    if (resume_.kind == Kind::kStatement && StatementCache::StepAt(code, resume_.target) == ip) {       \
+      const ElementRoundsEnd end_ =                                                                     \
+          ElementRounds({breakRequest_, loopFrame_->loopVariable, index_, arrayBase, arrayCount, ip->k, \
+                         loopFrame_->wideStep, loopFrame_->flip, loopFrame_->flippedLimit});            \
+      if (end_ == ElementRoundsEnd::kBreakAtStatement) {                                                \
+        execPointer_ = program + ip->where;                                                             \
+        return false;                                                                                   \
+      }                                                                                                 \
+      if (end_ == ElementRoundsEnd::kOutOfBounds) {                                                     \
+        ReportError(Error::ArraySubscript);                                                             \
+        VZ_STOP                                                                                         \
+      }                                                                                                 \
+      ip = StatementCache::StepAt(code, ip->go.target);                                                 \
+      if (end_ == ElementRoundsEnd::kBreakAtNext) {                                                     \
+        execPointer_ = program + ip->where;                                                             \
+        return false;                                                                                   \
+      }                                                                                                 \
+      endFrame = loopFrame_;                                                                            \
+      goto next_end_test;                                                                               \
+    }                                                                                                   \
+    ip = StatementCache::StepAt(code, ip->go.target);                                                   \
+    goto step_kNext;                                                                                    \
   }
   step_kSetArrayGlobalNext:
     VZ_SET_ELEMENT_NEXT(globals + ip->var)

@@ -335,13 +335,18 @@ bool Interpreter::CompileIf(std::size_t offset) {
   } else {
     AppendExpression(condition, false, where);
   }
-  statementCache_.Append(test);
+  const std::uint32_t tested = statementCache_.Append(test);
   // The true path: the next operation.
   if (jumps) {
     StepOp jump{StepCode::kGoto};
     jump.where = where;
     jump.go = PendingEntryLanding(record);
     statementCache_.Append(jump);
+    // A jump that enters its line is taken by the test's true path itself.
+    if (jump.go.kind == Kind::kEnter) {
+      StepOp& op = statementCache_.OpAt(tested);
+      op.code = IfJumpForm(op.code);
+    }
     return true;
   }
   const Landing after = PendingLandingFrom(afterThen);

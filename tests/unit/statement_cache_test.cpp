@@ -77,8 +77,10 @@ void RunBothWays(const std::string& program, Run& read, Run& compiled) {
 }
 
 // Every relation, against constants below, at and above the value, with the value
-// in a global, a local, an array element and an expression: each if prints 1 when
-// it holds and 0 when not.
+// in a global, a local, an array element (indexed by a constant, a global and a
+// local) and an expression: each if, once with a
+// statement after then and once with a line number, prints 1 when it holds and 0
+// when not.
 TEST(StatementCache, EveryRelationAgainstAConstant) {
   struct Relation {
     const char* text;
@@ -88,7 +90,7 @@ TEST(StatementCache, EveryRelationAgainstAConstant) {
       {"=", [](int a, int b) { return a == b; }}, {"<>", [](int a, int b) { return a != b; }},
       {"<", [](int a, int b) { return a < b; }},  {"<=", [](int a, int b) { return a <= b; }},
       {">", [](int a, int b) { return a > b; }},  {">=", [](int a, int b) { return a >= b; }}};
-  const char* const operands[] = {"A", "a", "@(1)", "(A+0)"};
+  const char* const operands[] = {"A", "a", "@(1)", "@(I)", "@(i)", "(A+0)"};
   struct Edge {
     int value;
     const char* text;
@@ -98,7 +100,7 @@ TEST(StatementCache, EveryRelationAgainstAConstant) {
   std::u16string expected;
   int line = 20;
   for (const Edge& edge : edges) {
-    program += std::to_string(line) + " A=" + edge.text + ":a=A:@(1)=A\n";
+    program += std::to_string(line) + " A=" + edge.text + ":a=A:@(1)=A:I=1:i=1\n";
     line += 10;
     const int constants[] = {edge.value - 1, edge.value, edge.value + 1};
     for (const Relation& relation : relations) {
@@ -108,10 +110,14 @@ TEST(StatementCache, EveryRelationAgainstAConstant) {
           // A constant written in hexadecimal: 0x0000 to 0xFFFF.
           char hex[8];
           std::snprintf(hex, sizeof hex, "0x%04X", static_cast<unsigned>(constant) & 0xFFFF);
+          // Each if both with a statement after then and with a line number.
           program += std::to_string(line) + " C=0:if " + operand + relation.text + hex + " then C=1\n";
-          program += std::to_string(line + 5) + " print C;\n";
+          program += std::to_string(line + 2) + " print C;:C=1:if " + operand + relation.text + hex + " then " +
+                     std::to_string(line + 6) + "\n";
+          program += std::to_string(line + 4) + " C=0\n";
+          program += std::to_string(line + 6) + " print C;\n";
           line += 10;
-          expected += relation.holds(edge.value, constant) ? u'1' : u'0';
+          expected += relation.holds(edge.value, constant) ? u"11" : u"00";
         }
       }
     }
@@ -165,6 +171,7 @@ INSTANTIATE_TEST_SUITE_P(
                  "80 if A+1>0x8000 then print 7\n90 if not A=32767 then print 8",
                  u"2\n4\n5\n7\n8\n"},
         StepCase{"ThenLineNumber", "10 A=3\n20 if A=3 then 50\n30 print 1\n50 if A<3 then 30\n60 print 2", u"2\n"},
+        StepCase{"ThenLineOfSeparators", "10 A=1:if A=1 then 30\n20 print 1\n30 ::\n40 print 2:if A=0 then 10", u"2\n"},
         StepCase{"ArrayElementsAndTheirBounds",
                  "10 I=100:@(I)=5:@(0)=7:a=0:@(a)=@(a)+@(I):print @(0);\" \";@(I)\n20 I=I*300:@(I)=1",
                  u"12 5\nOut of Array Subscription in 20\a\n"},
@@ -255,8 +262,10 @@ INSTANTIATE_TEST_SUITE_P(
                  "30 gosub 100:end\n100 for i=1 to 4 @(i)=6 next:print i;@(4):return",
                  u"39\n35\n46\n"},
         StepCase{"ElementLoopWithoutFor", "10 @(1)=1 next", u"Next without For in 10\a\n"},
-        StepCase{"ElementLoopAboveAGosub", "10 for I=1 to 2:gosub 100\n100 @(2)=1 next", u"Next without For in 100\a\n"},
-        StepCase{"ElementLoopStartsOffTheArray", "10 for I=-3 to 0 @(I)=1 next", u"Out of Array Subscription in 10\a\n"},
+        StepCase{"ElementLoopAboveAGosub", "10 for I=1 to 2:gosub 100\n100 @(2)=1 next",
+                 u"Next without For in 100\a\n"},
+        StepCase{"ElementLoopStartsOffTheArray", "10 for I=-3 to 0 @(I)=1 next",
+                 u"Out of Array Subscription in 10\a\n"},
         StepCase{"ElementLoopRunsOffTheArray", "10 for I=1 to -5 step -1 @(I)=1 next:print 9",
                  u"Out of Array Subscription in 10\a\n"},
         StepCase{"PsetOfVariables",
