@@ -183,20 +183,20 @@ bool Interpreter::RunSteps() {
   }
 // Moves to a landing whose kind the operation knows: a statement of the same
 // line, or the first statement of a line it enters.
-#define VZ_GO_SAME(landingValue)                        \
-  {                                                     \
-    const Landing& landing_ = (landingValue);           \
-    VZ_BREAK_CHECK(landing_)                            \
-    ip = StatementCache::StepAt(code, landing_.target); \
-    VZ_DISPATCH                                         \
+// (The landing is named again on the break request's cold path rather than held
+// by address, which keeps the usual path to its loads.)
+#define VZ_GO_SAME(landingValue)                              \
+  {                                                           \
+    VZ_BREAK_CHECK(landingValue)                              \
+    ip = StatementCache::StepAt(code, (landingValue).target); \
+    VZ_DISPATCH                                               \
   }
-#define VZ_GO_LINE(landingValue)                        \
-  {                                                     \
-    const Landing& landing_ = (landingValue);           \
-    VZ_BREAK_CHECK(landing_)                            \
-    currentLine_ = landing_.line;                       \
-    ip = StatementCache::StepAt(code, landing_.target); \
-    VZ_DISPATCH                                         \
+#define VZ_GO_LINE(landingValue)                              \
+  {                                                           \
+    VZ_BREAK_CHECK(landingValue)                              \
+    currentLine_ = (landingValue).line;                       \
+    ip = StatementCache::StepAt(code, (landingValue).target); \
+    VZ_DISPATCH                                               \
   }
 // An if's false path, at the end of its line: the next line, or a slow landing.
 #define VZ_GO_END_OF_LINE(landingValue)                \
@@ -243,7 +243,6 @@ bool Interpreter::RunSteps() {
   }
 
   ControlFrame* resumeFrame = nullptr; // the frame whose slow or unresolved landing resume_other takes
-  ControlFrame* endFrame = nullptr;    // the frame whose end test next_end_test finishes
   VZ_DISPATCH {
   step_kLoadConst:
     t = ip->k;
@@ -525,16 +524,14 @@ bool Interpreter::RunSteps() {
     *variable =
         static_cast<std::int16_t>(wide); // the stepped value cut to 16 bits (a loop at its limit keeps its value)
     wide ^= frame->flip;
-    if (wide > frame->flippedLimit) [[unlikely]] {
-      endFrame = frame;
+    if (wide > frame->flippedLimit) [[unlikely]]
       goto next_end_test;
-    }
     VZ_GO_FRAME(frame)
   }
-  // A next (ip) whose frame, endFrame, failed its end test: the loop ends, wraps
-  // round, steps an array element, or the frame is no loop at all.
+  // A next (ip) whose frame, the top one, failed its end test: the loop ends,
+  // wraps round, steps an array element, or the frame is no loop at all.
   next_end_test : {
-    ControlFrame* const frame = endFrame;
+    ControlFrame* const frame = &control_.InnermostForOrNone();
     if (control_.IsNoFor(*frame)) {
       ReportError(Error::NextWithoutFor);
       VZ_STOP
@@ -603,7 +600,6 @@ bool Interpreter::RunSteps() {
         execPointer_ = program + ip->where;                                                             \
         return false;                                                                                   \
       }                                                                                                 \
-      endFrame = loopFrame_;                                                                            \
       goto next_end_test;                                                                               \
     }                                                                                                   \
     ip = StatementCache::StepAt(code, ip->go.target);                                                   \
