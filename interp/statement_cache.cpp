@@ -20,8 +20,7 @@ static_assert(Kind::kEnter < Kind::kStatement && Kind::kNextLine < Kind::kStatem
               Kind::kSlow < Kind::kUnresolved);
 
 // A loop of one statement, @(variable)=k, and its next, going round: what one
-// round reads, held where the loop keeps it. The element's index is read again
-// each round, as it may be the loop's own variable.
+// round reads, held where the loop keeps it.
 struct ElementLoop {
   const std::atomic<int>& breakRequest;
   std::int16_t* variable; // the loop's variable
@@ -40,24 +39,28 @@ enum class ElementRoundsEnd {
 
 // Rounds of the loop, each a next (the variable stepped, the end test) and then
 // the element statement, both preceded by a look at the break request. Kept out
-// of the step loop so that all it holds stays in registers.
-template <bool kPositiveStep>
+// of the step loop so that all it holds stays in registers, the variable's value
+// too: it is stored each round but not read back, as no element is a variable.
+// The index is the variable's value (kIndexIsVariable) or fixed for the rounds.
+template <bool kPositiveStep, bool kIndexIsVariable>
 ElementRoundsEnd RunElementRounds(const ElementLoop& r) {
   const std::atomic<int>* const breakRequest = &r.breakRequest;
   std::int16_t* const variable = r.variable;
-  const std::int16_t* const index = r.index;
   std::uint8_t* const arrayBase = r.arrayBase;
   const std::size_t arrayCount = r.arrayCount;
   const std::int16_t value = r.value;
   const std::int32_t step = r.step, flip = r.flip, flippedLimit = r.flippedLimit;
+  const std::size_t fixedIndex = static_cast<unsigned>(*r.index); // a negative index is as large as any
+  std::int16_t current = *variable;
   for (;;) {
-    const int wide = *variable + step;
-    *variable = static_cast<std::int16_t>(wide);
+    const int wide = current + step;
+    current = static_cast<std::int16_t>(wide);
+    *variable = current;
     if ((kPositiveStep ? wide : wide ^ flip) > flippedLimit) [[unlikely]]
       return ElementRoundsEnd::kEndTest;
     if (breakRequest->load(std::memory_order_relaxed) != 0) [[unlikely]]
       return ElementRoundsEnd::kBreakAtStatement;
-    const std::size_t i = static_cast<unsigned>(*index); // a negative index is as large as any
+    const std::size_t i = kIndexIsVariable ? static_cast<unsigned>(current) : fixedIndex;
     if (i >= arrayCount) [[unlikely]]
       return ElementRoundsEnd::kOutOfBounds;
     const std::int16_t stored = value; // the element's two bytes as the program area holds them
@@ -68,7 +71,9 @@ ElementRoundsEnd RunElementRounds(const ElementLoop& r) {
 }
 
 [[gnu::noinline]] ElementRoundsEnd ElementRounds(const ElementLoop& rounds) {
-  return rounds.flip == 0 ? RunElementRounds<true>(rounds) : RunElementRounds<false>(rounds);
+  const bool positive = rounds.flip == 0, indexIsVariable = rounds.index == rounds.variable;
+  if (indexIsVariable) return positive ? RunElementRounds<true, true>(rounds) : RunElementRounds<false, true>(rounds);
+  return positive ? RunElementRounds<true, false>(rounds) : RunElementRounds<false, false>(rounds);
 }
 
 } // namespace
