@@ -94,9 +94,7 @@ void Interpreter::DoFor() {
   }
   StoreValue(variable != nullptr ? static_cast<void*>(variable) : ArrayElement(arrayIndex), start);
   ControlFrame& frame = *control_.Push(kFrameFor, execPointer_, directGeneration_);
-  frame.loopVariable = variable;
-  frame.arrayIndex = static_cast<std::int16_t>(arrayIndex);
-  frame.SetBounds(limit, step);
+  control_.SetLoop(frame, variable, arrayIndex, limit, step);
 }
 
 void Interpreter::DoNext() {

@@ -13,8 +13,8 @@ inline bool Interpreter::PushGosubFrame(Position resumeAt) {
   return false;
 }
 
-inline const ControlFrame* Interpreter::PopGosubFrame() {
-  const ControlFrame* frame = control_.PopGosub();
+inline ControlFrame* Interpreter::PopGosubFrame() {
+  ControlFrame* frame = control_.PopGosub();
   if (frame == nullptr) ReportError(Error::StackUnderflow);
   return frame;
 }
@@ -27,7 +27,7 @@ inline const ControlFrame* Interpreter::StepForLoop() {
   }
   const ControlFrame& frame = *innermost;
   void* variable = frame.loopVariable;
-  if (variable == nullptr) {
+  if (frame.IsElementLoop()) {
     variable = ArrayElement(frame.arrayIndex); // the element where the array stands now
     if (variable == nullptr) return nullptr;
   }

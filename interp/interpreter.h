@@ -317,7 +317,7 @@ private:
   // Pops frames down to the innermost gosub frame and gives back its caller's
   // locals; that frame (its slot still intact) to resume at, or null after
   // reporting underflow.
-  const ControlFrame* PopGosubFrame();
+  ControlFrame* PopGosubFrame();
   void DoFor();
   void DoNext();
   // Steps the variable of the innermost for frame: that frame when the loop goes

@@ -4,6 +4,7 @@
 // statement's last operation moves straight to the step its landing names. The
 // break request is looked at wherever the statement loop looks at it: before
 // every statement, and at the end of a line before the next is entered.
+#include <cstring>
 #include <iterator>
 
 #include "interp/frame_routines.h"
@@ -17,6 +18,63 @@ using Kind = CodeLanding::Kind;
 // line, and the slow and unresolved ones apart by comparisons.
 static_assert(Kind::kEnter < Kind::kStatement && Kind::kNextLine < Kind::kStatement && Kind::kStatement < Kind::kSlow &&
               Kind::kSlow < Kind::kUnresolved);
+
+// A loop of one statement, @(variable)=k, and its next, going round: what one
+// round reads, held where the loop keeps it.
+struct ElementLoop {
+  const std::atomic<int>& breakRequest;
+  std::int16_t* variable; // the loop's variable
+  const std::int16_t* index;
+  std::uint8_t* arrayBase;
+  std::size_t arrayCount;
+  std::int16_t value;
+  std::int32_t step, flip, flippedLimit; // as in the loop's frame
+};
+enum class ElementRoundsEnd {
+  kEndTest,          // the next's end test failed (its variable stepped)
+  kBreakAtStatement, // a break request seen before the element statement
+  kBreakAtNext,      // ... before the next (the element set)
+  kOutOfBounds,      // the element's index outside the array
+};
+
+// Rounds of the loop, each a next (the variable stepped, the end test) and then
+// the element statement, both preceded by a look at the break request. Kept out
+// of the step loop so that all it holds stays in registers, the variable's value
+// too: it is stored each round but not read back, as no element is a variable.
+// The index is the variable's value (kIndexIsVariable) or fixed for the rounds.
+template <bool kPositiveStep, bool kIndexIsVariable>
+ElementRoundsEnd RunElementRounds(const ElementLoop& r) {
+  const std::atomic<int>* const breakRequest = &r.breakRequest;
+  std::int16_t* const variable = r.variable;
+  std::uint8_t* const arrayBase = r.arrayBase;
+  const std::size_t arrayCount = r.arrayCount;
+  const std::int16_t value = r.value;
+  const std::int32_t step = r.step, flip = r.flip, flippedLimit = r.flippedLimit;
+  const std::size_t fixedIndex = static_cast<unsigned>(*r.index); // a negative index is as large as any
+  std::int16_t current = *variable;
+  for (;;) {
+    const int wide = current + step;
+    current = static_cast<std::int16_t>(wide);
+    *variable = current;
+    if ((kPositiveStep ? wide : wide ^ flip) > flippedLimit) [[unlikely]]
+      return ElementRoundsEnd::kEndTest;
+    if (breakRequest->load(std::memory_order_relaxed) != 0) [[unlikely]]
+      return ElementRoundsEnd::kBreakAtStatement;
+    const std::size_t i = kIndexIsVariable ? static_cast<unsigned>(current) : fixedIndex;
+    if (i >= arrayCount) [[unlikely]]
+      return ElementRoundsEnd::kOutOfBounds;
+    const std::int16_t stored = value; // the element's two bytes as the program area holds them
+    std::memcpy(arrayBase + 2 * i, &stored, sizeof stored);
+    if (breakRequest->load(std::memory_order_relaxed) != 0) [[unlikely]]
+      return ElementRoundsEnd::kBreakAtNext;
+  }
+}
+
+[[gnu::noinline]] ElementRoundsEnd ElementRounds(const ElementLoop& rounds) {
+  const bool positive = rounds.flip == 0, indexIsVariable = rounds.index == rounds.variable;
+  if (indexIsVariable) return positive ? RunElementRounds<true, true>(rounds) : RunElementRounds<false, true>(rounds);
+  return positive ? RunElementRounds<true, false>(rounds) : RunElementRounds<false, false>(rounds);
+}
 
 } // namespace
 
@@ -58,13 +116,27 @@ bool Interpreter::RunSteps() {
   std::int16_t* locals = control_.Locals().value.data();
   // The array stands behind the program, which no statement run here changes.
   Byte* const arrayBase = program + program_.Size();
-  const unsigned arrayCount = static_cast<unsigned>(kProgramAreaSize - program_.Size()) / 2;
+  const std::size_t arrayCount = static_cast<std::size_t>(kProgramAreaSize - program_.Size()) / 2;
+  // One label per operation, in the order of StepCode.
+  static constexpr const void* kLabels[] = {
+#define VZ_STEP_EACH(name) &&step_##name,
+      VZ_STEP_CODES_EACH
+#undef VZ_STEP_EACH
+  };
+  static_assert(std::size(kLabels) == kStepCodeCount);
   const StepOp* code = nullptr;
   const StepOp* ip = nullptr;
+  // The code may have grown by compiling (on entry, and where a landing is found
+  // while running): the new steps get their labels, and code and ip are found again.
+#define VZ_CODE_GREW(index)          \
+  {                                  \
+    statementCache_.Thread(kLabels); \
+    code = statementCache_.Code();   \
+    ip = code + (index);             \
+  }
   {
     const std::uint32_t first = StatementStep(static_cast<std::size_t>(execPointer_ - program));
-    code = statementCache_.Code();
-    ip = code + first;
+    VZ_CODE_GREW(first)
   }
   // The values under the top one (a statement never leaves one behind).
   std::array<int, ExpressionCache::kMaxStack + 4> stack;
@@ -76,11 +148,12 @@ bool Interpreter::RunSteps() {
   // mode), not at every step. Where the statement loop goes on, it sets it.
   // An array element's address, or null after reporting an index out of bounds.
   auto element = [arrayBase, arrayCount, this](int index) -> Byte* {
-    if (static_cast<unsigned>(index) >= arrayCount) [[unlikely]] {
+    const std::size_t i = static_cast<unsigned>(index); // a negative index is as large as any
+    if (i >= arrayCount) [[unlikely]] {
       ReportError(Error::ArraySubscript);
       return nullptr;
     }
-    return arrayBase + 2 * index;
+    return arrayBase + 2 * i;
   };
 
 // The continue position is only looked at by cont and by statement routines; it
@@ -113,24 +186,44 @@ bool Interpreter::RunSteps() {
     ip = StatementCache::StepAt(code, landing_.target); \
     VZ_DISPATCH                                         \
   }
-// Moves to a frame's landing, which is unresolved until its first use when a
-// routine pushed the frame: then `resolve` finds it and moves there itself.
-#define VZ_GO_FRAME(landingValue, resolve)                                  \
-  {                                                                         \
-    const Landing resume_ = (landingValue);                                 \
-    if (resume_.kind < Kind::kStatement) {                                  \
-      VZ_BREAK_CHECK(resume_)                                               \
-      currentLine_ = resume_.line;                                          \
-    } else if (resume_.kind == Kind::kStatement) {                          \
-      VZ_BREAK_CHECK(resume_)                                               \
-    } else {                                                                \
-      if (resume_.kind == Kind::kUnresolved) resolve EnterLanding(resume_); \
-      return false;                                                         \
-    }                                                                       \
-    ip = StatementCache::StepAt(code, resume_.target);                      \
-    VZ_DISPATCH                                                             \
+// Moves to a landing whose kind the operation knows: a statement of the same
+// line, or the first statement of a line it enters.
+// (The landing is named again on the break request's cold path rather than held
+// by address, which keeps the usual path to its loads.)
+#define VZ_GO_SAME(landingValue)                              \
+  {                                                           \
+    VZ_BREAK_CHECK(landingValue)                              \
+    ip = StatementCache::StepAt(code, (landingValue).target); \
+    VZ_DISPATCH                                               \
   }
-#define VZ_DISPATCH goto* kLabels[static_cast<std::uint8_t>(ip->code)];
+#define VZ_GO_LINE(landingValue)                              \
+  {                                                           \
+    VZ_BREAK_CHECK(landingValue)                              \
+    currentLine_ = (landingValue).line;                       \
+    ip = StatementCache::StepAt(code, (landingValue).target); \
+    VZ_DISPATCH                                               \
+  }
+// An if's false path, at the end of its line: the next line, or a slow landing.
+#define VZ_GO_END_OF_LINE(landingValue)                \
+  {                                                    \
+    const Landing& end_ = (landingValue);              \
+    if (end_.kind == Kind::kNextLine) VZ_GO_LINE(end_) \
+    VZ_GO(end_)                                        \
+  }
+// Moves to a frame's landing, by its kind; the landing is unresolved until its
+// first use when a routine pushed the frame, and found then (resume_other).
+#define VZ_GO_FRAME(frameValue)                               \
+  {                                                           \
+    ControlFrame* const frame_ = (frameValue);                \
+    const Landing& resume_ = frame_->compiledResume;          \
+    if (resume_.kind > Kind::kStatement) {                    \
+      resumeFrame = frame_;                                   \
+      goto resume_other;                                      \
+    }                                                         \
+    if (resume_.kind == Kind::kStatement) VZ_GO_SAME(resume_) \
+    VZ_GO_LINE(resume_)                                       \
+  }
+#define VZ_DISPATCH goto * ip->label;
 #define VZ_ON   \
   {             \
     ++ip;       \
@@ -154,13 +247,7 @@ bool Interpreter::RunSteps() {
     VZ_STOP                                                            \
   }
 
-  // One label per operation, in the order of StepCode.
-  static constexpr const void* kLabels[] = {
-#define VZ_STEP_EACH(name) &&step_##name,
-      VZ_STEP_CODES_EACH
-#undef VZ_STEP_EACH
-  };
-  static_assert(std::size(kLabels) == kStepCodeCount);
+  ControlFrame* resumeFrame = nullptr; // the frame whose slow or unresolved landing resume_other takes
   VZ_DISPATCH {
   step_kLoadConst:
     t = ip->k;
@@ -262,24 +349,77 @@ bool Interpreter::RunSteps() {
     VZ_COMBINED_OPERATIONS(VZ_RUN_COMBINED)
 #undef VZ_RUN_COMBINED
 
-  step_kStoreGlobal:
-    globals[ip->var] = static_cast<std::int16_t>(t);
-    VZ_GO(ip->go)
-  step_kStoreLocal:
-    locals[ip->var] = static_cast<std::int16_t>(t);
-    VZ_GO(ip->go)
-  step_kSetGlobal:
-    globals[ip->var] = ip->k;
-    VZ_GO(ip->go)
-  step_kSetLocal:
-    locals[ip->var] = ip->k;
-    VZ_GO(ip->go)
-  step_kIncGlobal:
-    globals[ip->var] = static_cast<std::int16_t>(globals[ip->var] + ip->k);
-    VZ_GO(ip->go)
-  step_kIncLocal:
-    locals[ip->var] = static_cast<std::int16_t>(locals[ip->var] + ip->k);
-    VZ_GO(ip->go)
+// The landed statements: each body once, run with the landing move its form knows.
+#define VZ_BODY_kStoreGlobal(GO)                   \
+  globals[ip->var] = static_cast<std::int16_t>(t); \
+  GO(ip->go)
+#define VZ_BODY_kStoreLocal(GO)                   \
+  locals[ip->var] = static_cast<std::int16_t>(t); \
+  GO(ip->go)
+#define VZ_BODY_kSetGlobal(GO) \
+  globals[ip->var] = ip->k;    \
+  GO(ip->go)
+#define VZ_BODY_kSetLocal(GO) \
+  locals[ip->var] = ip->k;    \
+  GO(ip->go)
+#define VZ_BODY_kIncGlobal(GO)                                            \
+  globals[ip->var] = static_cast<std::int16_t>(globals[ip->var] + ip->k); \
+  GO(ip->go)
+#define VZ_BODY_kIncLocal(GO)                                           \
+  locals[ip->var] = static_cast<std::int16_t>(locals[ip->var] + ip->k); \
+  GO(ip->go)
+#define VZ_BODY_kStoreArray(GO)                        \
+  {                                                    \
+    const auto index = static_cast<unsigned>(*--sp);   \
+    StoreValue(arrayBase + 2 * std::size_t{index}, t); \
+    GO(ip->go)                                         \
+  }
+#define VZ_SET_ELEMENT(index, GO) \
+  {                               \
+    Byte* e = element(index);     \
+    if (e == nullptr) VZ_STOP     \
+    StoreValue(e, ip->k);         \
+    GO(ip->go)                    \
+  }
+#define VZ_BODY_kSetArrayGlobal(GO) VZ_SET_ELEMENT(globals[ip->var], GO)
+#define VZ_BODY_kSetArrayLocal(GO) VZ_SET_ELEMENT(locals[ip->var], GO)
+#define VZ_BODY_kGoto(GO) GO(ip->go)
+#define VZ_BODY_kGosub(GO)                                                                          \
+  {                                                                                                 \
+    ControlFrame* frame = control_.PushCall(program + static_cast<std::uint16_t>(ip->k), ip[1].go); \
+    if (frame == nullptr) {                                                                         \
+      ReportError(Error::StackOverflow);                                                            \
+      VZ_STOP                                                                                       \
+    }                                                                                               \
+    locals = frame->locals.value.data();                                                            \
+    GO(ip->go)                                                                                      \
+  }
+#define VZ_BODY_kContinue(GO) GO(ip->go)
+#define VZ_BODY_kPset(GO)  \
+  {                        \
+    const int x = *--sp;   \
+    plane_.SetPixel(x, t); \
+    GO(ip->go)             \
+  }
+#define VZ_BODY_kPsetGlobalGlobal(GO)                \
+  plane_.SetPixel(globals[ip->var], globals[ip->k]); \
+  GO(ip->go)
+#define VZ_BODY_kPsetGlobalLocal(GO)                \
+  plane_.SetPixel(globals[ip->var], locals[ip->k]); \
+  GO(ip->go)
+#define VZ_BODY_kPsetLocalGlobal(GO)                \
+  plane_.SetPixel(locals[ip->var], globals[ip->k]); \
+  GO(ip->go)
+#define VZ_BODY_kPsetLocalLocal(GO)                \
+  plane_.SetPixel(locals[ip->var], locals[ip->k]); \
+  GO(ip->go)
+#define VZ_RUN_LANDED(name)                                                                            \
+  step_##name : VZ_BODY_##name(VZ_GO) step_##name##Same : VZ_BODY_##name(VZ_GO_SAME) step_##name##Line \
+      : VZ_BODY_##name(VZ_GO_LINE)
+    VZ_STEP_LANDED_CODES(VZ_RUN_LANDED)
+#undef VZ_RUN_LANDED
+#undef VZ_SET_ELEMENT
+
   step_kArrayRef:
     if (element(t) == nullptr) VZ_STOP
     *sp++ = t;
@@ -296,59 +436,73 @@ bool Interpreter::RunSteps() {
   step_kArrayRefLocal:
     VZ_ARRAY_REF(locals[ip->var])
 #undef VZ_ARRAY_REF
-  step_kStoreArray : {
-    const int index = *--sp;
-    StoreValue(arrayBase + 2 * index, t);
-    VZ_GO(ip->go)
+// The if tests: each body once, in its plain form and in its form ##Line.
+#define VZ_IF_TEST(test, GO)  \
+  if ((test) == 0) GO(ip->go) \
+  VZ_TRUE_PATH
+#define VZ_IF_ELEMENT(name, index, GO)                             \
+  {                                                                \
+    const Byte* e = element(index);                                \
+    if (e == nullptr) VZ_STOP                                      \
+    VZ_IF_TEST(ApplyInfix(InfixOp::name, LoadValue(e), ip->k), GO) \
   }
-#define VZ_SET_ELEMENT(index) \
-  {                           \
-    Byte* e = element(index); \
-    if (e == nullptr) VZ_STOP \
-    StoreValue(e, ip->k);     \
-    VZ_GO(ip->go)             \
+// The forms ##LineJump: the false path enters the next line, the true path the
+// line of the jump after the test (a move of that jump, which is the step then).
+#define VZ_IF_TEST_JUMP(test, GO) \
+  if ((test) == 0) GO(ip->go)     \
+  ++ip;                           \
+  VZ_GO_LINE(ip->go)
+#define VZ_IF_ELEMENT_JUMP(name, index)                                         \
+  {                                                                             \
+    const Byte* e = element(index);                                             \
+    if (e == nullptr) VZ_STOP                                                   \
+    VZ_IF_TEST_JUMP(ApplyInfix(InfixOp::name, LoadValue(e), ip->k), VZ_GO_LINE) \
   }
-  step_kSetArrayGlobal:
-    VZ_SET_ELEMENT(globals[ip->var])
-  step_kSetArrayLocal:
-    VZ_SET_ELEMENT(locals[ip->var])
-#undef VZ_SET_ELEMENT
+#define VZ_RUN_IF_JUMP(name)                                                                       \
+  step_kIf##name##ConstLineJump : VZ_IF_TEST_JUMP(ApplyInfix(InfixOp::name, t, ip->k), VZ_GO_LINE) \
+                                      step_kIf##name##GlobalConstLineJump                          \
+      : VZ_IF_TEST_JUMP(ApplyInfix(InfixOp::name, globals[ip->var], ip->k), VZ_GO_LINE)            \
+            step_kIf##name##LocalConstLineJump                                                     \
+      : VZ_IF_TEST_JUMP(ApplyInfix(InfixOp::name, locals[ip->var], ip->k), VZ_GO_LINE)             \
+            step_kIf##name##ArrayGlobalConstLineJump : VZ_IF_ELEMENT_JUMP(name, globals[ip->var])  \
+                                                           step_kIf##name##ArrayLocalConstLineJump \
+      : VZ_IF_ELEMENT_JUMP(name, locals[ip->var])
+  step_kIfLineJump:
+    VZ_IF_TEST_JUMP(t, VZ_GO_LINE)
+    VZ_RELATIONAL_OPERATORS(VZ_RUN_IF_JUMP)
+#undef VZ_RUN_IF_JUMP
+#undef VZ_IF_ELEMENT_JUMP
+#undef VZ_IF_TEST_JUMP
+#define VZ_RUN_IF(name)                                                                                                \
+  step_kIf##name##Const : VZ_IF_TEST(ApplyInfix(InfixOp::name, t, ip->k), VZ_GO_END_OF_LINE) step_kIf##name##ConstLine \
+      : VZ_IF_TEST(ApplyInfix(InfixOp::name, t, ip->k), VZ_GO_LINE) step_kIf##name##GlobalConst                        \
+      : VZ_IF_TEST(ApplyInfix(InfixOp::name, globals[ip->var], ip->k), VZ_GO_END_OF_LINE)                              \
+            step_kIf##name##GlobalConstLine                                                                            \
+      : VZ_IF_TEST(ApplyInfix(InfixOp::name, globals[ip->var], ip->k), VZ_GO_LINE) step_kIf##name##LocalConst          \
+      : VZ_IF_TEST(ApplyInfix(InfixOp::name, locals[ip->var], ip->k), VZ_GO_END_OF_LINE)                               \
+            step_kIf##name##LocalConstLine : VZ_IF_TEST(ApplyInfix(InfixOp::name, locals[ip->var], ip->k), VZ_GO_LINE) \
+                                                 step_kIf##name##ArrayGlobalConst                                      \
+      : VZ_IF_ELEMENT(name, globals[ip->var], VZ_GO_END_OF_LINE) step_kIf##name##ArrayGlobalConstLine                  \
+      : VZ_IF_ELEMENT(name, globals[ip->var], VZ_GO_LINE) step_kIf##name##ArrayLocalConst                              \
+      : VZ_IF_ELEMENT(name, locals[ip->var], VZ_GO_END_OF_LINE) step_kIf##name##ArrayLocalConstLine                    \
+      : VZ_IF_ELEMENT(name, locals[ip->var], VZ_GO_LINE)
   step_kIf:
-    if (t == 0) VZ_GO(ip->go)
-    VZ_TRUE_PATH
-#define VZ_RUN_IF(name)                                                                                           \
-  step_kIf##name##Const : if (ApplyInfix(InfixOp::name, t, ip->k) == 0) VZ_GO(ip->go)                             \
-                              VZ_TRUE_PATH step_kIf##name##GlobalConst                                            \
-      : if (ApplyInfix(InfixOp::name, globals[ip->var], ip->k) == 0) VZ_GO(ip->go)                                \
-            VZ_TRUE_PATH step_kIf##name##LocalConst : if (ApplyInfix(InfixOp::name, locals[ip->var], ip->k) == 0) \
-                                                          VZ_GO(ip->go) VZ_TRUE_PATH
+    VZ_IF_TEST(t, VZ_GO_END_OF_LINE)
+  step_kIfLine:
+    VZ_IF_TEST(t, VZ_GO_LINE)
     VZ_RELATIONAL_OPERATORS(VZ_RUN_IF)
 #undef VZ_RUN_IF
+#undef VZ_IF_ELEMENT
+#undef VZ_IF_TEST
 
-  step_kGoto:
-    VZ_GO(ip->go)
-  step_kGosub : {
-    ControlFrame* frame =
-        control_.Push(kFrameGosub, program + static_cast<std::uint16_t>(ip->k), directGeneration_, ip[1].go);
-    if (frame == nullptr) {
-      ReportError(Error::StackOverflow);
-      VZ_STOP
-    }
-    locals = frame->locals.value.data();
-    VZ_GO(ip->go)
-  }
   step_kReturn : {
-    const ControlFrame* frame = PopGosubFrame();
-    if (frame == nullptr) VZ_STOP
+    ControlFrame* frame = control_.PopTopGosub();
+    if (frame == nullptr) [[unlikely]] {
+      frame = PopGosubFrame(); // through for frames, or none to return from
+      if (frame == nullptr) VZ_STOP
+    }
     locals = control_.Locals().value.data();
-    VZ_GO_FRAME(frame->compiledResume, {
-      Landing landing;
-      const std::ptrdiff_t index = ip - code;
-      if (!LandingForResume(frame, ip->where, landing)) return false;
-      code = statementCache_.Code();
-      ip = code + index;
-      VZ_GO(landing)
-    })
+    VZ_GO_FRAME(frame)
   }
   step_kForGlobal:
   step_kForLocal : {
@@ -363,62 +517,118 @@ bool Interpreter::RunSteps() {
     *variable = static_cast<std::int16_t>(start);
     ControlFrame& frame =
         *control_.Push(kFrameFor, program + static_cast<std::uint16_t>(ip->k), directGeneration_, ip->go);
-    frame.loopVariable = variable;
-    frame.arrayIndex = 0;
-    frame.SetBounds(limit, step);
+    control_.SetLoop(frame, variable, 0, limit, step);
     VZ_GO(ip->go)
   }
   step_kNext : {
+    // The top frame stepped at once: where it is not a loop over a variable its
+    // end test fails, and the whole rule of next finds out what it is.
     ControlFrame* const frame = &control_.InnermostForOrNone();
-    void* variable = frame->loopVariable;
-    if (variable == nullptr) [[unlikely]] {
-      if (control_.IsNoFor(*frame)) {
-        ReportError(Error::NextWithoutFor);
-        VZ_STOP
+    std::int16_t* const variable = frame->loopVariable;
+    int wide = *variable + frame->wideStep;
+    *variable =
+        static_cast<std::int16_t>(wide); // the stepped value cut to 16 bits (a loop at its limit keeps its value)
+    wide ^= frame->flip;
+    if (wide > frame->flippedLimit) [[unlikely]]
+      goto next_end_test;
+    VZ_GO_FRAME(frame)
+  }
+  // A next (ip) whose frame, the top one, failed its end test: the loop ends,
+  // wraps round, steps an array element, or the frame is no loop at all.
+  next_end_test : {
+    ControlFrame* const frame = &control_.InnermostForOrNone();
+    if (control_.IsNoFor(*frame)) {
+      ReportError(Error::NextWithoutFor);
+      VZ_STOP
+    }
+    void* target = frame->loopVariable;
+    if (frame->IsElementLoop()) {
+      target = element(frame->arrayIndex); // the element where the array stands now
+      if (target == nullptr) VZ_STOP
+      const int value = LoadValue(target);
+      if (value == frame->limit) {
+        control_.PopFor();
+        VZ_GO(ip->go)
       }
-      variable = element(frame->arrayIndex); // the element where the array stands now
-      if (variable == nullptr) VZ_STOP
+      StoreValue(target, value + frame->step);
+    } else {
+      // The end, or a sum that wraps round: the value before the step found
+      // again from the stepped one.
+      std::int16_t* const variable = frame->loopVariable;
+      const int value = static_cast<std::int16_t>(*variable - frame->step);
+      if (value == frame->limit) {
+        *variable = static_cast<std::int16_t>(value);
+        control_.PopFor();
+        VZ_GO(ip->go)
+      }
     }
-    const int value = LoadValue(variable);
-    if (value == frame->limit) {
+    const int stepped = LoadValue(target);
+    if (frame->step > 0 ? stepped > frame->limit : stepped < frame->limit) {
       control_.PopFor();
       VZ_GO(ip->go)
     }
-    const int stepped = static_cast<std::int16_t>(value + frame->step);
-    StoreValue(variable, stepped);
-    if ((stepped ^ frame->flip) > frame->flippedLimit) {
-      control_.PopFor();
-      VZ_GO(ip->go)
+    VZ_GO_FRAME(frame)
+  }
+// @(variable)=k and the next it lands on, in one step (ip->go names the next's
+// own step). Where the loop's frame resumes at this step, the loop goes round
+// here with the frame's values read once; the break request is still looked at
+// before each of the two statements, and wherever the loop does anything but go
+// round, the next's step is the one running.
+// @(variable)=k and the next it lands on, in one step (ip->go names the next's
+// own step). Where the loop's frame resumes at this step, the loop goes round
+// in ElementRounds; the break request is still looked at before each of the two
+// statements, and wherever the loop does anything but go round, the next's step
+// is the one running.
+#define VZ_SET_ELEMENT_NEXT(indexVariable)                                                              \
+  {                                                                                                     \
+    const std::int16_t* const index_ = (indexVariable);                                                 \
+    Byte* const first_ = element(*index_);                                                              \
+    if (first_ == nullptr) VZ_STOP                                                                      \
+    StoreValue(first_, ip->k);                                                                          \
+    VZ_BREAK_CHECK(ip->go)                                                                              \
+    ControlFrame* const loopFrame_ = &control_.InnermostForOrNone();                                    \
+    const Landing& resume_ = loopFrame_->compiledResume;                                                \
+    if (resume_.kind == Kind::kStatement && StatementCache::StepAt(code, resume_.target) == ip) {       \
+      const ElementRoundsEnd end_ =                                                                     \
+          ElementRounds({breakRequest_, loopFrame_->loopVariable, index_, arrayBase, arrayCount, ip->k, \
+                         loopFrame_->wideStep, loopFrame_->flip, loopFrame_->flippedLimit});            \
+      if (end_ == ElementRoundsEnd::kBreakAtStatement) {                                                \
+        execPointer_ = program + ip->where;                                                             \
+        return false;                                                                                   \
+      }                                                                                                 \
+      if (end_ == ElementRoundsEnd::kOutOfBounds) {                                                     \
+        ReportError(Error::ArraySubscript);                                                             \
+        VZ_STOP                                                                                         \
+      }                                                                                                 \
+      ip = StatementCache::StepAt(code, ip->go.target);                                                 \
+      if (end_ == ElementRoundsEnd::kBreakAtNext) {                                                     \
+        execPointer_ = program + ip->where;                                                             \
+        return false;                                                                                   \
+      }                                                                                                 \
+      goto next_end_test;                                                                               \
+    }                                                                                                   \
+    ip = StatementCache::StepAt(code, ip->go.target);                                                   \
+    goto step_kNext;                                                                                    \
+  }
+  step_kSetArrayGlobalNext:
+    VZ_SET_ELEMENT_NEXT(globals + ip->var)
+  step_kSetArrayLocalNext:
+    VZ_SET_ELEMENT_NEXT(locals + ip->var)
+#undef VZ_SET_ELEMENT_NEXT
+  // A frame's slow or unresolved landing (a return's frame is popped, its slot
+  // intact): the statement loop takes a slow one over.
+  resume_other : {
+    if (resumeFrame->compiledResume.kind == Kind::kSlow) {
+      EnterLanding(resumeFrame->compiledResume);
+      return false;
     }
-    VZ_GO_FRAME(frame->compiledResume, {
-      Landing landing;
-      const std::ptrdiff_t index = ip - code;
-      if (!LandingForResume(frame, ip->where, landing)) return false;
-      code = statementCache_.Code();
-      ip = code + index;
-      frame->compiledResume = landing;
-      VZ_GO(landing)
-    })
+    Landing landing;
+    const std::ptrdiff_t index = ip - code;
+    if (!LandingForResume(resumeFrame, ip->where, landing)) return false;
+    VZ_CODE_GREW(index)
+    resumeFrame->compiledResume = landing;
+    VZ_GO(landing)
   }
-  step_kPset : {
-    const int x = *--sp;
-    plane_.SetPixel(x, t);
-    VZ_GO(ip->go)
-  }
-  step_kPsetGlobalGlobal:
-    plane_.SetPixel(globals[ip->var], globals[ip->k]);
-    VZ_GO(ip->go)
-  step_kPsetGlobalLocal:
-    plane_.SetPixel(globals[ip->var], locals[ip->k]);
-    VZ_GO(ip->go)
-  step_kPsetLocalGlobal:
-    plane_.SetPixel(locals[ip->var], globals[ip->k]);
-    VZ_GO(ip->go)
-  step_kPsetLocalLocal:
-    plane_.SetPixel(locals[ip->var], locals[ip->k]);
-    VZ_GO(ip->go)
-  step_kContinue:
-    VZ_GO(ip->go)
   step_kCall : {
     const std::uint16_t at = ip->where;
     continuePointer_ = program + at;
@@ -434,8 +644,7 @@ bool Interpreter::RunSteps() {
       // Ended somewhere new: its landing found once for each place it ends at.
       const auto index = static_cast<std::uint32_t>(ip - code);
       const Landing landing = LandingFrom(end);
-      code = statementCache_.Code();
-      ip = code + index;
+      VZ_CODE_GREW(index)
       StepOp& self = statementCache_.OpAt(index);
       self.k = static_cast<std::int16_t>(static_cast<std::uint16_t>(end));
       self.go = landing;
@@ -443,7 +652,11 @@ bool Interpreter::RunSteps() {
     VZ_GO(ip->go)
   }
   }
+#undef VZ_CODE_GREW
 #undef VZ_GO
+#undef VZ_GO_SAME
+#undef VZ_GO_LINE
+#undef VZ_GO_END_OF_LINE
 #undef VZ_GO_FRAME
 #undef VZ_BREAK_CHECK
 #undef VZ_ON

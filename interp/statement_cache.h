@@ -54,8 +54,10 @@ static_assert(
 #define VZ_STEP_EXPRESSION_CODES(X)                                                                                \
   X(kLoadConst)                                                                                                    \
   X(kLoadGlobal)                                                                                                   \
-  X(kLoadLocal) X(kPushConst)                                             /* push t, then t = the operand */       \
-      X(kPushGlobal) X(kPushLocal) X(kLoadArrayGlobal)                    /* t = @(variable), its bound checked */ \
+  X(kLoadLocal)                                                                                                    \
+  X(kPushConst) /* push t, then t = the operand */                                                                 \
+  X(kPushGlobal)                                                                                                   \
+  X(kPushLocal) X(kLoadArrayGlobal)                                       /* t = @(variable), its bound checked */ \
       X(kLoadArrayLocal) X(kPushArrayGlobal) X(kPushArrayLocal) X(kArray) /* t = @(t) */                           \
       X(kNeg) X(kNot) X(kAbs)
 // Statements. Each ends with a move to the landing `go`.
@@ -72,19 +74,23 @@ static_assert(
   X(kStoreArray)     /* pops an index, @(index) = t */               \
   X(kSetArrayGlobal) /* @(variable) = k, the bound checked */        \
   X(kSetArrayLocal)                                                  \
+  X(kSetArrayGlobalNext) /* the same, then the next it lands on */   \
+  X(kSetArrayLocalNext)                                              \
   X(kIf) /* t = 0: go; else on at the next operation */
 // After the if tests (not (x relop k): go).
-#define VZ_STEP_JUMP_CODES(X)                                                                                         \
-  X(kGoto)                                                                                                            \
-  X(kGosub) /* pushes a frame resuming at byte k, whose landing is the next operation's */                            \
-  X(kReturn)                                                                                                          \
-  X(kForGlobal) /* pops limit and start (step is t), pushes a frame resuming at byte k */                             \
-  X(kForLocal)                                                                                                        \
-  X(kNext)             /* go: where the finished loop goes on */                                                      \
-  X(kPset)             /* pops x; y is t */                                                                           \
-  X(kPsetGlobalGlobal) /* x and y in variables: var (x) and k (y) */                                                  \
-  X(kPsetGlobalLocal)                                                                                                 \
-  X(kPsetLocalGlobal) X(kPsetLocalLocal) X(kContinue) /* only the move to go (a comment, a gosub's return landing) */ \
+#define VZ_STEP_JUMP_CODES(X)                                                              \
+  X(kGoto)                                                                                 \
+  X(kGosub) /* pushes a frame resuming at byte k, whose landing is the next operation's */ \
+  X(kReturn)                                                                               \
+  X(kForGlobal) /* pops limit and start (step is t), pushes a frame resuming at byte k */  \
+  X(kForLocal)                                                                             \
+  X(kNext)             /* go: where the finished loop goes on */                           \
+  X(kPset)             /* pops x; y is t */                                                \
+  X(kPsetGlobalGlobal) /* x and y in variables: var (x) and k (y) */                       \
+  X(kPsetGlobalLocal)                                                                      \
+  X(kPsetLocalGlobal)                                                                      \
+  X(kPsetLocalLocal)                                                                       \
+  X(kContinue) /* only the move to go (a comment, a gosub's return landing) */             \
       X(kCall) /* the statement's own routine; k and go: where it last ended, its landing */
 
 // The pairs of operations fused as t = t outer (variable inner k): a sum or
@@ -92,15 +98,41 @@ static_assert(
 #define VZ_COMBINED_OPERATIONS(X) X(kAdd, kMul) X(kAdd, kDiv) X(kSub, kMul) X(kSub, kDiv)
 
 // Every operation, in the order of StepCode, for a table per operation: X(name).
-#define VZ_STEP_INFIX_EACH(name, first, second, level)                                                                \
-  VZ_STEP_EACH(name##Stack)                                                                                           \
-  VZ_STEP_EACH(name##Const)                                                                                           \
-  VZ_STEP_EACH(name##Global) VZ_STEP_EACH(name##Local) VZ_STEP_EACH(name##GlobalConst) VZ_STEP_EACH(name##LocalConst) \
-      VZ_STEP_EACH(name##PushGlobalConst) VZ_STEP_EACH(name##PushLocalConst)
+#define VZ_STEP_INFIX_EACH(name, first, second, level)                                               \
+  VZ_STEP_EACH(name##Stack)                                                                          \
+  VZ_STEP_EACH(name##Const)                                                                          \
+  VZ_STEP_EACH(name##Global)                                                                         \
+  VZ_STEP_EACH(name##Local)                                                                          \
+  VZ_STEP_EACH(name##GlobalConst) VZ_STEP_EACH(name##LocalConst) VZ_STEP_EACH(name##PushGlobalConst) \
+      VZ_STEP_EACH(name##PushLocalConst)
 #define VZ_STEP_COMBINED_EACH(outer, inner) \
   VZ_STEP_EACH(outer##inner##GlobalConst) VZ_STEP_EACH(outer##inner##LocalConst)
-#define VZ_STEP_IF_EACH(name) \
-  VZ_STEP_EACH(kIf##name##Const) VZ_STEP_EACH(kIf##name##GlobalConst) VZ_STEP_EACH(kIf##name##LocalConst)
+#define VZ_STEP_IF_EACH(name)                                                   \
+  VZ_STEP_EACH(kIf##name##Const)                                                \
+  VZ_STEP_EACH(kIf##name##GlobalConst)                                          \
+  VZ_STEP_EACH(kIf##name##LocalConst) VZ_STEP_EACH(kIf##name##ArrayGlobalConst) \
+      VZ_STEP_EACH(kIf##name##ArrayLocalConst)
+// The statements whose landing is fixed when they are compiled, each with two
+// forms that know its kind: name##Same lands on a statement of the same line,
+// name##Line enters a line (kEnter or kNextLine). The plain form takes any landing.
+#define VZ_STEP_LANDED_CODES(X)                                                                                      \
+  X(kStoreGlobal)                                                                                                    \
+  X(kStoreLocal)                                                                                                     \
+  X(kSetGlobal) X(kSetLocal) X(kIncGlobal) X(kIncLocal) X(kStoreArray) X(kSetArrayGlobal) X(kSetArrayLocal) X(kGoto) \
+      X(kGosub) X(kContinue) X(kPset) X(kPsetGlobalGlobal) X(kPsetGlobalLocal) X(kPsetLocalGlobal) X(kPsetLocalLocal)
+#define VZ_STEP_LANDED_EACH(name) VZ_STEP_EACH(name##Same) VZ_STEP_EACH(name##Line)
+// The if tests, whose false path lands at the end of their line: each with a form
+// name##Line that knows it enters the next line (the plain form takes a slow
+// landing, at the end of the program or before a line of nothing but separators).
+#define VZ_STEP_IF_FORMS(X, name) \
+  X(kIf##name##Const)             \
+  X(kIf##name##GlobalConst) X(kIf##name##LocalConst) X(kIf##name##ArrayGlobalConst) X(kIf##name##ArrayLocalConst)
+#define VZ_STEP_IF_LINE(name) VZ_STEP_EACH(name##Line)
+#define VZ_STEP_IF_LINE_EACH(name) VZ_STEP_IF_FORMS(VZ_STEP_IF_LINE, name)
+// Of each form ##Line, one ##LineJump for an if whose then is followed by a line
+// number: its true path takes the jump after it (entering its line) at once.
+#define VZ_STEP_IF_LINE_JUMP(name) VZ_STEP_EACH(name##LineJump)
+#define VZ_STEP_IF_LINE_JUMP_EACH(name) VZ_STEP_IF_FORMS(VZ_STEP_IF_LINE_JUMP, name)
 // With VZ_STEP_EACH(name) defined: it for every operation.
 #define VZ_STEP_CODES_EACH                      \
   VZ_STEP_EXPRESSION_CODES(VZ_STEP_EACH)        \
@@ -108,14 +140,20 @@ static_assert(
   VZ_COMBINED_OPERATIONS(VZ_STEP_COMBINED_EACH) \
   VZ_STEP_STATEMENT_CODES(VZ_STEP_EACH)         \
   VZ_RELATIONAL_OPERATORS(VZ_STEP_IF_EACH)      \
-  VZ_STEP_JUMP_CODES(VZ_STEP_EACH)
+  VZ_STEP_JUMP_CODES(VZ_STEP_EACH)              \
+  VZ_STEP_LANDED_CODES(VZ_STEP_LANDED_EACH)     \
+  VZ_STEP_EACH(kIfLine)                         \
+  VZ_RELATIONAL_OPERATORS(VZ_STEP_IF_LINE_EACH) \
+  VZ_STEP_EACH(kIfLineJump)                     \
+  VZ_RELATIONAL_OPERATORS(VZ_STEP_IF_LINE_JUMP_EACH)
 
 // Of each infix operator: name##Stack, ##Const, ##Global, ##Local (t = t op the
 // operand), ##GlobalConst, ##LocalConst (t = variable op k), ##PushGlobalConst,
 // ##PushLocalConst (push t, then t = variable op k). Of each combined pair:
 // outer##inner##GlobalConst and ##LocalConst. Of each relational one:
-// kIf##name##Const (t relop k), ##GlobalConst and ##LocalConst (variable relop k).
-enum class StepCode : std::uint8_t {
+// kIf##name##Const (t relop k), ##GlobalConst and ##LocalConst (variable relop k),
+// ##ArrayGlobalConst and ##ArrayLocalConst (@(variable) relop k, its bound checked).
+enum class StepCode : std::uint16_t {
 #define VZ_STEP_EACH(name) name,
   VZ_STEP_CODES_EACH
 #undef VZ_STEP_EACH
@@ -128,8 +166,49 @@ inline constexpr std::size_t kStepCodeCount = [] {
   return count;
 }();
 
+static_assert(kStepCodeCount <= 0x10000, "a step code is 16 bits");
+
+// The form of a landed statement that knows its landing's kind; the plain form
+// for a kind that neither knows (a slow landing, one still unresolved).
+constexpr StepCode LandedForm(StepCode code, CodeLanding::Kind kind) {
+  using Kind = CodeLanding::Kind;
+  switch (code) {
+#define VZ_LANDED_FORM(name) \
+  case StepCode::name:       \
+    return kind == Kind::kStatement ? StepCode::name##Same : kind < Kind::kStatement ? StepCode::name##Line : code;
+    VZ_STEP_LANDED_CODES(VZ_LANDED_FORM)
+#undef VZ_LANDED_FORM
+#define VZ_IF_LINE_FORM(name) \
+  case StepCode::name:        \
+    return kind < Kind::kStatement ? StepCode::name##Line : code;
+#define VZ_IF_LINE_FORMS(name) VZ_STEP_IF_FORMS(VZ_IF_LINE_FORM, name)
+    VZ_IF_LINE_FORM(kIf)
+    VZ_RELATIONAL_OPERATORS(VZ_IF_LINE_FORMS)
+#undef VZ_IF_LINE_FORMS
+#undef VZ_IF_LINE_FORM
+  default: return code;
+  }
+}
+
+// The form ##LineJump of an if test's form ##Line (for an if whose true path is
+// the jump after it, which enters its line); any other form as it is.
+constexpr StepCode IfJumpForm(StepCode code) {
+  switch (code) {
+#define VZ_IF_JUMP_FORM(name) \
+  case StepCode::name##Line:  \
+    return StepCode::name##LineJump;
+#define VZ_IF_JUMP_FORMS(name) VZ_STEP_IF_FORMS(VZ_IF_JUMP_FORM, name)
+    VZ_IF_JUMP_FORM(kIf)
+    VZ_RELATIONAL_OPERATORS(VZ_IF_JUMP_FORMS)
+#undef VZ_IF_JUMP_FORMS
+#undef VZ_IF_JUMP_FORM
+  default: return code;
+  }
+}
+
 struct StepOp {
   constexpr explicit StepOp(StepCode c = StepCode::kContinue) : code(c) {}
+  const void* label = nullptr; // where the step loop runs it (set by Thread)
   StepCode code;
   std::uint8_t var = 0;    // variable number
   std::uint16_t where = 0; // offset of the statement this operation belongs to
@@ -171,7 +250,9 @@ public:
     if (code_.empty()) code_.push_back(StepOp{StepCode::kContinue}); // step 0: unused
     const auto index = static_cast<std::uint32_t>(code_.size());
     code_.push_back(op);
-    CodeLanding& go = code_.back().go;
+    StepOp& added = code_.back();
+    CodeLanding& go = added.go;
+    added.code = LandedForm(added.code, go.kind); // the kind is known now, the step maybe not yet
     if (go.flags & kPendingTarget) {
       if (const std::uint32_t known = starts_[go.target]) {
         go.target = LandingTarget(known);
@@ -204,8 +285,16 @@ public:
     fixups_.clear();
   }
 
+  // Gives every step appended since the last call its label, labels[code]: the
+  // step loop's own table, so that it moves to a step by its label alone.
+  void Thread(const void* const* labels) {
+    for (; threaded_ < code_.size(); ++threaded_)
+      code_[threaded_].label = labels[static_cast<std::uint16_t>(code_[threaded_].code)];
+  }
+
   // Forgets every step (the program changed).
   void Clear() {
+    threaded_ = 0;
     starts_.ClearFirst(usedEnd_);
     usedEnd_ = 0;
     code_.clear();
@@ -218,6 +307,7 @@ public:
 
 private:
   std::vector<StepOp> code_;
+  std::size_t threaded_ = 0;                    // the steps before this one have their label
   ZeroedTable<std::uint32_t, kOffsets> starts_; // statement start -> step, 0: none
   std::size_t usedEnd_ = 0;                     // entries from here on are all 0
   std::vector<std::uint32_t> queue_;            // offsets of statements to compile

@@ -60,19 +60,28 @@ StepCode FusedInfixStep(OpCode op, bool global, bool push) {
   return StepCode::kContinue;
 }
 
-// if x relop k, for x in t (kind 0), a global (1) or a local (2); kContinue for
-// an operation that is not relational.
-StepCode IfStep(OpCode op, int kind) {
+// What an if tests against a constant in one operation.
+enum class Tested { kTop, kGlobal, kLocal, kGlobalElement, kLocalElement };
+
+// if x relop k, x being what `tested` says; kContinue for an operation that is
+// not relational.
+StepCode IfStep(OpCode op, Tested tested) {
   switch (ExpressionCache::InfixOf(op)) {
-#define VZ_IF_STEP(name)                                  \
-  case InfixOp::name:                                     \
-    return kind == 0   ? StepCode::kIf##name##Const       \
-           : kind == 1 ? StepCode::kIf##name##GlobalConst \
-                       : StepCode::kIf##name##LocalConst;
+#define VZ_IF_STEP(name)                                                       \
+  case InfixOp::name:                                                          \
+    switch (tested) {                                                          \
+    case Tested::kTop: return StepCode::kIf##name##Const;                      \
+    case Tested::kGlobal: return StepCode::kIf##name##GlobalConst;             \
+    case Tested::kLocal: return StepCode::kIf##name##LocalConst;               \
+    case Tested::kGlobalElement: return StepCode::kIf##name##ArrayGlobalConst; \
+    case Tested::kLocalElement: return StepCode::kIf##name##ArrayLocalConst;   \
+    }                                                                          \
+    break;
     VZ_RELATIONAL_OPERATORS(VZ_IF_STEP)
 #undef VZ_IF_STEP
-  default: return StepCode::kContinue;
+  default: break;
   }
+  return StepCode::kContinue;
 }
 
 // t = t outer (variable inner k) in one operation; kContinue for a pair not fused.
@@ -260,6 +269,11 @@ bool Interpreter::CompileArrayAssignment(std::size_t offset) {
     store.code = globalIndex ? StepCode::kSetArrayGlobal : StepCode::kSetArrayLocal;
     store.var = index.ops[0].index;
     store.k = value.ops[0].value;
+    // Followed in its line by next: both in one step, which goes round by itself
+    // while the loop resumes at it (a loop of this statement alone). Its landing
+    // still names the next, whose own steps finish the loop.
+    if (store.go.kind == Kind::kStatement && kStatementStart[program[store.go.target]] == StatementStart::kNext)
+      store.code = globalIndex ? StepCode::kSetArrayGlobalNext : StepCode::kSetArrayLocalNext;
   } else {
     if (variableIndex) {
       StepOp ref{globalIndex ? StepCode::kArrayRefGlobal : StepCode::kArrayRefLocal};
@@ -300,11 +314,18 @@ bool Interpreter::CompileIf(std::size_t offset) {
   const std::span<const ExpressionCache::Op> ops = condition.ops;
   const ExpressionCache::Op& last = ops.back();
   const StepCode relational = ops.size() >= 2 && ExpressionCache::IsInfix(last.code) && last.operand == Operand::kConst
-                                  ? IfStep(last.code, 0)
+                                  ? IfStep(last.code, Tested::kTop)
                                   : StepCode::kContinue;
+  const bool global = IsVariablePush(ops[0].code) && ops[0].code == OpCode::kPushGlobal;
   if (relational != StepCode::kContinue && ops.size() == 2 && IsVariablePush(ops[0].code)) {
     // if variable relop constant: one operation.
-    test.code = IfStep(last.code, ops[0].code == OpCode::kPushGlobal ? 1 : 2);
+    test.code = IfStep(last.code, global ? Tested::kGlobal : Tested::kLocal);
+    test.var = ops[0].index;
+    test.k = last.value;
+  } else if (relational != StepCode::kContinue && ops.size() == 3 && IsVariablePush(ops[0].code) &&
+             ops[1].code == OpCode::kArray) {
+    // if @(variable) relop constant: one operation, the bound checked first.
+    test.code = IfStep(last.code, global ? Tested::kGlobalElement : Tested::kLocalElement);
     test.var = ops[0].index;
     test.k = last.value;
   } else if (relational != StepCode::kContinue) {
@@ -314,13 +335,18 @@ bool Interpreter::CompileIf(std::size_t offset) {
   } else {
     AppendExpression(condition, false, where);
   }
-  statementCache_.Append(test);
+  const std::uint32_t tested = statementCache_.Append(test);
   // The true path: the next operation.
   if (jumps) {
     StepOp jump{StepCode::kGoto};
     jump.where = where;
     jump.go = PendingEntryLanding(record);
     statementCache_.Append(jump);
+    // A jump that enters its line is taken by the test's true path itself.
+    if (jump.go.kind == Kind::kEnter) {
+      StepOp& op = statementCache_.OpAt(tested);
+      op.code = IfJumpForm(op.code);
+    }
     return true;
   }
   const Landing after = PendingLandingFrom(afterThen);

@@ -108,12 +108,14 @@ private:
     default: return target + "=" + Expression();
     }
   }
-  // An if condition: a variable or an expression against a constant, or any
-  // expression.
+  // An if condition: a variable, an element indexed by a variable (in an orderly
+  // program the first element, as its index may lie anywhere) or an expression
+  // against a constant, or any expression.
   std::string Condition() {
-    switch (Pick(3)) {
+    switch (Pick(4)) {
     case 0: return Variable() + Relation() + Constant();
     case 1: return Expression() + Relation() + Constant();
+    case 2: return "@(" + (orderly_ ? std::string("1") : Variable()) + ")" + Relation() + Constant();
     default: return Expression();
     }
   }
@@ -135,12 +137,22 @@ private:
       {
         // The limit a few steps from the start, which both read the same value: a
         // step of 2 meets it exactly, so that it cannot step over it and wrap round.
-        const std::string loop = std::string("for ") + "IJKi"[Pick(4)] + "=", start = Operand();
-        switch (Pick(4)) {
-        case 0: return loop + start + " to " + start + "+6 step 2";
-        case 1: return loop + start + " to " + start + "-7 step -1";
-        default: return loop + start + " to " + start + "+7";
+        const char variable = "IJKi"[Pick(4)];
+        const std::string loop = std::string("for ") + variable + "=", start = Operand();
+        // A step of 0 ends at the first next when the limit is not below the start.
+        std::string header;
+        switch (Pick(5)) {
+        case 0: header = loop + start + " to " + start + "+6 step 2"; break;
+        case 1: header = loop + start + " to " + start + "-7 step -1"; break;
+        case 2: header = loop + start + " to " + (Pick(2) ? start : std::string("32767")) + " step 0"; break;
+        default: header = loop + start + " to " + start + "+7"; break;
         }
+        // Now and then a loop of one element set to a constant and its next, in
+        // one line: indexed by the loop's own variable (so that it runs into the
+        // array's edges) or by another.
+        if (Pick(3) != 0) return header;
+        const std::string index = Pick(2) ? std::string(1, variable) : std::string(1, "IJKiABCab"[Pick(9)]);
+        return header + Separator() + "@(" + index + ")=" + Constant() + Separator() + "next";
       }
     case 9: return hasFor ? Next(hasFor) : Call(lines, inCalledPart);
     case 10: return Pick(3) == 0 ? Next(hasFor) : Return(inCalledPart);

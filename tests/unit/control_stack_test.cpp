@@ -57,18 +57,24 @@ TEST(ControlStackTest, OneSlotStaysFreeAndKeepBottomRestoresTheLocals) {
   EXPECT_EQ(stack.Locals().value[1], 0);
 }
 
-// The innermost for frame is kept as frames come and go rather than looked for: after
-// every push, pop and cut it must be the top frame when that is a for frame, and
-// none otherwise.
+// The innermost for frame is found at the top as frames come and go: after every
+// push, pop and cut it must be the top frame when that is a for frame, and none
+// otherwise. The frame a loop's next steps when there is none (the top frame of
+// another kind, or the one under the bottom) never steps a loop's variable and
+// its end test always fails, however the slots were used before.
 TEST(ControlStackTest, TheInnermostForFrameFollowsEveryChange) {
   std::mt19937 random(7);
   ControlStack stack;
   stack.Clear();
+  std::int16_t loopVariable = 0;
   for (int step = 0; step < 5000; ++step) {
     const ControlFrame* top = stack.Depth() > 0 ? &stack.Frame(stack.Depth() - 1) : nullptr;
     switch (std::uniform_int_distribution<int>(0, 4)(random)) {
     case 0: stack.Push(kFrameGosub, kSomewhere, 0); break;
-    case 1: stack.Push(kFrameFor, kSomewhere, 0); break;
+    case 1:
+      if (ControlFrame* frame = stack.Push(kFrameFor, kSomewhere, 0))
+        stack.SetLoop(*frame, step % 3 == 0 ? nullptr : &loopVariable, 1, 32767, step % 5 - 2);
+      break;
     case 2: stack.PopGosub(); break;
     case 3:
       if (top != nullptr && top->kind == kFrameFor) stack.PopFor();
@@ -81,6 +87,11 @@ TEST(ControlStackTest, TheInnermostForFrameFollowsEveryChange) {
     top = stack.Depth() > 0 ? &stack.Frame(stack.Depth() - 1) : nullptr;
     const ControlFrame* expected = top != nullptr && top->kind == kFrameFor ? top : nullptr;
     ASSERT_EQ(stack.InnermostFor(), expected) << "after step " << step;
+    if (expected == nullptr) {
+      const ControlFrame& none = stack.InnermostForOrNone();
+      ASSERT_NE(none.loopVariable, &loopVariable) << "after step " << step;
+      ASSERT_EQ(none.flippedLimit, ControlFrame::kAlwaysEnds) << "after step " << step;
+    }
   }
 }
 

@@ -32,9 +32,12 @@
 
 namespace vz::testing {
 
-class ScriptRun {
+// Surface: RecordingSurface, or another surface that keeps what was printed in
+// printedText.
+template <class Surface>
+class BasicScriptRun {
 public:
-  ScriptRun() { channel.Release(); }
+  BasicScriptRun() { channel.Release(); }
 
   // Loads and runs `file`; returns the exit status of the driver loop, or -1 when
   // the watchdog had to stop it.
@@ -71,7 +74,7 @@ public:
     return listing.text;
   }
 
-  RecordingSurface surface;
+  Surface surface;
   Screen screen{surface};
   GraphicsPlane plane{screen};
   IdleUi ui;
@@ -79,5 +82,7 @@ public:
   platform::SystemServices services;
   std::unique_ptr<Interpreter> interpreter = std::make_unique<Interpreter>(screen, plane, channel, services);
 };
+
+using ScriptRun = BasicScriptRun<RecordingSurface>;
 
 } // namespace vz::testing

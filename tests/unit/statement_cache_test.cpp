@@ -5,10 +5,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <random>
 #include <string>
+#include <thread>
 
 #include "script_run.h"
 #include "tests/support/program_maker.h"
@@ -61,7 +63,8 @@ TEST(StatementCache, CompiledStatementsAgreeWithTheTokenReader) {
 }
 
 // Runs `program` (lines separated by \n) both ways; the token reader's run first.
-void RunBothWays(const std::string& program, ScriptRun& read, ScriptRun& compiled) {
+template <class Run>
+void RunBothWays(const std::string& program, Run& read, Run& compiled) {
   TemporaryFolder folder;
   const auto file = folder / "case.qm";
   std::u16string text;
@@ -74,8 +77,10 @@ void RunBothWays(const std::string& program, ScriptRun& read, ScriptRun& compile
 }
 
 // Every relation, against constants below, at and above the value, with the value
-// in a global, a local, an array element and an expression: each if prints 1 when
-// it holds and 0 when not.
+// in a global, a local, an array element (indexed by a constant, a global and a
+// local) and an expression: each if, once with a
+// statement after then and once with a line number, prints 1 when it holds and 0
+// when not.
 TEST(StatementCache, EveryRelationAgainstAConstant) {
   struct Relation {
     const char* text;
@@ -85,7 +90,7 @@ TEST(StatementCache, EveryRelationAgainstAConstant) {
       {"=", [](int a, int b) { return a == b; }}, {"<>", [](int a, int b) { return a != b; }},
       {"<", [](int a, int b) { return a < b; }},  {"<=", [](int a, int b) { return a <= b; }},
       {">", [](int a, int b) { return a > b; }},  {">=", [](int a, int b) { return a >= b; }}};
-  const char* const operands[] = {"A", "a", "@(1)", "(A+0)"};
+  const char* const operands[] = {"A", "a", "@(1)", "@(I)", "@(i)", "(A+0)"};
   struct Edge {
     int value;
     const char* text;
@@ -95,7 +100,7 @@ TEST(StatementCache, EveryRelationAgainstAConstant) {
   std::u16string expected;
   int line = 20;
   for (const Edge& edge : edges) {
-    program += std::to_string(line) + " A=" + edge.text + ":a=A:@(1)=A\n";
+    program += std::to_string(line) + " A=" + edge.text + ":a=A:@(1)=A:I=1:i=1\n";
     line += 10;
     const int constants[] = {edge.value - 1, edge.value, edge.value + 1};
     for (const Relation& relation : relations) {
@@ -105,10 +110,14 @@ TEST(StatementCache, EveryRelationAgainstAConstant) {
           // A constant written in hexadecimal: 0x0000 to 0xFFFF.
           char hex[8];
           std::snprintf(hex, sizeof hex, "0x%04X", static_cast<unsigned>(constant) & 0xFFFF);
+          // Each if both with a statement after then and with a line number.
           program += std::to_string(line) + " C=0:if " + operand + relation.text + hex + " then C=1\n";
-          program += std::to_string(line + 5) + " print C;\n";
+          program += std::to_string(line + 2) + " print C;:C=1:if " + operand + relation.text + hex + " then " +
+                     std::to_string(line + 6) + "\n";
+          program += std::to_string(line + 4) + " C=0\n";
+          program += std::to_string(line + 6) + " print C;\n";
           line += 10;
-          expected += relation.holds(edge.value, constant) ? u'1' : u'0';
+          expected += relation.holds(edge.value, constant) ? u"11" : u"00";
         }
       }
     }
@@ -162,6 +171,7 @@ INSTANTIATE_TEST_SUITE_P(
                  "80 if A+1>0x8000 then print 7\n90 if not A=32767 then print 8",
                  u"2\n4\n5\n7\n8\n"},
         StepCase{"ThenLineNumber", "10 A=3\n20 if A=3 then 50\n30 print 1\n50 if A<3 then 30\n60 print 2", u"2\n"},
+        StepCase{"ThenLineOfSeparators", "10 A=1:if A=1 then 30\n20 print 1\n30 ::\n40 print 2:if A=0 then 10", u"2\n"},
         StepCase{"ArrayElementsAndTheirBounds",
                  "10 I=100:@(I)=5:@(0)=7:a=0:@(a)=@(a)+@(I):print @(0);\" \";@(I)\n20 I=I*300:@(I)=1",
                  u"12 5\nOut of Array Subscription in 20\a\n"},
@@ -198,11 +208,196 @@ INSTANTIATE_TEST_SUITE_P(
         StepCase{"EmptyLineOnTheWay", "10 A=1\n20 :\n30 print A:goto 40\n40 ::\n50 print 2", u"1\n2\n"},
         StepCase{"PsetOnAndOffThePlane", "10 graph 4,4,4\n20 pset 1,2:pset -1,9:print pointr(1,2);pointr(0,0)",
                  u"0255\n"},
+        StepCase{"ForStepZero",
+                 "10 for I=5 to 3 step 0:A=A+1:if A=4 then I=2\n20 next:for J=7 to 7 step 0:B=B+1:next\n"
+                 "30 for K=1 to 3 step 0:C=C+1:next:print A;B;C;I;J;K",
+                 u"411271\n"},
+        StepCase{"ForWrapsRoundAtTheTop",
+                 "10 for I=32764 to 32767 step 2:A=A+1:print I;\" \";:if A=4 then print:goto 30\n20 next\n"
+                 "30 for J=32765 to 32767 step 2:next:print J",
+                 u"32764 32766 -32768 -32766 \n32767\n"},
+        StepCase{"ForWrapsRoundAtTheBottom",
+                 "10 for I=-32767 to 0x8000 step -2:A=A+1:print I;\" \";:if A=3 then print:goto 30\n20 next\n"
+                 "30 for J=-32766 to 0x8000 step -1:next:print J",
+                 u"-32767 32767 32765 \n-32768\n"},
+        StepCase{"ForStepsBeyondSixteenBits",
+                 "10 for I=32767 to 100 step 0x7FFF:A=A+1:next:for J=0x8000 to -100 step 0x8001:B=B+1:next\n"
+                 "20 print A;I;\" \";B;J",
+                 u"232765 2-32766\n"},
+        StepCase{"IfElementAgainstAConstant",
+                 "10 I=5:a=6:@(5)=0:@(6)=0x8000\n20 if @(I)=0 then print 1\n30 if @(a)<0 then print 2\n"
+                 "40 if @(I)<>0 then print 3\n50 if @(a)>=0x8000 then 70\n60 print 4\n70 I=-1:if @(I)=0 then print 5",
+                 u"1\n2\nOut of Array Subscription in 70\a\n"},
+        StepCase{"NextFindsNoForAboveAGosub", "10 for I=1 to 1:next:gosub 100\n20 print 9\n100 next",
+                 u"Next without For in 100\a\n"},
+        StepCase{"FalseIfsBeforeNoStatement",
+                 "10 A=0:if A=1 then print 1\n20 ::\n30 if @(A)<>0 then print 2\n40 if A then print 3", u""},
+        StepCase{"NextFindsNoForInTheSlotOfALoopReturnedFrom",
+                 "10 gosub 100:gosub 50:end\n50 gosub 60\n60 next\n100 for I=1 to 5:return",
+                 u"Next without For in 60\a\n"},
+        StepCase{"NextFindsNoForAboveAComputedGosub", "10 A=1:for I=1 to 1:next:gosub A*100\n20 print 9\n100 next",
+                 u"Next without For in 100\a\n"},
+        StepCase{"ElementLoopsAtTheirEdges",
+                 "10 for @(2)=32766 to 32767:A=A+1:next:for @(3)=1 to 3 step 0:B=B+1:next\n"
+                 "20 for @(4)=32766 to 32767 step 2:C=C+1:if C=3 then 40\n30 next\n40 print A;B;C;@(2);@(3);@(4)",
+                 u"213327671-32766\n"},
+        StepCase{"ReturnPopsTheLoopsOfTheCall",
+                 "10 for J=1 to 2:gosub 100:next:print J;I\n20 end\n100 for I=1 to 3:if I=2 then return\n110 next",
+                 u"22\n"},
+        // A loop of one element set to a constant and its next, which goes round
+        // in one step: both ways of stepping, step 0, wrapping round at both ends,
+        // loops not resumed from their own for, next without a for loop on top,
+        // an index that runs off the array's bottom in the first and a later round.
+        StepCase{"ElementLoopOfOneStatement",
+                 "10 for I=1 to 9 step 4 @(I)=7 next:for J=8 to 0 step -4 @(J)=5 next\n"
+                 "20 for K=3 to 3 step 0 @(K)=1 next:for a=2 to 4 step 0 @(a)=2 next\n"
+                 "30 print I;J;K;a;:for B=0 to 9:print @(B);:next",
+                 u"90325721570057"},
+        StepCase{"ElementLoopWrapsRound",
+                 "10 B=3:for I=32766 to -32767 step 2 @(B)=1 next:for J=-32767 to 32766 step -2 @(B)=2 next\n"
+                 "20 for K=32760 to 32767 @(B)=3 next:print I;J;K;@(B)",
+                 u"-3276632765327673\n"},
+        StepCase{"ElementLoopResumedElsewhere",
+                 "10 for I=1 to 3:A=A+1:@(I)=9 next:print A;@(3)\n20 for @(1)=1 to 3 @(2)=5 next:print @(1);@(2)\n"
+                 "30 gosub 100:end\n100 for i=1 to 4 @(i)=6 next:print i;@(4):return",
+                 u"39\n35\n46\n"},
+        StepCase{"ElementLoopWithoutFor", "10 @(1)=1 next", u"Next without For in 10\a\n"},
+        StepCase{"ElementLoopAboveAGosub", "10 for I=1 to 2:gosub 100\n100 @(2)=1 next",
+                 u"Next without For in 100\a\n"},
+        StepCase{"ElementLoopStartsOffTheArray", "10 for I=-3 to 0 @(I)=1 next",
+                 u"Out of Array Subscription in 10\a\n"},
+        StepCase{"ElementLoopRunsOffTheArray", "10 for I=1 to -5 step -1 @(I)=1 next:print 9",
+                 u"Out of Array Subscription in 10\a\n"},
         StepCase{"PsetOfVariables",
                  "10 graph 4,4,4:X=1:Y=2:x=3:y=0:A=9\n20 pset X,Y:pset x,Y:pset X,y:pset x,A:pset A,y\n"
                  "30 print pointr(1,2);pointr(3,2);pointr(1,0);pointr(3,0);pointr(0,0)",
                  u"000255255\n"}),
     [](const ::testing::TestParamInfo<StepCase>& info) { return std::string(info.param.name); });
+
+// Every compiled reading of an element by a variable index, at the edges of the
+// array (whose size is what the program leaves of the program area): below it,
+// at its first and last element, at its size and one past it.
+TEST(StatementCache, ElementIndexesAtTheEdgesOfTheArray) {
+  // Each form reaches the elements from index + low to index + high.
+  struct Form {
+    const char* text;
+    int low, high;
+  };
+  const Form forms[] = {{"@(A)=7", 0, 0},
+                        {"@(a)=7", 0, 0},
+                        {"@(A)=A+1", 0, 0},
+                        {"B=@(A)", 0, 0},
+                        {"if @(A)=0 then B=1", 0, 0},
+                        {"if @(a)<>5 then B=1", 0, 0},
+                        {"for I=1 to 2:@(A)=I:next", 0, 0},
+                        // A loop of one element set and its next, in its first round and in a later one.
+                        {"for I=1 to 2 @(A)=7 next", 0, 0},
+                        {"for I=A to A+1 @(I)=7 next", 0, 1},
+                        {"for i=A to A-1 step -1 @(i)=7 next", -1, 0}};
+  for (const Form& form : forms) {
+    // The index is written with 4 hexadecimal digits, so the program's size is the same for every index.
+    const auto programWith = [&form](int index) {
+      char hex[8];
+      std::snprintf(hex, sizeof hex, "0x%04X", static_cast<unsigned>(index) & 0xFFFF);
+      return std::string("10 A=") + hex + ":a=A\n20 " + form.text + "\n30 print 1";
+    };
+    ScriptRun probe;
+    RunBothWays(programWith(0), probe, probe);
+    const int size = (kProgramAreaSize - probe.interpreter->ProgramSize()) / 2;
+    for (const int index : {-1, 0, 1, size - 2, size - 1, size, size + 1}) {
+      ScriptRun read, compiled;
+      RunBothWays(programWith(index), read, compiled);
+      const bool inside = index + form.low >= 0 && index + form.high < size;
+      EXPECT_EQ(read.Printed(), inside ? u"1\n" : u"Out of Array Subscription in 20\a\n") << form.text << " " << index;
+      EXPECT_EQ(compiled.Printed(), read.Printed()) << form.text << " " << index;
+      EXPECT_EQ(compiled.interpreter->Global('B'), read.interpreter->Global('B')) << form.text << " " << index;
+      EXPECT_EQ(compiled.interpreter->Global('I'), read.interpreter->Global('I')) << form.text << " " << index;
+      const auto readArea = read.interpreter->ProgramArea(), compiledArea = compiled.interpreter->ProgramArea();
+      EXPECT_TRUE(std::equal(readArea.begin(), readArea.end(), compiledArea.begin())) << form.text << " " << index;
+    }
+  }
+}
+
+// A surface that makes a break request when a point is set at x = 5 (pset in
+// the program stands for a key pressed at that moment), the request seen at the
+// next statement start the program meets.
+class BreakingSurface final : public NullSurface {
+public:
+  void Transcript(char16_t unit, bool typed) override {
+    if (!typed) printedText.push_back(unit);
+  }
+  void ShowPixel(int x, int, Colour) override {
+    if (x == 5 && request != nullptr) request->store(1);
+  }
+  std::atomic<int>* request = nullptr;
+  std::u16string printedText;
+};
+
+struct BreakCase {
+  const char* name;
+  const char* program;
+  const char16_t* printed; // from the break message on
+};
+
+class BreakInCompiledSteps : public ::testing::TestWithParam<BreakCase> {};
+
+// The break request is seen at the same statement start both ways: the same line
+// in the message, the same values left behind.
+TEST_P(BreakInCompiledSteps, StopsAtTheSameStatement) {
+  using BreakingRun = testing::BasicScriptRun<BreakingSurface>;
+  BreakingRun read, compiled;
+  read.surface.request = &read.interpreter->BreakRequest();
+  compiled.surface.request = &compiled.interpreter->BreakRequest();
+  RunBothWays(std::string("1 graph 4,8,8\n") + GetParam().program, read, compiled);
+  EXPECT_EQ(read.surface.printedText.substr(0, std::char_traits<char16_t>::length(GetParam().printed)),
+            GetParam().printed);
+  EXPECT_EQ(compiled.surface.printedText, read.surface.printedText);
+  for (char v = 'A'; v <= 'Z'; ++v) EXPECT_EQ(compiled.interpreter->Global(v), read.interpreter->Global(v)) << v;
+  const auto readArea = read.interpreter->ProgramArea(), compiledArea = compiled.interpreter->ProgramArea();
+  EXPECT_TRUE(std::equal(readArea.begin(), readArea.end(), compiledArea.begin()));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Steps, BreakInCompiledSteps,
+    ::testing::Values(
+        // After the pset: the element store, the if on an element, next, each in the same line.
+        BreakCase{"BeforeAnElementStore", "10 for I=1 to 9:pset I,0:@(I)=I:A=A+1:next", u"Break in 10"},
+        // A loop that resumes in an earlier line leaves its next's line the current one.
+        BreakCase{"BeforeAnElementTest", "10 for I=1 to 9:pset I,0:if @(I)=0 then A=A+1\n20 next", u"Break in 20"},
+        BreakCase{"BeforeNext", "10 for I=1 to 9:A=A+1:pset I,0:next", u"Break in 10"},
+        BreakCase{"BeforeTheNextLine", "10 for I=1 to 9:X=I:pset X,Y\n20 A=A+1:next", u"Break in 20"},
+        BreakCase{"BeforeAReturn", "10 for I=1 to 9:gosub 100:next\n20 end\n100 X=I:pset X,Y:return", u"Break in 100"},
+        BreakCase{"BeforeAGosubsTarget", "10 for I=1 to 9:pset I,0:gosub 100:next\n20 end\n100 A=A+1:return",
+                  u"Break in 10"},
+        BreakCase{"InALocalLoop", "10 gosub 100:end\n100 for i=1 to 9:x=i:pset x,y:a=a+1:A=i:next", u"Break in 100"}),
+    [](const ::testing::TestParamInfo<BreakCase>& info) { return std::string(info.param.name); });
+
+// A break request that comes from another thread (as a key press does) while a
+// loop of one element set and its next goes round, which it does until then:
+// it is seen in the loop, both ways, with the loop's values left as they were.
+TEST(StatementCache, BreakWhileAnElementLoopGoesRound) {
+  TemporaryFolder folder;
+  const auto file = folder / "loop.qm";
+  testing::WriteBytes(file, testing::Utf16Bytes(u"\uFEFF10 B=1:for I=5 to 3 step 0 @(B)=7 next\r\n"));
+  for (const bool compiledCode : {false, true}) {
+    ScriptRun run;
+    run.interpreter->UseCompiledCode(compiledCode);
+    std::atomic<int>& request = run.interpreter->BreakRequest();
+    std::thread key([&request] {
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+      request.store(1);
+    });
+    const int status = run.Run(file, std::chrono::seconds(5));
+    key.join();
+    ASSERT_NE(status, -1) << compiledCode;
+    EXPECT_EQ(run.Printed().substr(0, 11), u"Break in 10") << compiledCode;
+    EXPECT_EQ(run.interpreter->Global('I'), 5) << compiledCode;
+    const auto area = run.interpreter->ProgramArea();
+    const std::size_t element = run.interpreter->ProgramSize() + 2; // @(1), low byte first
+    EXPECT_EQ(area[element], 7) << compiledCode;
+    EXPECT_EQ(area[element + 1], 0) << compiledCode;
+  }
+}
 
 } // namespace
 } // namespace vz
