@@ -39,13 +39,16 @@ public:
   // In the foreground colour; outside the picture: no change. Inline, as a loop
   // of pset statements spends its time here.
   void SetPixel(int x, int y) {
-    if (!IsOpen()) return;
     const Colour colour = screen_.foreground;
-    // One unsigned comparison per axis also rejects negative coordinates.
+    // One unsigned comparison per axis also rejects negative coordinates, and
+    // every point of a closed plane (whose sizes are 0).
     if (static_cast<unsigned>(x) < static_cast<unsigned>(width_) &&
-        static_cast<unsigned>(y) < static_cast<unsigned>(height_))
+        static_cast<unsigned>(y) < static_cast<unsigned>(height_)) {
       std::atomic_ref<Colour>(pixels_[PixelIndex(x, y)]).store(colour, std::memory_order_relaxed);
-    screen_.Surface().ShowPixel(x, y, colour);
+    } else if (!IsOpen()) {
+      return;
+    }
+    if (screen_.ShowsPixels()) screen_.Surface().ShowPixel(x, y, colour);
   }
   Colour GetPixel(int x, int y); // no plane: the background colour
   void Discard();                // drops the picture

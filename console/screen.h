@@ -159,6 +159,7 @@ public:
   void SetSurface(ConsoleSurface& surface) {
     surface_ = &surface;
     drawsEachCell_ = surface.DrawsEachCell();
+    showsPixels_ = surface.ShowsPixels();
     plainStores_ = !surface.CellsReadConcurrently();
   }
   ConsoleSurface& Surface() const { return *surface_; }
@@ -166,6 +167,8 @@ public:
   // would follow each other into one call (PutText of a and then of b is
   // PutText of a+b when neither holds a 0 unit).
   bool DrawsEachCell() const { return drawsEachCell_; }
+  // The face's ShowsPixels.
+  bool ShowsPixels() const { return showsPixels_; }
 
   static constexpr int CellIndex(int column, int row) { return row + kMaxScreenSize * column; }
 
@@ -301,6 +304,7 @@ private:
 
   ConsoleSurface* surface_;
   bool drawsEachCell_ = true; // the face's DrawsEachCell
+  bool showsPixels_ = true;   // the face's ShowsPixels
   bool plainStores_ = false;  // no thread but the writer reads the cells meanwhile
   bool typing_ = false;
 };

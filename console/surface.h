@@ -68,6 +68,11 @@ public:
   // own hand-overs between threads; the console then writes rows with plain
   // stores. Asked once, when the screen is given the face.
   virtual bool CellsReadConcurrently() const { return true; }
+
+  // Whether the face takes ShowPixel at all. A face that says no is never called
+  // for a pixel, so that setting one stays a store. Asked once, when the screen
+  // is given the face.
+  virtual bool ShowsPixels() const { return true; }
 };
 
 // A surface that shows nothing: for models that nobody looks at, and the base of
