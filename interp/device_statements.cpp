@@ -24,16 +24,7 @@ void Interpreter::PrintItems() {
     const Byte after = NextTokenByte();
     PutBack();
     ends = isEnd(after);
-    if (ends || after == ';' || after == ',') {
-      if (b >= 'A' && b <= 'Z') {
-        value = globals_[b - 'A'];
-        return true;
-      }
-      if (b >= 'a' && b <= 'z') {
-        value = control_.Locals().value[b - 'a'];
-        return true;
-      }
-    }
+    if ((ends || after == ';' || after == ',') && VariableValue(b, value)) return true;
     execPointer_ = start;
     return false;
   };

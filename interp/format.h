@@ -27,6 +27,34 @@ struct FormatArg {
 // Room for a number as %d or %x writes it: 20 decimal digits and a sign at most.
 inline constexpr std::size_t kNumberUnits = 24;
 
+// The decimal digits of `magnitude`, written so that the last one lies just
+// before `end`, two at a time; where the first one went.
+inline char16_t* WriteDecimalDigitsBefore(unsigned long magnitude, char16_t* end) {
+  static constexpr auto kPairs = [] {
+    std::array<char16_t, 200> pairs{};
+    for (unsigned n = 0; n < 100; ++n) {
+      pairs[2 * n] = static_cast<char16_t>(u'0' + n / 10);
+      pairs[2 * n + 1] = static_cast<char16_t>(u'0' + n % 10);
+    }
+    return pairs;
+  }();
+  char16_t* at = end;
+  while (magnitude >= 100) {
+    const std::size_t pair = 2 * static_cast<std::size_t>(magnitude % 100);
+    magnitude /= 100;
+    *--at = kPairs[pair + 1];
+    *--at = kPairs[pair];
+  }
+  if (magnitude >= 10) {
+    const std::size_t pair = 2 * static_cast<std::size_t>(magnitude);
+    *--at = kPairs[pair + 1];
+    *--at = kPairs[pair];
+  } else {
+    *--at = static_cast<char16_t>(u'0' + magnitude);
+  }
+  return at;
+}
+
 // A number as %d (Base 10) or %x (Base 16, lowercase) writes it, a '-' before
 // the digits of a negative one: built at the end of `units`, which the result
 // views.
@@ -38,28 +66,7 @@ std::u16string_view FormatNumber(long value, std::span<char16_t, kNumberUnits> u
   const bool negative = value < 0;
   unsigned long magnitude = negative ? 0UL - static_cast<unsigned long>(value) : static_cast<unsigned long>(value);
   if constexpr (Base == 10) {
-    // Two digits at a time, the last one or two alone.
-    static constexpr auto kPairs = [] {
-      std::array<char16_t, 200> pairs{};
-      for (unsigned n = 0; n < 100; ++n) {
-        pairs[2 * n] = static_cast<char16_t>(u'0' + n / 10);
-        pairs[2 * n + 1] = static_cast<char16_t>(u'0' + n % 10);
-      }
-      return pairs;
-    }();
-    while (magnitude >= 100) {
-      const std::size_t pair = 2 * static_cast<std::size_t>(magnitude % 100);
-      magnitude /= 100;
-      *--start = kPairs[pair + 1];
-      *--start = kPairs[pair];
-    }
-    if (magnitude >= 10) {
-      const std::size_t pair = 2 * static_cast<std::size_t>(magnitude);
-      *--start = kPairs[pair + 1];
-      *--start = kPairs[pair];
-    } else {
-      *--start = static_cast<char16_t>(u'0' + magnitude);
-    }
+    start = WriteDecimalDigitsBefore(magnitude, end);
   } else {
     do {
       const unsigned d = static_cast<unsigned>(magnitude % Base);
@@ -93,28 +100,7 @@ inline std::size_t FormatDecimalAt(long value, std::span<char16_t, kNumberUnits>
   const std::size_t digits = below + 1 - (nonzero < kPowers[below] ? 1 : 0);
   char16_t* const start = units.data() + (negative ? 1 : 0);
   if (negative) units[0] = u'-';
-  char16_t* at = start + digits;
-  static constexpr auto kPairs = [] {
-    std::array<char16_t, 200> pairs{};
-    for (unsigned n = 0; n < 100; ++n) {
-      pairs[2 * n] = static_cast<char16_t>(u'0' + n / 10);
-      pairs[2 * n + 1] = static_cast<char16_t>(u'0' + n % 10);
-    }
-    return pairs;
-  }();
-  while (magnitude >= 100) {
-    const std::size_t pair = 2 * static_cast<std::size_t>(magnitude % 100);
-    magnitude /= 100;
-    *--at = kPairs[pair + 1];
-    *--at = kPairs[pair];
-  }
-  if (magnitude >= 10) {
-    const std::size_t pair = 2 * static_cast<std::size_t>(magnitude);
-    *--at = kPairs[pair + 1];
-    *--at = kPairs[pair];
-  } else {
-    *--at = static_cast<char16_t>(u'0' + magnitude);
-  }
+  WriteDecimalDigitsBefore(magnitude, start + digits);
   return digits + (negative ? 1 : 0);
 }
 

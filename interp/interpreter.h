@@ -217,10 +217,9 @@ private:
   std::span<const Byte> StoredProgram() const { return program_.Stored(); }
   int EvalLevel(int minLevel);
   int EvalFactor();
-  // The factors that cannot fail (a variable or a constant), read at once; false,
-  // with nothing consumed, for every other factor.
-  bool SimpleFactor(int& value) {
-    const Byte b = NextTokenByte();
+  // The value of the variable that token byte `b` names (A-Z global, a-z local);
+  // false for any other byte.
+  bool VariableValue(Byte b, int& value) {
     if (b >= 'A' && b <= 'Z') {
       value = globals_[b - 'A'];
       return true;
@@ -229,6 +228,13 @@ private:
       value = control_.Locals().value[b - 'a'];
       return true;
     }
+    return false;
+  }
+  // The factors that cannot fail (a variable or a constant), read at once; false,
+  // with nothing consumed, for every other factor.
+  bool SimpleFactor(int& value) {
+    const Byte b = NextTokenByte();
+    if (VariableValue(b, value)) return true;
     if (b == kTokDecimal || b == kTokHex) {
       value = static_cast<std::int16_t>(ReadOperand());
       return true;
