@@ -56,9 +56,10 @@ void Screen::BlankRow(int row) {
   std::uint32_t* const prompt = cellProtected.StoredCells(stored);
   const Colour fg = foreground;
   const Colour bg = background;
-  // The whole stored row, in a loop of fixed length: the cells beyond the
-  // width are never shown, and a new size blanks them again anyway.
-  for (int column = 0; column < kMaxScreenSize; ++column) {
+  // The cells of the width; those beyond it are never shown, and a new size
+  // blanks them.
+  const int count = columns;
+  for (int column = 0; column < count; ++column) {
     Store<S>(chars[column], u' ');
     Store<S>(fore[column], fg);
     Store<S>(back[column], bg);
