@@ -25,42 +25,23 @@ set -euo pipefail
 
 here=$(cd "$(dirname "$0")" && pwd)
 root=$(cd "$here/.." && pwd)
-rounds=11
-build="$root/build-bench"
-
-while [ $# -gt 0 ]; do
-  case "$1" in
-    --rounds) rounds=$2; shift 2 ;;
-    --build) build=$2; shift 2 ;;
-    -h|--help) sed -n '2,23p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
-    *) echo "unknown argument: $1 (try --help)" >&2; exit 2 ;;
-  esac
-done
-case "$rounds" in ''|*[!0-9]*|0) echo "--rounds needs a positive number" >&2; exit 2 ;; esac
-build=$(mkdir -p "$build" && cd "$build" && pwd)
+# shellcheck source=bench/common.sh
+source "$here/common.sh"
+bench_options 23 "$@"
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
 # --- the contenders -----------------------------------------------------------
 
-# Only the program is needed: no window, no test suite.
-echo "building voroveZE (Release) in $build ..." >&2
-"$root/scripts/build.sh" "$build" -DVOROVEZE_WINDOW=OFF -DVOROVEZE_TESTS=OFF >&2
-vz="$build/voroveze"
+bench_build_voroveze
 
 # The Debian packages are named as their programs.
 missing=()
 for program in yabasic lua5.4; do
   command -v "$program" >/dev/null 2>&1 || missing+=("$program")
 done
-if [ ${#missing[@]} -gt 0 ]; then
-  echo "installing ${missing[*]} ..." >&2
-  sudo=""
-  [ "$(id -u)" -eq 0 ] || sudo="sudo"
-  $sudo apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq "${missing[@]}" >&2
-fi
+bench_install ${missing[@]+"${missing[@]}"}
 
 mkdir -p "$work/native" "$work/out" "$work/times" "$work/rss" "$work/files"
 g++ -std=c++20 -O2 -Wall -Wextra -o "$work/measure" "$here/measure.cpp"
@@ -69,10 +50,6 @@ for src in "$here"/native/*.cpp; do
   g++ -std=c++20 -O2 -Wall -Wextra -o "$work/native/$name" "$src"
 done
 
-# A program file is UTF-16LE text with the byte-order mark and CR LF line ends.
-to_qm() {
-  { printf '\xff\xfe'; sed 's/$/\r/' "$1" | iconv -f UTF-8 -t UTF-16LE; } >"$2"
-}
 for src in "$here"/programs/*.bas; do
   to_qm "$src" "$work/$(basename "$src" .bas).qm"
 done

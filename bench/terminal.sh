@@ -25,49 +25,27 @@ set -euo pipefail
 
 here=$(cd "$(dirname "$0")" && pwd)
 root=$(cd "$here/.." && pwd)
-rounds=11
-build="$root/build-bench"
-
-while [ $# -gt 0 ]; do
-  case "$1" in
-    --rounds) rounds=$2; shift 2 ;;
-    --build) build=$2; shift 2 ;;
-    -h|--help) sed -n '2,21p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
-    *) echo "unknown argument: $1 (try --help)" >&2; exit 2 ;;
-  esac
-done
-case "$rounds" in ''|*[!0-9]*|0) echo "--rounds needs a positive number" >&2; exit 2 ;; esac
-build=$(mkdir -p "$build" && cd "$build" && pwd)
+# shellcheck source=bench/common.sh
+source "$here/common.sh"
+bench_options 21 "$@"
 
 work=$(mktemp -d)
 socket="$work/tmux.socket"
 tm() { env -u TMUX tmux -S "$socket" -f /dev/null "$@"; }
 trap 'tm kill-server >/dev/null 2>&1 || true; rm -rf "$work"' EXIT
 
-echo "building voroveZE (Release) in $build ..." >&2
-"$root/scripts/build.sh" "$build" -DVOROVEZE_WINDOW=OFF -DVOROVEZE_TESTS=OFF >&2
-vz="$build/voroveze"
+bench_build_voroveze
 
 missing=()
 command -v tmux >/dev/null 2>&1 || missing+=(tmux)
 pkg-config --exists vterm 2>/dev/null || missing+=(libvterm-dev)
-if [ ${#missing[@]} -gt 0 ]; then
-  echo "installing ${missing[*]} ..." >&2
-  sudo=""
-  [ "$(id -u)" -eq 0 ] || sudo="sudo"
-  $sudo apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq "${missing[@]}" >&2
-fi
+bench_install ${missing[@]+"${missing[@]}"}
 
 g++ -std=c++20 -O2 -Wall -Wextra -I"$root" -o "$work/measure" "$here/measure.cpp"
 # shellcheck disable=SC2046
 g++ -std=c++20 -O2 -Wall -Wextra -I"$root" -o "$work/break_latency" \
   "$here/break_latency.cpp" "$root/tests/terminal/pty_terminal.cpp" $(pkg-config --cflags --libs vterm) -lutil
 
-# A program file is UTF-16LE text with the byte-order mark and CR LF line ends.
-to_qm() {
-  { printf '\xff\xfe'; sed 's/$/\r/' "$1" | iconv -f UTF-8 -t UTF-16LE; } >"$2"
-}
 mkdir -p "$work/files"
 to_qm "$here/programs/print.bas" "$work/files/print.qm"
 { cat "$here/programs/print.bas"; echo "50 exit"; } >"$work/printexit.bas"

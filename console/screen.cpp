@@ -49,11 +49,7 @@ void Screen::ClearRow(int row) {
 
 template <Screen::Stores S>
 void Screen::BlankRow(int row) {
-  const int stored = cellChar.StoredRow(row);
-  char16_t* const chars = cellChar.StoredCells(stored);
-  Colour* const fore = cellForeground.StoredCells(stored);
-  Colour* const back = cellBackground.StoredCells(stored);
-  std::uint32_t* const prompt = cellProtected.StoredCells(stored);
+  const auto [chars, fore, back, prompt] = CellsOfRow(row, 0);
   const Colour fg = foreground;
   const Colour bg = background;
   // The cells of the width; those beyond it are never shown, and a new size
@@ -72,10 +68,12 @@ void Screen::ClearAll() {
   for (int row = 0; row < rows; ++row) ClearRow(row);
 }
 
+inline bool Screen::StoreNarrowText(std::u16string_view text, bool protect) {
+  return plainStores_ ? StoreNarrowRun<Stores::kPlain>(text, protect) : StoreNarrowRun<Stores::kShared>(text, protect);
+}
+
 inline bool Screen::PutNarrowText(std::u16string_view text, bool protect) {
-  const bool stored =
-      plainStores_ ? StoreNarrowRun<Stores::kPlain>(text, protect) : StoreNarrowRun<Stores::kShared>(text, protect);
-  if (!stored) return false;
+  if (!StoreNarrowText(text, protect)) return false;
   SetCursor(cursorColumn + static_cast<int>(text.size()), cursorRow);
   surface_->TranscriptNarrowRun(text, typing_);
   return true;
@@ -95,9 +93,7 @@ void Screen::PrintLine(std::u16string_view line) {
   const std::u16string_view text = line.substr(0, line.size() - 1);
   if (!drawsEachCell_ && !typing_) {
     surface_->BeginOutput();
-    const bool stored =
-        plainStores_ ? StoreNarrowRun<Stores::kPlain>(text, false) : StoreNarrowRun<Stores::kShared>(text, false);
-    if (stored) {
+    if (StoreNarrowText(text, false)) {
       // The cursor goes from the text's end straight on to the next row, and
       // the text's transcript takes the row end with it.
       NewLine();
@@ -201,11 +197,7 @@ inline bool Screen::StoreNarrowRun(std::u16string_view text, bool protect) {
   const int column = cursorColumn;
   const int row = cursorRow;
   if (column < 0 || row < 0 || row >= rows || std::ssize(text) >= columns - column) return false;
-  const int stored = cellChar.StoredRow(row);
-  char16_t* const chars = cellChar.StoredCells(stored) + column;
-  Colour* const fore = cellForeground.StoredCells(stored) + column;
-  Colour* const back = cellBackground.StoredCells(stored) + column;
-  std::uint32_t* const prompt = cellProtected.StoredCells(stored) + column;
+  const auto [chars, fore, back, prompt] = CellsOfRow(row, column);
   const Colour fg = foreground;
   const Colour bg = background;
   const std::uint32_t mark = protect ? 1u : 0u;
@@ -248,12 +240,7 @@ inline bool Screen::StoreNarrowRun(std::u16string_view text, bool protect) {
 
 template <Screen::Stores S>
 void Screen::StoreRun(const char16_t* units, std::ptrdiff_t count, bool protect) {
-  const int stored = cellChar.StoredRow(cursorRow);
-  const int column = cursorColumn;
-  char16_t* const chars = cellChar.StoredCells(stored) + column;
-  Colour* const fore = cellForeground.StoredCells(stored) + column;
-  Colour* const back = cellBackground.StoredCells(stored) + column;
-  std::uint32_t* const prompt = cellProtected.StoredCells(stored) + column;
+  const auto [chars, fore, back, prompt] = CellsOfRow(cursorRow, cursorColumn);
   const Colour fg = foreground;
   const Colour bg = background;
   const std::uint32_t mark = protect ? 1u : 0u;

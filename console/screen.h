@@ -276,6 +276,18 @@ private:
       field = value;
     }
   }
+  // The four fields of a row's cells from `column` on, in its stored row.
+  struct RowCells {
+    char16_t* chars;
+    Colour* fore;
+    Colour* back;
+    std::uint32_t* prompt;
+  };
+  RowCells CellsOfRow(int row, int column) {
+    const int stored = cellChar.StoredRow(row);
+    return {cellChar.StoredCells(stored) + column, cellForeground.StoredCells(stored) + column,
+            cellBackground.StoredCells(stored) + column, cellProtected.StoredCells(stored) + column};
+  }
   template <Stores S>
   void WriteRuns(std::u16string_view text, bool protect, bool transcript);
   // Stores `count` units into a row from the cursor on, which stands inside the
@@ -286,6 +298,8 @@ private:
   // cursor move and transcript; false (the cursor unmoved, nothing reported)
   // when the text is not such text.
   [[gnu::always_inline]] bool PutNarrowText(std::u16string_view text, bool protect);
+  // StoreNarrowRun in the form of stores this face takes.
+  [[gnu::always_inline]] bool StoreNarrowText(std::u16string_view text, bool protect);
   // The common case of text output: text of units 14..0x7F only, to be stored
   // from the cursor, which stands inside the screen, with room to spare in its
   // row. Stores it and says true, the cursor unmoved; otherwise false, having

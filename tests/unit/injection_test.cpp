@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "control/session.h"
-#include "headless/event_queue.h"
+#include "tests/support/event_queue.h"
 #include "platform/services.h"
 #include "tests/support/fakes.h"
 
@@ -58,11 +58,11 @@ protected:
   // its kind, or nothing when the session closed.
   std::optional<InputKind> NextRequest() {
     for (;;) {
-      const headless::UiEvent event = queue.Pop();
+      const testing::UiEvent event = queue.Pop();
       switch (event.type) {
-      case headless::UiEvent::Type::Close: return std::nullopt;
-      case headless::UiEvent::Type::Char: session.keyboard.OnChar(event.ch); break;
-      case headless::UiEvent::Type::InputRequest:
+      case testing::UiEvent::Type::Close: return std::nullopt;
+      case testing::UiEvent::Type::Char: session.keyboard.OnChar(event.ch); break;
+      case testing::UiEvent::Type::InputRequest:
         session.keyboard.OnInputRequest(event.kind);
         if (session.keyboard.InputActive()) return event.kind;
         break;
@@ -79,7 +79,7 @@ protected:
   std::u16string Since(std::size_t mark) const { return log.text.substr(mark); }
 
   TranscriptLog log;
-  headless::EventQueue queue;
+  testing::EventQueue queue;
   platform::SystemServices services;
   Session session{log, queue, services};
 

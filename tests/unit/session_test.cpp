@@ -7,7 +7,7 @@
 #include <string>
 
 #include "console/surface.h"
-#include "headless/event_queue.h"
+#include "tests/support/event_queue.h"
 #include "platform/services.h"
 
 namespace vz {
@@ -19,8 +19,8 @@ class SessionTest : public ::testing::Test {
 protected:
   // Types one line at the next line request, as the keyboard would.
   void TypeLine(std::u16string_view text) {
-    const headless::UiEvent event = queue.Pop();
-    ASSERT_EQ(event.type, headless::UiEvent::Type::InputRequest);
+    const testing::UiEvent event = queue.Pop();
+    ASSERT_EQ(event.type, testing::UiEvent::Type::InputRequest);
     session.keyboard.OnInputRequest(event.kind);
     ASSERT_TRUE(session.keyboard.InputActive());
     for (char16_t unit : text) session.keyboard.OnChar(unit);
@@ -36,7 +36,7 @@ protected:
   }
 
   NullSurface surface;
-  headless::EventQueue queue;
+  testing::EventQueue queue;
   platform::SystemServices services;
   Session session{surface, queue, services};
 };
@@ -66,15 +66,15 @@ INSTANTIATE_TEST_SUITE_P(Busy, StopTest,
 TEST_F(SessionTest, ExitEndsTheDriverAndPostsClose) {
   session.Start();
   TypeLine(u"exit");
-  const headless::UiEvent event = queue.Pop();
-  EXPECT_EQ(event.type, headless::UiEvent::Type::Close);
+  const testing::UiEvent event = queue.Pop();
+  EXPECT_EQ(event.type, testing::UiEvent::Type::Close);
   EXPECT_TRUE(session.Finished());
   EXPECT_EQ(session.ExitStatus(), 0);
 }
 
 TEST_F(SessionTest, AStoppedRequestIsNotTypedIntoAnyMore) {
   session.Start();
-  const headless::UiEvent event = queue.Pop();
+  const testing::UiEvent event = queue.Pop();
   session.keyboard.OnInputRequest(event.kind);
   ExpectStopsPromptly();
   // The UI side may still see keys for the request it had; answering it must

@@ -1,7 +1,6 @@
 // A UI port on a plain event queue: what the interpreter thread and the keyboard
-// logic post, popped in order by the thread that drives the session (the tests
-// of a session whose interpreter runs on a thread of its own use it; the
-// headless face answers its requests inline instead).
+// logic post, popped in order by the test thread that drives the session, for
+// the tests of a session whose interpreter runs on a thread of its own.
 #pragma once
 
 #include <condition_variable>
@@ -10,7 +9,7 @@
 
 #include "control/ui_port.h"
 
-namespace vz::headless {
+namespace vz::testing {
 
 struct UiEvent {
   enum class Type { InputRequest, Char, Close };
@@ -26,14 +25,26 @@ public:
   void PostClose() override { Push({UiEvent::Type::Close, InputKind::Line, 0}); }
 
   // Waits for the next event.
-  UiEvent Pop();
+  UiEvent Pop() {
+    std::unique_lock lock(mutex_);
+    posted_.wait(lock, [this] { return !events_.empty(); });
+    const UiEvent event = events_.front();
+    events_.pop_front();
+    return event;
+  }
 
 private:
-  void Push(UiEvent event);
+  void Push(UiEvent event) {
+    {
+      std::lock_guard lock(mutex_);
+      events_.push_back(event);
+    }
+    posted_.notify_one();
+  }
 
   std::mutex mutex_;
   std::condition_variable posted_;
   std::deque<UiEvent> events_;
 };
 
-} // namespace vz::headless
+} // namespace vz::testing
