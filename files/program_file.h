@@ -89,7 +89,10 @@ public:
 
 private:
   enum class Encoding { Utf16, Utf8 };
-  static constexpr std::size_t kBlockSize = 1 << 16;
+  // The bytes read and decoded at a time. A load holds one block and its units,
+  // so the block is kept small enough that reading even the largest program
+  // takes no memory beyond what the session already holds.
+  static constexpr std::size_t kBlockSize = 1 << 14;
 
   bool Interrupted() const { return interrupt_ != nullptr && interrupt_->load(std::memory_order_relaxed) != 0; }
   // Decides the encoding, drops the mark and a "#!" line; false when interrupted.

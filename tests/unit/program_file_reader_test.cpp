@@ -56,6 +56,13 @@ std::string Units(std::u16string_view text) { return Utf16Bytes(text); }
 
 std::string Bytes(std::string_view text) { return std::string(text); }
 
+// `count` copies of `text`.
+std::string Repeated(std::string_view text, std::size_t count) {
+  std::string bytes;
+  for (std::size_t i = 0; i < count; ++i) bytes += text;
+  return bytes;
+}
+
 // `size` bytes without a zero byte, then the unit LF, whose high byte is the file's
 // only zero byte.
 std::string ZeroByteAfter(std::size_t size) { return std::string(size, '\x41') + std::string("\n\0", 2); }
@@ -105,6 +112,10 @@ INSTANTIATE_TEST_SUITE_P(
                    256,
                    {u"a\uFFFD\uFFFD\uFFFDb\uFFFD\uFFFD\n"}},
         ReaderCase{"ACutSequenceAtTheEnd", "a\xE3\x81", 256, {u"a\uFFFD\uFFFD"}},
+        // 120,000 bytes in lines of six: reads of any power-of-two size from 8 on
+        // end inside a character, which must still come out whole.
+        ReaderCase{"SequencesCutByReadsComeWhole", Repeated("aa\xE3\x81\x82\n", 20000), 256,
+                   std::vector<std::u16string>(20000, u"aa\u3042\n")},
         ReaderCase{"AnInterpreterLineIsSkipped", "#!/usr/bin/env -S voroveze run\n10 end\n", 256, {u"10 end\n"}},
         ReaderCase{"AfterTheMarkToo", "\xEF\xBB\xBF#!x\r\nprint 1", 256, {u"print 1"}},
         ReaderCase{"ALongInterpreterLineIsSkippedWhole", "#!" + std::string(1000, 'x') + "\nend", 256, {u"end"}},
