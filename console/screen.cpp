@@ -49,16 +49,15 @@ void Screen::ClearRow(int row) {
 
 template <Screen::Stores S>
 inline void Screen::BlankRow(int row) {
-  const RowCells cells = CellsOfRow<S>(row, 0);
-  const auto [chars, fore, back, prompt] = cells;
   const Colour fg = foreground;
   const Colour bg = background;
   // The cells of the width; those beyond it are never shown, and a new size
   // blanks them.
   const int count = columns;
   if constexpr (S == Stores::kPlain) {
-    wide::FillCells(cells, static_cast<std::size_t>(count), u' ', wide::CellValues(fg, bg, 0));
+    wide::FillCells(PlainCellsOfRow(row, 0), static_cast<std::size_t>(count), u' ', wide::CellValues(fg, bg, 0));
   } else {
+    const auto [chars, fore, back, prompt] = CellsOfRow(row, 0);
     for (int column = 0; column < count; ++column) {
       Store<S>(chars[column], u' ');
       Store<S>(fore[column], fg);
@@ -216,15 +215,14 @@ inline bool Screen::StoreNarrowRun(std::u16string_view text, bool protect) {
   const int column = cursorColumn;
   const int row = cursorRow;
   if (column < 0 || row < 0 || row >= rows || std::ssize(text) >= columns - column) return false;
-  const RowCells cells = CellsOfRow<S>(row, column);
-  const auto [chars, fore, back, prompt] = cells;
   const Colour fg = foreground;
   const Colour bg = background;
   const std::uint32_t mark = protect ? 1u : 0u;
   if constexpr (S == Stores::kPlain) {
-    return text.size() >= 8 ? wide::StorePlainText(cells, text.data(), text.size(), wide::CellValues(fg, bg, mark))
-                            : wide::StoreShortPlainText(cells, text.data(), text.size(), fg, bg, mark);
+    if (text.size() < 8) return StoreShortPlainText(text, protect);
+    return wide::StorePlainText(PlainCellsOfRow(row, column), text.data(), text.size(), wide::CellValues(fg, bg, mark));
   }
+  const auto [chars, fore, back, prompt] = CellsOfRow(row, column);
   // One pass that checks each unit as it stores it: a unit outside 14..0x7F
   // ends it, leaving the cells before it as the general path stores them too.
   std::size_t k = 0;
@@ -239,9 +237,14 @@ inline bool Screen::StoreNarrowRun(std::u16string_view text, bool protect) {
   return true;
 }
 
+bool Screen::StoreShortPlainText(std::u16string_view text, bool protect) {
+  return wide::StoreShortPlainText(PlainCellsOfRow(cursorRow, cursorColumn), text.data(), text.size(), foreground,
+                                   background, protect ? 1u : 0u);
+}
+
 template <Screen::Stores S>
 void Screen::StoreRun(const char16_t* units, std::ptrdiff_t count, bool protect) {
-  const auto [chars, fore, back, prompt] = CellsOfRow<S>(cursorRow, cursorColumn);
+  const auto [chars, fore, back, prompt] = CellsOfRow(cursorRow, cursorColumn);
   const Colour fg = foreground;
   const Colour bg = background;
   const std::uint32_t mark = protect ? 1u : 0u;

@@ -270,12 +270,22 @@ private:
     }
   }
   // The four fields of a row's cells from `column` on, in its stored row.
-  using RowCells = wide::CellRow;
-  template <Stores S>
+  struct RowCells {
+    char16_t* chars;
+    Colour* fore;
+    Colour* back;
+    std::uint32_t* prompt;
+  };
   RowCells CellsOfRow(int row, int column) {
-    const int stored = S == Stores::kPlain ? cellChar.PlainMapEntries()[row] : cellChar.StoredRow(row);
+    const int stored = cellChar.StoredRow(row);
     return {cellChar.StoredCells(stored) + column, cellForeground.StoredCells(stored) + column,
             cellBackground.StoredCells(stored) + column, cellProtected.StoredCells(stored) + column};
+  }
+  // The same for a writer no other thread reads, as wide stores take it.
+  wide::CellRow PlainCellsOfRow(int row, int column) {
+    const std::size_t stored = cellChar.PlainMapEntries()[row];
+    return {cellChar.StoredCells(0), cellForeground.StoredCells(0), cellBackground.StoredCells(0),
+            cellProtected.StoredCells(0), stored * kMaxScreenSize + static_cast<std::size_t>(column)};
   }
   template <Stores S>
   void WriteRuns(std::u16string_view text, bool protect, bool transcript);
@@ -295,6 +305,8 @@ private:
   // stored at most a part of it that the general path stores alike.
   template <Stores S>
   [[gnu::always_inline]] bool StoreNarrowRun(std::u16string_view text, bool protect);
+  // StoreNarrowRun with plain stores for text of fewer than eight units.
+  [[gnu::noinline]] bool StoreShortPlainText(std::u16string_view text, bool protect);
   template <Stores S>
   [[gnu::always_inline]] void BlankRow(int row); // row inside the cell arrays
   template <Stores S>

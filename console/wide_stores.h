@@ -31,14 +31,17 @@ void Store(void* to, const V& value) {
   std::memcpy(to, &value, sizeof value);
 }
 
-// The four fields of a stored row's cells from some column on (characters,
-// foreground, background, prompt mark), and the three 32-bit values that cells
-// written together take, each held four times.
+// The four fields of every stored cell (characters, foreground, background,
+// prompt mark), each array from its first cell, and the place in all four of
+// the cell at which a row's run of cells begins; and the three 32-bit values
+// that cells written together take, each held four times. Addressing all four
+// arrays from one place keeps one index for them all.
 struct CellRow {
   char16_t* chars;
   std::uint32_t* fore;
   std::uint32_t* back;
   std::uint32_t* prompt;
+  std::size_t first;
 };
 struct CellValues {
   Cells4 fore, back, prompt;
@@ -47,6 +50,7 @@ struct CellValues {
 
 // Cells at..at+7 of the row take `units` and the values.
 inline void StoreEight(const CellRow& row, std::size_t at, Units8 units, const CellValues& values) {
+  at += row.first;
   Store(row.chars + at, units);
   Store(row.fore + at, values.fore);
   Store(row.fore + at + 4, values.fore);
@@ -56,10 +60,14 @@ inline void StoreEight(const CellRow& row, std::size_t at, Units8 units, const C
   Store(row.prompt + at + 4, values.prompt);
 }
 
-// Cells 0..count-1 of the row take `unit` and the values; count >= 8.
+// Cells 0..count-1 of the row take `unit` and the values; 16 <= count <= 40,
+// the widths of a screen, taken in at most five pieces without a loop.
 inline void FillCells(const CellRow& row, std::size_t count, char16_t unit, const CellValues& values) {
   const Units8 units = Units8{} + unit;
-  for (std::size_t at = 0; at + 8 < count; at += 8) StoreEight(row, at, units, values);
+  StoreEight(row, 0, units, values);
+  StoreEight(row, 8, units, values);
+  if (count > 24) StoreEight(row, 16, units, values);
+  if (count > 32) StoreEight(row, 24, units, values);
   StoreEight(row, count - 8, units, values);
 }
 
@@ -88,8 +96,12 @@ inline bool StorePlainText(const CellRow& row, const char16_t* units, std::size_
 // StorePlainText for fewer than eight units: four cells at a time, their units
 // checked together as one word, each field stored two cells to a store; the
 // rest one at a time.
-[[gnu::noinline]] inline bool StoreShortPlainText(const CellRow& row, const char16_t* units, std::size_t count,
-                                                  std::uint32_t fore, std::uint32_t back, std::uint32_t prompt) {
+inline bool StoreShortPlainText(const CellRow& row, const char16_t* units, std::size_t count, std::uint32_t fore,
+                                std::uint32_t back, std::uint32_t prompt) {
+  char16_t* const chars = row.chars + row.first;
+  std::uint32_t* const fores = row.fore + row.first;
+  std::uint32_t* const backs = row.back + row.first;
+  std::uint32_t* const prompts = row.prompt + row.first;
   std::size_t k = 0;
   if constexpr (std::endian::native == std::endian::little) {
     constexpr std::uint64_t kHighBits = 0xFF80FF80FF80FF80; // set in a unit from 0x80 on
@@ -102,22 +114,22 @@ inline bool StorePlainText(const CellRow& row, const char16_t* units, std::size_
     for (; k + 4 <= count; k += 4) {
       const auto four = Load<std::uint64_t>(units + k);
       if ((four & kHighBits) != 0 || ((four + kToBit7) & kBit7) != kBit7) return false;
-      Store(row.chars + k, four);
-      Store(row.fore + k, fore2);
-      Store(row.fore + k + 2, fore2);
-      Store(row.back + k, back2);
-      Store(row.back + k + 2, back2);
-      Store(row.prompt + k, prompt2);
-      Store(row.prompt + k + 2, prompt2);
+      Store(chars + k, four);
+      Store(fores + k, fore2);
+      Store(fores + k + 2, fore2);
+      Store(backs + k, back2);
+      Store(backs + k + 2, back2);
+      Store(prompts + k, prompt2);
+      Store(prompts + k + 2, prompt2);
     }
   }
   for (; k < count; ++k) {
     const char16_t unit = units[k];
     if (unit < 14 || unit >= 0x80) return false;
-    row.chars[k] = unit;
-    row.fore[k] = fore;
-    row.back[k] = back;
-    row.prompt[k] = prompt;
+    chars[k] = unit;
+    fores[k] = fore;
+    backs[k] = back;
+    prompts[k] = prompt;
   }
   return true;
 }
