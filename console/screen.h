@@ -4,9 +4,9 @@
 // edits the same cells; a face paints them.
 //
 // Invariants kept by every operation: kMinScreenSize <= columns, rows <=
-// kMaxScreenSize; 0 <= cursorColumn < columns and 0 <= cursorRow < rows; regionTop >= 0, regionRows >= 1 and
-// regionTop + regionRows <= rows (callers validate what they pass in). The cursor
-// may stand outside the console region.
+// kMaxScreenSize; 0 <= cursorColumn < columns and 0 <= cursorRow < rows;
+// regionTop >= 0, regionRows >= 1 and regionTop + regionRows <= rows (callers
+// validate what they pass in). The cursor may stand outside the console region.
 //
 // Cells are addressed column by column: the cell at (row, column) is element
 // row + kMaxScreenSize * column of each cell array, whatever the screen size.
@@ -28,8 +28,11 @@
 // the graphics plane's lock; the region is plain data of the thread that owns
 // the screen at the moment. A face whose cells no other thread reads while they
 // change (ConsoleSurface::CellsReadConcurrently says no) has whole rows, the
-// row maps and the marks written with plain stores, which the compiler merges
-// into wide ones; the values stored are the same.
+// row maps and the marks written with plain stores, sixteen bytes to a store
+// where they can be (console/wide_stores.h): a run of cells eight cells at a
+// time in each of the four arrays, and a scroll's turn of the four row maps,
+// which hold the same entries, from one reading of the first. The values
+// stored are the same as the shared form stores one by one.
 #pragma once
 
 #include <array>

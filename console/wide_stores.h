@@ -1,7 +1,7 @@
 // Plain stores of many bytes at once, for the screen's cells, row maps and
 // marks while no thread but the writer reads them: a run of cells filled with
 // one value, plain text checked and copied eight units at a time, and the turn
-// of a table of kMaxScreenSize bytes. Each writes exactly the bytes it names;
+// of a small table of bytes. Each writes exactly the bytes it names;
 // where a length is not a whole number of pieces the last piece overlaps the one
 // before it and stores the same values twice. The pieces are GCC vector
 // extensions, 16 bytes wide, which the compiler turns into the machine's vector
@@ -148,22 +148,29 @@ template <class... Tables>
     store(table + top);
     (store(alike + top), ...);
   };
-  if (count >= 4) {
-    // Two pieces of eight or of four entries, overlapping.
-    const std::size_t piece = count >= 8 ? 8 : 4;
-    std::uint64_t low = 0, high = 0;
-    std::memcpy(&low, from, piece);
-    std::memcpy(&high, from + count - piece, piece);
+  // Two pieces of eight or of four entries, overlapping; or the few one by one.
+  const auto inPieces = [&]<class Piece>(Piece) {
+    const auto low = Load<Piece>(from);
+    const auto high = Load<Piece>(from + count - sizeof(Piece));
     each([&](std::uint8_t* to) {
-      std::memcpy(to, &low, piece);
-      std::memcpy(to + count - piece, &high, piece);
+      Store(to, low);
+      Store(to + count - sizeof(Piece), high);
       to[count] = leaving;
     });
+  };
+  if (count >= 8) {
+    inPieces(std::uint64_t{});
+  } else if (count >= 4) {
+    inPieces(std::uint32_t{});
   } else {
-    std::uint8_t moved[3] = {};
-    for (std::size_t k = 0; k < count; ++k) moved[k] = from[k];
+    // Up to three, each on its own (a loop here would become a call).
+    const std::uint8_t first = count > 0 ? from[0] : 0;
+    const std::uint8_t second = count > 1 ? from[1] : 0;
+    const std::uint8_t third = count > 2 ? from[2] : 0;
     each([&](std::uint8_t* to) {
-      for (std::size_t k = 0; k < count; ++k) to[k] = moved[k];
+      if (count > 0) to[0] = first;
+      if (count > 1) to[1] = second;
+      if (count > 2) to[2] = third;
       to[count] = leaving;
     });
   }
