@@ -45,7 +45,7 @@ struct CellRow {
 };
 struct CellValues {
   Cells4 fore, back, prompt;
-  CellValues(std::uint32_t f, std::uint32_t b, std::uint32_t p) : fore(Cells4{} + f), back(Cells4{} + b), prompt(Cells4{} + p) {}
+  CellValues(std::uint32_t f, std::uint32_t b, std::uint32_t p) : fore{f, f, f, f}, back{b, b, b, b}, prompt{p, p, p, p} {}
 };
 
 // Cells at..at+7 of the row take `units` and the values.
@@ -63,7 +63,7 @@ inline void StoreEight(const CellRow& row, std::size_t at, Units8 units, const C
 // Cells 0..count-1 of the row take `unit` and the values; 16 <= count <= 40,
 // the widths of a screen, taken in at most five pieces without a loop.
 inline void FillCells(const CellRow& row, std::size_t count, char16_t unit, const CellValues& values) {
-  const Units8 units = Units8{} + unit;
+  const Units8 units = {unit, unit, unit, unit, unit, unit, unit, unit};
   StoreEight(row, 0, units, values);
   StoreEight(row, 8, units, values);
   if (count > 24) StoreEight(row, 16, units, values);
