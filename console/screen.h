@@ -172,8 +172,8 @@ public:
   // Stores the position without any check, then moves the composition window.
   void SetCursor(int column, int row);
 
-  // Blanks the row, all its stored cells (those beyond the width included),
-  // and clears its continuation mark.
+  // Blanks the row's cells of the width (those beyond it are never shown) and
+  // clears its continuation mark.
   void ClearRow(int row);
   void ClearAll(); // every screen row
   // Writes text at the cursor, stopping at a 0 unit if there is one.
