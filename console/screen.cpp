@@ -371,7 +371,7 @@ void Screen::ScrollUp() {
 }
 
 template <Screen::Stores S>
-void Screen::ScrollRegionUp() {
+inline void Screen::ScrollRegionUp() {
   const int top = regionTop;
   const int bottom = regionTop + regionRows - 1;
   // The region's stored rows turn up by one; the one that held the top row

@@ -313,7 +313,7 @@ private:
   template <Stores S>
   [[gnu::always_inline]] void BlankRow(int row); // row inside the cell arrays
   template <Stores S>
-  void ScrollRegionUp();
+  [[gnu::always_inline]] void ScrollRegionUp();
   // NewLine, scrolling with stores of the form S.
   template <Stores S>
   [[gnu::always_inline]] void NewLineIn();
