@@ -8,7 +8,7 @@ namespace vz {
 void Screen::SetCursor(int column, int row) {
   StoreShared(cursorColumn, static_cast<std::int16_t>(column));
   StoreShared(cursorRow, static_cast<std::int16_t>(row));
-  surface_->PlaceComposition();
+  if (followsOutput_) surface_->PlaceComposition();
 }
 
 // The four arrays turn their maps alike, so one stored row serves them all.
@@ -48,18 +48,22 @@ void Screen::ClearRow(int row) {
 }
 
 template <Screen::Stores S>
-void Screen::BlankRow(int row) {
-  const auto [chars, fore, back, prompt] = CellsOfRow(row, 0);
+inline void Screen::BlankRow(int row) {
   const Colour fg = foreground;
   const Colour bg = background;
   // The cells of the width; those beyond it are never shown, and a new size
   // blanks them.
   const int count = columns;
-  for (int column = 0; column < count; ++column) {
-    Store<S>(chars[column], u' ');
-    Store<S>(fore[column], fg);
-    Store<S>(back[column], bg);
-    Store<S>(prompt[column], std::uint32_t{0});
+  if constexpr (S == Stores::kPlain) {
+    wide::FillCells(PlainCellsOfRow(row, 0), static_cast<std::size_t>(count), u' ', wide::CellValues(fg, bg, 0));
+  } else {
+    const auto [chars, fore, back, prompt] = CellsOfRow(row, 0);
+    for (int column = 0; column < count; ++column) {
+      Store<S>(chars[column], u' ');
+      Store<S>(fore[column], fg);
+      Store<S>(back[column], bg);
+      Store<S>(prompt[column], std::uint32_t{0});
+    }
   }
   Store<S>(rowContinues[row], std::uint8_t{0});
 }
@@ -80,29 +84,43 @@ inline bool Screen::PutNarrowText(std::u16string_view text, bool protect) {
 }
 
 void Screen::PutString(std::u16string_view text, bool protect) {
-  surface_->BeginOutput();
+  if (followsOutput_) surface_->BeginOutput();
   if (drawsEachCell_) {
     PutUnits(text, protect, true);
   } else if (!PutNarrowText(text, protect)) {
     PutUnitsInRuns(text, protect, true);
   }
-  surface_->EndOutput();
+  if (followsOutput_) surface_->EndOutput();
 }
 
 void Screen::PrintLine(std::u16string_view line) {
+  if (quiet_ && !typing_) {
+    // The headless face's common case in one piece: the text stored, the
+    // cursor on to the next row (scrolling the region), the transcript handed
+    // over with the row end. The face is told of nothing else.
+    if (StoreNarrowRun<Stores::kPlain>(line.substr(0, line.size() - 1), false)) {
+      NewLineIn<Stores::kPlain>();
+      surface_->TranscriptNarrowRun(line, false);
+      return;
+    }
+  }
+  PrintAnyLine(line);
+}
+
+void Screen::PrintAnyLine(std::u16string_view line) {
   const std::u16string_view text = line.substr(0, line.size() - 1);
   if (!drawsEachCell_ && !typing_) {
-    surface_->BeginOutput();
+    if (followsOutput_) surface_->BeginOutput();
     if (StoreNarrowText(text, false)) {
       // The cursor goes from the text's end straight on to the next row, and
       // the text's transcript takes the row end with it.
       NewLine();
       surface_->TranscriptNarrowRun(line, false);
-      surface_->EndOutput();
+      if (followsOutput_) surface_->EndOutput();
       return;
     }
     PutUnitsInRuns(text, false, true);
-    surface_->EndOutput();
+    if (followsOutput_) surface_->EndOutput();
   } else {
     PutText(text);
   }
@@ -197,36 +215,17 @@ inline bool Screen::StoreNarrowRun(std::u16string_view text, bool protect) {
   const int column = cursorColumn;
   const int row = cursorRow;
   if (column < 0 || row < 0 || row >= rows || std::ssize(text) >= columns - column) return false;
-  const auto [chars, fore, back, prompt] = CellsOfRow(row, column);
   const Colour fg = foreground;
   const Colour bg = background;
   const std::uint32_t mark = protect ? 1u : 0u;
+  if constexpr (S == Stores::kPlain) {
+    if (text.size() < 8) return StoreShortPlainText(text, protect);
+    return wide::StorePlainText(PlainCellsOfRow(row, column), text.data(), text.size(), wide::CellValues(fg, bg, mark));
+  }
+  const auto [chars, fore, back, prompt] = CellsOfRow(row, column);
   // One pass that checks each unit as it stores it: a unit outside 14..0x7F
   // ends it, leaving the cells before it as the general path stores them too.
   std::size_t k = 0;
-  if constexpr (S == Stores::kPlain && std::endian::native == std::endian::little) {
-    // Four cells at a time: their units checked together as one word, each
-    // field stored two or four cells to a store.
-    constexpr std::uint64_t kHighBits = 0xFF80FF80FF80FF80;  // set in a unit from 0x80 on
-    constexpr std::uint64_t kToBit7 = 0x0072007200720072;    // a unit below 0x80 plus this reaches bit 7 from 14 on
-    constexpr std::uint64_t kBit7 = 0x0080008000800080;
-    const auto twice = [](std::uint32_t value) { return value | static_cast<std::uint64_t>(value) << 32; };
-    const std::uint64_t fg2 = twice(fg);
-    const std::uint64_t bg2 = twice(bg);
-    const std::uint64_t mark2 = twice(mark);
-    for (; k + 4 <= text.size(); k += 4) {
-      std::uint64_t units;
-      std::memcpy(&units, text.data() + k, sizeof units);
-      if ((units & kHighBits) != 0 || ((units + kToBit7) & kBit7) != kBit7) return false;
-      std::memcpy(chars + k, &units, sizeof units);
-      std::memcpy(fore + k, &fg2, sizeof fg2);
-      std::memcpy(fore + k + 2, &fg2, sizeof fg2);
-      std::memcpy(back + k, &bg2, sizeof bg2);
-      std::memcpy(back + k + 2, &bg2, sizeof bg2);
-      std::memcpy(prompt + k, &mark2, sizeof mark2);
-      std::memcpy(prompt + k + 2, &mark2, sizeof mark2);
-    }
-  }
   for (; k < text.size(); ++k) {
     const char16_t unit = text[k];
     if (unit < 14 || unit >= 0x80) return false;
@@ -236,6 +235,11 @@ inline bool Screen::StoreNarrowRun(std::u16string_view text, bool protect) {
     Store<S>(prompt[k], mark);
   }
   return true;
+}
+
+bool Screen::StoreShortPlainText(std::u16string_view text, bool protect) {
+  return wide::StoreShortPlainText(PlainCellsOfRow(cursorRow, cursorColumn), text.data(), text.size(), foreground,
+                                   background, protect ? 1u : 0u);
 }
 
 template <Screen::Stores S>
@@ -267,6 +271,17 @@ void Screen::StoreUnit(char16_t unit, bool protect) {
     if (row >= 0 && row < kMaxScreenSize) StoreShared(rowContinues[row], std::uint8_t{1});
     NewLine();
   }
+}
+
+template <Screen::Stores S>
+inline void Screen::NewLineIn() {
+  int row = cursorRow + 1;
+  const int regionEnd = regionTop + regionRows;
+  if (row >= regionEnd) {
+    ScrollRegionUp<S>();
+    row = regionEnd - 1;
+  }
+  SetCursor(0, row);
 }
 
 void Screen::NewLine() {
@@ -356,7 +371,7 @@ void Screen::ScrollUp() {
 }
 
 template <Screen::Stores S>
-void Screen::ScrollRegionUp() {
+inline void Screen::ScrollRegionUp() {
   const int top = regionTop;
   const int bottom = regionTop + regionRows - 1;
   // The region's stored rows turn up by one; the one that held the top row
@@ -369,17 +384,16 @@ void Screen::ScrollRegionUp() {
     cellProtected.SetMapRows(map, top, bottom);
     for (int row = top; row < bottom; ++row) StoreShared(rowContinues[row], rowContinues[row + 1]);
   } else {
-    cellChar.TurnUpPlain(top, bottom);
-    cellForeground.SetMapPlain(cellChar.Map());
-    cellBackground.SetMapPlain(cellChar.Map());
-    cellProtected.SetMapPlain(cellChar.Map());
-    TurnBytesUp(rowContinues.data(), top, bottom); // the bottom mark is cleared with its row
+    wide::TurnUp(top, bottom, cellChar.PlainMapEntries(), cellForeground.PlainMapEntries(),
+                 cellBackground.PlainMapEntries(), cellProtected.PlainMapEntries());
+    // The bottom mark is cleared with its row.
+    wide::TurnUp(top, bottom, rowContinues.data());
   }
   BlankRow<S>(bottom);
   // The blink cell's pixels have just moved up with the region. Once above the
   // screen it names no cell, however often the region scrolls on.
   if (blinkRow >= 0) Store<S>(blinkRow, blinkRow - 1);
-  surface_->ScrollRows(top, regionRows);
+  if (followsOutput_) surface_->ScrollRows(top, regionRows);
 }
 
 void Screen::SetForegroundColour(std::uint8_t red, std::uint8_t green, std::uint8_t blue) {

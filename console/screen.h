@@ -3,10 +3,10 @@
 // rows that scrolls). All output of the interpreter lands here; the line editor
 // edits the same cells; a face paints them.
 //
-// Invariants kept by every operation: 0 <= cursorColumn < columns and
-// 0 <= cursorRow < rows; regionTop >= 0, regionRows >= 1 and
-// regionTop + regionRows <= rows (callers validate what they pass in). The cursor
-// may stand outside the console region.
+// Invariants kept by every operation: kMinScreenSize <= columns, rows <=
+// kMaxScreenSize; 0 <= cursorColumn < columns and 0 <= cursorRow < rows;
+// regionTop >= 0, regionRows >= 1 and regionTop + regionRows <= rows (callers
+// validate what they pass in). The cursor may stand outside the console region.
 //
 // Cells are addressed column by column: the cell at (row, column) is element
 // row + kMaxScreenSize * column of each cell array, whatever the screen size.
@@ -28,8 +28,11 @@
 // the graphics plane's lock; the region is plain data of the thread that owns
 // the screen at the moment. A face whose cells no other thread reads while they
 // change (ConsoleSurface::CellsReadConcurrently says no) has whole rows, the
-// row maps and the marks written with plain stores, which the compiler merges
-// into wide ones; the values stored are the same.
+// row maps and the marks written with plain stores, sixteen bytes to a store
+// where they can be (console/wide_stores.h): a run of cells eight cells at a
+// time in each of the four arrays, and a scroll's turn of the four row maps,
+// which hold the same entries, from one reading of the first. The values
+// stored are the same as the shared form stores one by one.
 #pragma once
 
 #include <array>
@@ -41,6 +44,7 @@
 #include <string_view>
 
 #include "console/surface.h"
+#include "console/wide_stores.h"
 
 namespace vz {
 
@@ -50,14 +54,6 @@ inline constexpr int kCellCount = kMaxScreenSize * kMaxScreenSize;
 
 inline constexpr Colour kBlack = 0x000000;
 inline constexpr Colour kWhite = 0xFFFFFF;
-
-// For a writer no other thread reads: entries top+1..bottom of the bytes at
-// `bytes` move up by one place and the former entry `top` goes to `bottom`.
-inline void TurnBytesUp(std::uint8_t* bytes, int top, int bottom) {
-  const std::uint8_t leaving = bytes[top];
-  std::memmove(bytes + top, bytes + top + 1, static_cast<std::size_t>(bottom - top));
-  bytes[bottom] = leaving;
-}
 
 // One field of every cell, addressed by Screen::CellIndex and stored through a
 // row map: the stored row that holds each screen row, a permutation of
@@ -116,13 +112,9 @@ public:
          w <= static_cast<std::size_t>(last) / kEntriesPerWord; ++w)
       std::atomic_ref<std::uint64_t>(mapWords_[w]).store(words[w], std::memory_order_relaxed);
   }
-  // For a writer whose cells no other thread reads, with plain stores: turns
-  // the map as TurnedUp describes, in place; or takes the map of another array.
-  void TurnUpPlain(int top, int bottom) {
-    TurnBytesUp(reinterpret_cast<std::uint8_t*>(mapWords_.data()), top, bottom); // entry r is byte r
-  }
-  const MapWords& Map() const { return mapWords_; }
-  void SetMapPlain(const MapWords& words) { mapWords_ = words; }
+  // For a writer whose cells no other thread reads: the map's entries in
+  // place, entry r at byte r, to be turned with plain stores.
+  std::uint8_t* PlainMapEntries() { return reinterpret_cast<std::uint8_t*>(mapWords_.data()); }
 
 private:
   static constexpr std::size_t kEntriesPerWord = sizeof(std::uint64_t);
@@ -161,6 +153,8 @@ public:
     drawsEachCell_ = surface.DrawsEachCell();
     showsPixels_ = surface.ShowsPixels();
     plainStores_ = !surface.CellsReadConcurrently();
+    followsOutput_ = surface.FollowsOutput();
+    quiet_ = !drawsEachCell_ && plainStores_ && !followsOutput_;
   }
   ConsoleSurface& Surface() const { return *surface_; }
   // The face's DrawsEachCell: when it says no, a caller may join texts that
@@ -178,8 +172,8 @@ public:
   // Stores the position without any check, then moves the composition window.
   void SetCursor(int column, int row);
 
-  // Blanks the row, all its stored cells (those beyond the width included),
-  // and clears its continuation mark.
+  // Blanks the row's cells of the width (those beyond it are never shown) and
+  // clears its continuation mark.
   void ClearRow(int row);
   void ClearAll(); // every screen row
   // Writes text at the cursor, stopping at a 0 unit if there is one.
@@ -257,6 +251,8 @@ private:
     return unit > 13 || ((kActedOn >> unit) & 1u) == 0;
   }
 
+  // PrintLine but for the headless face's common case.
+  [[gnu::noinline]] void PrintAnyLine(std::u16string_view line);
   // Text for a face that follows each cell: one unit at a time.
   void PutUnits(std::u16string_view text, bool protect, bool transcript);
   // Text for a face that draws nothing: runs of stored units are written a row
@@ -288,6 +284,12 @@ private:
     return {cellChar.StoredCells(stored) + column, cellForeground.StoredCells(stored) + column,
             cellBackground.StoredCells(stored) + column, cellProtected.StoredCells(stored) + column};
   }
+  // The same for a writer no other thread reads, as wide stores take it.
+  wide::CellRow PlainCellsOfRow(int row, int column) {
+    const std::size_t stored = cellChar.PlainMapEntries()[row];
+    return {cellChar.StoredCells(0), cellForeground.StoredCells(0), cellBackground.StoredCells(0),
+            cellProtected.StoredCells(0), stored * kMaxScreenSize + static_cast<std::size_t>(column)};
+  }
   template <Stores S>
   void WriteRuns(std::u16string_view text, bool protect, bool transcript);
   // Stores `count` units into a row from the cursor on, which stands inside the
@@ -306,10 +308,15 @@ private:
   // stored at most a part of it that the general path stores alike.
   template <Stores S>
   [[gnu::always_inline]] bool StoreNarrowRun(std::u16string_view text, bool protect);
+  // StoreNarrowRun with plain stores for text of fewer than eight units.
+  [[gnu::noinline]] bool StoreShortPlainText(std::u16string_view text, bool protect);
   template <Stores S>
-  void BlankRow(int row); // row inside the cell arrays
+  [[gnu::always_inline]] void BlankRow(int row); // row inside the cell arrays
   template <Stores S>
-  void ScrollRegionUp();
+  [[gnu::always_inline]] void ScrollRegionUp();
+  // NewLine, scrolling with stores of the form S.
+  template <Stores S>
+  [[gnu::always_inline]] void NewLineIn();
   // A unit other than 0, one at a time; runs: the text goes on in runs.
   void ActOn(char16_t unit, bool protect, bool transcript, bool runs);
   void StoreUnit(char16_t unit, bool protect); // a unit that is not a control
@@ -320,6 +327,10 @@ private:
   bool drawsEachCell_ = true; // the face's DrawsEachCell
   bool showsPixels_ = true;   // the face's ShowsPixels
   bool plainStores_ = false;  // no thread but the writer reads the cells meanwhile
+  bool followsOutput_ = true; // the face's FollowsOutput
+  // The headless case, for the print of a line: no DrawsEachCell, plain
+  // stores and no FollowsOutput.
+  bool quiet_ = false;
   bool typing_ = false;
 };
 

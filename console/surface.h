@@ -73,6 +73,12 @@ public:
   // for a pixel, so that setting one stays a store. Asked once, when the screen
   // is given the face.
   virtual bool ShowsPixels() const { return true; }
+
+  // Whether the face takes BeginOutput, EndOutput, ScrollRows and
+  // PlaceComposition at all. A face that says no is never called for them, so
+  // that printing a line calls the face for its transcript alone. Asked once,
+  // when the screen is given the face.
+  virtual bool FollowsOutput() const { return true; }
 };
 
 // A surface that shows nothing: for models that nobody looks at, and the base of

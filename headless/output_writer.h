@@ -76,25 +76,32 @@ public:
     if (size > kCapacity - (head_ - knownTail_) || size > kCapacity - at) return WriteNarrowAround(units);
     char* const to = ring_.get() + at;
     std::size_t k = 0;
-    if constexpr (std::endian::native == std::endian::little) {
-      // Four units at a time: their low bytes gathered into one word.
-      for (; k + 4 <= size; k += 4) {
-        std::uint64_t four;
-        std::memcpy(&four, units.data() + k, sizeof four); // bytes u0 0 u1 0 u2 0 u3 0
-        four |= four >> 8;                                 // u0 u1 u1 u2 u2 u3 u3 0
-        four &= 0x0000FFFF0000FFFF;                        // u0 u1 0 0 u2 u3 0 0
-        four |= four >> 16;                                // u0 u1 u2 u3 ...
-        const auto bytes = static_cast<std::uint32_t>(four);
-        std::memcpy(to + k, &bytes, sizeof bytes);
-      }
-      if (size - k >= 2) {
-        std::uint32_t two;
-        std::memcpy(&two, units.data() + k, sizeof two); // u0 0 u1 0
-        const auto bytes = static_cast<std::uint16_t>(two | two >> 8);
-        std::memcpy(to + k, &bytes, sizeof bytes);
-        k += 2;
-      }
-      if (k < size) to[k] = static_cast<char>(units[k]);
+    if (size >= 8) {
+      // Eight units at a time, each to its low byte; the last eight overlap
+      // the ones before when the length is not a multiple of eight.
+      using Units8 = std::uint16_t __attribute__((vector_size(16)));
+      using Bytes8 = std::uint8_t __attribute__((vector_size(8)));
+      const auto eight = [&](std::size_t offset) {
+        Units8 wide;
+        std::memcpy(&wide, units.data() + offset, sizeof wide);
+        const Bytes8 bytes = __builtin_convertvector(wide, Bytes8);
+        std::memcpy(to + offset, &bytes, sizeof bytes);
+      };
+      for (; k + 8 < size; k += 8) eight(k);
+      eight(size - 8);
+    } else if (std::endian::native == std::endian::little && size >= 4) {
+      // Four units at a time, the same way: their low bytes gathered into one word.
+      const auto four = [&](std::size_t offset) {
+        std::uint64_t word;
+        std::memcpy(&word, units.data() + offset, sizeof word); // bytes u0 0 u1 0 u2 0 u3 0
+        word |= word >> 8;                                 // u0 u1 u1 u2 u2 u3 u3 0
+        word &= 0x0000FFFF0000FFFF;                        // u0 u1 0 0 u2 u3 0 0
+        word |= word >> 16;                                // u0 u1 u2 u3 ...
+        const auto bytes = static_cast<std::uint32_t>(word);
+        std::memcpy(to + offset, &bytes, sizeof bytes);
+      };
+      four(0);
+      four(size - 4);
     } else {
       for (; k < size; ++k) to[k] = static_cast<char>(units[k]);
     }

@@ -36,6 +36,8 @@ public:
   // Nothing is drawn, so the console may write runs of text at once.
   bool DrawsEachCell() const override { return false; }
   bool ShowsPixels() const override { return false; }
+  // Output's bracketing, scrolls and cursor moves mean nothing here.
+  bool FollowsOutput() const override { return false; }
 
   // Writes out what has been written (the writer's flusher does so every few
   // milliseconds anyway); a high surrogate still waiting for its partner stays

@@ -48,6 +48,46 @@ using testing::RunSurface;
   return ::testing::AssertionSuccess();
 }
 
+// The headless face on a scratch file: what its transcript wrote so far.
+class ScratchTranscript {
+public:
+  explicit ScratchTranscript(bool writeTyped = true)
+      : file_(std::tmpfile()), writer_(file_ == nullptr ? -1 : ::fileno(file_)), surface_(&writer_) {
+    surface_.SetWriteTyped(writeTyped);
+  }
+  ~ScratchTranscript() {
+    if (file_ != nullptr) std::fclose(file_);
+  }
+  ScratchTranscript(const ScratchTranscript&) = delete;
+  ScratchTranscript& operator=(const ScratchTranscript&) = delete;
+
+  headless::TranscriptSurface& Surface() { return surface_; }
+  // Ends the transcript and reads back every byte written.
+  std::string Bytes() {
+    if (file_ == nullptr) return "(no scratch file)";
+    surface_.Flush(true);
+    std::string bytes;
+    char buffer[4096];
+    ssize_t n;
+    ::lseek(::fileno(file_), 0, SEEK_SET);
+    while ((n = ::read(::fileno(file_), buffer, sizeof buffer)) > 0) bytes.append(buffer, static_cast<std::size_t>(n));
+    return bytes;
+  }
+
+private:
+  std::FILE* file_;
+  headless::OutputWriter writer_;
+  headless::TranscriptSurface surface_;
+};
+
+// The bytes the headless transcript writes for units handed over one by one,
+// none of them typed.
+std::string UnitByUnitBytes(std::u16string_view units) {
+  ScratchTranscript scratch;
+  for (const char16_t unit : units) scratch.Surface().Transcript(unit, false);
+  return scratch.Bytes();
+}
+
 // Random text weighted towards what matters here: plain runs longer and shorter
 // than a row, every control unit, 0, wide and surrogate units.
 std::u16string RandomText(std::mt19937& random) {
@@ -71,13 +111,16 @@ TEST(ScreenRunsTest, RunsLeaveWhatSingleCharactersLeave) {
     RecordingSurface eachSurface;
     RunSurface runSurface;
     RunSurface plainSurface(false);
+    ScratchTranscript headlessTranscript(false); // typed units left out: the others are compared
     Screen each{eachSurface};
     Screen runs{runSurface};
     Screen plain{plainSurface};
+    Screen headless{headlessTranscript.Surface()};
     const auto both = [&](auto&& operation) {
       operation(each);
       operation(runs);
       operation(plain);
+      operation(headless);
     };
     both([](Screen& s) { s.SetSize(20, 20); });
     for (int step = 0; step < 400; ++step) {
@@ -154,6 +197,7 @@ TEST(ScreenRunsTest, RunsLeaveWhatSingleCharactersLeave) {
           each.PrintRowEnd();
           runs.PrintLine(row + u'\n');
           plain.PrintLine(row + u'\n');
+          headless.PrintLine(row + u'\n');
         }
         break;
       }
@@ -163,7 +207,7 @@ TEST(ScreenRunsTest, RunsLeaveWhatSingleCharactersLeave) {
         each.PutText(text);
         each.SetTyping(false);
         each.PrintRowEnd();
-        for (Screen* s : {&runs, &plain}) {
+        for (Screen* s : {&runs, &plain, &headless}) {
           s->SetTyping(typing);
           s->PrintLine(text + u'\n');
           s->SetTyping(false);
@@ -180,7 +224,9 @@ TEST(ScreenRunsTest, RunsLeaveWhatSingleCharactersLeave) {
       }
       ASSERT_TRUE(SameModel(each, runs)) << "seed " << seed << ", step " << step << " (" << what << ")";
       ASSERT_TRUE(SameModel(each, plain)) << "plain stores, seed " << seed << ", step " << step << " (" << what << ")";
+      ASSERT_TRUE(SameModel(each, headless)) << "headless, seed " << seed << ", step " << step << " (" << what << ")";
     }
+    EXPECT_EQ(headlessTranscript.Bytes(), UnitByUnitBytes(eachSurface.printedText)) << "headless, seed " << seed;
     for (const RunSurface* surface : {&runSurface, &plainSurface}) {
       const char* const how = surface == &runSurface ? "shared stores" : "plain stores";
       EXPECT_EQ(eachSurface.printedText, surface->printedText) << how << ", seed " << seed;
@@ -212,10 +258,12 @@ TEST(ScreenRunsTest, AnOddUnitAnywhereInPlainTextLeavesWhatSingleCharactersLeave
               RecordingSurface eachSurface;
               RunSurface runSurface;
               RunSurface plainSurface(false);
+              ScratchTranscript headlessTranscript;
               Screen each{eachSurface};
               Screen runs{runSurface};
               Screen plain{plainSurface};
-              for (Screen* s : {&each, &runs, &plain}) {
+              Screen headless{headlessTranscript.Surface()};
+              for (Screen* s : {&each, &runs, &plain, &headless}) {
                 s->SetSize(20, 20);
                 s->PutText(u"\n\n\n\n\n\n\n\n\n\n\n\n\n\n\n\n\n\n\n"); // the cursor on the last row
                 if (inverse) {
@@ -231,8 +279,9 @@ TEST(ScreenRunsTest, AnOddUnitAnywhereInPlainTextLeavesWhatSingleCharactersLeave
                 each.PrintRowEnd();
                 runs.PrintLine(text + u'\n');
                 plain.PrintLine(text + u'\n');
+                headless.PrintLine(text + u'\n');
               } else {
-                for (Screen* s : {&each, &runs, &plain}) s->PutText(text);
+                for (Screen* s : {&each, &runs, &plain, &headless}) s->PutText(text);
               }
               const std::string where = "column " + std::to_string(column) + ", length " + std::to_string(length) +
                                         ", unit " + std::to_string(int{odd}) + " at " + std::to_string(place) +
@@ -242,11 +291,77 @@ TEST(ScreenRunsTest, AnOddUnitAnywhereInPlainTextLeavesWhatSingleCharactersLeave
               ASSERT_EQ(eachSurface.printedText, runSurface.printedText) << where;
               ASSERT_EQ(eachSurface.printedText, plainSurface.printedText) << "plain stores, " << where;
               ASSERT_EQ(eachSurface.scrolled, plainSurface.scrolled) << "plain stores, " << where;
+              ASSERT_TRUE(SameModel(each, headless)) << "headless, " << where;
+              ASSERT_EQ(headlessTranscript.Bytes(), UnitByUnitBytes(eachSurface.printedText)) << "headless, " << where;
             }
           }
         }
       }
     }
+  }
+}
+
+// A printed line scrolls the console region when it leaves its last row; the
+// headless face does so with whole pieces of rows and row maps, which must
+// leave what one unit at a time leaves for every size of region (one row, and
+// the sizes at which the pieces change), at every width, below and above rows
+// outside the region, with the colours changing between lines, the blink row
+// lowered and continuation marks carried up.
+TEST(ScreenRunsTest, PrintedLinesScrollEveryRegionAsSingleCharactersDo) {
+  struct Case {
+    int columns, rows, regionTop, regionRows;
+  };
+  std::vector<Case> cases = {
+      {30, 25, 3, 1},  {20, 20, 5, 2},  {24, 30, 10, 4}, {40, 40, 2, 5},  {33, 40, 0, 8},   {17, 40, 1, 9},
+      {35, 40, 20, 16}, {20, 40, 4, 17}, {40, 40, 7, 33}, {40, 40, 6, 34}, {40, 40, 0, 40}, {16, 16, 15, 1},
+  };
+  for (int width = kMinScreenSize; width <= kMaxScreenSize; ++width) cases.push_back({width, 20, 0, 20});
+  for (int rows = 1; rows <= kMaxScreenSize; ++rows) cases.push_back({23, kMaxScreenSize, kMaxScreenSize - rows, rows});
+
+  for (const Case& c : cases) {
+    RecordingSurface eachSurface;
+    RunSurface plainSurface(false);
+    ScratchTranscript headlessTranscript;
+    Screen each{eachSurface};
+    Screen plain{plainSurface};
+    Screen headless{headlessTranscript.Surface()};
+    std::mt19937 random(static_cast<std::uint32_t>(c.columns * 1000 + c.regionTop * 50 + c.regionRows));
+    const std::string where = std::to_string(c.columns) + "x" + std::to_string(c.rows) + ", region " +
+                              std::to_string(c.regionTop) + "+" + std::to_string(c.regionRows);
+    for (Screen* s : {&each, &plain, &headless}) {
+      s->SetSize(c.columns, c.rows);
+      // Every row told apart, so that a row moved wrongly shows.
+      for (int row = 0; row < c.rows; ++row) {
+        s->Locate(0, row);
+        s->SetForegroundColour(static_cast<std::uint8_t>(row), 1, 2);
+        s->PutText(std::u16string(static_cast<std::size_t>(c.columns - 1), static_cast<char16_t>(u'A' + row % 26)));
+      }
+      s->SetRegion(c.regionTop, c.regionRows);
+      s->Locate(0, c.regionTop + c.regionRows - 1);
+      s->blinkColumn = 3;
+      s->blinkRow = c.regionTop + c.regionRows - 1;
+    }
+    for (int line = 0; line < 3 * c.regionRows + 6; ++line) {
+      // Lengths from empty to past the width (a wrapped line marks its row),
+      // mostly plain text, sometimes a unit that is not.
+      const int length = static_cast<int>(random() % static_cast<std::uint32_t>(c.columns + 6));
+      std::u16string text;
+      for (int k = 0; k < length; ++k) text.push_back(static_cast<char16_t>(u' ' + (line * 7 + k) % 95));
+      if (length > 0 && random() % 8 == 0) text[random() % text.size()] = random() % 2 ? u'\xE9' : u'\t';
+      const auto colour = static_cast<std::uint8_t>(random());
+      for (Screen* s : {&each, &plain, &headless}) {
+        s->SetForegroundColour(colour, 9, static_cast<std::uint8_t>(line));
+        s->SetBackgroundColour(static_cast<std::uint8_t>(line), colour, 7);
+      }
+      each.PutText(text);
+      each.PrintRowEnd();
+      plain.PrintLine(text + u'\n');
+      headless.PrintLine(text + u'\n');
+      ASSERT_TRUE(SameModel(each, plain)) << "plain stores, " << where << ", line " << line;
+      ASSERT_TRUE(SameModel(each, headless)) << "headless, " << where << ", line " << line;
+    }
+    EXPECT_EQ(eachSurface.scrolled, plainSurface.scrolled) << where;
+    EXPECT_EQ(headlessTranscript.Bytes(), UnitByUnitBytes(eachSurface.printedText)) << where;
   }
 }
 
@@ -256,34 +371,21 @@ enum class Handing { kUnits, kRuns, kNarrowRuns };
 
 // The bytes a headless transcript writes for a sequence of units.
 std::string TranscriptBytes(const std::vector<std::u16string>& pieces, Handing handing, bool writeTyped) {
-  std::FILE* const scratch = std::tmpfile();
-  if (scratch == nullptr) return "(no scratch file)";
-  const int fd = ::fileno(scratch);
-  {
-    headless::OutputWriter writer(fd);
-    headless::TranscriptSurface surface(&writer);
-    surface.SetWriteTyped(writeTyped);
-    for (std::size_t p = 0; p < pieces.size(); ++p) {
-      const bool typed = p % 3 == 2;
-      const bool narrow =
-          std::all_of(pieces[p].begin(), pieces[p].end(), [](char16_t unit) { return unit < 0x80 && unit != 13; });
-      if (handing == Handing::kNarrowRuns && narrow) {
-        surface.TranscriptNarrowRun(pieces[p], typed);
-      } else if (handing != Handing::kUnits) {
-        surface.TranscriptRun(pieces[p], typed);
-      } else {
-        for (const char16_t unit : pieces[p]) surface.Transcript(unit, typed);
-      }
+  ScratchTranscript scratch(writeTyped);
+  headless::TranscriptSurface& surface = scratch.Surface();
+  for (std::size_t p = 0; p < pieces.size(); ++p) {
+    const bool typed = p % 3 == 2;
+    const bool narrow =
+        std::all_of(pieces[p].begin(), pieces[p].end(), [](char16_t unit) { return unit < 0x80 && unit != 13; });
+    if (handing == Handing::kNarrowRuns && narrow) {
+      surface.TranscriptNarrowRun(pieces[p], typed);
+    } else if (handing != Handing::kUnits) {
+      surface.TranscriptRun(pieces[p], typed);
+    } else {
+      for (const char16_t unit : pieces[p]) surface.Transcript(unit, typed);
     }
-    surface.Flush(true);
   }
-  std::string bytes;
-  char buffer[4096];
-  ssize_t n;
-  ::lseek(fd, 0, SEEK_SET);
-  while ((n = ::read(fd, buffer, sizeof buffer)) > 0) bytes.append(buffer, static_cast<std::size_t>(n));
-  std::fclose(scratch);
-  return bytes;
+  return scratch.Bytes();
 }
 
 TEST(ScreenRunsTest, TranscriptOfARunIsTheBytesOfItsUnits) {

@@ -445,6 +445,8 @@ TEST_F(ScreenTest, EveryCursorMoveReachesTheCompositionWindow) {
   EXPECT_EQ(surface.compositions, 2);
   screen.Locate(3, 3);
   EXPECT_EQ(surface.compositions, 3);
+  screen.PrintLine(u"c\n"); // to column 4, then to the start of the next row
+  EXPECT_EQ(surface.compositions, 5);
 }
 
 } // namespace
