@@ -99,6 +99,81 @@ void Interpreter::PrintItems() {
   if (last != ';' && last != ',') screen_.PrintRowEnd();
 }
 
+void Interpreter::PrintCompiled(const PrintForm& form, const std::int16_t* globals, const std::int16_t* locals) {
+  using Kind = PrintItem::Kind;
+  constexpr std::size_t kBlock = StatementCache::kPrintUnitBlock;
+  const PrintItem* item = statementCache_.PrintItems() + form.firstItem;
+  const PrintItem* const end = item + form.items;
+  const char16_t* const units = statementCache_.PrintUnits();
+  // The units of a line before its row end, with the row end's place and a
+  // block to spare behind it (a literal is copied in whole blocks).
+  constexpr std::size_t kRoom = kSourceLineSize + kNumberUnits;
+  std::array<char16_t, kRoom + 1 + kBlock> text;
+  const auto copyText = [&](const PrintItem& literal, std::size_t at) {
+    const char16_t* const from = units + literal.first;
+    for (std::size_t i = 0; i < literal.count; i += kBlock) std::memcpy(&text[at + i], from + i, kBlock * 2);
+    return std::size_t{literal.count};
+  };
+  const auto number = [&](const PrintItem& variable, std::size_t at) {
+    const int value = variable.kind == Kind::kGlobal ? globals[variable.var] : locals[variable.var];
+    return FormatDecimalAt(value, std::span(text).subspan(at).first<kNumberUnits>());
+  };
+  if (!screen_.DrawsEachCell()) {
+    // A face that draws nothing: the items' text gathers into one call, the
+    // line's with its row end; only a tab or a full line hands it over before.
+    std::size_t used = 0;
+    for (; item != end; ++item) {
+      switch (item->kind) {
+      case Kind::kText:
+        if (used + item->count > kRoom) {
+          screen_.PutText({text.data(), used});
+          used = 0;
+        }
+        used += copyText(*item, used);
+        break;
+      case Kind::kGlobal:
+      case Kind::kLocal:
+        if (used + kNumberUnits > kRoom) {
+          screen_.PutText({text.data(), used});
+          used = 0;
+        }
+        used += number(*item, used);
+        break;
+      case Kind::kTab:
+        if (used != 0) screen_.PutText({text.data(), used});
+        used = 0;
+        screen_.PrintTab();
+        break;
+      }
+    }
+    if (!form.rowEnd) {
+      if (used != 0) screen_.PutText({text.data(), used});
+    } else if (form.items == 0) {
+      screen_.PrintRowEnd();
+    } else {
+      text[used] = u'\n';
+      screen_.PrintLine({text.data(), used + 1});
+    }
+    return;
+  }
+  // A face that follows each cell: one call per item, the last value's with the
+  // row end.
+  for (; item != end; ++item) {
+    if (item->kind == Kind::kTab) {
+      screen_.PrintTab();
+      continue;
+    }
+    const std::size_t used = item->kind == Kind::kText ? copyText(*item, 0) : number(*item, 0);
+    if (form.rowEnd && item + 1 == end) {
+      text[used] = u'\n';
+      screen_.PrintLine({text.data(), used + 1});
+      return;
+    }
+    if (used != 0) screen_.PutText({text.data(), used});
+  }
+  if (form.rowEnd) screen_.PrintRowEnd();
+}
+
 void Interpreter::DoLocate() {
   const int column = EvalExpression();
   if (stopFlag_ || !ExpectComma()) return;

@@ -413,6 +413,9 @@ bool Interpreter::RunSteps() {
 #define VZ_BODY_kPsetLocalLocal(GO)                \
   plane_.SetPixel(locals[ip->var], locals[ip->k]); \
   GO(ip->go)
+#define VZ_BODY_kPrint(GO)                                                                 \
+  PrintCompiled(statementCache_.Print(static_cast<std::uint16_t>(ip->k)), globals, locals); \
+  GO(ip->go)
 #define VZ_RUN_LANDED(name)                                                                            \
   step_##name : VZ_BODY_##name(VZ_GO) step_##name##Same : VZ_BODY_##name(VZ_GO_SAME) step_##name##Line \
       : VZ_BODY_##name(VZ_GO_LINE)

@@ -6,9 +6,10 @@
 //    same first error, execution going on at the same byte;
 //  - a statement is only compiled into operations where its reading cannot depend
 //    on values: an assignment, if, pset or for over a variable whose expressions
-//    all compile, a goto or gosub to a constant line that exists, return, next
-//    and comments. Every other statement runs by its own routine (a call step),
-//    which keeps where it last went on;
+//    all compile, a goto or gosub to a constant line that exists, return, next,
+//    comments, and a print of literals, lone variables, ; and , (each literal's
+//    units decoded once into the print table). Every other statement runs by its
+//    own routine (a call step), which keeps where it last went on;
 //  - each statement's last operation names the step it goes on at (a landing), so
 //    running code never looks a byte offset up; only an entry (the first statement
 //    run, a return or next whose frame was pushed by a routine, a call step ending
@@ -18,7 +19,10 @@
 #pragma once
 
 #include <cstddef>
+#include <algorithm>
 #include <cstdint>
+#include <span>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -90,6 +94,7 @@ static_assert(
   X(kPsetGlobalLocal)                                                                      \
   X(kPsetLocalGlobal)                                                                      \
   X(kPsetLocalLocal)                                                                       \
+  X(kPrint) /* the print of form k (16 bits unsigned) of the print table */               \
   X(kContinue) /* only the move to go (a comment, a gosub's return landing) */             \
       X(kCall) /* the statement's own routine; k and go: where it last ended, its landing */
 
@@ -119,7 +124,8 @@ static_assert(
   X(kStoreGlobal)                                                                                                    \
   X(kStoreLocal)                                                                                                     \
   X(kSetGlobal) X(kSetLocal) X(kIncGlobal) X(kIncLocal) X(kStoreArray) X(kSetArrayGlobal) X(kSetArrayLocal) X(kGoto) \
-      X(kGosub) X(kContinue) X(kPset) X(kPsetGlobalGlobal) X(kPsetGlobalLocal) X(kPsetLocalGlobal) X(kPsetLocalLocal)
+      X(kGosub) X(kContinue) X(kPset) X(kPsetGlobalGlobal) X(kPsetGlobalLocal) X(kPsetLocalGlobal) X(kPsetLocalLocal)    \
+          X(kPrint)
 #define VZ_STEP_LANDED_EACH(name) VZ_STEP_EACH(name##Same) VZ_STEP_EACH(name##Line)
 // The if tests, whose false path lands at the end of their line: each with a form
 // name##Line that knows it enters the next line (the plain form takes a slow
@@ -216,8 +222,30 @@ struct StepOp {
   CodeLanding go;          // statements: where execution goes on
 };
 
+// A compiled print: its items in order, as its routine reads them. A literal
+// holds the units that its routine copies out of the program (cut as it cuts
+// them); a variable is one the routine reads alone (followed by ;, , or the
+// statement's end); a tab is a comma. The ; between items are no items.
+struct PrintItem {
+  enum class Kind : std::uint8_t { kText, kGlobal, kLocal, kTab };
+  Kind kind = Kind::kText;
+  std::uint8_t var = 0;    // kGlobal, kLocal: the variable's number
+  std::uint16_t count = 0; // kText: its units
+  std::uint32_t first = 0; // kText: where its units start among PrintUnits()
+};
+struct PrintForm {
+  std::uint32_t firstItem = 0; // among PrintItems()
+  std::uint32_t items = 0;
+  // The statement's end follows a value or comes without any item: the row ends
+  // (not after a ; or , at its end).
+  bool rowEnd = false;
+};
+
 class StatementCache {
 public:
+  // A literal's units are read in blocks of this many, some past its end: the
+  // units of the print table always have this many after the last literal's.
+  static constexpr std::size_t kPrintUnitBlock = 8;
   // Flags of a landing while it is compiled and at run time.
   static constexpr std::uint8_t kPendingTarget = 1;   // target is still the statement's offset
   static constexpr std::uint8_t kTrueIsStatement = 2; // an if's true path starts a statement
@@ -292,8 +320,33 @@ public:
       code_[threaded_].label = labels[static_cast<std::uint16_t>(code_[threaded_].code)];
   }
 
+  // The print table, densely numbered as prints are compiled (a form's number
+  // fits a step's k as 16 bits unsigned: a program area holds fewer prints).
+  const PrintForm& Print(std::uint16_t index) const { return prints_[index]; }
+  const PrintItem* PrintItems() const { return printItems_.data(); }
+  const char16_t* PrintUnits() const { return printUnits_.data(); }
+  // Adds a print of `items`, whose texts' `first` index `units`; its number.
+  std::uint16_t AddPrint(std::span<const PrintItem> items, std::u16string_view units, bool rowEnd) {
+    const auto unitsAt = static_cast<std::uint32_t>(printUnitsEnd_);
+    printUnits_.resize(printUnitsEnd_ + units.size() + kPrintUnitBlock);
+    std::copy(units.begin(), units.end(), printUnits_.begin() + static_cast<std::ptrdiff_t>(printUnitsEnd_));
+    printUnitsEnd_ += units.size();
+    PrintForm form{static_cast<std::uint32_t>(printItems_.size()), static_cast<std::uint32_t>(items.size()), rowEnd};
+    for (PrintItem item : items) {
+      if (item.kind == PrintItem::Kind::kText) item.first += unitsAt;
+      printItems_.push_back(item);
+    }
+    prints_.push_back(form);
+    return static_cast<std::uint16_t>(prints_.size() - 1);
+  }
+  std::size_t PrintCount() const { return prints_.size(); }
+
   // Forgets every step (the program changed).
   void Clear() {
+    prints_.clear();
+    printItems_.clear();
+    printUnits_.clear();
+    printUnitsEnd_ = 0;
     threaded_ = 0;
     starts_.ClearFirst(usedEnd_);
     usedEnd_ = 0;
@@ -312,6 +365,10 @@ private:
   std::size_t usedEnd_ = 0;                     // entries from here on are all 0
   std::vector<std::uint32_t> queue_;            // offsets of statements to compile
   std::vector<std::uint32_t> fixups_;           // operations whose landing waits for a step
+  std::vector<PrintForm> prints_;
+  std::vector<PrintItem> printItems_;
+  std::vector<char16_t> printUnits_; // the literals, then kPrintUnitBlock units
+  std::size_t printUnitsEnd_ = 0;    // the end of the last literal's units
 };
 
 } // namespace vz
