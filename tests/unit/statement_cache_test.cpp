@@ -14,6 +14,7 @@
 
 #include "script_run.h"
 #include "tests/support/program_maker.h"
+#include "tests/support/run_comparison.h"
 
 namespace vz {
 namespace {
@@ -31,6 +32,20 @@ private:
   std::mt19937 random_;
 };
 
+// Runs the program in `file` both ways on surfaces of type Surface; the first
+// difference, or empty.
+template <class Surface>
+std::string DifferenceBothWays(const std::filesystem::path& file, std::string& failure) {
+  testing::BasicScriptRun<Surface> read, compiled;
+  read.interpreter->UseCompiledCode(false);
+  const int readStatus = read.Run(file, std::chrono::seconds(5));
+  const int compiledStatus = compiled.Run(file, std::chrono::seconds(5));
+  if (readStatus == -1) return "a generated program did not stop";
+  if (readStatus != compiledStatus) return "the exit status";
+  failure = "\nread:     " + testing::ShownUnits(read.Printed()) + "\ncompiled: " + testing::ShownUnits(compiled.Printed());
+  return testing::RunDifference(read, compiled);
+}
+
 TEST(StatementCache, CompiledStatementsAgreeWithTheTokenReader) {
   TemporaryFolder folder;
   // VOROVEZE_FUZZ_SEED runs other programs than the usual ones.
@@ -40,25 +55,13 @@ TEST(StatementCache, CompiledStatementsAgreeWithTheTokenReader) {
   const auto file = folder / "steps.qm";
   for (int round = 0; round < 1500; ++round) {
     const std::string program = maker.Program();
-    std::u16string text;
-    for (char c : program) text += c == '\n' ? std::u16string(u"\r\n") : std::u16string(1, c);
-    testing::WriteBytes(file, testing::Utf16Bytes(u"\uFEFF" + text));
-    ScriptRun read, compiled;
-    read.interpreter->UseCompiledCode(false);
-    const int readStatus = read.Run(file, std::chrono::seconds(5));
-    const int compiledStatus = compiled.Run(file, std::chrono::seconds(5));
-    ASSERT_NE(readStatus, -1) << "a generated program did not stop:\n" << program;
-    ASSERT_EQ(read.Printed(), compiled.Printed()) << "program:\n" << program;
-    ASSERT_EQ(readStatus, compiledStatus) << "program:\n" << program;
-    // The values left behind: the variables, the array in the program area, the plane.
-    for (char v = 'A'; v <= 'Z'; ++v)
-      ASSERT_EQ(read.interpreter->Global(v), compiled.interpreter->Global(v)) << "variable " << v << ", program:\n"
-                                                                              << program;
-    const auto readArea = read.interpreter->ProgramArea(), compiledArea = compiled.interpreter->ProgramArea();
-    ASSERT_TRUE(std::equal(readArea.begin(), readArea.end(), compiledArea.begin())) << "program:\n" << program;
-    for (int y = 0; y < 8; ++y)
-      for (int x = 0; x < 8; ++x)
-        ASSERT_EQ(read.plane.GetPixel(x, y), compiled.plane.GetPixel(x, y)) << x << "," << y << ":\n" << program;
+    testing::WriteBytes(file, testing::Utf16Bytes(testing::ProgramFileText(program)));
+    // Half the rounds on a face that follows each cell, half on one that draws
+    // nothing (where the console takes text in runs).
+    std::string printed;
+    const std::string difference = round % 2 == 0 ? DifferenceBothWays<testing::RecordingSurface>(file, printed)
+                                                  : DifferenceBothWays<testing::RunSurface>(file, printed);
+    ASSERT_EQ(difference, "") << "program:\n" << program << printed;
   }
 }
 
@@ -318,13 +321,15 @@ TEST(StatementCache, ElementIndexesAtTheEdgesOfTheArray) {
   }
 }
 
-// A surface that makes a break request when a point is set at x = 5 (pset in
-// the program stands for a key pressed at that moment), the request seen at the
-// next statement start the program meets.
+// A surface that makes a break request when a point is set at x = 5 or a ! is
+// printed (pset or that print in the program stands for a key pressed at that
+// moment), the request seen at the next statement start the program meets.
 class BreakingSurface final : public NullSurface {
 public:
   void Transcript(char16_t unit, bool typed) override {
-    if (!typed) printedText.push_back(unit);
+    if (typed) return;
+    printedText.push_back(unit);
+    if (unit == u'!' && request != nullptr) request->store(1);
   }
   void ShowPixel(int x, int, Colour) override {
     if (x == 5 && request != nullptr) request->store(1);
@@ -369,7 +374,14 @@ INSTANTIATE_TEST_SUITE_P(
         BreakCase{"BeforeAReturn", "10 for I=1 to 9:gosub 100:next\n20 end\n100 X=I:pset X,Y:return", u"Break in 100"},
         BreakCase{"BeforeAGosubsTarget", "10 for I=1 to 9:pset I,0:gosub 100:next\n20 end\n100 A=A+1:return",
                   u"Break in 10"},
-        BreakCase{"InALocalLoop", "10 gosub 100:end\n100 for i=1 to 9:x=i:pset x,y:a=a+1:A=i:next", u"Break in 100"}),
+        BreakCase{"InALocalLoop", "10 gosub 100:end\n100 for i=1 to 9:x=i:pset x,y:a=a+1:A=i:next", u"Break in 100"},
+        // While a print's text goes to the screen: seen after the print, in its
+        // line, at the line's end, after one compiled as the statement after then
+        // (in a loop resumed from the line after, which stays the current line).
+        BreakCase{"AfterAPrintInItsLine", "10 for I=1 to 9:A=A+1:print \"!\";I;:B=B+1:next", u"!1Break in 10"},
+        BreakCase{"AfterAPrintEndingItsLine", "10 for I=1 to 9:A=A+1:print A;\"!\"\n20 B=B+1:next", u"1!\nBreak in 10"},
+        BreakCase{"AfterAPrintAfterThen", "10 for i=1 to 9:a=a+1:if a=3 then print a,\"!\";:A=a\n20 next",
+                  u"3\t!Break in 20"}),
     [](const ::testing::TestParamInfo<BreakCase>& info) { return std::string(info.param.name); });
 
 // A break request that comes from another thread (as a key press does) while a
