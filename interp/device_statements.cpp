@@ -101,58 +101,35 @@ void Interpreter::PrintItems() {
 
 void Interpreter::PrintCompiled(const PrintForm& form, const std::int16_t* globals, const std::int16_t* locals) {
   using Kind = PrintItem::Kind;
-  constexpr std::size_t kBlock = StatementCache::kPrintUnitBlock;
   const PrintItem* item = statementCache_.PrintItems() + form.firstItem;
   const PrintItem* const end = item + form.items;
   const char16_t* const units = statementCache_.PrintUnits();
-  // The units of a line before its row end, with the row end's place and a
-  // block to spare behind it (a literal is copied in whole blocks).
-  constexpr std::size_t kRoom = kSourceLineSize + kNumberUnits;
-  std::array<char16_t, kRoom + 1 + kBlock> text;
-  const auto copyText = [&](const PrintItem& literal, std::size_t at) {
-    const char16_t* const from = units + literal.first;
-    for (std::size_t i = 0; i < literal.count; i += kBlock) std::memcpy(&text[at + i], from + i, kBlock * 2);
-    return std::size_t{literal.count};
-  };
-  const auto number = [&](const PrintItem& variable, std::size_t at) {
-    const int value = variable.kind == Kind::kGlobal ? globals[variable.var] : locals[variable.var];
-    return FormatDecimalAt(value, std::span(text).subspan(at).first<kNumberUnits>());
+  PrintLineBuffer line;
+  const auto write = [&](const PrintItem& written, std::size_t at) {
+    return written.kind == Kind::kText ? WritePrintLiteral(written, units, &line[at])
+                                       : WritePrintNumber(written, globals, locals, &line[at]);
   };
   if (!screen_.DrawsEachCell()) {
     // A face that draws nothing: the items' text gathers into one call, the
     // line's with its row end; only a tab or a full line hands it over before.
     std::size_t used = 0;
     for (; item != end; ++item) {
-      switch (item->kind) {
-      case Kind::kText:
-        if (used + item->count > kRoom) {
-          screen_.PutText({text.data(), used});
-          used = 0;
-        }
-        used += copyText(*item, used);
-        break;
-      case Kind::kGlobal:
-      case Kind::kLocal:
-        if (used + kNumberUnits > kRoom) {
-          screen_.PutText({text.data(), used});
-          used = 0;
-        }
-        used += number(*item, used);
-        break;
-      case Kind::kTab:
-        if (used != 0) screen_.PutText({text.data(), used});
+      if (item->kind == Kind::kTab || used + (item->kind == Kind::kText ? item->count : kNumberUnits) > kPrintLineRoom) {
+        if (used != 0) screen_.PutText({line.data(), used});
         used = 0;
-        screen_.PrintTab();
-        break;
       }
+      if (item->kind == Kind::kTab)
+        screen_.PrintTab();
+      else
+        used += write(*item, used);
     }
     if (!form.rowEnd) {
-      if (used != 0) screen_.PutText({text.data(), used});
+      if (used != 0) screen_.PutText({line.data(), used});
     } else if (form.items == 0) {
       screen_.PrintRowEnd();
     } else {
-      text[used] = u'\n';
-      screen_.PrintLine({text.data(), used + 1});
+      line[used] = u'\n';
+      screen_.PrintLine({line.data(), used + 1});
     }
     return;
   }
@@ -163,13 +140,13 @@ void Interpreter::PrintCompiled(const PrintForm& form, const std::int16_t* globa
       screen_.PrintTab();
       continue;
     }
-    const std::size_t used = item->kind == Kind::kText ? copyText(*item, 0) : number(*item, 0);
+    const std::size_t used = write(*item, 0);
     if (form.rowEnd && item + 1 == end) {
-      text[used] = u'\n';
-      screen_.PrintLine({text.data(), used + 1});
+      line[used] = u'\n';
+      screen_.PrintLine({line.data(), used + 1});
       return;
     }
-    if (used != 0) screen_.PutText({text.data(), used});
+    if (used != 0) screen_.PutText({line.data(), used});
   }
   if (form.rowEnd) screen_.PrintRowEnd();
 }

@@ -140,6 +140,7 @@ bool Interpreter::RunSteps() {
   }
   // The values under the top one (a statement never leaves one behind).
   std::array<int, ExpressionCache::kMaxStack + 4> stack;
+  PrintLineBuffer printLine; // the text of a print of one line
   int* sp = stack.data();
   int t = 0;
 
@@ -413,9 +414,26 @@ bool Interpreter::RunSteps() {
 #define VZ_BODY_kPsetLocalLocal(GO)                \
   plane_.SetPixel(locals[ip->var], locals[ip->k]); \
   GO(ip->go)
-#define VZ_BODY_kPrint(GO)                                                                 \
-  PrintCompiled(statementCache_.Print(static_cast<std::uint16_t>(ip->k)), globals, locals); \
-  GO(ip->go)
+// A print of one line for a face that draws nothing: its text and row end in
+// one call, written here; any other print by PrintCompiled.
+#define VZ_BODY_kPrint(GO)                                                                                   \
+  {                                                                                                          \
+    const PrintForm& form_ = statementCache_.Print(static_cast<std::uint16_t>(ip->k));                       \
+    if (form_.oneLine && !screen_.DrawsEachCell()) {                                                         \
+      const PrintItem* const items_ = statementCache_.PrintItems() + form_.firstItem;                        \
+      const std::size_t used_ = WritePrintText(items_, items_ + form_.items, statementCache_.PrintUnits(),   \
+                                               globals, locals, printLine.data());                           \
+      if (form_.rowEnd) {                                                                                    \
+        printLine[used_] = u'\n';                                                                            \
+        screen_.PrintLine({printLine.data(), used_ + 1});                                                    \
+      } else if (used_ != 0) {                                                                               \
+        screen_.PutText({printLine.data(), used_});                                                          \
+      }                                                                                                      \
+    } else {                                                                                                 \
+      PrintCompiled(form_, globals, locals);                                                                 \
+    }                                                                                                        \
+    GO(ip->go)                                                                                               \
+  }
 #define VZ_RUN_LANDED(name)                                                                            \
   step_##name : VZ_BODY_##name(VZ_GO) step_##name##Same : VZ_BODY_##name(VZ_GO_SAME) step_##name##Line \
       : VZ_BODY_##name(VZ_GO_LINE)

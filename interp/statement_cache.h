@@ -28,6 +28,7 @@
 
 #include "interp/code_landing.h"
 #include "interp/operators.h"
+#include "interp/print_text.h"
 #include "interp/zeroed_table.h"
 #include "platform/limits.h"
 
@@ -222,30 +223,8 @@ struct StepOp {
   CodeLanding go;          // statements: where execution goes on
 };
 
-// A compiled print: its items in order, as its routine reads them. A literal
-// holds the units that its routine copies out of the program (cut as it cuts
-// them); a variable is one the routine reads alone (followed by ;, , or the
-// statement's end); a tab is a comma. The ; between items are no items.
-struct PrintItem {
-  enum class Kind : std::uint8_t { kText, kGlobal, kLocal, kTab };
-  Kind kind = Kind::kText;
-  std::uint8_t var = 0;    // kGlobal, kLocal: the variable's number
-  std::uint16_t count = 0; // kText: its units
-  std::uint32_t first = 0; // kText: where its units start among PrintUnits()
-};
-struct PrintForm {
-  std::uint32_t firstItem = 0; // among PrintItems()
-  std::uint32_t items = 0;
-  // The statement's end follows a value or comes without any item: the row ends
-  // (not after a ; or , at its end).
-  bool rowEnd = false;
-};
-
 class StatementCache {
 public:
-  // A literal's units are read in blocks of this many, some past its end: the
-  // units of the print table always have this many after the last literal's.
-  static constexpr std::size_t kPrintUnitBlock = 8;
   // Flags of a landing while it is compiled and at run time.
   static constexpr std::uint8_t kPendingTarget = 1;   // target is still the statement's offset
   static constexpr std::uint8_t kTrueIsStatement = 2; // an if's true path starts a statement
@@ -332,10 +311,15 @@ public:
     std::copy(units.begin(), units.end(), printUnits_.begin() + static_cast<std::ptrdiff_t>(printUnitsEnd_));
     printUnitsEnd_ += units.size();
     PrintForm form{static_cast<std::uint32_t>(printItems_.size()), static_cast<std::uint32_t>(items.size()), rowEnd};
+    std::size_t room = 0; // the most units the items write
+    bool tab = false;
     for (PrintItem item : items) {
       if (item.kind == PrintItem::Kind::kText) item.first += unitsAt;
+      room += item.kind == PrintItem::Kind::kText ? item.count : kNumberUnits;
+      tab = tab || item.kind == PrintItem::Kind::kTab;
       printItems_.push_back(item);
     }
+    form.oneLine = !items.empty() && !tab && room <= kPrintLineRoom;
     prints_.push_back(form);
     return static_cast<std::uint16_t>(prints_.size() - 1);
   }
