@@ -101,9 +101,10 @@ void Interpreter::PrintItems() {
 
 void Interpreter::PrintCompiled(const PrintForm& form, const std::int16_t* globals, const std::int16_t* locals) {
   using Kind = PrintItem::Kind;
-  const PrintItem* item = statementCache_.PrintItems() + form.firstItem;
+  const PrintTable& prints = statementCache_.Prints();
+  const PrintItem* item = prints.Items() + form.firstItem;
   const PrintItem* const end = item + form.items;
-  const char16_t* const units = statementCache_.PrintUnits();
+  const char16_t* const units = prints.Units();
   PrintLineBuffer line;
   const auto write = [&](const PrintItem& written, std::size_t at) {
     return written.kind == Kind::kText ? WritePrintLiteral(written, units, &line[at])

@@ -52,7 +52,14 @@ inline char16_t* WriteDecimalDigitsBefore(unsigned long magnitude, char16_t* end
     magnitude /= 100;
   }
   auto rest = static_cast<std::uint32_t>(magnitude);
-  while (rest >= 100) {
+  // Four digits at a time (two pairs from one division), a pair, a last digit.
+  while (rest >= 10000) {
+    const std::uint32_t four = rest % 10000;
+    rest /= 10000;
+    writePair(four % 100);
+    writePair(four / 100);
+  }
+  if (rest >= 100) {
     writePair(rest % 100);
     rest /= 100;
   }

@@ -1,6 +1,5 @@
-// A compiled print's items and the writing of their text into a line: what the
-// statement cache holds of a print of literals, lone variables, ; and , and what
-// its step writes for the screen.
+// The compiled prints of literals, lone variables, ; and , (the print table of
+// the statement cache) and the writing of their text into a line for the screen.
 #pragma once
 
 #include <array>
@@ -8,6 +7,8 @@
 #include <cstdint>
 #include <cstring>
 #include <span>
+#include <string_view>
+#include <vector>
 
 #include "interp/format.h"
 #include "platform/limits.h"
@@ -41,8 +42,44 @@ struct PrintForm {
   // The statement's end follows a value or comes without any item: the row ends
   // (not after a ; or , at its end).
   bool rowEnd = false;
-  // At least one item, none a tab, and the text of all fits one line.
+  // At least one item, none a tab, and the text of all fits one line: the form
+  // has its own line, which holds the units of its leading literals (`leading`
+  // items, `prefix` units) from the start, written once.
   bool oneLine = false;
+  std::uint16_t prefix = 0;
+  std::uint32_t leading = 0;
+  std::uint32_t line = 0; // where its line starts among the print lines
+};
+
+// The prints of the compiled program, numbered densely as they are compiled (a
+// number fits 16 bits: a program area holds fewer prints); cleared with the
+// steps whenever the program changes. The units of every literal follow each
+// other, with a block of units behind the last; so do the lines of the forms of
+// one line, each with room for all its text, its row end and a block.
+class PrintTable {
+public:
+  const PrintForm& Form(std::uint16_t index) const { return forms_[index]; }
+  const PrintItem* Items() const { return items_.data(); }
+  const char16_t* Units() const { return units_.data(); }
+  // The line of a form of one line, which its step writes after the prefix.
+  char16_t* LineOf(const PrintForm& form) { return lines_.data() + form.line; }
+  std::size_t Count() const { return forms_.size(); }
+  // Adds the form of `items`, whose literals' `first` index `units`; its number.
+  std::uint16_t Add(std::span<const PrintItem> items, std::u16string_view units, bool rowEnd);
+  void Clear() {
+    forms_.clear();
+    items_.clear();
+    units_.clear();
+    unitsEnd_ = 0;
+    lines_.clear();
+  }
+
+private:
+  std::vector<PrintForm> forms_;
+  std::vector<PrintItem> items_;
+  std::vector<char16_t> units_;
+  std::size_t unitsEnd_ = 0; // the end of the last literal's units
+  std::vector<char16_t> lines_;
 };
 
 // Writes a literal's units at `at`; their count.
@@ -61,15 +98,13 @@ inline std::size_t WritePrintNumber(const PrintItem& variable, const std::int16_
   return FormatDecimalAt(value, std::span<char16_t, kNumberUnits>(at, kNumberUnits));
 }
 
-// The text of a form that is one line, written from the start of `line`; its
-// count of units.
-inline std::size_t WritePrintText(const PrintItem* item, const PrintItem* end, const char16_t* units,
-                                  const std::int16_t* globals, const std::int16_t* locals, char16_t* line) {
-  char16_t* at = line;
+// The text of the items of a form of one line, written from `at` on; its end.
+inline char16_t* WritePrintText(const PrintItem* item, const PrintItem* end, const char16_t* units,
+                                const std::int16_t* globals, const std::int16_t* locals, char16_t* at) {
   for (; item != end; ++item)
     at += item->kind == PrintItem::Kind::kText ? WritePrintLiteral(*item, units, at)
                                                : WritePrintNumber(*item, globals, locals, at);
-  return static_cast<std::size_t>(at - line);
+  return at;
 }
 
 } // namespace vz

@@ -19,10 +19,7 @@
 #pragma once
 
 #include <cstddef>
-#include <algorithm>
 #include <cstdint>
-#include <span>
-#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -95,7 +92,9 @@ static_assert(
   X(kPsetGlobalLocal)                                                                      \
   X(kPsetLocalGlobal)                                                                      \
   X(kPsetLocalLocal)                                                                       \
-  X(kPrint) /* the print of form k (16 bits unsigned) of the print table */               \
+  X(kPrint)       /* the print of form k (16 bits unsigned) of the print table */         \
+  X(kPrintGlobal) /* the same for a form of one line whose last item, after its */       \
+  X(kPrintLocal)  /* leading literals, is the variable var */                            \
   X(kContinue) /* only the move to go (a comment, a gosub's return landing) */             \
       X(kCall) /* the statement's own routine; k and go: where it last ended, its landing */
 
@@ -126,7 +125,7 @@ static_assert(
   X(kStoreLocal)                                                                                                     \
   X(kSetGlobal) X(kSetLocal) X(kIncGlobal) X(kIncLocal) X(kStoreArray) X(kSetArrayGlobal) X(kSetArrayLocal) X(kGoto) \
       X(kGosub) X(kContinue) X(kPset) X(kPsetGlobalGlobal) X(kPsetGlobalLocal) X(kPsetLocalGlobal) X(kPsetLocalLocal)    \
-          X(kPrint)
+          X(kPrint) X(kPrintGlobal) X(kPrintLocal)
 #define VZ_STEP_LANDED_EACH(name) VZ_STEP_EACH(name##Same) VZ_STEP_EACH(name##Line)
 // The if tests, whose false path lands at the end of their line: each with a form
 // name##Line that knows it enters the next line (the plain form takes a slow
@@ -299,38 +298,13 @@ public:
       code_[threaded_].label = labels[static_cast<std::uint16_t>(code_[threaded_].code)];
   }
 
-  // The print table, densely numbered as prints are compiled (a form's number
-  // fits a step's k as 16 bits unsigned: a program area holds fewer prints).
-  const PrintForm& Print(std::uint16_t index) const { return prints_[index]; }
-  const PrintItem* PrintItems() const { return printItems_.data(); }
-  const char16_t* PrintUnits() const { return printUnits_.data(); }
-  // Adds a print of `items`, whose texts' `first` index `units`; its number.
-  std::uint16_t AddPrint(std::span<const PrintItem> items, std::u16string_view units, bool rowEnd) {
-    const auto unitsAt = static_cast<std::uint32_t>(printUnitsEnd_);
-    printUnits_.resize(printUnitsEnd_ + units.size() + kPrintUnitBlock);
-    std::copy(units.begin(), units.end(), printUnits_.begin() + static_cast<std::ptrdiff_t>(printUnitsEnd_));
-    printUnitsEnd_ += units.size();
-    PrintForm form{static_cast<std::uint32_t>(printItems_.size()), static_cast<std::uint32_t>(items.size()), rowEnd};
-    std::size_t room = 0; // the most units the items write
-    bool tab = false;
-    for (PrintItem item : items) {
-      if (item.kind == PrintItem::Kind::kText) item.first += unitsAt;
-      room += item.kind == PrintItem::Kind::kText ? item.count : kNumberUnits;
-      tab = tab || item.kind == PrintItem::Kind::kTab;
-      printItems_.push_back(item);
-    }
-    form.oneLine = !items.empty() && !tab && room <= kPrintLineRoom;
-    prints_.push_back(form);
-    return static_cast<std::uint16_t>(prints_.size() - 1);
-  }
-  std::size_t PrintCount() const { return prints_.size(); }
+  // The compiled prints, which the steps of kPrint name.
+  PrintTable& Prints() { return prints_; }
+  const PrintTable& Prints() const { return prints_; }
 
   // Forgets every step (the program changed).
   void Clear() {
-    prints_.clear();
-    printItems_.clear();
-    printUnits_.clear();
-    printUnitsEnd_ = 0;
+    prints_.Clear();
     threaded_ = 0;
     starts_.ClearFirst(usedEnd_);
     usedEnd_ = 0;
@@ -349,10 +323,7 @@ private:
   std::size_t usedEnd_ = 0;                     // entries from here on are all 0
   std::vector<std::uint32_t> queue_;            // offsets of statements to compile
   std::vector<std::uint32_t> fixups_;           // operations whose landing waits for a step
-  std::vector<PrintForm> prints_;
-  std::vector<PrintItem> printItems_;
-  std::vector<char16_t> printUnits_; // the literals, then kPrintUnitBlock units
-  std::size_t printUnitsEnd_ = 0;    // the end of the last literal's units
+  PrintTable prints_;
 };
 
 } // namespace vz
