@@ -115,7 +115,8 @@ void Interpreter::PrintCompiled(const PrintForm& form, const std::int16_t* globa
     // line's with its row end; only a tab or a full line hands it over before.
     std::size_t used = 0;
     for (; item != end; ++item) {
-      if (item->kind == Kind::kTab || used + (item->kind == Kind::kText ? item->count : kNumberUnits) > kPrintLineRoom) {
+      if (item->kind == Kind::kTab ||
+          used + (item->kind == Kind::kText ? item->count : kNumberUnits) > kPrintLineRoom) {
         if (used != 0) screen_.PutText({line.data(), used});
         used = 0;
       }

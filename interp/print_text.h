@@ -92,8 +92,8 @@ inline std::size_t WritePrintLiteral(const PrintItem& literal, const char16_t* u
 
 // Writes a variable's value as print writes a number at `at` (kNumberUnits of
 // room); the count of units.
-inline std::size_t WritePrintNumber(const PrintItem& variable, const std::int16_t* globals,
-                                    const std::int16_t* locals, char16_t* at) {
+inline std::size_t WritePrintNumber(const PrintItem& variable, const std::int16_t* globals, const std::int16_t* locals,
+                                    char16_t* at) {
   const int value = variable.kind == PrintItem::Kind::kGlobal ? globals[variable.var] : locals[variable.var];
   return FormatDecimalAt(value, std::span<char16_t, kNumberUnits>(at, kNumberUnits));
 }

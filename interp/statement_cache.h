@@ -92,9 +92,9 @@ static_assert(
   X(kPsetGlobalLocal)                                                                      \
   X(kPsetLocalGlobal)                                                                      \
   X(kPsetLocalLocal)                                                                       \
-  X(kPrint)       /* the print of form k (16 bits unsigned) of the print table */         \
-  X(kPrintGlobal) /* the same for a form of one line whose last item, after its */       \
-  X(kPrintLocal)  /* leading literals, is the variable var */                            \
+  X(kPrint)            /* the print of form k (16 bits unsigned) of the print table */    \
+  X(kPrintGlobal)      /* the same, a form of one line whose items after its leading */   \
+  X(kPrintLocal)       /* literals are the one variable var */                            \
   X(kContinue) /* only the move to go (a comment, a gosub's return landing) */             \
       X(kCall) /* the statement's own routine; k and go: where it last ended, its landing */
 
@@ -124,7 +124,7 @@ static_assert(
   X(kStoreGlobal)                                                                                                    \
   X(kStoreLocal)                                                                                                     \
   X(kSetGlobal) X(kSetLocal) X(kIncGlobal) X(kIncLocal) X(kStoreArray) X(kSetArrayGlobal) X(kSetArrayLocal) X(kGoto) \
-      X(kGosub) X(kContinue) X(kPset) X(kPsetGlobalGlobal) X(kPsetGlobalLocal) X(kPsetLocalGlobal) X(kPsetLocalLocal)    \
+      X(kGosub) X(kContinue) X(kPset) X(kPsetGlobalGlobal) X(kPsetGlobalLocal) X(kPsetLocalGlobal) X(kPsetLocalLocal) \
           X(kPrint) X(kPrintGlobal) X(kPrintLocal)
 #define VZ_STEP_LANDED_EACH(name) VZ_STEP_EACH(name##Same) VZ_STEP_EACH(name##Line)
 // The if tests, whose false path lands at the end of their line: each with a form

@@ -191,8 +191,9 @@ private:
   // units outside ASCII and a surrogate pair, and may run to a row's end and
   // past it.
   std::string Print() {
-    static const char* const kPieces[] = {"x", " ", "ab", "\a", "\b", "\t", "\r", "\x0c", "\x1b", "\u00e9", "\u20ac",
-                                          "\U0001F600", "\u6f22", "0123456789", ";", ","};
+    static const char* const kPieces[] = {"x",      " ",          "ab",   "\a",     "\b",     "\t",
+                                          "\r",     "\x0c",       "\x1b", "\u00e9", "\u20ac", "\U0001F600",
+                                          "\u6f22", "0123456789", ";",    ","};
     static const char* const kKeywords[] = {"print ", "? ", "debug "};
     std::string text = kKeywords[Pick(3)];
     for (int items = Pick(6); items > 0; --items) {

@@ -42,7 +42,8 @@ std::string DifferenceBothWays(const std::filesystem::path& file, std::string& f
   const int compiledStatus = compiled.Run(file, std::chrono::seconds(5));
   if (readStatus == -1) return "a generated program did not stop";
   if (readStatus != compiledStatus) return "the exit status";
-  failure = "\nread:     " + testing::ShownUnits(read.Printed()) + "\ncompiled: " + testing::ShownUnits(compiled.Printed());
+  failure =
+      "\nread:     " + testing::ShownUnits(read.Printed()) + "\ncompiled: " + testing::ShownUnits(compiled.Printed());
   return testing::RunDifference(read, compiled);
 }
 
