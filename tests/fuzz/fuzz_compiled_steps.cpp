@@ -44,9 +44,9 @@ void CompareBothWays(const std::string& program) {
   if (readStatus != compiledStatus) vz::fuzz::Fail("the compiled steps ended otherwise", program);
   const std::string difference = vz::testing::RunDifference(read, compiled);
   if (!difference.empty()) {
-    vz::fuzz::Fail(
-        "the compiled steps left another " + difference,
-        program + "read:     " + vz::fuzz::Hex(read.Printed()) + "\ncompiled: " + vz::fuzz::Hex(compiled.Printed()));
+    vz::fuzz::Fail("the compiled steps left something else", difference + "\n" + program +
+                                                                 "read:     " + vz::fuzz::Hex(read.Printed()) +
+                                                                 "\ncompiled: " + vz::fuzz::Hex(compiled.Printed()));
   }
 }
 
