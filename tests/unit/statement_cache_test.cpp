@@ -71,9 +71,7 @@ template <class Run>
 void RunBothWays(const std::string& program, Run& read, Run& compiled) {
   TemporaryFolder folder;
   const auto file = folder / "case.qm";
-  std::u16string text;
-  for (char c : program) text += c == '\n' ? std::u16string(u"\r\n") : std::u16string(1, c);
-  testing::WriteBytes(file, testing::Utf16Bytes(u"\uFEFF" + text + u"\r\n"));
+  testing::WriteBytes(file, testing::Utf16Bytes(testing::ProgramFileText(program + "\n")));
   read.interpreter->UseCompiledCode(false);
   const int readStatus = read.Run(file, std::chrono::seconds(5));
   ASSERT_NE(readStatus, -1);
@@ -277,6 +275,61 @@ INSTANTIATE_TEST_SUITE_P(
                  "30 print pointr(1,2);pointr(3,2);pointr(1,0);pointr(3,0);pointr(0,0)",
                  u"000255255\n"}),
     [](const ::testing::TestParamInfo<StepCase>& info) { return std::string(info.param.name); });
+
+// Prints of literals and lone variables, which compile into print steps, and
+// prints next to them that do not: on a face that follows each cell and on one
+// that draws nothing, what the token reader prints (the reference, written out)
+// and everything else a run leaves must be the same from the compiled steps.
+struct PrintCase {
+  const char* name;
+  const char* program; // lines separated by \n, UTF-8
+  const char16_t* printed;
+};
+
+class CompiledPrints : public ::testing::TestWithParam<PrintCase> {};
+
+template <class Surface>
+void ExpectPrintsAlike(const PrintCase& c) {
+  testing::BasicScriptRun<Surface> read, compiled;
+  RunBothWays(c.program, read, compiled);
+  EXPECT_EQ(read.Printed(), c.printed);
+  EXPECT_EQ(testing::RunDifference(read, compiled), "");
+}
+
+TEST_P(CompiledPrints, DoWhatTheTokenReaderDoes) {
+  ExpectPrintsAlike<testing::RecordingSurface>(GetParam());
+  ExpectPrintsAlike<testing::RunSurface>(GetParam());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Steps, CompiledPrints,
+    ::testing::Values(
+        PrintCase{"LiteralsThenOneVariable",
+                  "10 for I=9 to 11:print \"line \";I:next:gosub 100:end\n"
+                  "100 a=-5:print \"x\";\"yz\";a;:print \"\";a:print \"0123456789ABCDEFGHIJ\";a:return",
+                  u"line 9\nline 10\nline 11\nxyz-5-5\n0123456789ABCDEFGHIJ-5\n"},
+        PrintCase{"LiteralsAndVariables", "10 A=5:b=-7:print \"a\";A;\"b\";b;A:print A", u"a5b-75\n5\n"},
+        PrintCase{"EndingsAfterAValue", "10 A=1:print A;:print \"x\",:print \"y\" ; :print A,:print", u"1x\ty1\t\n"},
+        PrintCase{"EmptyAndBare", "10 print:print \"\":print ;:print ,:print ,;:print \"\";:print \"z\"",
+                  u"\n\n\t\tz\n"},
+        PrintCase{"TabsBetween", "10 A=12:print ,A,\"t\",,A;\"e\"", u"\t12\tt\t\t12e\n"},
+        // More numbers than one line holds: the text goes over in more than one call.
+        PrintCase{"BeyondOneLine", "10 A=0x8000:print A;A;A;A;A;A;A;A;A;A;A;A;A",
+                  u"-32768-32768-32768-32768-32768-32768-32768-32768-32768-32768-32768-32768-32768\n"},
+        PrintCase{"ControlUnitsAndBeyondASCII", "10 print \"\a\b\t\r\x1b|\";\"\u00e9\u20ac\U0001F600\u6f22\"",
+                  u"\a\b\t\x1b|\u00e9\u20ac\U0001F600\u6f22\n"},
+        PrintCase{"LocalsInACall", "10 gosub 100:print a:end\n100 a=9:b=-1:print a;b;\"!\";a;:return", u"9-1!90\n"},
+        PrintCase{"QuestionMarkAndDebug", "10 A=2:? A:debug A;\"d\":?\"q\";", u"2\n2d\nq"},
+        PrintCase{"AfterThen", "10 A=1:if A then print \"t\";A\n20 if A=0 then print \"f\"\n30 print \"e\"",
+                  u"t1\ne\n"},
+        PrintCase{"BeforeARemark", "10 print \"r\";'x\n20 A=3:print A'y", u"r3\n"},
+        // Not compiled: items that are no literal or lone variable, among those that are.
+        PrintCase{"NextToOtherItems", "10 A=4:print \"a\"A;A+1;chr 66;\"c\"\"d\"I;-A", u"a45Bcd0-4\n"},
+        PrintCase{"RowEndsAndWraps",
+                  "10 print \"abcdefghijklmnopqrs\";1:print \"abcdefghijklmnopqrst\";:print \"|\"\n"
+                  "20 print \"abcdefghijklmnopqrstuvwxyz\";\"0123456789ABCDEF\";12345",
+                  u"abcdefghijklmnopqrs1\nabcdefghijklmnopqrst|\nabcdefghijklmnopqrstuvwxyz0123456789ABCDEF12345\n"}),
+    [](const ::testing::TestParamInfo<PrintCase>& info) { return std::string(info.param.name); });
 
 // Every compiled reading of an element by a variable index, at the edges of the
 // array (whose size is what the program leaves of the program area): below it,
