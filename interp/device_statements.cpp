@@ -99,6 +99,29 @@ void Interpreter::PrintItems() {
   if (last != ';' && last != ',') screen_.PrintRowEnd();
 }
 
+void Interpreter::PrintStep(std::uint16_t index, const std::int16_t* globals, const std::int16_t* locals) {
+  PrintTable& prints = statementCache_.Prints();
+  const PrintForm& form = prints.Form(index);
+  if (!form.oneLine || screen_.DrawsEachCell()) [[unlikely]] {
+    PrintCompiled(form, globals, locals);
+    return;
+  }
+  const PrintItem* const items = prints.Items() + form.firstItem;
+  char16_t* const line = prints.LineOf(form);
+  char16_t* end = line + form.prefix;
+  if (form.leading + 1 == form.items) // the leading literals and one variable
+    end += WritePrintNumber(items[form.leading], globals, locals, end);
+  else
+    end = WritePrintText(items + form.leading, items + form.items, prints.Units(), globals, locals, end);
+  const auto used = static_cast<std::size_t>(end - line);
+  if (form.rowEnd) {
+    *end = u'\n';
+    screen_.PrintLine({line, used + 1});
+    return;
+  }
+  if (used != 0) screen_.PutText({line, used});
+}
+
 void Interpreter::PrintCompiled(const PrintForm& form, const std::int16_t* globals, const std::int16_t* locals) {
   using Kind = PrintItem::Kind;
   const PrintTable& prints = statementCache_.Prints();

@@ -335,9 +335,12 @@ private:
   void DoCont();
   void ResumeAt(Position position, std::uint32_t generation);
   void PrintItems();
-  // A compiled print (its steps' part): the same screen calls as PrintItems
-  // makes for that statement, the variables read from `globals` and `locals`.
-  void PrintCompiled(const PrintForm& form, const std::int16_t* globals, const std::int16_t* locals);
+  // The step of the compiled print of form `index`: the same screen calls as
+  // PrintItems makes for that statement, the variables read from `globals` and
+  // `locals`. A form of one line for a face that draws nothing is written into
+  // its own line after the prefix it holds; any other by PrintCompiled.
+  void PrintStep(std::uint16_t index, const std::int16_t* globals, const std::int16_t* locals);
+  [[gnu::noinline]] void PrintCompiled(const PrintForm& form, const std::int16_t* globals, const std::int16_t* locals);
   void DoLocate();
   void DoWidth();
   void DoConsole();

@@ -32,4 +32,12 @@ std::uint16_t PrintTable::Add(std::span<const PrintItem> items, std::u16string_v
   return static_cast<std::uint16_t>(forms_.size() - 1);
 }
 
+char16_t* WritePrintText(const PrintItem* item, const PrintItem* end, const char16_t* units,
+                         const std::int16_t* globals, const std::int16_t* locals, char16_t* at) {
+  for (; item != end; ++item)
+    at += item->kind == PrintItem::Kind::kText ? WritePrintLiteral(*item, units, at)
+                                               : WritePrintNumber(*item, globals, locals, at);
+  return at;
+}
+
 } // namespace vz

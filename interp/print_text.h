@@ -99,12 +99,7 @@ inline std::size_t WritePrintNumber(const PrintItem& variable, const std::int16_
 }
 
 // The text of the items of a form of one line, written from `at` on; its end.
-inline char16_t* WritePrintText(const PrintItem* item, const PrintItem* end, const char16_t* units,
-                                const std::int16_t* globals, const std::int16_t* locals, char16_t* at) {
-  for (; item != end; ++item)
-    at += item->kind == PrintItem::Kind::kText ? WritePrintLiteral(*item, units, at)
-                                               : WritePrintNumber(*item, globals, locals, at);
-  return at;
-}
+char16_t* WritePrintText(const PrintItem* item, const PrintItem* end, const char16_t* units,
+                         const std::int16_t* globals, const std::int16_t* locals, char16_t* at);
 
 } // namespace vz

@@ -413,51 +413,11 @@ bool Interpreter::RunSteps() {
 #define VZ_BODY_kPsetLocalLocal(GO)                \
   plane_.SetPixel(locals[ip->var], locals[ip->k]); \
   GO(ip->go)
-// A print of one line for a face that draws nothing: its text and row end in
-// one call, written here after the prefix its line holds; any other print by
-// PrintCompiled.
-#define VZ_PRINT_LINE_END(form, line, end)                       \
-  {                                                              \
-    const auto used_ = static_cast<std::size_t>((end) - (line)); \
-    if ((form).rowEnd) {                                         \
-      *(end) = u'\n';                                            \
-      screen_.PrintLine({(line), used_ + 1});                    \
-    } else if (used_ != 0) {                                     \
-      screen_.PutText({(line), used_});                          \
-    }                                                            \
-  }
-#define VZ_BODY_kPrint(GO)                                                                                          \
-  {                                                                                                                 \
-    PrintTable& prints_ = statementCache_.Prints();                                                                 \
-    const PrintForm& form_ = prints_.Form(static_cast<std::uint16_t>(ip->k));                                       \
-    if (form_.oneLine && !screen_.DrawsEachCell()) {                                                                \
-      const PrintItem* const items_ = prints_.Items() + form_.firstItem;                                            \
-      char16_t* const line_ = prints_.LineOf(form_);                                                                \
-      char16_t* const end_ = WritePrintText(items_ + form_.leading, items_ + form_.items, prints_.Units(), globals, \
-                                            locals, line_ + form_.prefix);                                          \
-      VZ_PRINT_LINE_END(form_, line_, end_)                                                                         \
-    } else {                                                                                                        \
-      PrintCompiled(form_, globals, locals);                                                                        \
-    }                                                                                                               \
-    GO(ip->go)                                                                                                      \
-  }
-// Its leading literals and one variable: the number written after the prefix.
-#define VZ_PRINT_VALUE(variables, GO)                                                                       \
-  {                                                                                                         \
-    PrintTable& prints_ = statementCache_.Prints();                                                         \
-    const PrintForm& form_ = prints_.Form(static_cast<std::uint16_t>(ip->k));                               \
-    if (!screen_.DrawsEachCell()) [[likely]] {                                                              \
-      char16_t* const line_ = prints_.LineOf(form_);                                                        \
-      char16_t* end_ = line_ + form_.prefix;                                                                \
-      end_ += FormatDecimalAt((variables)[ip->var], std::span<char16_t, kNumberUnits>(end_, kNumberUnits)); \
-      VZ_PRINT_LINE_END(form_, line_, end_)                                                                 \
-    } else {                                                                                                \
-      PrintCompiled(form_, globals, locals);                                                                \
-    }                                                                                                       \
-    GO(ip->go)                                                                                              \
-  }
-#define VZ_BODY_kPrintGlobal(GO) VZ_PRINT_VALUE(globals, GO)
-#define VZ_BODY_kPrintLocal(GO) VZ_PRINT_VALUE(locals, GO)
+// A print: by its routine out of line, which keeps what the step loop holds in
+// registers for the other steps.
+#define VZ_BODY_kPrint(GO)                                       \
+  PrintStep(static_cast<std::uint16_t>(ip->k), globals, locals); \
+  GO(ip->go)
 #define VZ_RUN_LANDED(name)                                                                            \
   step_##name : VZ_BODY_##name(VZ_GO) step_##name##Same : VZ_BODY_##name(VZ_GO_SAME) step_##name##Line \
       : VZ_BODY_##name(VZ_GO_LINE)

@@ -93,8 +93,6 @@ static_assert(
   X(kPsetLocalGlobal)                                                                      \
   X(kPsetLocalLocal)                                                                       \
   X(kPrint)            /* the print of form k (16 bits unsigned) of the print table */    \
-  X(kPrintGlobal)      /* the same, a form of one line whose items after its leading */   \
-  X(kPrintLocal)       /* literals are the one variable var */                            \
   X(kContinue) /* only the move to go (a comment, a gosub's return landing) */             \
       X(kCall) /* the statement's own routine; k and go: where it last ended, its landing */
 
@@ -125,7 +123,7 @@ static_assert(
   X(kStoreLocal)                                                                                                     \
   X(kSetGlobal) X(kSetLocal) X(kIncGlobal) X(kIncLocal) X(kStoreArray) X(kSetArrayGlobal) X(kSetArrayLocal) X(kGoto) \
       X(kGosub) X(kContinue) X(kPset) X(kPsetGlobalGlobal) X(kPsetGlobalLocal) X(kPsetLocalGlobal) X(kPsetLocalLocal) \
-          X(kPrint) X(kPrintGlobal) X(kPrintLocal)
+          X(kPrint)
 #define VZ_STEP_LANDED_EACH(name) VZ_STEP_EACH(name##Same) VZ_STEP_EACH(name##Line)
 // The if tests, whose false path lands at the end of their line: each with a form
 // name##Line that knows it enters the next line (the plain form takes a slow

@@ -494,13 +494,7 @@ bool Interpreter::CompilePrint(std::size_t offset) {
   if (at >= program_.Size() || statementCache_.Prints().Count() >= 0x10000) return false;
   StepOp step{StepCode::kPrint};
   step.where = static_cast<std::uint16_t>(offset);
-  const std::uint16_t number = statementCache_.Prints().Add(items, units, last != ';' && last != ',');
-  step.k = static_cast<std::int16_t>(number);
-  const PrintForm& form = statementCache_.Prints().Form(number);
-  if (form.oneLine && form.leading + 1 == items.size() && items.back().kind != PrintItem::Kind::kText) {
-    step.code = items.back().kind == PrintItem::Kind::kGlobal ? StepCode::kPrintGlobal : StepCode::kPrintLocal;
-    step.var = items.back().var;
-  }
+  step.k = static_cast<std::int16_t>(statementCache_.Prints().Add(items, units, last != ';' && last != ','));
   step.go = PendingLandingFrom(at);
   statementCache_.Append(step);
   return true;
