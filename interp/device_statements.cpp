@@ -106,13 +106,16 @@ void Interpreter::PrintStep(std::uint16_t index, const std::int16_t* globals, co
     PrintCompiled(form, globals, locals);
     return;
   }
-  const PrintItem* const items = prints.Items() + form.firstItem;
   char16_t* const line = prints.LineOf(form);
   char16_t* end = line + form.prefix;
-  if (form.leading + 1 == form.items) // the leading literals and one variable
-    end += WritePrintNumber(items[form.leading], globals, locals, end);
-  else
+  if (form.valueKind != PrintItem::Kind::kText) {
+    // The leading literals and one variable.
+    const int value = form.valueKind == PrintItem::Kind::kGlobal ? globals[form.valueVar] : locals[form.valueVar];
+    end += FormatDecimalAt(value, std::span<char16_t, kNumberUnits>(end, kNumberUnits));
+  } else {
+    const PrintItem* const items = prints.Items() + form.firstItem;
     end = WritePrintText(items + form.leading, items + form.items, prints.Units(), globals, locals, end);
+  }
   const auto used = static_cast<std::size_t>(end - line);
   if (form.rowEnd) {
     *end = u'\n';

@@ -27,6 +27,10 @@ std::uint16_t PrintTable::Add(std::span<const PrintItem> items, std::u16string_v
       form.prefix = static_cast<std::uint16_t>(form.prefix + literal.count);
     }
     lines_.resize(form.line + room + 1 + kPrintUnitBlock);
+    if (form.leading + 1 == items.size()) {
+      form.valueKind = items.back().kind;
+      form.valueVar = items.back().var;
+    }
   }
   forms_.push_back(form);
   return static_cast<std::uint16_t>(forms_.size() - 1);

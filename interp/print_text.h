@@ -49,6 +49,10 @@ struct PrintForm {
   std::uint16_t prefix = 0;
   std::uint32_t leading = 0;
   std::uint32_t line = 0; // where its line starts among the print lines
+  // A form of one line whose items are its leading literals and one variable:
+  // that variable's kind (kGlobal or kLocal) and number; kText for any other.
+  PrintItem::Kind valueKind = PrintItem::Kind::kText;
+  std::uint8_t valueVar = 0;
 };
 
 // The prints of the compiled program, numbered densely as they are compiled (a
