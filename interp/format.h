@@ -6,6 +6,8 @@
 #include <array>
 #include <bit>
 #include <cstddef>
+#include <cstdint>
+#include <cstring>
 #include <initializer_list>
 #include <span>
 #include <string_view>
@@ -39,19 +41,32 @@ inline char16_t* WriteDecimalDigitsBefore(unsigned long magnitude, char16_t* end
     return pairs;
   }();
   char16_t* at = end;
-  while (magnitude >= 100) {
-    const std::size_t pair = 2 * static_cast<std::size_t>(magnitude % 100);
+  const auto writePair = [&at](std::size_t n) {
+    at -= 2;
+    std::memcpy(at, &kPairs[2 * n], 2 * sizeof(char16_t));
+  };
+  // The pairs of a value beyond 32 bits, then the rest in 32 bits, whose
+  // division by 100 is cheaper.
+  while (magnitude > 0xFFFFFFFFUL) {
+    writePair(static_cast<std::size_t>(magnitude % 100));
     magnitude /= 100;
-    *--at = kPairs[pair + 1];
-    *--at = kPairs[pair];
   }
-  if (magnitude >= 10) {
-    const std::size_t pair = 2 * static_cast<std::size_t>(magnitude);
-    *--at = kPairs[pair + 1];
-    *--at = kPairs[pair];
-  } else {
-    *--at = static_cast<char16_t>(u'0' + magnitude);
+  auto rest = static_cast<std::uint32_t>(magnitude);
+  // Four digits at a time (two pairs from one division), a pair, a last digit.
+  while (rest >= 10000) {
+    const std::uint32_t four = rest % 10000;
+    rest /= 10000;
+    writePair(four % 100);
+    writePair(four / 100);
   }
+  if (rest >= 100) {
+    writePair(rest % 100);
+    rest /= 100;
+  }
+  if (rest >= 10)
+    writePair(rest);
+  else
+    *--at = static_cast<char16_t>(u'0' + rest);
   return at;
 }
 

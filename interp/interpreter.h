@@ -291,6 +291,7 @@ private:
   bool CompileJump(std::size_t offset);
   bool CompilePset(std::size_t offset);
   bool CompileFor(std::size_t offset);
+  bool CompilePrint(std::size_t offset);
   // A compiled expression's postfix code and the bytes it takes.
   struct Postfix {
     std::span<const ExpressionCache::Op> ops;
@@ -334,6 +335,12 @@ private:
   void DoCont();
   void ResumeAt(Position position, std::uint32_t generation);
   void PrintItems();
+  // The step of the compiled print of form `index`: the same screen calls as
+  // PrintItems makes for that statement, the variables read from `globals` and
+  // `locals`. A form of one line for a face that draws nothing is written into
+  // its own line after the prefix it holds; any other by PrintCompiled.
+  void PrintStep(std::uint16_t index, const std::int16_t* globals, const std::int16_t* locals);
+  [[gnu::noinline]] void PrintCompiled(const PrintForm& form, const std::int16_t* globals, const std::int16_t* locals);
   void DoLocate();
   void DoWidth();
   void DoConsole();

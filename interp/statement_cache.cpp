@@ -413,6 +413,11 @@ bool Interpreter::RunSteps() {
 #define VZ_BODY_kPsetLocalLocal(GO)                \
   plane_.SetPixel(locals[ip->var], locals[ip->k]); \
   GO(ip->go)
+// A print: by its routine out of line, which keeps what the step loop holds in
+// registers for the other steps.
+#define VZ_BODY_kPrint(GO)                                       \
+  PrintStep(static_cast<std::uint16_t>(ip->k), globals, locals); \
+  GO(ip->go)
 #define VZ_RUN_LANDED(name)                                                                            \
   step_##name : VZ_BODY_##name(VZ_GO) step_##name##Same : VZ_BODY_##name(VZ_GO_SAME) step_##name##Line \
       : VZ_BODY_##name(VZ_GO_LINE)

@@ -6,9 +6,10 @@
 //    same first error, execution going on at the same byte;
 //  - a statement is only compiled into operations where its reading cannot depend
 //    on values: an assignment, if, pset or for over a variable whose expressions
-//    all compile, a goto or gosub to a constant line that exists, return, next
-//    and comments. Every other statement runs by its own routine (a call step),
-//    which keeps where it last went on;
+//    all compile, a goto or gosub to a constant line that exists, return, next,
+//    comments, and a print of literals, lone variables, ; and , (each literal's
+//    units decoded once into the print table). Every other statement runs by its
+//    own routine (a call step), which keeps where it last went on;
 //  - each statement's last operation names the step it goes on at (a landing), so
 //    running code never looks a byte offset up; only an entry (the first statement
 //    run, a return or next whose frame was pushed by a routine, a call step ending
@@ -24,6 +25,7 @@
 
 #include "interp/code_landing.h"
 #include "interp/operators.h"
+#include "interp/print_text.h"
 #include "interp/zeroed_table.h"
 #include "platform/limits.h"
 
@@ -90,6 +92,7 @@ static_assert(
   X(kPsetGlobalLocal)                                                                      \
   X(kPsetLocalGlobal)                                                                      \
   X(kPsetLocalLocal)                                                                       \
+  X(kPrint)            /* the print of form k (16 bits unsigned) of the print table */    \
   X(kContinue) /* only the move to go (a comment, a gosub's return landing) */             \
       X(kCall) /* the statement's own routine; k and go: where it last ended, its landing */
 
@@ -119,7 +122,8 @@ static_assert(
   X(kStoreGlobal)                                                                                                    \
   X(kStoreLocal)                                                                                                     \
   X(kSetGlobal) X(kSetLocal) X(kIncGlobal) X(kIncLocal) X(kStoreArray) X(kSetArrayGlobal) X(kSetArrayLocal) X(kGoto) \
-      X(kGosub) X(kContinue) X(kPset) X(kPsetGlobalGlobal) X(kPsetGlobalLocal) X(kPsetLocalGlobal) X(kPsetLocalLocal)
+      X(kGosub) X(kContinue) X(kPset) X(kPsetGlobalGlobal) X(kPsetGlobalLocal) X(kPsetLocalGlobal) X(kPsetLocalLocal) \
+          X(kPrint)
 #define VZ_STEP_LANDED_EACH(name) VZ_STEP_EACH(name##Same) VZ_STEP_EACH(name##Line)
 // The if tests, whose false path lands at the end of their line: each with a form
 // name##Line that knows it enters the next line (the plain form takes a slow
@@ -292,8 +296,13 @@ public:
       code_[threaded_].label = labels[static_cast<std::uint16_t>(code_[threaded_].code)];
   }
 
+  // The compiled prints, which the steps of kPrint name.
+  PrintTable& Prints() { return prints_; }
+  const PrintTable& Prints() const { return prints_; }
+
   // Forgets every step (the program changed).
   void Clear() {
+    prints_.Clear();
     threaded_ = 0;
     starts_.ClearFirst(usedEnd_);
     usedEnd_ = 0;
@@ -312,6 +321,7 @@ private:
   std::size_t usedEnd_ = 0;                     // entries from here on are all 0
   std::vector<std::uint32_t> queue_;            // offsets of statements to compile
   std::vector<std::uint32_t> fixups_;           // operations whose landing waits for a step
+  PrintTable prints_;
 };
 
 } // namespace vz

@@ -448,6 +448,58 @@ bool Interpreter::CompileFor(std::size_t offset) {
   return true;
 }
 
+// print of literals, lone variables, ; and , in any order, read as its routine
+// reads them (a literal's units copied out as it copies them); any other item
+// leaves the statement to the routine.
+bool Interpreter::CompilePrint(std::size_t offset) {
+  const Byte* const program = program_.Data();
+  const auto isEnd = [](Byte b) { return b == kTokEol || b == ':' || b == '\''; };
+  const auto isLetter = [](Byte b) { return (b >= 'A' && b <= 'Z') || (b >= 'a' && b <= 'z'); };
+  std::vector<PrintItem> items;
+  std::u16string units;
+  Byte last = 0;
+  std::size_t at = SkipBlanks(program, offset + 1);
+  for (; !isEnd(program[at]); at = SkipBlanks(program, at)) {
+    const Byte c = program[at];
+    last = c;
+    if (c == kTokString) {
+      // The units the routine copies into its line of kSourceLineSize units.
+      std::array<char16_t, kSourceLineSize> text;
+      const Byte* p = program + at + 1;
+      const std::size_t count = CopyRun(p, program + kProgramAreaSize, text);
+      at = static_cast<std::size_t>(p - program);
+      if (at >= program_.Size()) return false;
+      PrintItem item{PrintItem::Kind::kText};
+      item.count = static_cast<std::uint16_t>(count);
+      item.first = static_cast<std::uint32_t>(units.size());
+      units.append(text.data(), count);
+      items.push_back(item);
+    } else if (c == ';') {
+      ++at;
+    } else if (c == ',') {
+      items.push_back(PrintItem{PrintItem::Kind::kTab});
+      ++at;
+    } else if (isLetter(c)) {
+      const Byte after = program[SkipBlanks(program, at + 1)];
+      if (!isEnd(after) && after != ';' && after != ',') return false; // part of an expression
+      const bool global = c <= 'Z';
+      PrintItem item{global ? PrintItem::Kind::kGlobal : PrintItem::Kind::kLocal};
+      item.var = static_cast<std::uint8_t>(global ? c - 'A' : c - 'a');
+      items.push_back(item);
+      ++at;
+    } else {
+      return false;
+    }
+  }
+  if (at >= program_.Size() || statementCache_.Prints().Count() >= 0x10000) return false;
+  StepOp step{StepCode::kPrint};
+  step.where = static_cast<std::uint16_t>(offset);
+  step.k = static_cast<std::int16_t>(statementCache_.Prints().Add(items, units, last != ';' && last != ','));
+  step.go = PendingLandingFrom(at);
+  statementCache_.Append(step);
+  return true;
+}
+
 void Interpreter::CompileStatement(std::size_t offset) {
   const Byte* const program = program_.Data();
   const Byte b = program[offset];
@@ -484,7 +536,7 @@ void Interpreter::CompileStatement(std::size_t offset) {
     statementCache_.Append(step);
     break;
   }
-  case StatementStart::kPrint:
+  case StatementStart::kPrint: compiled = CompilePrint(offset); break;
   case StatementStart::kOther: compiled = false; break;
   }
   // Every other statement, and one whose compiler declined, runs by its own

@@ -1,11 +1,16 @@
-// Random programs full of jumps, calls, loops, assignments and tests, for running
-// both ways (from the token bytes and from the compiled steps) and comparing. A
-// program always stops: its lines count their entries and end the run with an
-// error after 400 of them. Choices is a callable giving a number 0..n-1 for n.
+// Random programs full of jumps, calls, loops, assignments, tests and prints, for
+// running both ways (from the token bytes and from the compiled steps) and
+// comparing. A program always stops: its lines count their entries and end the
+// run with an error after 400 of them. Choices is a callable giving a number
+// 0..n-1 for n. A program is UTF-8 text, lines separated by \n (ProgramFileText
+// makes a program file's text of it).
 #pragma once
 
 #include <iterator>
 #include <string>
+#include <string_view>
+
+#include "platform/utf8.h"
 
 namespace vz::testing {
 
@@ -15,6 +20,16 @@ namespace vz::testing {
 // because each line holds at most one for, whose limit lies a few steps from its
 // start (or, wrapped round, behind it), and the loop variables (I, J, K, i) are
 // assigned by nothing else.
+// A program's text as a program file holds it: a byte order mark, CR LF line ends.
+inline std::u16string ProgramFileText(std::string_view program) {
+  std::u16string text = u"\uFEFF";
+  for (const char16_t unit : DecodeUtf8(program)) {
+    if (unit == u'\n') text += u'\r';
+    text += unit;
+  }
+  return text;
+}
+
 template <class Choices>
 class ProgramMaker {
 public:
@@ -120,7 +135,7 @@ private:
     }
   }
   std::string Statement(int lines, bool inCalledPart, bool& hasFor) {
-    switch (Pick(18)) {
+    switch (Pick(20)) {
     case 0:
     case 1:
     case 2:
@@ -157,6 +172,8 @@ private:
     case 9: return hasFor ? Next(hasFor) : Call(lines, inCalledPart);
     case 10: return Pick(3) == 0 ? Next(hasFor) : Return(inCalledPart);
     case 11: return "print " + Expression() + ";\" \";:"; // a print item list ends at a colon
+    case 16:
+    case 17: return Print();
     case 12: return Pick(2) ? "rem a remark" : "' a remark";
     case 13: return Pick(3) ? "@(3)=" + Expression() : "troff";
     default:
@@ -168,6 +185,42 @@ private:
       }
     }
   }
+  // A print of literals, lone variables, ; and , (each way of ending: the line,
+  // a colon, a remark; after a value, a ; or a ,), now and then with an item
+  // that is no literal or lone variable. Its literals hold control units,
+  // units outside ASCII and a surrogate pair, and may run to a row's end and
+  // past it.
+  std::string Print() {
+    static const char* const kPieces[] = {"x",      " ",          "ab",   "\a",     "\b",     "\t",
+                                          "\r",     "\x0c",       "\x1b", "\u00e9", "\u20ac", "\U0001F600",
+                                          "\u6f22", "0123456789", ";",    ","};
+    static const char* const kKeywords[] = {"print ", "? ", "debug "};
+    std::string text = kKeywords[Pick(3)];
+    for (int items = Pick(6); items > 0; --items) {
+      switch (Pick(7)) {
+      case 0:
+      case 1: {
+        std::string literal;
+        const int pieces = Pick(4) == 0 ? 10 + Pick(25) : Pick(5);
+        for (int p = 0; p < pieces; ++p) literal += kPieces[Pick(static_cast<int>(std::size(kPieces)))];
+        text += "\"" + literal + "\"";
+        break;
+      }
+      case 2: text += std::string(1, "ABCIJabi"[Pick(8)]); break;
+      case 3: text += Pick(2) ? ";" : " ; "; break;
+      case 4: text += ","; break;
+      case 5: text += Pick(2) ? ";" : ","; break;
+      default: text += Pick(8) == 0 ? (Pick(2) ? "chr 65" : "A+1") : std::string(1, "ABCab"[Pick(5)]) + ";"; break;
+      }
+    }
+    if (Pick(3) == 0) text += Pick(2) ? ";" : ",";
+    switch (Pick(4)) {
+    case 0: return text + ":";
+    case 1: return text + "'x";
+    default: return text;
+    }
+  }
+
   Choices& choices_;
   bool orderly_ = false;
   int main_ = 0; // the lines of the main part, 1 to main_

@@ -57,9 +57,11 @@ TEST(FormatTest, Conversions) {
 }
 
 // A number written from the start of a buffer counts its digits first: every
-// count of digits, each side of every power of ten, both signs.
+// count of digits, each side of every power of ten and of 32 bits (where the
+// digits are divided out another way), both signs, and every 16-bit value.
 TEST(FormatTest, DecimalWrittenInPlaceIsWhatPercentDWrites) {
-  std::vector<long> values = {0, LONG_MIN, LONG_MAX, LONG_MIN + 1};
+  std::vector<long> values = {0, LONG_MIN, LONG_MAX, LONG_MIN + 1, 0xFFFFFFFFL, 0x100000000L, 0x100000063L};
+  for (long value = -32768; value <= 32767; ++value) values.push_back(value);
   for (long power = 1; power <= LONG_MAX / 10; power *= 10) {
     for (const long near : {power - 1, power, power + 1, 2 * power, 9 * power + (power - 1)}) {
       values.push_back(near);

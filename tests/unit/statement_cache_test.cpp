@@ -14,6 +14,7 @@
 
 #include "script_run.h"
 #include "tests/support/program_maker.h"
+#include "tests/support/run_comparison.h"
 
 namespace vz {
 namespace {
@@ -31,6 +32,21 @@ private:
   std::mt19937 random_;
 };
 
+// Runs the program in `file` both ways on surfaces of type Surface; the first
+// difference, or empty.
+template <class Surface>
+std::string DifferenceBothWays(const std::filesystem::path& file, std::string& failure) {
+  testing::BasicScriptRun<Surface> read, compiled;
+  read.interpreter->UseCompiledCode(false);
+  const int readStatus = read.Run(file, std::chrono::seconds(5));
+  const int compiledStatus = compiled.Run(file, std::chrono::seconds(5));
+  if (readStatus == -1) return "a generated program did not stop";
+  if (readStatus != compiledStatus) return "the exit status";
+  failure =
+      "\nread:     " + testing::ShownUnits(read.Printed()) + "\ncompiled: " + testing::ShownUnits(compiled.Printed());
+  return testing::RunDifference(read, compiled);
+}
+
 TEST(StatementCache, CompiledStatementsAgreeWithTheTokenReader) {
   TemporaryFolder folder;
   // VOROVEZE_FUZZ_SEED runs other programs than the usual ones.
@@ -40,25 +56,13 @@ TEST(StatementCache, CompiledStatementsAgreeWithTheTokenReader) {
   const auto file = folder / "steps.qm";
   for (int round = 0; round < 1500; ++round) {
     const std::string program = maker.Program();
-    std::u16string text;
-    for (char c : program) text += c == '\n' ? std::u16string(u"\r\n") : std::u16string(1, c);
-    testing::WriteBytes(file, testing::Utf16Bytes(u"\uFEFF" + text));
-    ScriptRun read, compiled;
-    read.interpreter->UseCompiledCode(false);
-    const int readStatus = read.Run(file, std::chrono::seconds(5));
-    const int compiledStatus = compiled.Run(file, std::chrono::seconds(5));
-    ASSERT_NE(readStatus, -1) << "a generated program did not stop:\n" << program;
-    ASSERT_EQ(read.Printed(), compiled.Printed()) << "program:\n" << program;
-    ASSERT_EQ(readStatus, compiledStatus) << "program:\n" << program;
-    // The values left behind: the variables, the array in the program area, the plane.
-    for (char v = 'A'; v <= 'Z'; ++v)
-      ASSERT_EQ(read.interpreter->Global(v), compiled.interpreter->Global(v)) << "variable " << v << ", program:\n"
-                                                                              << program;
-    const auto readArea = read.interpreter->ProgramArea(), compiledArea = compiled.interpreter->ProgramArea();
-    ASSERT_TRUE(std::equal(readArea.begin(), readArea.end(), compiledArea.begin())) << "program:\n" << program;
-    for (int y = 0; y < 8; ++y)
-      for (int x = 0; x < 8; ++x)
-        ASSERT_EQ(read.plane.GetPixel(x, y), compiled.plane.GetPixel(x, y)) << x << "," << y << ":\n" << program;
+    testing::WriteBytes(file, testing::Utf16Bytes(testing::ProgramFileText(program)));
+    // Half the rounds on a face that follows each cell, half on one that draws
+    // nothing (where the console takes text in runs).
+    std::string printed;
+    const std::string difference = round % 2 == 0 ? DifferenceBothWays<testing::RecordingSurface>(file, printed)
+                                                  : DifferenceBothWays<testing::RunSurface>(file, printed);
+    ASSERT_EQ(difference, "") << "program:\n" << program << printed;
   }
 }
 
@@ -67,9 +71,7 @@ template <class Run>
 void RunBothWays(const std::string& program, Run& read, Run& compiled) {
   TemporaryFolder folder;
   const auto file = folder / "case.qm";
-  std::u16string text;
-  for (char c : program) text += c == '\n' ? std::u16string(u"\r\n") : std::u16string(1, c);
-  testing::WriteBytes(file, testing::Utf16Bytes(u"\uFEFF" + text + u"\r\n"));
+  testing::WriteBytes(file, testing::Utf16Bytes(testing::ProgramFileText(program + "\n")));
   read.interpreter->UseCompiledCode(false);
   const int readStatus = read.Run(file, std::chrono::seconds(5));
   ASSERT_NE(readStatus, -1);
@@ -274,6 +276,61 @@ INSTANTIATE_TEST_SUITE_P(
                  u"000255255\n"}),
     [](const ::testing::TestParamInfo<StepCase>& info) { return std::string(info.param.name); });
 
+// Prints of literals and lone variables, which compile into print steps, and
+// prints next to them that do not: on a face that follows each cell and on one
+// that draws nothing, what the token reader prints (the reference, written out)
+// and everything else a run leaves must be the same from the compiled steps.
+struct PrintCase {
+  const char* name;
+  const char* program; // lines separated by \n, UTF-8
+  const char16_t* printed;
+};
+
+class CompiledPrints : public ::testing::TestWithParam<PrintCase> {};
+
+template <class Surface>
+void ExpectPrintsAlike(const PrintCase& c) {
+  testing::BasicScriptRun<Surface> read, compiled;
+  RunBothWays(c.program, read, compiled);
+  EXPECT_EQ(read.Printed(), c.printed);
+  EXPECT_EQ(testing::RunDifference(read, compiled), "");
+}
+
+TEST_P(CompiledPrints, DoWhatTheTokenReaderDoes) {
+  ExpectPrintsAlike<testing::RecordingSurface>(GetParam());
+  ExpectPrintsAlike<testing::RunSurface>(GetParam());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Steps, CompiledPrints,
+    ::testing::Values(
+        PrintCase{"LiteralsThenOneVariable",
+                  "10 for I=9 to 11:print \"line \";I:next:gosub 100:end\n"
+                  "100 a=-5:print \"x\";\"yz\";a;:print \"\";a:print \"0123456789ABCDEFGHIJ\";a:return",
+                  u"line 9\nline 10\nline 11\nxyz-5-5\n0123456789ABCDEFGHIJ-5\n"},
+        PrintCase{"LiteralsAndVariables", "10 A=5:b=-7:print \"a\";A;\"b\";b;A:print A", u"a5b-75\n5\n"},
+        PrintCase{"EndingsAfterAValue", "10 A=1:print A;:print \"x\",:print \"y\" ; :print A,:print", u"1x\ty1\t\n"},
+        PrintCase{"EmptyAndBare", "10 print:print \"\":print ;:print ,:print ,;:print \"\";:print \"z\"",
+                  u"\n\n\t\tz\n"},
+        PrintCase{"TabsBetween", "10 A=12:print ,A,\"t\",,A;\"e\"", u"\t12\tt\t\t12e\n"},
+        // More numbers than one line holds: the text goes over in more than one call.
+        PrintCase{"BeyondOneLine", "10 A=0x8000:print A;A;A;A;A;A;A;A;A;A;A;A;A",
+                  u"-32768-32768-32768-32768-32768-32768-32768-32768-32768-32768-32768-32768-32768\n"},
+        PrintCase{"ControlUnitsAndBeyondASCII", "10 print \"\a\b\t\r\x1b|\";\"\u00e9\u20ac\U0001F600\u6f22\"",
+                  u"\a\b\t\x1b|\u00e9\u20ac\U0001F600\u6f22\n"},
+        PrintCase{"LocalsInACall", "10 gosub 100:print a:end\n100 a=9:b=-1:print a;b;\"!\";a;:return", u"9-1!90\n"},
+        PrintCase{"QuestionMarkAndDebug", "10 A=2:? A:debug A;\"d\":?\"q\";", u"2\n2d\nq"},
+        PrintCase{"AfterThen", "10 A=1:if A then print \"t\";A\n20 if A=0 then print \"f\"\n30 print \"e\"",
+                  u"t1\ne\n"},
+        PrintCase{"BeforeARemark", "10 print \"r\";'x\n20 A=3:print A'y", u"r3\n"},
+        // Not compiled: items that are no literal or lone variable, among those that are.
+        PrintCase{"NextToOtherItems", "10 A=4:print \"a\"A;A+1;chr 66;\"c\"\"d\"I;-A", u"a45Bcd0-4\n"},
+        PrintCase{"RowEndsAndWraps",
+                  "10 print \"abcdefghijklmnopqrs\";1:print \"abcdefghijklmnopqrst\";:print \"|\"\n"
+                  "20 print \"abcdefghijklmnopqrstuvwxyz\";\"0123456789ABCDEF\";12345",
+                  u"abcdefghijklmnopqrs1\nabcdefghijklmnopqrst|\nabcdefghijklmnopqrstuvwxyz0123456789ABCDEF12345\n"}),
+    [](const ::testing::TestParamInfo<PrintCase>& info) { return std::string(info.param.name); });
+
 // Every compiled reading of an element by a variable index, at the edges of the
 // array (whose size is what the program leaves of the program area): below it,
 // at its first and last element, at its size and one past it.
@@ -318,13 +375,15 @@ TEST(StatementCache, ElementIndexesAtTheEdgesOfTheArray) {
   }
 }
 
-// A surface that makes a break request when a point is set at x = 5 (pset in
-// the program stands for a key pressed at that moment), the request seen at the
-// next statement start the program meets.
+// A surface that makes a break request when a point is set at x = 5 or a ! is
+// printed (pset or that print in the program stands for a key pressed at that
+// moment), the request seen at the next statement start the program meets.
 class BreakingSurface final : public NullSurface {
 public:
   void Transcript(char16_t unit, bool typed) override {
-    if (!typed) printedText.push_back(unit);
+    if (typed) return;
+    printedText.push_back(unit);
+    if (unit == u'!' && request != nullptr) request->store(1);
   }
   void ShowPixel(int x, int, Colour) override {
     if (x == 5 && request != nullptr) request->store(1);
@@ -369,7 +428,14 @@ INSTANTIATE_TEST_SUITE_P(
         BreakCase{"BeforeAReturn", "10 for I=1 to 9:gosub 100:next\n20 end\n100 X=I:pset X,Y:return", u"Break in 100"},
         BreakCase{"BeforeAGosubsTarget", "10 for I=1 to 9:pset I,0:gosub 100:next\n20 end\n100 A=A+1:return",
                   u"Break in 10"},
-        BreakCase{"InALocalLoop", "10 gosub 100:end\n100 for i=1 to 9:x=i:pset x,y:a=a+1:A=i:next", u"Break in 100"}),
+        BreakCase{"InALocalLoop", "10 gosub 100:end\n100 for i=1 to 9:x=i:pset x,y:a=a+1:A=i:next", u"Break in 100"},
+        // While a print's text goes to the screen: seen after the print, in its
+        // line, at the line's end, after one compiled as the statement after then
+        // (in a loop resumed from the line after, which stays the current line).
+        BreakCase{"AfterAPrintInItsLine", "10 for I=1 to 9:A=A+1:print \"!\";I;:B=B+1:next", u"!1Break in 10"},
+        BreakCase{"AfterAPrintEndingItsLine", "10 for I=1 to 9:A=A+1:print A;\"!\"\n20 B=B+1:next", u"1!\nBreak in 10"},
+        BreakCase{"AfterAPrintAfterThen", "10 for i=1 to 9:a=a+1:if a=3 then print a,\"!\";:A=a\n20 next",
+                  u"3\t!Break in 20"}),
     [](const ::testing::TestParamInfo<BreakCase>& info) { return std::string(info.param.name); });
 
 // A break request that comes from another thread (as a key press does) while a
