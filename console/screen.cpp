@@ -221,20 +221,20 @@ inline bool Screen::StoreNarrowRun(std::u16string_view text, bool protect) {
   if constexpr (S == Stores::kPlain) {
     if (text.size() < 8) return StoreShortPlainText(text, protect);
     return wide::StorePlainText(PlainCellsOfRow(row, column), text.data(), text.size(), wide::CellValues(fg, bg, mark));
+  } else {
+    const auto [chars, fore, back, prompt] = CellsOfRow(row, column);
+    // One pass that checks each unit as it stores it: a unit outside 14..0x7F
+    // ends it, leaving the cells before it as the general path stores them too.
+    for (std::size_t k = 0; k < text.size(); ++k) {
+      const char16_t unit = text[k];
+      if (unit < 14 || unit >= 0x80) return false;
+      Store<S>(chars[k], unit);
+      Store<S>(fore[k], fg);
+      Store<S>(back[k], bg);
+      Store<S>(prompt[k], mark);
+    }
+    return true;
   }
-  const auto [chars, fore, back, prompt] = CellsOfRow(row, column);
-  // One pass that checks each unit as it stores it: a unit outside 14..0x7F
-  // ends it, leaving the cells before it as the general path stores them too.
-  std::size_t k = 0;
-  for (; k < text.size(); ++k) {
-    const char16_t unit = text[k];
-    if (unit < 14 || unit >= 0x80) return false;
-    Store<S>(chars[k], unit);
-    Store<S>(fore[k], fg);
-    Store<S>(back[k], bg);
-    Store<S>(prompt[k], mark);
-  }
-  return true;
 }
 
 bool Screen::StoreShortPlainText(std::u16string_view text, bool protect) {

@@ -16,7 +16,7 @@
 namespace vz::wide {
 
 using Bytes16 = std::uint8_t __attribute__((vector_size(16)));
-using Units8 = std::uint16_t __attribute__((vector_size(16)));  // eight UTF-16 units
+using Units8 = std::uint16_t __attribute__((vector_size(16))); // eight UTF-16 units
 using Cells4 = std::uint32_t __attribute__((vector_size(16))); // four 32-bit cell fields
 using Words2 = std::uint64_t __attribute__((vector_size(16)));
 
@@ -45,7 +45,8 @@ struct CellRow {
 };
 struct CellValues {
   Cells4 fore, back, prompt;
-  CellValues(std::uint32_t f, std::uint32_t b, std::uint32_t p) : fore{f, f, f, f}, back{b, b, b, b}, prompt{p, p, p, p} {}
+  CellValues(std::uint32_t f, std::uint32_t b, std::uint32_t p)
+      : fore{f, f, f, f}, back{b, b, b, b}, prompt{p, p, p, p} {}
 };
 
 // Cells at..at+7 of the row take `units` and the values.

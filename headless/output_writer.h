@@ -12,8 +12,8 @@
 #pragma once
 
 #include <algorithm>
-#include <bit>
 #include <atomic>
+#include <bit>
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
@@ -21,6 +21,8 @@
 #include <functional>
 #include <memory>
 #include <string_view>
+
+#include "console/wide_stores.h"
 
 namespace vz::headless {
 
@@ -79,13 +81,10 @@ public:
     if (size >= 8) {
       // Eight units at a time, each to its low byte; the last eight overlap
       // the ones before when the length is not a multiple of eight.
-      using Units8 = std::uint16_t __attribute__((vector_size(16)));
       using Bytes8 = std::uint8_t __attribute__((vector_size(8)));
       const auto eight = [&](std::size_t offset) {
-        Units8 wide;
-        std::memcpy(&wide, units.data() + offset, sizeof wide);
-        const Bytes8 bytes = __builtin_convertvector(wide, Bytes8);
-        std::memcpy(to + offset, &bytes, sizeof bytes);
+        const auto unitsAt = wide::Load<wide::Units8>(units.data() + offset);
+        wide::Store(to + offset, __builtin_convertvector(unitsAt, Bytes8));
       };
       for (; k + 8 < size; k += 8) eight(k);
       eight(size - 8);
@@ -94,9 +93,9 @@ public:
       const auto four = [&](std::size_t offset) {
         std::uint64_t word;
         std::memcpy(&word, units.data() + offset, sizeof word); // bytes u0 0 u1 0 u2 0 u3 0
-        word |= word >> 8;                                 // u0 u1 u1 u2 u2 u3 u3 0
-        word &= 0x0000FFFF0000FFFF;                        // u0 u1 0 0 u2 u3 0 0
-        word |= word >> 16;                                // u0 u1 u2 u3 ...
+        word |= word >> 8;                                      // u0 u1 u1 u2 u2 u3 u3 0
+        word &= 0x0000FFFF0000FFFF;                             // u0 u1 0 0 u2 u3 0 0
+        word |= word >> 16;                                     // u0 u1 u2 u3 ...
         const auto bytes = static_cast<std::uint32_t>(word);
         std::memcpy(to + offset, &bytes, sizeof bytes);
       };

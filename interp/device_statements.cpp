@@ -6,13 +6,12 @@
 namespace vz {
 
 void Interpreter::PrintItems() {
-  const auto isEnd = [](Byte b) { return b == kTokEol || b == ':' || b == '\''; };
   // Whether the item just read is the statement's last: its text and the row
   // end then reach the screen together.
   const auto endsHere = [&] {
     const Byte after = NextTokenByte();
     PutBack();
-    return isEnd(after);
+    return EndsPrint(after);
   };
   // A lone variable as the whole item: its value, read as the evaluator reads
   // it, with nothing else that could happen meanwhile (no error, no input, no
@@ -23,8 +22,8 @@ void Interpreter::PrintItems() {
     const Byte b = NextTokenByte();
     const Byte after = NextTokenByte();
     PutBack();
-    ends = isEnd(after);
-    if ((ends || after == ';' || after == ',') && VariableValue(b, value)) return true;
+    ends = EndsPrint(after);
+    if (EndsPrintItem(after) && VariableValue(b, value)) return true;
     execPointer_ = start;
     return false;
   };
@@ -53,7 +52,7 @@ void Interpreter::PrintItems() {
   };
   Byte last = 0;
   Byte c = NextTokenByte();
-  while (!isEnd(c)) {
+  while (!EndsPrint(c)) {
     last = c;
     switch (c) {
     case kTokString: {
@@ -108,10 +107,9 @@ void Interpreter::PrintStep(std::uint16_t index, const std::int16_t* globals, co
   }
   char16_t* const line = prints.LineOf(form);
   char16_t* end = line + form.prefix;
-  if (form.valueKind != PrintItem::Kind::kText) {
+  if (form.value.kind != PrintItem::Kind::kText) {
     // The leading literals and one variable.
-    const int value = form.valueKind == PrintItem::Kind::kGlobal ? globals[form.valueVar] : locals[form.valueVar];
-    end += FormatDecimalAt(value, std::span<char16_t, kNumberUnits>(end, kNumberUnits));
+    end += WritePrintNumber(form.value, globals, locals, end);
   } else {
     const PrintItem* const items = prints.Items() + form.firstItem;
     end = WritePrintText(items + form.leading, items + form.items, prints.Units(), globals, locals, end);

@@ -9,7 +9,10 @@ std::uint16_t PrintTable::Add(std::span<const PrintItem> items, std::u16string_v
   units_.resize(unitsEnd_ + units.size() + kPrintUnitBlock);
   std::copy(units.begin(), units.end(), units_.begin() + static_cast<std::ptrdiff_t>(unitsEnd_));
   unitsEnd_ += units.size();
-  PrintForm form{static_cast<std::uint32_t>(items_.size()), static_cast<std::uint32_t>(items.size()), rowEnd};
+  PrintForm form;
+  form.firstItem = static_cast<std::uint32_t>(items_.size());
+  form.items = static_cast<std::uint32_t>(items.size());
+  form.rowEnd = rowEnd;
   std::size_t room = 0; // the most units the items write
   bool tab = false;
   for (PrintItem item : items) {
@@ -27,10 +30,7 @@ std::uint16_t PrintTable::Add(std::span<const PrintItem> items, std::u16string_v
       form.prefix = static_cast<std::uint16_t>(form.prefix + literal.count);
     }
     lines_.resize(form.line + room + 1 + kPrintUnitBlock);
-    if (form.leading + 1 == items.size()) {
-      form.valueKind = items.back().kind;
-      form.valueVar = items.back().var;
-    }
+    if (form.leading + 1 == items.size()) form.value = items.back();
   }
   forms_.push_back(form);
   return static_cast<std::uint16_t>(forms_.size() - 1);

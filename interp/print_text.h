@@ -11,9 +11,15 @@
 #include <vector>
 
 #include "interp/format.h"
+#include "interp/tokens.h"
 #include "platform/limits.h"
 
 namespace vz {
+
+// What ends a print statement: its line's end, a colon or a remark.
+constexpr bool EndsPrint(std::uint8_t b) { return b == kTokEol || b == ':' || b == '\''; }
+// What may follow a variable that print reads alone, as an item of its own.
+constexpr bool EndsPrintItem(std::uint8_t b) { return EndsPrint(b) || b == ';' || b == ','; }
 
 // A print's items in order, as its routine reads them. A literal holds the units
 // that the routine copies out of the program (cut as it cuts them); a variable
@@ -50,9 +56,8 @@ struct PrintForm {
   std::uint32_t leading = 0;
   std::uint32_t line = 0; // where its line starts among the print lines
   // A form of one line whose items are its leading literals and one variable:
-  // that variable's kind (kGlobal or kLocal) and number; kText for any other.
-  PrintItem::Kind valueKind = PrintItem::Kind::kText;
-  std::uint8_t valueVar = 0;
+  // that variable's item; of kind kText for any other.
+  PrintItem value;
 };
 
 // The prints of the compiled program, numbered densely as they are compiled (a

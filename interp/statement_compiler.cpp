@@ -453,13 +453,12 @@ bool Interpreter::CompileFor(std::size_t offset) {
 // leaves the statement to the routine.
 bool Interpreter::CompilePrint(std::size_t offset) {
   const Byte* const program = program_.Data();
-  const auto isEnd = [](Byte b) { return b == kTokEol || b == ':' || b == '\''; };
   const auto isLetter = [](Byte b) { return (b >= 'A' && b <= 'Z') || (b >= 'a' && b <= 'z'); };
   std::vector<PrintItem> items;
   std::u16string units;
   Byte last = 0;
   std::size_t at = SkipBlanks(program, offset + 1);
-  for (; !isEnd(program[at]); at = SkipBlanks(program, at)) {
+  for (; !EndsPrint(program[at]); at = SkipBlanks(program, at)) {
     const Byte c = program[at];
     last = c;
     if (c == kTokString) {
@@ -481,7 +480,7 @@ bool Interpreter::CompilePrint(std::size_t offset) {
       ++at;
     } else if (isLetter(c)) {
       const Byte after = program[SkipBlanks(program, at + 1)];
-      if (!isEnd(after) && after != ';' && after != ',') return false; // part of an expression
+      if (!EndsPrintItem(after)) return false; // part of an expression
       const bool global = c <= 'Z';
       PrintItem item{global ? PrintItem::Kind::kGlobal : PrintItem::Kind::kLocal};
       item.var = static_cast<std::uint8_t>(global ? c - 'A' : c - 'a');

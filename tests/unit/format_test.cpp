@@ -2,8 +2,8 @@
 // formatting buffer arriving whole and in order.
 #include <gtest/gtest.h>
 
-#include <climits>
 #include <array>
+#include <climits>
 #include <string>
 #include <vector>
 

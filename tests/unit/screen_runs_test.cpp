@@ -312,7 +312,7 @@ TEST(ScreenRunsTest, PrintedLinesScrollEveryRegionAsSingleCharactersDo) {
     int columns, rows, regionTop, regionRows;
   };
   std::vector<Case> cases = {
-      {30, 25, 3, 1},  {20, 20, 5, 2},  {24, 30, 10, 4}, {40, 40, 2, 5},  {33, 40, 0, 8},   {17, 40, 1, 9},
+      {30, 25, 3, 1},   {20, 20, 5, 2},  {24, 30, 10, 4}, {40, 40, 2, 5},  {33, 40, 0, 8},  {17, 40, 1, 9},
       {35, 40, 20, 16}, {20, 40, 4, 17}, {40, 40, 7, 33}, {40, 40, 6, 34}, {40, 40, 0, 40}, {16, 16, 15, 1},
   };
   for (int width = kMinScreenSize; width <= kMaxScreenSize; ++width) cases.push_back({width, 20, 0, 20});
