@@ -45,9 +45,13 @@ bench_install ${missing[@]+"${missing[@]}"}
 
 mkdir -p "$work/native" "$work/out" "$work/times" "$work/rss" "$work/files"
 g++ -std=c++20 -O2 -Wall -Wextra -o "$work/measure" "$here/measure.cpp"
+# The print floor is linked statically, as voroveZE's build is, so that it
+# starts as fast as any program here can.
 for src in "$here"/native/*.cpp; do
   name=$(basename "$src" .cpp)
-  g++ -std=c++20 -O2 -Wall -Wextra -o "$work/native/$name" "$src"
+  link=()
+  [ "$name" = print_floor ] && link=(-static)
+  g++ -std=c++20 -O2 -Wall -Wextra ${link[@]+"${link[@]}"} -o "$work/native/$name" "$src"
 done
 
 for src in "$here"/programs/*.bas; do
@@ -114,6 +118,7 @@ for ((r = 1; r <= rounds; r++)); do
     run "$b.lua" --out "$work/out/$b.lua" -- lua5.4 "$here/lua/$b.lua"
     run "$b.native" --out "$work/out/$b.native" -- "$work/native/$b"
   done
+  run print.floor --out "$work/out/print.floor" -- "$work/native/print_floor"
   run startup.vz --out "$work/out/startup.vz" -- "$vz" --batch
   run startup.native -- "$work/native/empty"
   run loadsave.vz --dir "$work/files" --in "$work/loadsave.in" --out "$work/out/loadsave.vz" \
@@ -144,7 +149,7 @@ for b in arith gosub sieve; do
   for impl in vz yab lua native; do expect "$work/out/$b.$impl" "${want[$b]}"; done
 done
 seq 1 20000 | sed 's/^/line /' >"$work/print.expected"
-for impl in vz yab lua native; do
+for impl in vz yab lua native floor; do
   cmp -s "$work/out/print.$impl" "$work/print.expected" ||
     problems+=("print.$impl: output differs from 'line 1' .. 'line 20000'")
 done
@@ -221,13 +226,16 @@ future() {
   row4 benchmark voroveZE Lua ratio target met
   row4 ------------- ---------- ---------- --------- ---------------------------------- ---
   declare -A target=([arith]=2 [gosub]=2 [sieve]=2 [print]=3)
-  local b v u q lines t per
+  local b v u q f lines t per
   for b in "${benchmarks[@]}"; do
     v=$(median "$work/times/$b.vz")
     u=$(median "$work/times/$b.lua")
     q=$(calc "$u / $v" 2)
     row4 "$b" "$(ms "$v")" "$(ms "$u")" "${q}x" "Lua/voroveZE >= ${target[$b]}x" "$(met "$q >= ${target[$b]}")"
   done
+  f=$(median "$work/times/print.floor")
+  u=$(median "$work/times/print.lua")
+  row4 '  print floor' "$(ms "$f")" "$(ms "$u")" "$(calc "$u / $f" 2)x" "(Lua/floor: the most any program reaches)"
   # A goto's time is the run less the load-only run, over the gotos between.
   declare -A per
   for lines in "${goto_lengths[@]}"; do
@@ -239,6 +247,10 @@ future() {
   row4 'gotos 20' "${per[20]} ns"
   printf '\n'
   printf 'Lua: the same programs written with local variables (bench/lua), run by lua5.4.\n'
+  printf 'print floor: a static native program that makes the same lines with a loop of its own\n'
+  printf '  and writes them 64 KiB at a time (bench/native/print_floor.cpp), the least time any\n'
+  printf '  program takes for that output here; no program can be faster than Lua by more than\n'
+  printf '  Lua/floor.\n'
   printf 'gotos: the time of one goto in a 2,000-line program whose jumps land all over it\n'
   printf '  (%s gotos) and in a 20-line one (%s gotos), each the run less the run of the\n' \
     "${goto_count[2000.run]}" "${goto_count[20.run]}"
