@@ -68,7 +68,8 @@ public:
 private:
   bool Inside(int x, int y) const;
   std::size_t PixelIndex(int x, int y) const { // of a point Inside the picture
-    return static_cast<std::size_t>(y) * static_cast<std::size_t>(width_) + static_cast<std::size_t>(x);
+    // Both sizes are at most kMaxPictureSize, so the index fits 32 bits.
+    return static_cast<unsigned>(y) * static_cast<unsigned>(width_) + static_cast<unsigned>(x);
   }
 
   Screen& screen_;
