@@ -235,7 +235,7 @@ future() {
   done
   f=$(median "$work/times/print.floor")
   u=$(median "$work/times/print.lua")
-  row4 '  print floor' "$(ms "$f")" "$(ms "$u")" "$(calc "$u / $f" 2)x" "(Lua/floor: the most any program reaches)"
+  row4 '  print floor' "$(ms "$f")" "$(ms "$u")" "$(calc "$u / $f" 2)x" "(Lua/floor: about the most any program reaches)"
   # A goto's time is the run less the load-only run, over the gotos between.
   declare -A per
   for lines in "${goto_lengths[@]}"; do
@@ -248,8 +248,8 @@ future() {
   printf '\n'
   printf 'Lua: the same programs written with local variables (bench/lua), run by lua5.4.\n'
   printf 'print floor: a static native program that makes the same lines with a loop of its own\n'
-  printf '  and writes them 64 KiB at a time (bench/native/print_floor.cpp), the least time any\n'
-  printf '  program takes for that output here; no program can be faster than Lua by more than\n'
+  printf '  and writes them 64 KiB at a time (bench/native/print_floor.cpp), about the least time\n'
+  printf '  a program can take for that output here; no program can beat Lua by much more than\n'
   printf '  Lua/floor.\n'
   printf 'gotos: the time of one goto in a 2,000-line program whose jumps land all over it\n'
   printf '  (%s gotos) and in a 20-line one (%s gotos), each the run less the run of the\n' \

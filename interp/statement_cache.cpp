@@ -401,18 +401,14 @@ bool Interpreter::RunSteps() {
     plane_.SetPixel(x, t); \
     GO(ip->go)             \
   }
-#define VZ_BODY_kPsetGlobalGlobal(GO)                \
-  plane_.SetPixel(globals[ip->var], globals[ip->k]); \
+// A pset of two variables, x from `xs` and y from `ys` (globals or locals).
+#define VZ_PSET_OF(xs, ys, GO)             \
+  plane_.SetPixel(xs[ip->var], ys[ip->k]); \
   GO(ip->go)
-#define VZ_BODY_kPsetGlobalLocal(GO)                \
-  plane_.SetPixel(globals[ip->var], locals[ip->k]); \
-  GO(ip->go)
-#define VZ_BODY_kPsetLocalGlobal(GO)                \
-  plane_.SetPixel(locals[ip->var], globals[ip->k]); \
-  GO(ip->go)
-#define VZ_BODY_kPsetLocalLocal(GO)                \
-  plane_.SetPixel(locals[ip->var], locals[ip->k]); \
-  GO(ip->go)
+#define VZ_BODY_kPsetGlobalGlobal(GO) VZ_PSET_OF(globals, globals, GO)
+#define VZ_BODY_kPsetGlobalLocal(GO) VZ_PSET_OF(globals, locals, GO)
+#define VZ_BODY_kPsetLocalGlobal(GO) VZ_PSET_OF(locals, globals, GO)
+#define VZ_BODY_kPsetLocalLocal(GO) VZ_PSET_OF(locals, locals, GO)
 // A print: by its routine out of line, which keeps what the step loop holds in
 // registers for the other steps.
 #define VZ_BODY_kPrint(GO)                                       \
@@ -424,6 +420,7 @@ bool Interpreter::RunSteps() {
     VZ_STEP_LANDED_CODES(VZ_RUN_LANDED)
 #undef VZ_RUN_LANDED
 #undef VZ_SET_ELEMENT
+#undef VZ_PSET_OF
 
   step_kArrayRef:
     if (element(t) == nullptr) VZ_STOP

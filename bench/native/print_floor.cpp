@@ -1,9 +1,9 @@
-// printing at the least cost a program can have: the 20,000 lines of the print
-// benchmark made by a loop of its own and handed to write(2) 64 KiB at a time,
-// with no formatting library. Built statically, it is the shortest time any
-// program takes for that output on the machine, start-up and file included, so
-// Lua's time over this one is the highest ratio to Lua that any
-// implementation of the print benchmark can reach in the same run.
+// printing at about the least cost a program can have: the 20,000 lines of the
+// print benchmark made by a loop of its own and handed to write(2) 64 KiB at a
+// time, with no formatting library. Built statically, it takes about the least
+// time a program can take for that output on the machine, start-up and file
+// included, so Lua's time over this one is about the highest ratio to Lua that
+// any implementation of the print benchmark can reach in the same run.
 #include <unistd.h>
 
 #include <array>
@@ -11,7 +11,7 @@
 
 namespace {
 
-std::array<char, (1 << 16) + 32> buffer;
+constexpr std::size_t kBlock = 1 << 16; // bytes handed to write(2) at a time
 
 bool WriteAll(const char* from, std::size_t size) {
   while (size > 0) {
@@ -26,6 +26,7 @@ bool WriteAll(const char* from, std::size_t size) {
 } // namespace
 
 int main() {
+  std::array<char, kBlock + 32> buffer; // a block and one more line
   std::size_t used = 0;
   for (int i = 1; i <= 20000; ++i) {
     std::array<char, 8> digits{};
@@ -34,7 +35,7 @@ int main() {
     for (const char c : {'l', 'i', 'n', 'e', ' '}) buffer[used++] = c;
     while (count > 0) buffer[used++] = digits[--count];
     buffer[used++] = '\n';
-    if (used >= (1 << 16)) {
+    if (used >= kBlock) {
       if (!WriteAll(buffer.data(), used)) return 1;
       used = 0;
     }
