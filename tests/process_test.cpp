@@ -196,14 +196,14 @@ TEST_P(OutputWhileComputing, ReachesAPipeLongBeforeTheProgramEnds) {
   EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Sessions, OutputWhileComputing,
-    ::testing::Values(ComputingCase{"Script", {"run", "p.bas"}, "", "start"},
-                      ComputingCase{"Console",
-                                    {"--batch"},
-                                    "print 1\nload \"p.bas\"\nrun\n",
-                                    "VoroveZE Ver 0.01\nOK\nprint 1\n1\nload \"p.bas\"\nOK\nrun\nstart"}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Sessions, OutputWhileComputing,
+                         ::testing::Values(ComputingCase{"Script", {"run", "p.bas"}, "", "start"},
+                                           ComputingCase{
+                                               "Console",
+                                               {"--batch"},
+                                               "print 1\nload \"p.bas\"\nrun\n",
+                                               "VoroveZE Ver 0.01\nOK\nprint 1\n1\nload \"p.bas\"\nOK\nrun\nstart"}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 struct SignalCase {
   const char* name;
@@ -277,7 +277,7 @@ TEST_P(UnwritableOutput, EndsWithStatusOneAndOneLineOnStandardError) {
   Folder folder;
   WriteBytes(folder / "p.bas", "10 print \"hello\"\n");
   WriteBytes(folder / "forever.bas", "10 print \"more\"\n20 goto 10\n");
-  WriteBytes(folder / "pause.bas", "10 print \"hello\"\n20 waitms 30000\n");
+  WriteBytes(folder / "pause.bas", "10 print \"hello\"\n20 for I=1 to 10:waitms 3000:next\n");
   auto child = Start(folder, c.args, c.output, c.input);
   ASSERT_TRUE(child);
   const int status = child->Wait();
@@ -336,8 +336,8 @@ TEST(ClosedOutput, FailsOnlyWhenWrittenAndNoFileTakesItsPlace) {
 // A folder as standard input: every mode that reads it ends with 1 and the
 // reason, instead of taking it for an input that has ended.
 TEST(UnreadableInput, EndsWithStatusOneAndTheReason) {
-  for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
-           {"--batch"}, {"--batch", "--screen"}, {"run", "p.bas"}, {"--line"}}) {
+  for (const std::vector<std::string>& args :
+       std::vector<std::vector<std::string>>{{"--batch"}, {"--batch", "--screen"}, {"run", "p.bas"}, {"--line"}}) {
     Folder folder;
     WriteBytes(folder / "p.bas", "10 print \"asking\":a=input\n");
     auto child = Start(folder, args, Output::Pipe, "", false, folder.Path().c_str());
