@@ -113,6 +113,7 @@ void Interpreter::ReadLines(LineSource* source) {
         return;
       }
       if (!more) return;
+      if (source->TakeNotUtf8()) ReportFileLine(*source, u"not UTF-8");
       std::size_t length = std::u16string_view(sourceLine_.data()).size();
       if (length > 0 && sourceLine_[length - 1] == u'\n') sourceLine_[--length] = 0;
       if (fileLineReport_) std::copy_n(sourceLine_.begin(), length + 1, fileLine.begin());
