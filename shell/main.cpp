@@ -16,6 +16,7 @@
 #include <QTimer>
 
 #include "control/key_stream.h"
+#include "control/version.h"
 #include "platform/display.h"
 #include "platform/utf8.h"
 #include "shell/app_icon.h"
@@ -101,7 +102,7 @@ int main(int argc, char** argv) {
     return 0;
   }
   if (options->version) {
-    std::printf("voroveZE %s\n", VOROVEZE_VERSION);
+    std::printf("%s\n", vz::VersionLine().c_str());
     return 0;
   }
   // A picture needs no screen: without a display the offscreen platform draws it.

@@ -215,7 +215,7 @@ private slots:
                             << "";
     QTest::newRow("-h") << QStringList{"-h"} << 0 << "Ctrl+Shift+C"
                         << "";
-    QTest::newRow("--version") << QStringList{"--version"} << 0 << "voroveZE 1.0\n"
+    QTest::newRow("--version") << QStringList{"--version"} << 0 << "voroveze 1.0 (console 0.01)\n"
                                << "";
     QTest::newRow("unknown") << QStringList{"--frobnicate"} << 2 << ""
                              << "usage: voroveze-window";
