@@ -19,6 +19,18 @@ namespace vz::shell {
 
 namespace {
 
+// Whether the cursor has moved since the watch began (handling one key).
+class CursorWatch {
+public:
+  explicit CursorWatch(const Screen& screen) : screen_(screen), column_(screen.cursorColumn), row_(screen.cursorRow) {}
+  bool Moved() const { return screen_.cursorColumn != column_ || screen_.cursorRow != row_; }
+
+private:
+  const Screen& screen_;
+  int column_;
+  int row_;
+};
+
 QString LocalFileOf(const QMimeData* mime) {
   if (mime == nullptr || !mime->hasUrls()) return {};
   for (const QUrl& url : mime->urls()) {
@@ -66,17 +78,20 @@ void ConsoleView::paintEvent(QPaintEvent* event) {
 void ConsoleView::keyPressEvent(QKeyEvent* event) {
   const auto virtualKey = VirtualKey(event->key(), event->modifiers());
   if (virtualKey) services_.Press(*virtualKey);
-  const Accelerator accelerator = AcceleratorFor(event->key(), event->modifiers());
+  Keyboard& keyboard = session_.keyboard;
+  const std::optional<InputKind> pending = keyboard.InputActive() ? std::optional(keyboard.ActiveKind()) : std::nullopt;
+  const Accelerator accelerator = AcceleratorFor(event->key(), event->modifiers(), event->nativeVirtualKey(), pending);
   if (accelerator != Accelerator::None) {
     // Accelerators are the window's: the console sees neither key nor character.
     emit AcceleratorPressed(accelerator);
     return;
   }
-  Keyboard& keyboard = session_.keyboard;
+  const CursorWatch watch(session_.screen);
   if (virtualKey) keyboard.OnKeyDown(*virtualKey);
-  for (const char16_t unit : TypedCharacters(event->key(), event->modifiers(), event->text())) {
+  for (const char16_t unit : TypedCharacters(event->key(), event->modifiers(), event->text(), keyboard.ActiveKind())) {
     keyboard.OnChar(unit);
   }
+  if (watch.Moved()) keyboard.ShowCursor();
 }
 
 void ConsoleView::keyReleaseEvent(QKeyEvent* event) {
@@ -98,7 +113,9 @@ void ConsoleView::resizeEvent(QResizeEvent* event) {
 
 void ConsoleView::inputMethodEvent(QInputMethodEvent* event) {
   const QString commit = event->commitString();
+  const CursorWatch watch(session_.screen);
   for (const QChar unit : commit) session_.keyboard.OnChar(unit.unicode());
+  if (watch.Moved()) session_.keyboard.ShowCursor();
   if (preedit_ != event->preeditString()) {
     preedit_ = event->preeditString();
     update();
@@ -140,8 +157,14 @@ void ConsoleView::mouseReleaseEvent(QMouseEvent* event) {
   }
   if (event->button() == Qt::LeftButton && anchor_ >= 0) {
     SelectTo(event->position().toPoint());
+    const int clicked = anchor_;
     anchor_ = -1;
-    if (HasSelection()) emit TextSelected(SelectedText());
+    if (HasSelection()) {
+      emit TextSelected(SelectedText());
+    } else {
+      // A click without a drag: the cursor goes there, as the cursor keys would take it.
+      session_.keyboard.PointAt(clicked % kMaxScreenSize, clicked / kMaxScreenSize);
+    }
     return;
   }
   QWidget::mouseReleaseEvent(event);

@@ -47,11 +47,13 @@ constexpr char kHelp[] =
     "  --help            this text\n"
     "  --version         the version\n"
     "\n"
-    "Keys beyond the handheld's: Pause or Ctrl+Break is BREAK, F10 opens MENU, Ctrl+Q\n"
-    "exits, Delete removes the character under the cursor, Home and End go to the\n"
-    "start and end of the line, Ctrl+Enter and Ctrl+J are Enter, Ctrl+Plus, Ctrl+Minus\n"
-    "and Ctrl+0 zoom, Ctrl+Shift+C copies the selected text, Ctrl+A is About,\n"
-    "Ctrl+V and Shift+Insert paste.\n"
+    "Keys beyond the handheld's: Pause or Ctrl+Break is BREAK, and so is Ctrl+C while\n"
+    "a program runs (at a prompt or a program's input it is the cancel code); F10\n"
+    "opens MENU, Ctrl+N, Ctrl+O and Ctrl+S are New, Open and Save, Ctrl+Q exits,\n"
+    "Delete removes the character under the cursor, Home and End go to the start and\n"
+    "end of the line, Ctrl+Enter and Ctrl+J are Enter, a click puts the cursor there,\n"
+    "Ctrl+Plus, Ctrl+Minus and Ctrl+0 zoom, Ctrl+Shift+C copies the selected text,\n"
+    "Ctrl+A is About, Ctrl+V and Shift+Insert paste.\n"
     "\n"
     "Wrong arguments give status 2.\n";
 

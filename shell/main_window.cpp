@@ -77,6 +77,9 @@ MainWindow::MainWindow(QWidget* parent)
     case Accelerator::ZoomOut: SetZoom(view_->Zoom() - 1); break;
     case Accelerator::ZoomReset: SetZoom(1); break;
     case Accelerator::Copy: CopySelection(); break;
+    case Accelerator::New: RunCommand(Command::New); break;
+    case Accelerator::Open: RunCommand(Command::Open); break;
+    case Accelerator::Save: RunCommand(Command::Save); break;
     case Accelerator::None: break;
     }
   });
@@ -148,17 +151,21 @@ MainWindow::~MainWindow() {
 
 void MainWindow::BuildMenu() {
   menu_ = new QMenu(QString::fromUtf16(kMenuCaption), this);
-  const auto add = [this](QMenu* menu, const QString& text, Command command) {
-    menu->addAction(text, this, [this, command] { RunCommand(command); });
+  // The keys are shown beside the entries; the console view gives them their
+  // meaning (AcceleratorFor), so they act only while the menu itself is open.
+  const auto add = [this](QMenu* menu, const QString& text, Command command, const QKeySequence& keys = {}) {
+    QAction* action = menu->addAction(text, this, [this, command] { RunCommand(command); });
+    action->setShortcut(keys);
+    action->setShortcutContext(Qt::WidgetShortcut);
   };
-  add(menu_, QStringLiteral("About..."), Command::About);
+  add(menu_, QStringLiteral("About..."), Command::About, QKeySequence(Qt::CTRL | Qt::Key_A));
   QMenu* file = menu_->addMenu(QStringLiteral("File"));
-  add(file, QStringLiteral("New"), Command::New);
-  add(file, QStringLiteral("Open"), Command::Open);
-  add(file, QStringLiteral("Save"), Command::Save);
+  add(file, QStringLiteral("New"), Command::New, QKeySequence(Qt::CTRL | Qt::Key_N));
+  add(file, QStringLiteral("Open"), Command::Open, QKeySequence(Qt::CTRL | Qt::Key_O));
+  add(file, QStringLiteral("Save"), Command::Save, QKeySequence(Qt::CTRL | Qt::Key_S));
   add(file, QStringLiteral("Save As..."), Command::SaveAs);
   add(menu_, QStringLiteral("Run..."), Command::RunFile);
-  add(menu_, QStringLiteral("Exit"), Command::Exit);
+  add(menu_, QStringLiteral("Exit"), Command::Exit, QKeySequence(Qt::CTRL | Qt::Key_Q));
 }
 
 void MainWindow::Start(std::optional<std::u16string> file) {

@@ -4,6 +4,8 @@
 #include <QClipboard>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileDialog>
+#include <QKeyEvent>
 #include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
@@ -33,26 +35,116 @@ QImage EveryKthPixel(const QImage& image, QPoint origin, QSize size, int k) {
 class WindowDesktopTest : public QObject {
   Q_OBJECT
 private slots:
-  void pauseAndCtrlBreakStopARunningProgram_data() {
+  // Pause and Ctrl+Break as keyboards send them (X11 gives Ctrl+Break no key of
+  // Qt's, only the Break keysym), and Ctrl+C while no request is pending.
+  void breakKeysStopARunningProgram_data() {
     QTest::addColumn<int>("key");
     QTest::addColumn<int>("modifiers");
-    QTest::newRow("pause") << int(Qt::Key_Pause) << int(Qt::NoModifier);
-    QTest::newRow("ctrl+break") << int(Qt::Key_Pause) << int(Qt::ControlModifier);
+    QTest::addColumn<uint>("nativeKey");
+    QTest::newRow("pause") << int(Qt::Key_Pause) << int(Qt::NoModifier) << 0u;
+    QTest::newRow("ctrl+pause") << int(Qt::Key_Pause) << int(Qt::ControlModifier) << 0u;
+    QTest::newRow("ctrl+break on x11") << 0 << int(Qt::ControlModifier) << uint(kBreakKeysym);
+    QTest::newRow("ctrl+c") << int(Qt::Key_C) << int(Qt::ControlModifier) << 0u;
   }
 
-  void pauseAndCtrlBreakStopARunningProgram() {
+  void breakKeysStopARunningProgram() {
     QFETCH(int, key);
     QFETCH(int, modifiers);
+    QFETCH(uint, nativeKey);
     auto window = StartWindow();
     QVERIFY(window);
     QVERIFY(Enter(*window, "10 goto 10"));
     TypeLine(*window, "run");
     QTest::qWait(100);
     QVERIFY(!WaitingForLine(*window));
-    QTest::keyClick(window->View(), Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+    const QString text = key == Qt::Key_C ? QString(QChar(3)) : QString();
+    QKeyEvent press(QEvent::KeyPress, key, Qt::KeyboardModifiers(modifiers), 0, nativeKey, 0, text);
+    QCoreApplication::sendEvent(window->View(), &press);
+    QKeyEvent release(QEvent::KeyRelease, key, Qt::KeyboardModifiers(modifiers), 0, nativeKey, 0, text);
+    QCoreApplication::sendEvent(window->View(), &release);
     QVERIFY(QTest::qWaitFor([&] { return WaitingForLine(*window); }, 5000));
     QVERIFY(FindRow(window->GetSession().screen, "Break in 10") > 0);
     window->CloseWithoutAsking();
+  }
+
+  // At a request Ctrl+C stays the cancel code: `input` answers 0 and the
+  // program goes on; Ctrl+Shift+C is copy, nothing else.
+  void ctrlCAtARequestIsTheCancelCode() {
+    auto window = StartWindow();
+    QVERIFY(window);
+    QVERIFY(Enter(*window, "10 a=input:print a+5:print waitchar"));
+    TypeLine(*window, "run");
+    QVERIFY(QTest::qWaitFor([&] { return WaitingForLine(*window); }, 5000));
+    QTest::keyClick(window->View(), Qt::Key_C, Qt::ControlModifier | Qt::ShiftModifier);
+    QTest::keyClick(window->View(), Qt::Key_C, Qt::ControlModifier);
+    const Keyboard& keyboard = window->GetSession().keyboard;
+    QVERIFY(QTest::qWaitFor([&] { return keyboard.InputActive() && keyboard.ActiveKind() == InputKind::Char; }, 5000));
+    QTest::keyClick(window->View(), Qt::Key_C, Qt::ControlModifier);
+    QVERIFY(QTest::qWaitFor([&] { return WaitingForLine(*window); }, 5000));
+    const Screen& screen = window->GetSession().screen;
+    QVERIFY2(FindRow(screen, "? 5") > 0, qPrintable(ScreenText(screen)));
+    QVERIFY2(FindRow(screen, "3") > 0, qPrintable(ScreenText(screen)));
+    QCOMPARE(FindRow(screen, "Break in 10"), -1);
+    window->CloseWithoutAsking();
+  }
+
+  // At a line request Esc and Ctrl+Z type nothing; waitchar gets their codes.
+  void escapeAndCtrlZTypeNothingIntoALine() {
+    auto window = StartWindow();
+    QVERIFY(window);
+    ConsoleView* view = window->View();
+    QTest::keyClicks(view, "print 1");
+    QTest::keyClick(view, Qt::Key_Escape);
+    QTest::keyClick(view, Qt::Key_Z, Qt::ControlModifier);
+    QTest::keyClicks(view, "2");
+    QTest::keyClick(view, Qt::Key_Return);
+    QVERIFY(WaitForRow(*window, "12"));
+    const Screen& screen = window->GetSession().screen;
+    QCOMPARE(RowText(screen, 2), QStringLiteral("print 12"));
+    TypeLine(*window, "print waitchar;waitchar");
+    const Keyboard& keyboard = window->GetSession().keyboard;
+    const auto waitingForChar = [&] { return keyboard.InputActive() && keyboard.ActiveKind() == InputKind::Char; };
+    QVERIFY(QTest::qWaitFor(waitingForChar, 5000));
+    QTest::keyClick(view, Qt::Key_Escape);
+    QVERIFY(QTest::qWaitFor(waitingForChar, 5000));
+    QTest::keyClick(view, Qt::Key_Z, Qt::ControlModifier);
+    QVERIFY2(WaitForRow(*window, "2726"), qPrintable(ScreenText(screen)));
+  }
+
+  // Ctrl+N, Ctrl+O and Ctrl+S are the menu's New, Open and Save, shown beside
+  // the entries; a program waiting in waitchar gets Ctrl+S as its code.
+  void ctrlNOSAreNewOpenAndSave() {
+    auto window = StartWindow();
+    QVERIFY(window);
+    const QMenu* file = nullptr;
+    for (const QAction* action : window->Menu()->actions()) {
+      if (action->menu() != nullptr) file = action->menu();
+    }
+    QVERIFY(file);
+    QStringList keys;
+    for (const QAction* action : file->actions()) keys << action->shortcut().toString();
+    QCOMPARE(keys, (QStringList{"Ctrl+N", "Ctrl+O", "Ctrl+S", ""}));
+
+    ConsoleView* view = window->View();
+    const Screen& screen = window->GetSession().screen;
+    QTest::keyClick(view, Qt::Key_N, Qt::ControlModifier);
+    QVERIFY2(WaitForRow(*window, "OK", 2), qPrintable(ScreenText(screen)));
+    QCOMPARE(RowText(screen, 2), QStringLiteral("new"));
+    QTest::keyClick(view, Qt::Key_S, Qt::ControlModifier); // no file named yet
+    QVERIFY2(WaitForRow(*window, "Parameter Error in 0"), qPrintable(ScreenText(screen)));
+    QCOMPARE(RowText(screen, 0), QStringLiteral("save"));
+    bool opened = false;
+    AnswerNextDialog<QFileDialog>([&](QFileDialog* dialog) {
+      opened = dialog->acceptMode() == QFileDialog::AcceptOpen;
+      dialog->reject();
+    });
+    QTest::keyClick(view, Qt::Key_O, Qt::ControlModifier);
+    QVERIFY(opened);
+    TypeLine(*window, "print waitchar");
+    const Keyboard& keyboard = window->GetSession().keyboard;
+    QVERIFY(QTest::qWaitFor([&] { return keyboard.InputActive() && keyboard.ActiveKind() == InputKind::Char; }, 5000));
+    QTest::keyClick(view, Qt::Key_S, Qt::ControlModifier);
+    QVERIFY2(WaitForRow(*window, "19"), qPrintable(ScreenText(screen)));
   }
 
   void f10OpensTheMenu() {

@@ -12,9 +12,9 @@
 #include "control/input_channel.h"
 #include "control/key_stream.h"
 #include "control/keyboard.h"
+#include "control/paste_lines.h"
 #include "shell/commands.h"
 #include "shell/key_map.h"
-#include "control/paste_lines.h"
 #include "shell/single_instance.h"
 #include "shell/window_surface.h"
 
@@ -94,46 +94,57 @@ private slots:
     QTest::addColumn<int>("key");
     QTest::addColumn<int>("modifiers");
     QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("kind");
     QTest::addColumn<QString>("expected");
     const int none = Qt::NoModifier;
     const int ctrl = Qt::ControlModifier;
-    QTest::newRow("letter") << int(Qt::Key_A) << none << "a"
-                            << "a";
-    QTest::newRow("ctrl c") << int(Qt::Key_C) << ctrl << "" << QString(QChar(3));
-    QTest::newRow("ctrl k") << int(Qt::Key_K) << ctrl << "" << QString(QChar(11));
-    QTest::newRow("ctrl l") << int(Qt::Key_L) << ctrl << "\x0c" << QString(QChar(12));
-    QTest::newRow("ctrl shift c") << int(Qt::Key_C) << int(Qt::ControlModifier | Qt::ShiftModifier) << ""
-                                  << QString(QChar(3));
-    QTest::newRow("return") << int(Qt::Key_Return) << none << ""
-                            << "\r";
-    QTest::newRow("ctrl return") << int(Qt::Key_Return) << ctrl << ""
-                                 << "\r";
-    QTest::newRow("ctrl enter") << int(Qt::Key_Enter) << int(Qt::ControlModifier | Qt::KeypadModifier) << ""
-                                << "\r";
-    QTest::newRow("ctrl j is enter, not a line feed") << int(Qt::Key_J) << ctrl << "\n"
-                                                      << "\r";
-    QTest::newRow("backspace") << int(Qt::Key_Backspace) << none << ""
-                               << "\b";
-    QTest::newRow("tab") << int(Qt::Key_Tab) << none << ""
-                         << "\t";
-    QTest::newRow("escape") << int(Qt::Key_Escape) << none << ""
-                            << "\x1b";
-    QTest::newRow("shift tab") << int(Qt::Key_Backtab) << int(Qt::ShiftModifier) << ""
-                               << "\t";
-    QTest::newRow("delete types nothing") << int(Qt::Key_Delete) << none << "\x7f"
-                                          << "";
-    QTest::newRow("cursor types nothing") << int(Qt::Key_Left) << none << ""
-                                          << "";
-    QTest::newRow("ctrl digit types nothing") << int(Qt::Key_1) << ctrl << "1"
-                                              << "";
-    QTest::newRow("kana") << 0 << none << QString(QChar(0x3042)) << QString(QChar(0x3042));
+    const int line = int(InputKind::Line);
+    const int character = int(InputKind::Char);
+    struct Row {
+      const char* name;
+      int key;
+      int modifiers;
+      QString text;
+      int kind;
+      QString expected;
+    };
+    const Row rows[] = {
+        {"letter", Qt::Key_A, none, "a", line, "a"},
+        {"ctrl c", Qt::Key_C, ctrl, "", line, QString(QChar(3))},
+        {"ctrl k", Qt::Key_K, ctrl, "", line, QString(QChar(11))},
+        {"ctrl l", Qt::Key_L, ctrl, "\x0c", line, QString(QChar(12))},
+        {"ctrl shift c", Qt::Key_C, ctrl | Qt::ShiftModifier, "", line, QString(QChar(3))},
+        {"return", Qt::Key_Return, none, "", line, "\r"},
+        {"ctrl return", Qt::Key_Return, ctrl, "", line, "\r"},
+        {"ctrl enter", Qt::Key_Enter, ctrl | Qt::KeypadModifier, "", line, "\r"},
+        {"ctrl j is enter, not a line feed", Qt::Key_J, ctrl, "\n", line, "\r"},
+        {"backspace", Qt::Key_Backspace, none, "", line, "\b"},
+        {"tab", Qt::Key_Tab, none, "", line, "\t"},
+        {"shift tab", Qt::Key_Backtab, Qt::ShiftModifier, "", line, "\t"},
+        // Esc and Ctrl+Z would put codes no cell shows into a line; waitchar gets them.
+        {"escape at a line request", Qt::Key_Escape, none, "\x1b", line, ""},
+        {"escape at waitchar", Qt::Key_Escape, none, "\x1b", character, "\x1b"},
+        {"ctrl z at a line request", Qt::Key_Z, ctrl, "\x1a", line, ""},
+        {"ctrl z at waitchar", Qt::Key_Z, ctrl, "\x1a", character, QString(QChar(26))},
+        {"ctrl s at waitchar", Qt::Key_S, ctrl, "\x13", character, QString(QChar(19))},
+        {"ctrl b still types its code", Qt::Key_B, ctrl, "\x02", line, QString(QChar(2))},
+        {"delete types nothing", Qt::Key_Delete, none, "\x7f", line, ""},
+        {"cursor types nothing", Qt::Key_Left, none, "", line, ""},
+        {"ctrl digit types nothing", Qt::Key_1, ctrl, "1", line, ""},
+        {"kana", 0, none, QString(QChar(0x3042)), line, QString(QChar(0x3042))},
+    };
+    for (const Row& row : rows) {
+      QTest::newRow(row.name) << row.key << row.modifiers << row.text << row.kind << row.expected;
+    }
   }
   void typedCharacters() {
     QFETCH(int, key);
     QFETCH(int, modifiers);
     QFETCH(QString, text);
+    QFETCH(int, kind);
     QFETCH(QString, expected);
-    const std::u16string units = TypedCharacters(key, Qt::KeyboardModifiers(modifiers), text);
+    const std::u16string units =
+        TypedCharacters(key, Qt::KeyboardModifiers(modifiers), text, static_cast<InputKind>(kind));
     QCOMPARE(QString::fromStdU16String(units), expected);
   }
 
@@ -206,26 +217,70 @@ private slots:
     QVERIFY(second.Listen());
   }
 
+  // Accelerators by key and by the request pending (none: a program runs).
   void accelerators() {
-    QCOMPARE(AcceleratorFor(Qt::Key_A, Qt::ControlModifier), Accelerator::About);
-    QCOMPARE(AcceleratorFor(Qt::Key_Q, Qt::ControlModifier), Accelerator::Exit);
-    QCOMPARE(AcceleratorFor(Qt::Key_Pause, Qt::NoModifier), Accelerator::Break);
-    QCOMPARE(AcceleratorFor(Qt::Key_Pause, Qt::ControlModifier), Accelerator::Break);
-    QCOMPARE(AcceleratorFor(Qt::Key_Cancel, Qt::ControlModifier), Accelerator::Break);
-    QCOMPARE(AcceleratorFor(Qt::Key_F10, Qt::NoModifier), Accelerator::Menu);
-    QCOMPARE(AcceleratorFor(Qt::Key_F9, Qt::NoModifier), Accelerator::None);
-    QCOMPARE(AcceleratorFor(Qt::Key_Plus, Qt::ControlModifier | Qt::ShiftModifier), Accelerator::ZoomIn);
-    QCOMPARE(AcceleratorFor(Qt::Key_Equal, Qt::ControlModifier), Accelerator::ZoomIn);
-    QCOMPARE(AcceleratorFor(Qt::Key_Plus, Qt::ControlModifier | Qt::KeypadModifier), Accelerator::ZoomIn);
-    QCOMPARE(AcceleratorFor(Qt::Key_Minus, Qt::ControlModifier), Accelerator::ZoomOut);
-    QCOMPARE(AcceleratorFor(Qt::Key_0, Qt::ControlModifier), Accelerator::ZoomReset);
-    QCOMPARE(AcceleratorFor(Qt::Key_Plus, Qt::NoModifier), Accelerator::None); // typed as +
-    QCOMPARE(AcceleratorFor(Qt::Key_C, Qt::ControlModifier | Qt::ShiftModifier), Accelerator::Copy);
-    QCOMPARE(AcceleratorFor(Qt::Key_V, Qt::ControlModifier), Accelerator::Paste);
-    QCOMPARE(AcceleratorFor(Qt::Key_Insert, Qt::ShiftModifier), Accelerator::Paste);
-    QCOMPARE(AcceleratorFor(Qt::Key_A, Qt::NoModifier), Accelerator::None);
-    QCOMPARE(AcceleratorFor(Qt::Key_A, Qt::ControlModifier | Qt::ShiftModifier), Accelerator::None);
-    QCOMPARE(AcceleratorFor(Qt::Key_C, Qt::ControlModifier), Accelerator::None);
+    using Kind = std::optional<InputKind>;
+    const Kind line = InputKind::Line;
+    const Kind character = InputKind::Char;
+    const Kind key = InputKind::Key;
+    const Kind running = std::nullopt;
+    const auto ctrl = Qt::ControlModifier;
+    const auto shift = Qt::ShiftModifier;
+    struct Case {
+      int qtKey;
+      Qt::KeyboardModifiers modifiers;
+      quint32 nativeKey;
+      Kind pending;
+      Accelerator expected;
+    };
+    const Case cases[] = {
+        {Qt::Key_A, ctrl, 0, line, Accelerator::About},
+        {Qt::Key_A, ctrl, 0, character, Accelerator::About},
+        {Qt::Key_Q, ctrl, 0, line, Accelerator::Exit},
+        {Qt::Key_Pause, Qt::NoModifier, 0, running, Accelerator::Break},
+        {Qt::Key_Pause, ctrl, 0, running, Accelerator::Break},
+        {Qt::Key_Cancel, ctrl, 0, running, Accelerator::Break},
+        // Ctrl+Break on X11: no key of Qt's, the Break keysym.
+        {0, ctrl, kBreakKeysym, running, Accelerator::Break},
+        {0, ctrl, kBreakKeysym, line, Accelerator::Break},
+        {Qt::Key_unknown, ctrl, kBreakKeysym, key, Accelerator::Break},
+        {0, ctrl, 0xff6a, running, Accelerator::None}, // another unnamed key
+        {Qt::Key_F10, Qt::NoModifier, 0, line, Accelerator::Menu},
+        {Qt::Key_F9, Qt::NoModifier, 0, line, Accelerator::None},
+        {Qt::Key_Plus, ctrl | shift, 0, line, Accelerator::ZoomIn},
+        {Qt::Key_Equal, ctrl, 0, line, Accelerator::ZoomIn},
+        {Qt::Key_Plus, ctrl | Qt::KeypadModifier, 0, line, Accelerator::ZoomIn},
+        {Qt::Key_Minus, ctrl, 0, line, Accelerator::ZoomOut},
+        {Qt::Key_0, ctrl, 0, line, Accelerator::ZoomReset},
+        {Qt::Key_Plus, Qt::NoModifier, 0, line, Accelerator::None}, // typed as +
+        {Qt::Key_C, ctrl | shift, 0, line, Accelerator::Copy},
+        {Qt::Key_C, ctrl | shift, 0, running, Accelerator::Copy},
+        {Qt::Key_V, ctrl, 0, line, Accelerator::Paste},
+        {Qt::Key_Insert, shift, 0, line, Accelerator::Paste},
+        {Qt::Key_A, Qt::NoModifier, 0, line, Accelerator::None},
+        {Qt::Key_A, ctrl | shift, 0, line, Accelerator::None},
+        // Ctrl+C: BREAK while a program runs, the cancel code at any request.
+        {Qt::Key_C, ctrl, 0, running, Accelerator::Break},
+        {Qt::Key_C, ctrl, 0, line, Accelerator::None},
+        {Qt::Key_C, ctrl, 0, character, Accelerator::None},
+        {Qt::Key_C, ctrl, 0, key, Accelerator::None},
+        // New, Open, Save; a character or key request gets the keys themselves.
+        {Qt::Key_N, ctrl, 0, line, Accelerator::New},
+        {Qt::Key_O, ctrl, 0, line, Accelerator::Open},
+        {Qt::Key_S, ctrl, 0, line, Accelerator::Save},
+        {Qt::Key_S, ctrl, 0, running, Accelerator::Save},
+        {Qt::Key_S, ctrl, 0, character, Accelerator::None},
+        {Qt::Key_O, ctrl, 0, key, Accelerator::None},
+        {Qt::Key_S, ctrl | shift, 0, line, Accelerator::None},
+    };
+    for (const Case& c : cases) {
+      const QString which = QStringLiteral("key %1 modifiers %2 native %3 pending %4")
+                                .arg(c.qtKey, 0, 16)
+                                .arg(int(c.modifiers), 0, 16)
+                                .arg(c.nativeKey, 0, 16)
+                                .arg(c.pending ? int(*c.pending) : -1);
+      QVERIFY2(AcceleratorFor(c.qtKey, c.modifiers, c.nativeKey, c.pending) == c.expected, qPrintable(which));
+    }
   }
 
   void pasteLines() {
