@@ -52,6 +52,7 @@ ConsoleView::ConsoleView(const ConsoleFont& font, Session& session, WindowServic
   setFocusPolicy(Qt::StrongFocus);
   setAcceptDrops(true);
   setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+  painter_.SetDeviceRatio(devicePixelRatioF());
 }
 
 QRect ConsoleView::CursorCell() const {
@@ -60,6 +61,7 @@ QRect ConsoleView::CursorCell() const {
 }
 
 void ConsoleView::paintEvent(QPaintEvent* event) {
+  painter_.SetDeviceRatio(devicePixelRatioF()); // the window may have moved to another screen
   QPainter painter(this);
   painter_.Paint(painter, size(), event->rect());
   if (!preedit_.isEmpty()) {
@@ -107,6 +109,7 @@ void ConsoleView::focusOutEvent(QFocusEvent* event) {
 
 void ConsoleView::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);
+  painter_.SetDeviceRatio(devicePixelRatioF());
   // The text area moved with the new size; so does the composition.
   if (hasFocus()) QGuiApplication::inputMethod()->update(Qt::ImCursorRectangle);
 }

@@ -128,6 +128,50 @@ private slots:
     QCOMPARE(CountOf(image, QColor(Qt::magenta).rgb() & 0xFFFFFF), 0);
   }
 
+  // On a display of two device pixels per pixel, a client too small for the
+  // text area (a 20 x 20 console on an 800 x 600 screen scaled twice) shows it
+  // whole, made smaller, down to one device pixel per layout pixel; below that
+  // the edges are cut off as at one device pixel per pixel.
+  void smallClientOnAScaledDisplayShowsTheWholeConsole() {
+    Rig rig;
+    rig.screen.PutText(u"V");
+    rig.screen.SetCursor(19, 18); // the last column of the row above the last: no scroll
+    rig.screen.PutText(u"Z");
+    rig.painter.SetDeviceRatio(2);
+    const QSize text = rig.painter.TextSize();
+    const QSize small(400, text.height() * 3 / 4);
+    QVERIFY(rig.painter.Scale(small) < 1);
+    QCOMPARE(rig.painter.Zoom(small), 1);
+    const QRect client(QPoint(0, 0), small);
+    QVERIFY(client.contains(rig.painter.CellRect(small, 0, 0)));
+    QVERIFY(client.contains(rig.painter.CellRect(small, 19, 19)));
+    int column = -1;
+    int row = -1;
+    QVERIFY(rig.painter.CellAt(small, rig.painter.CellRect(small, 19, 18).center(), column, row));
+    QCOMPARE(QPoint(column, row), QPoint(19, 18));
+    QImage image(small * 2, QImage::Format_RGB32);
+    image.setDevicePixelRatio(2);
+    image.fill(Qt::magenta);
+    {
+      QPainter p(&image);
+      rig.painter.Paint(p, small, client);
+    }
+    QCOMPARE(CountOf(image, QColor(Qt::magenta).rgb() & 0xFFFFFF), 0);
+    for (const QPoint cell : {QPoint(0, 0), QPoint(19, 18)}) {
+      const QRect shown = rig.painter.CellRect(small, cell.x(), cell.y());
+      const QImage pixels = image.copy(QRect(shown.topLeft() * 2, shown.size() * 2));
+      QVERIFY2(CountOf(pixels, kBlackRgb) > 0, qPrintable(QStringLiteral("cell %1,%2").arg(cell.x()).arg(cell.y())));
+    }
+    // Never below one device pixel per layout pixel: then the edges are cut off.
+    const QSize tiny(text.width() / 4, text.height() / 4);
+    QCOMPARE(rig.painter.Scale(tiny), 0.5);
+    QVERIFY(rig.painter.CellRect(tiny, 0, 0).left() < 0);
+    // At one device pixel per pixel nothing shrinks.
+    rig.painter.SetDeviceRatio(1);
+    QCOMPARE(rig.painter.Scale(small), 1.0);
+    QVERIFY(rig.painter.CellRect(small, 0, 0).top() < 0);
+  }
+
   // Each stored character is shown by its full-width glyph, drawn on the cell's
   // own background in its own colour.
   void glyphCells_data() {
