@@ -206,11 +206,11 @@ void ConsolePainter::PaintCells(QPainter& painter, const Rect& area, int firstRo
 }
 
 const QImage& ConsolePainter::CellPicture(char16_t glyph, Colour foreground, Colour background, qreal ratio) {
-  // Enough for every glyph of a screen in a few colours; a program that keeps
-  // changing colours starts the collection afresh now and then.
-  constexpr std::size_t kMaxPictures = 8192;
-  if (ratio != cellsRatio_ || cells_.size() >= kMaxPictures) {
+  // A program that keeps changing colours starts the collection afresh now and
+  // then; so does a change of scale, which makes every picture another size.
+  if (ratio != cellsRatio_ || cellsBytes_ >= kMaxCellPictureBytes) {
     cells_.clear();
+    cellsBytes_ = 0;
     cellsRatio_ = ratio;
   }
   const std::uint64_t key =
@@ -226,6 +226,7 @@ const QImage& ConsolePainter::CellPicture(char16_t glyph, Colour foreground, Col
     cellPainter.setPen(ToQColor(foreground));
     cellPainter.drawStaticText(QPointF(0, 0), Glyph(glyph));
   }
+  cellsBytes_ += static_cast<std::size_t>(picture.sizeInBytes());
   return cells_.emplace(key, std::move(picture)).first->second;
 }
 

@@ -41,6 +41,10 @@ inline const QColor kBandColour{0x80, 0x80, 0x80};
 
 class ConsolePainter {
 public:
+  // The most the pictures of cells kept for painting may take: every glyph of a
+  // screen in a few colours at several times the size.
+  static constexpr std::size_t kMaxCellPictureBytes = 32 * 1024 * 1024;
+
   ConsolePainter(const ConsoleFont& font, Screen& screen, GraphicsPlane& plane)
       : font_(font), screen_(screen), plane_(plane) {}
 
@@ -72,6 +76,9 @@ public:
 
   // Paints what lies in `exposed` of a client area of `client` size.
   void Paint(QPainter& painter, QSize client, const QRect& exposed);
+  // The bytes the kept pictures of cells take now: at most kMaxCellPictureBytes
+  // and one picture more.
+  std::size_t CellPictureBytes() const { return cellsBytes_; }
 
 private:
   // The unscaled layout's size and where it starts in the client.
@@ -92,6 +99,7 @@ private:
   QImage picture_;
   std::unordered_map<char16_t, QStaticText> glyphs_;
   std::unordered_map<std::uint64_t, QImage> cells_;
+  std::size_t cellsBytes_ = 0; // the pictures' pixels, all of cells_
   qreal cellsRatio_ = 1;
   qreal deviceRatio_ = 1;
   int selectionFirst_ = 0;

@@ -213,6 +213,35 @@ private slots:
     QCOMPARE(image.copy(rig.Cell(1, 0)), ReferenceCell(rig.font, 0xFF38, kBlackRgb, kWhiteRgb));
   }
 
+  // A program that keeps changing colours, shown three times enlarged: the
+  // pictures kept of its cells stay within their byte limit, and what is
+  // painted after the collection started afresh is still right.
+  void cellPicturesStayWithinTheirBytes() {
+    Rig rig;
+    const QSize large = rig.painter.TextSize() * 3;
+    QCOMPARE(rig.painter.Zoom(large), 3);
+    QImage image(large, QImage::Format_RGB32);
+    std::size_t most = 0;
+    for (int frame = 0; frame < 40; ++frame) {
+      rig.screen.SetCursor(0, 0);
+      for (int cell = 0; cell < 380; ++cell) {
+        const int colour = frame * 380 + cell;
+        rig.screen.SetForegroundColour(colour & 0xFF, (colour >> 8) & 0xFF, 0);
+        rig.screen.PutText(u"W");
+      }
+      QPainter p(&image);
+      rig.painter.Paint(p, large, QRect(QPoint(0, 0), large));
+      most = std::max(most, rig.painter.CellPictureBytes());
+    }
+    const std::size_t onePicture = std::size_t(rig.font.cellWidth) * rig.font.cellHeight * 9 * 4;
+    QVERIFY2(most <= ConsolePainter::kMaxCellPictureBytes + onePicture, qPrintable(QString::number(most)));
+    QVERIFY(most > ConsolePainter::kMaxCellPictureBytes / 2); // the collection did fill up
+    // The last cell painted shows its W in the last colour.
+    const int colour = 39 * 380 + 379;
+    const QRgb last = qRgb(colour & 0xFF, (colour >> 8) & 0xFF, 0) & 0xFFFFFF;
+    QVERIFY(CountOf(image.copy(rig.painter.CellRect(large, 379 % 20, 379 / 20)), last) > 0);
+  }
+
   void blinkCellIsInvertedOnlyWhileOn() {
     Rig rig;
     rig.screen.PutText(u"AB");
