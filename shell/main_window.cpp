@@ -1,6 +1,7 @@
 #include "shell/main_window.h"
 
 #include <algorithm>
+#include <utility>
 
 #include <QApplication>
 #include <QClipboard>
@@ -28,6 +29,7 @@ namespace vz::shell {
 namespace {
 
 constexpr int kBlinkPeriodMs = 500;
+constexpr int kFrameMs = 16; // the window turns at most once in this time
 
 const QStringList& ProgramFilters() {
   static const QStringList filters{QStringLiteral("All (*)"), QStringLiteral("Quelmo (*.QM *.qm)")};
@@ -276,6 +278,11 @@ void MainWindow::Flush(DirtySet dirty) {
 }
 
 void MainWindow::timerEvent(QTimerEvent* event) {
+  if (event->timerId() == turnFrame_.timerId()) {
+    turnFrame_.stop();
+    if (std::exchange(turnWaiting_, false)) TurnNow();
+    return;
+  }
   if (event->timerId() != blink_.timerId()) {
     QWidget::timerEvent(event);
     return;
@@ -377,6 +384,17 @@ void MainWindow::SetZoom(int factor) {
 }
 
 void MainWindow::Turn(bool landscape) {
+  wantedLandscape_ = landscape;
+  if (turnFrame_.isActive()) {
+    turnWaiting_ = true; // made when the frame ends
+    return;
+  }
+  TurnNow();
+}
+
+void MainWindow::TurnNow() {
+  turnFrame_.start(kFrameMs, this);
+  const bool landscape = wantedLandscape_;
   const QSize client = view_->size();
   if ((client.width() > client.height()) == landscape) return;
   const int dw = client.height() - client.width();

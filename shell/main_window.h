@@ -18,11 +18,11 @@
 #include <QWidget>
 
 #include "control/key_stream.h"
+#include "control/paste_lines.h"
 #include "control/session.h"
 #include "shell/commands.h"
 #include "shell/console_font.h"
 #include "shell/console_view.h"
-#include "control/paste_lines.h"
 #include "shell/single_instance.h"
 #include "shell/window_port.h"
 #include "shell/window_services.h"
@@ -56,7 +56,9 @@ public:
   void RunCommand(Command command);
   // Types text as a paste does: a line per line request.
   void Paste(std::u16string_view text);
-  // Turns the console between portrait (false) and landscape (true).
+  // Turns the console between portrait (false) and landscape (true): at once,
+  // or at the end of the frame when the window turned within it (the last
+  // orientation asked for is the one shown).
   void Turn(bool landscape);
   // Enlarges the console by a whole factor (1: the handheld's layout), sizing
   // the window to it; a factor the screen cannot hold is refused with a beep.
@@ -100,6 +102,7 @@ protected:
 
 private:
   void HandlePortEvent(const PortEvent& event);
+  void TurnNow();
   void HandleInputRequest(InputKind kind);
   void TypePastedLine();
   void Flush(DirtySet dirty);
@@ -127,6 +130,9 @@ private:
   QPushButton* menuButton_ = nullptr;
   QMenu* menu_ = nullptr;
   QBasicTimer blink_;
+  QBasicTimer turnFrame_;    // runs for a frame after each turn
+  bool turnWaiting_ = false; // a turn was asked for within that frame
+  bool wantedLandscape_ = false;
   PasteLines paste_;
   std::unique_ptr<KeyStream> stream_;
   std::function<void()> streamFinished_;
