@@ -119,9 +119,14 @@ int main(int argc, char** argv) {
 
   std::optional<vz::shell::SingleInstance> instance;
   if (!options->screenshot) {
-    instance.emplace(vz::shell::SingleInstance::DefaultName());
-    if (instance->NotifyRunning(options->file)) return 0; // the running window takes the file
-    instance->Listen();
+    const QString name = vz::shell::SingleInstance::DefaultName();
+    if (name.isEmpty()) {
+      std::fputs("voroveze: no folder of this user's own for the window's socket; this window runs alone\n", stderr);
+    } else {
+      instance.emplace(name);
+      if (instance->NotifyRunning(options->file)) return 0; // the running window takes the file
+      instance->Listen();
+    }
   }
 
   vz::shell::MainWindow window;

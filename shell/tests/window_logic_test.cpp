@@ -2,10 +2,20 @@
 // paste splitting, the scripted key stream, the coalescing surface, the
 // commands built from file names and whether they fit the console, and the
 // single-instance socket's name.
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <sys/wait.h>
 #include <unistd.h>
+
+#include <cstring>
 #include <thread>
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include "console/screen.h"
@@ -40,6 +50,30 @@ struct KeyboardRig {
   std::atomic<int> breakRequest{0};
   Keyboard keyboard{screen, channel, port, breakRequest};
   KeyboardRig() { channel.Release(); }
+};
+
+// The user id of nobody, for the tests that act as another user.
+constexpr uid_t kNobody = 65534;
+
+// An environment variable, put back as it was when the scope ends.
+class EnvironmentScope {
+public:
+  explicit EnvironmentScope(const char* name)
+      : name_(name), set_(qEnvironmentVariableIsSet(name)), value_(qgetenv(name)) {}
+  ~EnvironmentScope() {
+    if (set_) {
+      qputenv(name_, value_);
+    } else {
+      qunsetenv(name_);
+    }
+  }
+  EnvironmentScope(const EnvironmentScope&) = delete;
+  EnvironmentScope& operator=(const EnvironmentScope&) = delete;
+
+private:
+  const char* name_;
+  bool set_;
+  QByteArray value_;
 };
 
 } // namespace
@@ -215,6 +249,125 @@ private slots:
     SingleInstance second(QStringLiteral("voroveze-logic-%1-:58").arg(QCoreApplication::applicationPid()));
     QVERIFY(first.Listen());
     QVERIFY(second.Listen());
+  }
+
+  // The socket's folder is the user's own: the runtime folder when it is
+  // private, else a folder made 0700 in the temporary folder; a folder there
+  // that is open to others, a link, or another user's is not used.
+  void socketFolderIsPrivate() {
+    const EnvironmentScope keptRuntime("XDG_RUNTIME_DIR");
+    const EnvironmentScope keptTemporary("TMPDIR");
+    QTemporaryDir root;
+    QVERIFY(root.isValid());
+    qputenv("TMPDIR", QFile::encodeName(root.path()));
+    const QString own = root.filePath(QStringLiteral("voroveze-%1").arg(::getuid()));
+    const auto mode = [](const QString& path) {
+      struct stat info {};
+      return ::lstat(QFile::encodeName(path).constData(), &info) == 0 ? int(info.st_mode & 07777) : -1;
+    };
+
+    qunsetenv("XDG_RUNTIME_DIR");
+    QCOMPARE(SingleInstance::PrivateFolder(), own); // made
+    QCOMPARE(mode(own), 0700);
+    QVERIFY(SingleInstance::NameFor(":3").startsWith(own + u'/'));
+    QCOMPARE(SingleInstance::PrivateFolder(), own); // found again
+
+    const QString runtime = root.filePath("run");
+    QVERIFY(QDir().mkdir(runtime));
+    QVERIFY(::chmod(QFile::encodeName(runtime).constData(), 0700) == 0);
+    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime));
+    QCOMPARE(SingleInstance::PrivateFolder(), runtime);
+    QVERIFY(::chmod(QFile::encodeName(runtime).constData(), 0755) == 0);
+    QCOMPARE(SingleInstance::PrivateFolder(), own); // open to others: not the runtime folder
+    qunsetenv("XDG_RUNTIME_DIR");
+
+    // Made first by someone else, or open to others: no folder, no name.
+    QVERIFY(::chmod(QFile::encodeName(own).constData(), 0777) == 0);
+    QCOMPARE(SingleInstance::PrivateFolder(), QString());
+    QCOMPARE(SingleInstance::NameFor(":3"), QString());
+    QVERIFY(!SingleInstance(SingleInstance::NameFor(":3")).Listen());
+    QVERIFY(QDir().rmdir(own));
+    QVERIFY(QFile::link(runtime, own)); // a link to a folder of this user's
+    QVERIFY(::chmod(QFile::encodeName(runtime).constData(), 0700) == 0);
+    QCOMPARE(SingleInstance::PrivateFolder(), QString());
+    QVERIFY(QFile::remove(own));
+    if (::getuid() == 0) {
+      QVERIFY(QDir().mkdir(own));
+      QVERIFY(::chmod(QFile::encodeName(own).constData(), 0700) == 0);
+      QVERIFY(::chown(QFile::encodeName(own).constData(), kNobody, kNobody) == 0);
+      QCOMPARE(SingleInstance::PrivateFolder(), QString()); // another user's
+    }
+  }
+
+  // A socket of another user's at the name is told nothing, and another user's
+  // connection to this one's is dropped unheard. Needs root to be another user.
+  void otherUsersAreNeitherToldNorHeard() {
+    if (::getuid() != 0) QSKIP("needs root to run a process as another user");
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    QVERIFY(::chmod(QFile::encodeName(dir.path()).constData(), 0777) == 0);
+
+    // Another user listens first at the name: a later start hands it no file.
+    const QByteArray theirs = QFile::encodeName(dir.filePath("theirs"));
+    int heard[2];
+    QVERIFY(::pipe(heard) == 0);
+    const pid_t listener = ::fork();
+    if (listener == 0) {
+      ::close(heard[0]);
+      if (::setgid(kNobody) != 0 || ::setuid(kNobody) != 0) ::_exit(2);
+      const int server = ::socket(AF_UNIX, SOCK_STREAM, 0);
+      sockaddr_un address{};
+      address.sun_family = AF_UNIX;
+      std::strncpy(address.sun_path, theirs.constData(), sizeof address.sun_path - 1);
+      if (::bind(server, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 || ::listen(server, 1) != 0) {
+        ::_exit(3);
+      }
+      ::alarm(10);
+      ::write(heard[1], "L", 1); // listening
+      const int peer = ::accept(server, nullptr, nullptr);
+      char bytes[256];
+      ssize_t total = 0;
+      for (ssize_t got; (got = ::read(peer, bytes, sizeof bytes)) > 0;) total += got;
+      const char count = static_cast<char>(total > 0 ? 'Y' : 'N');
+      ::write(heard[1], &count, 1);
+      ::_exit(0);
+    }
+    ::close(heard[1]);
+    char signal = 0;
+    QCOMPARE(::read(heard[0], &signal, 1), ssize_t(1));
+    QCOMPARE(signal, 'L');
+    QVERIFY(!SingleInstance(QFile::decodeName(theirs)).NotifyRunning(QStringLiteral("/secret/path.qm"), 3000));
+    QCOMPARE(::read(heard[0], &signal, 1), ssize_t(1));
+    QCOMPARE(signal, 'N'); // not a byte of the path
+    ::close(heard[0]);
+    int status = 0;
+    ::waitpid(listener, &status, 0);
+
+    // Another user connects to this user's socket (left open to all here): unheard.
+    const QString ours = dir.filePath("ours");
+    SingleInstance instance(ours);
+    QVERIFY(instance.Listen());
+    QVERIFY(::chmod(QFile::encodeName(ours).constData(), 0777) == 0);
+    QSignalSpy activations(&instance, &SingleInstance::ActivationRequested);
+    const QByteArray oursName = QFile::encodeName(ours);
+    const pid_t talker = ::fork();
+    if (talker == 0) {
+      if (::setgid(kNobody) != 0 || ::setuid(kNobody) != 0) ::_exit(2);
+      const int client = ::socket(AF_UNIX, SOCK_STREAM, 0);
+      sockaddr_un address{};
+      address.sun_family = AF_UNIX;
+      std::strncpy(address.sun_path, oursName.constData(), sizeof address.sun_path - 1);
+      if (::connect(client, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) ::_exit(3);
+      ::write(client, "activate\n", 9);
+      ::_exit(0);
+    }
+    QVERIFY(QTest::qWaitFor([&] { return ::waitpid(talker, &status, WNOHANG) == talker; }, 5000));
+    QCOMPARE(WEXITSTATUS(status), 0); // it did connect and write
+    QTest::qWait(300);
+    QCOMPARE(activations.count(), 0);
+    // This user's own start is heard as ever.
+    QVERIFY(SingleInstance(ours).NotifyRunning(std::nullopt, 3000));
+    QVERIFY(activations.wait(3000));
   }
 
   // Accelerators by key and by the request pending (none: a program runs).
