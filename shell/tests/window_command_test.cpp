@@ -195,6 +195,11 @@ private slots:
     QVERIFY(QTest::qWaitFor([&] { return refusals.count() > 0; }, 5000));
     auto* box = window->findChild<QMessageBox*>(QStringLiteral("refusal"));
     QVERIFY(box != nullptr);
+    // It names the statement that closes the plane (graph 0 is a Syntax
+    // Error) and says what happened to a running program.
+    QVERIFY2(box->text().contains(QStringLiteral("(type graph)")), qPrintable(box->text()));
+    QVERIFY(!box->text().contains(QStringLiteral("graph 0")));
+    QVERIFY(box->text().contains(QStringLiteral("stopped")));
     box->accept(); // the user has read it
     QTest::qWait(200);
     QVERIFY(WaitingForLine(*window));
