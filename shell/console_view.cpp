@@ -31,6 +31,19 @@ private:
   int row_;
 };
 
+// A dropped file is read, never taken: the drop is a copy (or a link), so
+// that the source never removes the file as it would after a move. False when
+// the source offers neither.
+bool TakeAsCopy(QDropEvent& event) {
+  for (const Qt::DropAction action : {Qt::CopyAction, Qt::LinkAction}) {
+    if (event.possibleActions() & action) {
+      event.setDropAction(action);
+      return true;
+    }
+  }
+  return false;
+}
+
 QString LocalFileOf(const QMimeData* mime) {
   if (mime == nullptr || !mime->hasUrls()) return {};
   for (const QUrl& url : mime->urls()) {
@@ -225,13 +238,17 @@ QString ConsoleView::SelectedText() const {
 }
 
 void ConsoleView::dragEnterEvent(QDragEnterEvent* event) {
-  if (!LocalFileOf(event->mimeData()).isEmpty()) event->acceptProposedAction();
+  if (!LocalFileOf(event->mimeData()).isEmpty() && TakeAsCopy(*event)) event->accept();
+}
+
+void ConsoleView::dragMoveEvent(QDragMoveEvent* event) {
+  if (!LocalFileOf(event->mimeData()).isEmpty() && TakeAsCopy(*event)) event->accept();
 }
 
 void ConsoleView::dropEvent(QDropEvent* event) {
   const QString path = LocalFileOf(event->mimeData());
-  if (path.isEmpty()) return;
-  event->acceptProposedAction();
+  if (path.isEmpty() || !TakeAsCopy(*event)) return;
+  event->accept();
   emit FileDropped(path);
 }
 

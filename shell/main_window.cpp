@@ -329,6 +329,11 @@ void MainWindow::PromptOpenFile(FileVerb verb) {
   QFileDialog dialog(this);
   dialog.setOption(QFileDialog::DontUseNativeDialog);
   dialog.setAcceptMode(QFileDialog::AcceptOpen);
+  if (verb == FileVerb::Run) {
+    // Named as the menu entry is: the program chosen runs, it is not only opened.
+    dialog.setWindowTitle(QStringLiteral("Run"));
+    dialog.setLabelText(QFileDialog::Accept, QStringLiteral("&Run"));
+  }
   dialog.setFileMode(QFileDialog::ExistingFile);
   dialog.setNameFilters(ProgramFilters());
   dialog.selectNameFilter(ProgramFilters().at(1));

@@ -132,14 +132,17 @@ private slots:
     auto window = StartWindow();
     QVERIFY(window);
     QString filter;
+    QString title;
     QFileDialog::FileMode mode = QFileDialog::AnyFile;
     QFileDialog::AcceptMode accept = QFileDialog::AcceptSave;
     ChooseInNextFileDialog(path, [&](QFileDialog* dialog) {
       filter = dialog->selectedNameFilter();
+      title = dialog->windowTitle();
       mode = dialog->fileMode();
       accept = dialog->acceptMode();
     });
     window->RunCommand(Command::Open);
+    QCOMPARE(title, QStringLiteral("Open"));
     QCOMPARE(filter, QStringLiteral("Quelmo (*.QM *.qm)"));
     QCOMPARE(mode, QFileDialog::ExistingFile);
     QCOMPARE(accept, QFileDialog::AcceptOpen);
@@ -157,8 +160,16 @@ private slots:
     auto window = StartWindow();
     QVERIFY(window);
     const QString before = ScreenText(window->GetSession().screen);
-    AnswerNextDialog<QFileDialog>([](QFileDialog* dialog) { dialog->reject(); });
+    QString title;
+    QString acceptLabel;
+    AnswerNextDialog<QFileDialog>([&](QFileDialog* dialog) {
+      title = dialog->windowTitle();
+      acceptLabel = dialog->labelText(QFileDialog::Accept);
+      dialog->reject();
+    });
     window->RunCommand(Command::RunFile);
+    QCOMPARE(title, QStringLiteral("Run")); // the dialog of Run... is not called Open
+    QCOMPARE(acceptLabel, QStringLiteral("&Run"));
     QTest::qWait(100);
     QVERIFY(WaitingForLine(*window));
     QCOMPARE(ScreenText(window->GetSession().screen), before);

@@ -320,11 +320,20 @@ private slots:
     QVERIFY(window);
     QMimeData mime;
     mime.setUrls({QUrl::fromLocalFile(path)});
-    QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    // A source that offers only a move (after which it would remove the file) is refused.
+    QDragEnterEvent moveOnly(QPoint(10, 10), Qt::MoveAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(window->View(), &moveOnly);
+    QVERIFY(!moveOnly.isAccepted());
+    // A file manager offers copy, move and link, and proposes the move: the window takes a copy.
+    const Qt::DropActions offered = Qt::CopyAction | Qt::MoveAction | Qt::LinkAction;
+    QDragEnterEvent enter(QPoint(10, 10), offered, &mime, Qt::LeftButton, Qt::NoModifier);
     QCoreApplication::sendEvent(window->View(), &enter);
     QVERIFY(enter.isAccepted());
-    QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QCOMPARE(enter.dropAction(), Qt::CopyAction);
+    QDropEvent drop(QPointF(10, 10), offered, &mime, Qt::LeftButton, Qt::NoModifier);
     QCoreApplication::sendEvent(window->View(), &drop);
+    QVERIFY(drop.isAccepted());
+    QCOMPARE(drop.dropAction(), Qt::CopyAction);
     QVERIFY(QTest::qWaitFor([&] { return RowText(window->GetSession().screen, 0).startsWith("load"); }, 5000));
     QVERIFY(WaitForRow(*window, "OK"));
     QVERIFY(Enter(*window, "run"));
