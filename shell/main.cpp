@@ -23,6 +23,7 @@
 #include "shell/message_filter.h"
 #include "shell/qt_text.h"
 #include "shell/single_instance.h"
+#include "shell/window_memory.h"
 
 namespace {
 
@@ -129,7 +130,10 @@ int main(int argc, char** argv) {
     }
   }
 
+  // The window's place and recent files; a picture is made without them.
+  std::optional<vz::shell::WindowMemory> memory;
   vz::shell::MainWindow window;
+  if (!options->screenshot) window.Remember(memory.emplace());
   if (instance) window.ListenTo(*instance);
   int status = 0;
   if (options->screenshot) {

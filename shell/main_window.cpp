@@ -48,6 +48,7 @@ MainWindow::MainWindow(QWidget* parent)
 
   view_ = new ConsoleView(font_, session_, services_, this);
   auto* bar = new QWidget(this);
+  bar_ = bar;
   bar->setObjectName(QStringLiteral("softKeyBar"));
   breakButton_ = new QPushButton(QString::fromUtf16(kBreakCaption), bar);
   menuButton_ = new QPushButton(QString::fromUtf16(kMenuCaption), bar);
@@ -166,8 +167,59 @@ void MainWindow::BuildMenu() {
   add(file, QStringLiteral("Open"), Command::Open, QKeySequence(Qt::CTRL | Qt::Key_O));
   add(file, QStringLiteral("Save"), Command::Save, QKeySequence(Qt::CTRL | Qt::Key_S));
   add(file, QStringLiteral("Save As..."), Command::SaveAs);
+  recentMenu_ = file->addMenu(QStringLiteral("Open Recent"));
+  recentMenu_->menuAction()->setVisible(false); // until there are files to offer
+  connect(recentMenu_, &QMenu::aboutToShow, this, &MainWindow::FillRecentMenu);
   add(menu_, QStringLiteral("Run..."), Command::RunFile);
   add(menu_, QStringLiteral("Exit"), Command::Exit, QKeySequence(Qt::CTRL | Qt::Key_Q));
+}
+
+void MainWindow::Remember(WindowMemory& memory) {
+  memory_ = &memory;
+  FillRecentMenu();
+  const std::optional<WindowMemory::Placement> placement = memory.LoadPlacement();
+  if (!placement) return;
+  // The console as it was, at least as large as its zoom needs; the first show
+  // fits it into the screen.
+  const QSize client = placement->client.expandedTo(view_->Painter().TextSize() * placement->zoom);
+  resize(client + QSize(0, bar_->sizeHint().height()));
+  // Back where it stood, if that is on a screen there is now.
+  for (const QScreen* candidate : QGuiApplication::screens()) {
+    if (candidate->availableGeometry().contains(placement->position)) {
+      move(placement->position);
+      break;
+    }
+  }
+}
+
+void MainWindow::SavePlacement() {
+  if (memory_ == nullptr || isMaximized() || isFullScreen() || isMinimized()) return;
+  QSize client = view_->size();
+  if (landscape_) client.transpose(); // the next session starts in portrait
+  memory_->SavePlacement({pos(), client, view_->Zoom()});
+}
+
+void MainWindow::NoteRecentFile() {
+  // The interpreter waits for this request: its file name holds still.
+  const QString name = ToQString(session_.interpreter.CurrentFileName());
+  if (memory_ == nullptr || name == notedFile_) return;
+  notedFile_ = name;
+  if (!name.isEmpty()) {
+    memory_->NoteFile(name);
+    FillRecentMenu();
+  }
+}
+
+void MainWindow::FillRecentMenu() {
+  recentMenu_->clear();
+  const QStringList files = memory_ != nullptr ? memory_->RecentFiles() : QStringList();
+  for (const QString& path : files) {
+    // Opened as Open opens what its dialog chose: a load typed for the user.
+    recentMenu_->addAction(QDir::toNativeSeparators(path), this, [this, path] {
+      InjectFileCommand(FileVerb::Load, ToU16(QDir::toNativeSeparators(path)), true);
+    });
+  }
+  recentMenu_->menuAction()->setVisible(!files.isEmpty());
 }
 
 void MainWindow::Start(std::optional<std::u16string> file) {
@@ -217,6 +269,7 @@ void MainWindow::HandleInputRequest(InputKind kind) {
   Keyboard& keyboard = session_.keyboard;
   if (const std::optional<std::u16string> why = injector_.CheckBeforeTyping(session_.screen)) Refuse(*why);
   NoteProgramState();
+  NoteRecentFile();
   keyboard.OnInputRequest(kind); // types the type-ahead, if there is any
   if (!keyboard.InputActive()) return;
   if (stream_) {
@@ -325,6 +378,12 @@ void MainWindow::RunCommand(Command command) {
   }
 }
 
+void MainWindow::StartInRecentFolder(QFileDialog& dialog) const {
+  if (memory_ == nullptr) return;
+  const QStringList files = memory_->RecentFiles();
+  if (!files.isEmpty()) dialog.setDirectory(QFileInfo(files.first()).absolutePath());
+}
+
 void MainWindow::PromptOpenFile(FileVerb verb) {
   QFileDialog dialog(this);
   dialog.setOption(QFileDialog::DontUseNativeDialog);
@@ -337,6 +396,7 @@ void MainWindow::PromptOpenFile(FileVerb verb) {
   dialog.setFileMode(QFileDialog::ExistingFile);
   dialog.setNameFilters(ProgramFilters());
   dialog.selectNameFilter(ProgramFilters().at(1));
+  StartInRecentFolder(dialog);
   if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return;
   InjectFileCommand(verb, ToU16(QDir::toNativeSeparators(dialog.selectedFiles().first())), true);
 }
@@ -349,6 +409,7 @@ void MainWindow::PromptSaveFile() {
   dialog.setDefaultSuffix(QStringLiteral("qm")); // a name without extension is a program file
   dialog.setNameFilters(ProgramFilters());
   dialog.selectNameFilter(ProgramFilters().at(1));
+  StartInRecentFolder(dialog);
   if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return;
   InjectFileCommand(FileVerb::Save, ToU16(QDir::toNativeSeparators(dialog.selectedFiles().first())), true);
 }
@@ -400,6 +461,7 @@ void MainWindow::Turn(bool landscape) {
 void MainWindow::TurnNow() {
   turnFrame_.start(kFrameMs, this);
   const bool landscape = wantedLandscape_;
+  landscape_ = landscape;
   const QSize client = view_->size();
   if ((client.width() > client.height()) == landscape) return;
   const int dw = client.height() - client.width();
@@ -478,6 +540,7 @@ void MainWindow::closeEvent(QCloseEvent* event) {
     event->ignore();
     return;
   }
+  SavePlacement();
   StopSession();
   event->accept();
 }

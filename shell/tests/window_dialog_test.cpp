@@ -48,7 +48,9 @@ private slots:
     QCOMPARE(ActionTexts(window.Menu()), (QStringList{"About...", "File", "Run...", "Exit"}));
     const QMenu* file = SubMenu(window.Menu(), "File");
     QVERIFY(file);
-    QCOMPARE(ActionTexts(file), (QStringList{"New", "Open", "Save", "Save As..."}));
+    // The files used last follow, shown only when there are some.
+    QCOMPARE(ActionTexts(file), (QStringList{"New", "Open", "Save", "Save As...", "Open Recent"}));
+    QVERIFY(!file->actions().last()->isVisible());
     // The bar lies below the console, which keeps the handheld's client size.
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
