@@ -19,11 +19,15 @@ namespace vz::shell {
 
 namespace {
 
-// Whether the cursor has moved since the watch began (handling one key).
+// Whether the cursor has moved since the watch began (handling one key). A
+// program may be moving it meanwhile: read as any reader beside the writer.
 class CursorWatch {
 public:
-  explicit CursorWatch(const Screen& screen) : screen_(screen), column_(screen.cursorColumn), row_(screen.cursorRow) {}
-  bool Moved() const { return screen_.cursorColumn != column_ || screen_.cursorRow != row_; }
+  explicit CursorWatch(const Screen& screen)
+      : screen_(screen), column_(Screen::LoadShared(screen.cursorColumn)), row_(Screen::LoadShared(screen.cursorRow)) {}
+  bool Moved() const {
+    return Screen::LoadShared(screen_.cursorColumn) != column_ || Screen::LoadShared(screen_.cursorRow) != row_;
+  }
 
 private:
   const Screen& screen_;

@@ -193,11 +193,11 @@ private slots:
     QVERIFY(Enter(*window, "10 waitms 300"));
     TypeLine(*window, "run");
     QVERIFY(!WaitingForLine(*window));
-    const int column = screen.cursorColumn;
-    const int row = screen.cursorRow;
+    const int column = Screen::LoadShared(screen.cursorColumn); // the program may be writing
+    const int row = Screen::LoadShared(screen.cursorRow);
     QTest::mouseClick(view, Qt::LeftButton, Qt::NoModifier, centre(7, 7));
-    QCOMPARE(screen.cursorColumn, column);
-    QCOMPARE(screen.cursorRow, row);
+    QCOMPARE(Screen::LoadShared(screen.cursorColumn), column);
+    QCOMPARE(Screen::LoadShared(screen.cursorRow), row);
     QVERIFY(QTest::qWaitFor([&] { return WaitingForLine(*window); }, 5000));
   }
 
