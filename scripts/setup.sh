@@ -16,7 +16,7 @@ packages+=(libvterm-dev tmux)
 packages+=(scdoc dpkg-dev file man-db lintian desktop-file-utils shared-mime-info xdg-utils libglib2.0-bin)
 for option in "$@"; do
   case "$option" in
-    --bench) packages+=(yabasic lua5.4) ;;
+    --bench) packages+=(yabasic lua5.4 valgrind) ;;
     # The fuzz targets: clang, its libFuzzer and sanitizer runtimes, and the
     # symbolizer that turns their reports into source lines; python3 writes the seeds.
     --fuzz) packages+=(clang libclang-rt-dev llvm python3) ;;
