@@ -73,6 +73,7 @@ void Interpreter::PerformRequest(RunRequest request) {
   case RunRequest::New:
     NewProgram();
     currentFileName_.fill(0);
+    ++programFileMark_;
     break;
   default: break;
   }

@@ -5,7 +5,6 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QCloseEvent>
-#include <QDateTime>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -409,33 +408,12 @@ void MainWindow::CloseWithoutAsking() {
 
 void MainWindow::NoteProgramState() {
   // The interpreter waits for this request: its state holds still.
-  const Interpreter& interpreter = session_.interpreter;
-  const auto program = interpreter.ProgramArea().first(interpreter.ProgramSize());
-  const QString name = ToQString(interpreter.CurrentFileName());
-  const QFileInfo file(name);
-  const QString stamp = name.isEmpty() || !file.exists()
-                            ? QString()
-                            : QStringLiteral("%1 %2").arg(file.lastModified().toMSecsSinceEpoch()).arg(file.size());
-  if (!baselineTaken_) { emptyProgram_.assign(program.begin(), program.end()); }
-  // A program is as good as saved when it was just loaded or saved: the file
-  // name changed (load, run "file", save under a new name), or the named file
-  // itself changed (save under the same name).
-  if (!baselineTaken_ || name != baselineName_ || stamp != baselineStamp_) {
-    baselineTaken_ = true;
-    baselineName_ = name;
-    baselineStamp_ = stamp;
-    baseline_.assign(program.begin(), program.end());
-  }
-  const auto same = [&program](const std::vector<std::uint8_t>& bytes) {
-    return std::equal(program.begin(), program.end(), bytes.begin(), bytes.end());
-  };
-  programChanged_ = !same(baseline_) && !same(emptyProgram_);
-  const QString title = QString::fromUtf16(kWindowTitle);
-  setWindowTitle(name.isEmpty() ? title : QStringLiteral("%1 - %2").arg(file.fileName(), title));
+  changes_.Note(session_.interpreter);
+  setWindowTitle(ToQString(ProgramTitle(session_.interpreter.CurrentFileName(), changes_.Changed())));
 }
 
 bool MainWindow::MayDiscardProgram() {
-  if (closeConfirmed_ || stream_ || stopped_ || !programChanged_) return true;
+  if (closeConfirmed_ || stream_ || stopped_ || !changes_.Changed()) return true;
   const auto answer = QMessageBox::question(
       this, QString::fromUtf16(kWindowTitle),
       QStringLiteral("The program has been changed since it was last saved or loaded. Discard it?"),

@@ -19,6 +19,7 @@
 
 #include "control/key_stream.h"
 #include "control/session.h"
+#include "control/unsaved_changes.h"
 #include "shell/commands.h"
 #include "shell/console_font.h"
 #include "shell/console_view.h"
@@ -69,7 +70,7 @@ public:
   // Whether the program differs from what was last loaded or saved (as of the
   // interpreter's last request for input); Exit and closing ask before they
   // discard such a program.
-  bool ProgramChanged() const { return programChanged_; }
+  bool ProgramChanged() const { return changes_.Changed(); }
   // Comes to the front (a second start asked for it).
   void Activate();
   // Answers later starts: they bring this window to the front, and a file they
@@ -131,15 +132,10 @@ private:
   std::unique_ptr<KeyStream> stream_;
   std::function<void()> streamFinished_;
   bool stopped_ = false;
-  bool fitted_ = false;
+  bool fitted_ = false; // the first show has fitted the window into its screen
   bool closeConfirmed_ = false;
-  // The program as last loaded or saved, and how that was recognised.
-  bool baselineTaken_ = false;
-  QString baselineName_;
-  QString baselineStamp_;
-  std::vector<std::uint8_t> baseline_;
-  std::vector<std::uint8_t> emptyProgram_;
-  bool programChanged_ = false; // the first show has fitted the window into its screen
+  UnsavedChanges changes_; // as of the interpreter's last request for input
+
   // Types the menu's commands; a file command is checked against the console when typed.
   CommandInjector injector_{session_.keyboard}; // after session_, whose keyboard it types into
 };

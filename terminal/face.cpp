@@ -23,6 +23,7 @@
 #include "control/file_command.h"
 #include "control/menu_command.h"
 #include "control/session.h"
+#include "control/unsaved_changes.h"
 #include "platform/utf8.h"
 #include "terminal/cell_grid.h"
 #include "terminal/colour_depth.h"
@@ -178,7 +179,6 @@ private:
   bool LineUnderCursorEmpty() const;
   void TypePastedLine();
   void Paste(std::u16string_view text);
-  void NoteProgramState();
   void SetOverlay(Overlay overlay) {
     overlay_ = overlay;
     overlayChanged_ = true;
@@ -228,13 +228,7 @@ private:
   std::u16string confirmedPath_;
   CommandInjector injector_{session_.keyboard}; // after session_, whose keyboard it types into
 
-  // The program as last loaded or saved, for the question before Exit discards it.
-  bool baselineTaken_ = false;
-  std::u16string baselineName_;
-  std::string baselineStamp_;
-  std::vector<std::uint8_t> baseline_;
-  std::vector<std::uint8_t> emptyProgram_;
-  bool programChanged_ = false;
+  UnsavedChanges changes_; // as of the interpreter's last request for input
 };
 
 bool Face::ReadTerminalSize() {
@@ -359,8 +353,8 @@ void Face::HandleInputRequest(InputKind kind) {
   Keyboard& keyboard = session_.keyboard;
   if (const std::optional<std::u16string> why = injector_.CheckBeforeTyping(session_.screen)) ShowMessage(*why);
   asked_ = true;
-  NoteProgramState();
-  keyboard.OnInputRequest(kind); // types the type-ahead, if there is any
+  changes_.Note(session_.interpreter); // the interpreter waits: its state holds still
+  keyboard.OnInputRequest(kind);       // types the type-ahead, if there is any
   if (port_.TakeBlinkRestart()) nextBlink_ = Clock::now() + kBlinkPeriod;
   while (keyboard.InputActive() && !typedAhead_.empty()) {
     const InputEvent event = typedAhead_.front();
@@ -664,7 +658,7 @@ void Face::Break() {
 }
 
 void Face::RequestExit() {
-  if (programChanged_) {
+  if (changes_.Changed()) {
     confirmation_ = Confirmation::Discard;
     SetOverlay(Overlay::Confirm);
     return;
@@ -697,32 +691,6 @@ void Face::Paste(std::u16string_view text) {
   paste_.Add(text);
   const Keyboard& keyboard = session_.keyboard;
   if (keyboard.InputActive() && keyboard.ActiveKind() == InputKind::Line && !paste_.Empty()) TypePastedLine();
-}
-
-void Face::NoteProgramState() {
-  // The interpreter waits for this request: its state holds still.
-  const Interpreter& interpreter = session_.interpreter;
-  const auto program = interpreter.ProgramArea().first(interpreter.ProgramSize());
-  const std::u16string name(interpreter.CurrentFileName());
-  std::string stamp;
-  struct stat status {};
-  if (!name.empty() && ::stat(EncodeUtf8(name).c_str(), &status) == 0) {
-    stamp = std::to_string(status.st_mtim.tv_sec) + "." + std::to_string(status.st_mtim.tv_nsec) + " " +
-            std::to_string(status.st_size);
-  }
-  if (!baselineTaken_) emptyProgram_.assign(program.begin(), program.end());
-  // A program is as good as saved when it was just loaded or saved: the file
-  // name changed, or the named file itself changed.
-  if (!baselineTaken_ || name != baselineName_ || stamp != baselineStamp_) {
-    baselineTaken_ = true;
-    baselineName_ = name;
-    baselineStamp_ = stamp;
-    baseline_.assign(program.begin(), program.end());
-  }
-  const auto same = [&program](const std::vector<std::uint8_t>& bytes) {
-    return std::equal(program.begin(), program.end(), bytes.begin(), bytes.end());
-  };
-  programChanged_ = !same(baseline_) && !same(emptyProgram_);
 }
 
 void Face::Render(Clock::time_point now) {
