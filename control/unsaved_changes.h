@@ -18,6 +18,7 @@ class UnsavedChanges {
 public:
   // Notes the program as the interpreter holds it now.
   void Note(const Interpreter& interpreter) {
+    fileName_ = interpreter.CurrentFileName();
     Note(interpreter.ProgramArea().first(interpreter.ProgramSize()), interpreter.ProgramFileMark());
   }
   // Notes a program by its token bytes and its file mark (Interpreter::
@@ -29,6 +30,9 @@ public:
   // The program of the first note (the empty one a session starts with) never
   // counts as changed, wherever it comes from.
   bool Changed() const { return changed_; }
+  // The interpreter's CurrentFileName as noted last: what a plain `save` writes
+  // to, empty when it has none.
+  std::u16string_view FileName() const { return fileName_; }
 
 private:
   bool noted_ = false;
@@ -36,6 +40,7 @@ private:
   std::vector<std::uint8_t> saved_; // the program as last loaded or saved
   std::vector<std::uint8_t> first_; // the program of the first note
   bool changed_ = false;
+  std::u16string fileName_;
 };
 
 // A window's title: the name of the file last loaded or saved (its last part),

@@ -85,7 +85,7 @@ MainWindow::MainWindow(QWidget* parent)
     if (clipboard->supportsSelection()) clipboard->setText(text, QClipboard::Selection);
   });
   connect(view_, &ConsoleView::FileDropped, this,
-          [this](const QString& path) { InjectFileCommand(FileVerb::Load, ToU16(path), true); });
+          [this](const QString& path) { ReplaceProgram(FileVerb::Load, ToU16(path)); });
 
   surface_.Connect(this, [this](DirtySet dirty) { Flush(dirty); });
   port_.Connect(
@@ -169,7 +169,7 @@ void MainWindow::ListenTo(SingleInstance& instance) {
   connect(&instance, &SingleInstance::ActivationRequested, this, &MainWindow::Activate);
   connect(&instance, &SingleInstance::FileHandedOver, this, [this](const QString& path) {
     Activate();
-    InjectFileCommand(FileVerb::Run, ToU16(path), true); // as the menu's Run types it
+    ReplaceProgram(FileVerb::Run, ToU16(path)); // as the menu's Run types it
   });
 }
 
@@ -208,6 +208,7 @@ void MainWindow::HandleInputRequest(InputKind kind) {
   if (const std::optional<std::u16string> why = injector_.CheckBeforeTyping(session_.screen)) Refuse(*why);
   NoteProgramState();
   keyboard.OnInputRequest(kind); // types the type-ahead, if there is any
+  guard_.OnInputRequest();
   if (!keyboard.InputActive()) return;
   if (stream_) {
     if (!AnswerFromStream(*stream_, keyboard)) FinishStream();
@@ -275,14 +276,46 @@ void MainWindow::timerEvent(QTimerEvent* event) {
   if (session_.keyboard.InputActive()) session_.keyboard.BlinkTick();
 }
 
-void MainWindow::Inject(std::u16string_view text) {
-  if (stopped_) return; // the interpreter thread is gone; nothing would be typed
-  if (const std::optional<std::u16string> why = injector_.Inject(text)) Refuse(*why);
+bool MainWindow::Inject(std::u16string_view text) {
+  if (stopped_) return false; // the interpreter thread is gone; nothing would be typed
+  const std::optional<std::u16string> why = injector_.Inject(text);
+  if (why) Refuse(*why);
+  return !why;
 }
 
-void MainWindow::InjectFileCommand(FileVerb verb, std::u16string_view path, bool clearFirst) {
-  if (stopped_) return;
-  if (const std::optional<std::u16string> why = injector_.InjectFile(verb, path, clearFirst)) Refuse(*why);
+bool MainWindow::InjectFileCommand(FileVerb verb, std::u16string_view path, bool clearFirst) {
+  if (stopped_) return false;
+  const std::optional<std::u16string> why = injector_.InjectFile(verb, path, clearFirst);
+  if (why) Refuse(*why);
+  return !why;
+}
+
+void MainWindow::ReplaceProgram(FileVerb verb, std::u16string_view path) {
+  guard_.Request([this, verb, path = std::u16string(path)] { return InjectFileCommand(verb, path, true); });
+}
+
+void MainWindow::AskAboutChanges() {
+  auto* box =
+      new QMessageBox(QMessageBox::Question, QString::fromUtf16(kWindowTitle),
+                      QStringLiteral("The program has been changed since it was last saved or loaded. Save it first?"),
+                      QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel, this);
+  box->setObjectName(QStringLiteral("changedProgram"));
+  box->setDefaultButton(QMessageBox::Save);
+  box->setEscapeButton(QMessageBox::Cancel);
+  box->setAttribute(Qt::WA_DeleteOnClose);
+  connect(box, &QMessageBox::finished, this, [this, box] {
+    switch (box->standardButton(box->clickedButton())) {
+    case QMessageBox::Save: {
+      // To the file last loaded or saved; without one, through Save As.
+      const bool saving = changes_.FileName().empty() ? PromptSaveFile() : Inject(kSaveText);
+      guard_.Respond(saving ? ReplaceGuard::Answer::Saved : ReplaceGuard::Answer::Cancel);
+      break;
+    }
+    case QMessageBox::Discard: guard_.Respond(ReplaceGuard::Answer::Discard); break;
+    default: guard_.Respond(ReplaceGuard::Answer::Cancel); break;
+    }
+  });
+  box->open(); // the window goes on (the interpreter, hand-overs) while it asks
 }
 
 void MainWindow::Refuse(std::u16string_view why) {
@@ -296,7 +329,7 @@ void MainWindow::Refuse(std::u16string_view why) {
 
 void MainWindow::RunCommand(Command command) {
   switch (command) {
-  case Command::New: Inject(kNewText); break;
+  case Command::New: guard_.Request([this] { return Inject(kNewText); }); break;
   case Command::Open: PromptOpenFile(FileVerb::Load); break;
   case Command::Save: Inject(kSaveText); break;
   case Command::SaveAs: PromptSaveFile(); break;
@@ -318,10 +351,10 @@ void MainWindow::PromptOpenFile(FileVerb verb) {
   dialog.setNameFilters(ProgramFilters());
   dialog.selectNameFilter(ProgramFilters().at(1));
   if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return;
-  InjectFileCommand(verb, ToU16(QDir::toNativeSeparators(dialog.selectedFiles().first())), true);
+  ReplaceProgram(verb, ToU16(QDir::toNativeSeparators(dialog.selectedFiles().first())));
 }
 
-void MainWindow::PromptSaveFile() {
+bool MainWindow::PromptSaveFile() {
   QFileDialog dialog(this);
   dialog.setOption(QFileDialog::DontUseNativeDialog);
   dialog.setAcceptMode(QFileDialog::AcceptSave);
@@ -329,8 +362,8 @@ void MainWindow::PromptSaveFile() {
   dialog.setDefaultSuffix(QStringLiteral("qm")); // a name without extension is a program file
   dialog.setNameFilters(ProgramFilters());
   dialog.selectNameFilter(ProgramFilters().at(1));
-  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return;
-  InjectFileCommand(FileVerb::Save, ToU16(QDir::toNativeSeparators(dialog.selectedFiles().first())), true);
+  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return false;
+  return InjectFileCommand(FileVerb::Save, ToU16(QDir::toNativeSeparators(dialog.selectedFiles().first())), true);
 }
 
 void MainWindow::ShowAbout() {
@@ -409,21 +442,18 @@ void MainWindow::CloseWithoutAsking() {
 void MainWindow::NoteProgramState() {
   // The interpreter waits for this request: its state holds still.
   changes_.Note(session_.interpreter);
-  setWindowTitle(ToQString(ProgramTitle(session_.interpreter.CurrentFileName(), changes_.Changed())));
-}
-
-bool MainWindow::MayDiscardProgram() {
-  if (closeConfirmed_ || stream_ || stopped_ || !changes_.Changed()) return true;
-  const auto answer = QMessageBox::question(
-      this, QString::fromUtf16(kWindowTitle),
-      QStringLiteral("The program has been changed since it was last saved or loaded. Discard it?"),
-      QMessageBox::Discard | QMessageBox::Cancel, QMessageBox::Cancel);
-  return answer == QMessageBox::Discard;
+  setWindowTitle(ToQString(ProgramTitle(changes_.FileName(), changes_.Changed())));
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {
-  if (!MayDiscardProgram()) {
+  // The program's own end, a script's end and a second close need no question.
+  const bool ask = !closeConfirmed_ && !stream_ && !stopped_ && (guard_.Busy() || changes_.Changed());
+  if (ask) {
     event->ignore();
+    guard_.Request([this] {
+      CloseWithoutAsking();
+      return true;
+    });
     return;
   }
   StopSession();

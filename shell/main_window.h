@@ -18,6 +18,7 @@
 #include <QWidget>
 
 #include "control/key_stream.h"
+#include "control/replace_guard.h"
 #include "control/session.h"
 #include "control/unsaved_changes.h"
 #include "shell/commands.h"
@@ -68,8 +69,9 @@ public:
   // program's own ends of the session).
   void CloseWithoutAsking();
   // Whether the program differs from what was last loaded or saved (as of the
-  // interpreter's last request for input); Exit and closing ask before they
-  // discard such a program.
+  // interpreter's last request for input). The commands that would replace
+  // such a program (New, Open, Run..., a drop, a hand-over, Exit and closing)
+  // ask first: Save, Discard or Cancel.
   bool ProgramChanged() const { return changes_.Changed(); }
   // Comes to the front (a second start asked for it).
   void Activate();
@@ -104,18 +106,21 @@ private:
   void HandleInputRequest(InputKind kind);
   void TypePastedLine();
   void Flush(DirtySet dirty);
-  void Inject(std::u16string_view text);
-  void InjectFileCommand(FileVerb verb, std::u16string_view path, bool clearFirst);
+  // Each types a command for the interpreter; false when it was refused.
+  bool Inject(std::u16string_view text);
+  bool InjectFileCommand(FileVerb verb, std::u16string_view path, bool clearFirst);
   void Refuse(std::u16string_view why);
   void PromptOpenFile(FileVerb verb);
-  void PromptSaveFile();
+  bool PromptSaveFile();
+  // A command that replaces the program runs through the guard's question.
+  void ReplaceProgram(FileVerb verb, std::u16string_view path);
+  void AskAboutChanges();
   void ShowAbout();
   void PasteClipboard(bool selection);
   void BuildMenu();
   QSize FrameAllowance() const;
   void StopSession();
   void NoteProgramState();
-  bool MayDiscardProgram();
   void FinishStream();
 
   ConsoleFont font_;
@@ -135,6 +140,7 @@ private:
   bool fitted_ = false; // the first show has fitted the window into its screen
   bool closeConfirmed_ = false;
   UnsavedChanges changes_; // as of the interpreter's last request for input
+  ReplaceGuard guard_{changes_, [this] { AskAboutChanges(); }};
 
   // Types the menu's commands; a file command is checked against the console when typed.
   CommandInjector injector_{session_.keyboard}; // after session_, whose keyboard it types into
