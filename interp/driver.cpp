@@ -94,7 +94,9 @@ void Interpreter::ReadLines(LineSource* source) {
   std::array<char16_t, kSourceLineSize> fileLine{};
   for (;;) {
     if (source == nullptr) {
+      consolePrompt_ = true;
       input_.RequestInput(sourceLine_, InputKind::Line);
+      consolePrompt_ = false;
       if (Quitting()) {
         Stop(RunRequest::Exit);
         return;
