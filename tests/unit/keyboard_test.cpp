@@ -188,7 +188,7 @@ TEST_F(KeyboardTest, TheCursorShowsAtOnceWhereAMoveOrAClickPutsIt) {
   keyboard.BlinkTick(); // the hidden phase
   ui.repainted.clear();
   ui.timerRunning = false;
-  keyboard.OnKeyDown(kVkRight);
+  keyboard.OnKeyDown(vk::kRight);
   keyboard.ShowCursor();
   EXPECT_TRUE(screen.blinkOn);
   EXPECT_EQ(screen.blinkColumn, 1);
