@@ -74,6 +74,7 @@ void Interpreter::PerformRequest(RunRequest request) {
   case RunRequest::New:
     NewProgram();
     currentFileName_.fill(0);
+    ++programFileMark_;
     break;
   default: break;
   }
@@ -94,7 +95,9 @@ void Interpreter::ReadLines(LineSource* source) {
   std::array<char16_t, kSourceLineSize> fileLine{};
   for (;;) {
     if (source == nullptr) {
+      consolePrompt_ = true;
       input_.RequestInput(sourceLine_, InputKind::Line);
+      consolePrompt_ = false;
       if (Quitting()) {
         Stop(RunRequest::Exit);
         return;

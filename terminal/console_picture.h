@@ -17,7 +17,6 @@
 
 namespace vz::terminal {
 
-inline constexpr Colour kBandColour = 0x808080;
 inline constexpr Colour kOutsideColour = 0x000000;     // beyond the handheld's screen
 inline constexpr char32_t kUpperHalfBlock = U'\u2580'; // fg the upper pixel, bg the lower
 

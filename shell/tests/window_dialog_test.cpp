@@ -210,6 +210,7 @@ private slots:
     QVERIFY(window);
     QVERIFY(Enter(*window, "10 print 1"));
     window->RunCommand(Command::New);
+    QVERIFY(AnswerChangedQuestion(*window, QMessageBox::Discard));
     QVERIFY(WaitForRow(*window, "OK", 2));
     QVERIFY(Enter(*window, "list"));
     const Screen& screen = window->GetSession().screen;

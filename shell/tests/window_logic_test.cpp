@@ -33,19 +33,12 @@ using namespace vz::shell;
 
 namespace {
 
-class SilentPort final : public UiPort {
-public:
-  void PostInputRequest(InputKind) override {}
-  void PostChar(char16_t) override {}
-  void PostClose() override {}
-};
-
 // A keyboard whose answers are never waited for, so that tests can read them
 // from the channel's buffer.
 struct KeyboardRig {
   NullSurface surface;
   Screen screen{surface};
-  SilentPort port;
+  NullUiPort port;
   InputChannel channel{port};
   std::atomic<int> breakRequest{0};
   Keyboard keyboard{screen, channel, port, breakRequest};

@@ -357,9 +357,9 @@ private slots:
     QVERIFY(QTest::qWaitFor([&] { return WaitingForLine(*window); }, 5000));
     QElapsedTimer timer;
     timer.start();
-    AnswerNextDialog<QMessageBox>([](QMessageBox* box) { box->button(QMessageBox::Discard)->click(); });
-    window->RunCommand(Command::Exit); // the typed program is discarded
-    QVERIFY(!window->isVisible());
+    window->RunCommand(Command::Exit);
+    QVERIFY(AnswerChangedQuestion(*window, QMessageBox::Discard)); // the typed program is discarded
+    QTRY_VERIFY(!window->isVisible());
     QVERIFY(window->GetSession().Finished()); // the interpreter thread has been joined
     QVERIFY(timer.elapsed() < 1000 * kSlowdown);
   }
@@ -370,9 +370,9 @@ private slots:
     QVERIFY(Enter(*window, "10 graph 5,64,64:pset 1,1:goto 10"));
     TypeLine(*window, "run");
     QTest::qWait(200);
-    AnswerNextDialog<QMessageBox>([](QMessageBox* box) { box->button(QMessageBox::Discard)->click(); });
     window->RunCommand(Command::Exit);
-    QVERIFY(!window->isVisible());
+    QVERIFY(AnswerChangedQuestion(*window, QMessageBox::Discard));
+    QTRY_VERIFY(!window->isVisible());
     QVERIFY(window->GetSession().Finished());
     window.reset(); // posted messages left in the queue find nobody
     QCoreApplication::processEvents();
