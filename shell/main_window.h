@@ -18,11 +18,11 @@
 #include <QWidget>
 
 #include "control/key_stream.h"
+#include "control/paste_lines.h"
 #include "control/session.h"
 #include "shell/commands.h"
 #include "shell/console_font.h"
 #include "shell/console_view.h"
-#include "control/paste_lines.h"
 #include "shell/single_instance.h"
 #include "shell/window_port.h"
 #include "shell/window_services.h"
@@ -101,7 +101,6 @@ protected:
 private:
   void HandlePortEvent(const PortEvent& event);
   void HandleInputRequest(InputKind kind);
-  void TypePastedLine();
   void Flush(DirtySet dirty);
   void Inject(std::u16string_view text);
   void InjectFileCommand(FileVerb verb, std::u16string_view path, bool clearFirst);

@@ -580,6 +580,89 @@ TEST(Paste, EachLineOfAPasteIsEntered) {
   EXPECT_TRUE(face.WaitForConsoleRow("11"));
 }
 
+// Without bracketed-paste markers (GNU screen, the Linux console, a serial
+// line) a paste arrives as typing, far faster than lines are entered: every
+// line of it is typed, however many keys wait.
+std::string RawLines(int count, const std::string& statement) {
+  std::string text;
+  for (int i = 1; i <= count; ++i) text += std::to_string(i) + " " + statement + "\r";
+  return text;
+}
+
+TEST(Paste, EveryLineOfAnUnbracketedPasteIsStored) {
+  Face face;
+  START_FACE(face);
+  face.Terminal().Send(RawLines(300, "A=A+1 ' twenty more units of it") + "run\rprint A*2\r");
+  EXPECT_TRUE(face.WaitForConsoleRow("600", Millis(20000))) << face.Terminal().ScreenText();
+}
+
+// While keys wait for a program that asks for none, the input behind them is
+// still looked at: Ctrl-C breaks at once and ends the paste, F10 opens the menu.
+struct HeldKeyInterruptCase {
+  const char* name;
+  std::string bytes;
+  const char* shows;
+};
+void PrintTo(const HeldKeyInterruptCase& c, std::ostream* out) { *out << c.name; }
+
+const HeldKeyInterruptCase kHeldKeyInterruptCases[] = {
+    {"ctrlC", "\x03", "Break in 10"},
+    {"f10", "\x1b[21~", "Exit"},
+};
+
+class HeldKeyInterruptTest : public ::testing::TestWithParam<HeldKeyInterruptCase> {};
+
+TEST_P(HeldKeyInterruptTest, ActsAtOnceBehindAPasteIntoARunningLoop) {
+  const HeldKeyInterruptCase& c = GetParam();
+  Face face;
+  START_FACE(face);
+  face.Terminal().Send("10 goto 10\rrun\r" + RawLines(300, "print 12345 ' a pasted line"));
+  face.Terminal().WaitForQuiet(Millis(300));
+  face.Terminal().Send(c.bytes);
+  const auto start = std::chrono::steady_clock::now();
+  ASSERT_TRUE(face.Terminal().WaitUntil(
+      [&] { return face.FindConsoleText(c.shows).has_value() || face.Terminal().ScreenHolds(c.shows); }, Millis(1000)))
+      << face.Terminal().ScreenText();
+  EXPECT_LT(std::chrono::steady_clock::now() - start, Millis(1000));
+  if (std::string(c.name) == "f10") {
+    face.Terminal().Press(Key::Escape);
+    face.Terminal().Send("\x03");
+    ASSERT_TRUE(face.WaitForConsoleText("Break in 10")) << face.Terminal().ScreenText();
+  }
+  // The paste ended there: none of its lines was stored.
+  face.Type("list{enter}");
+  face.Terminal().WaitForQuiet(Millis(300));
+  EXPECT_TRUE(face.FindConsoleText("10 goto 10").has_value()) << face.Terminal().ScreenText();
+  EXPECT_FALSE(face.FindConsoleText("12345").has_value()) << face.Terminal().ScreenText();
+}
+
+INSTANTIATE_TEST_SUITE_P(Paste, HeldKeyInterruptTest, ::testing::ValuesIn(kHeldKeyInterruptCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A bracketed paste larger than a paste may hold is refused whole with a
+// message; one whose end marker never comes ends after a short silence.
+TEST(Paste, APasteOverTheLimitIsRefusedWhole) {
+  Face face;
+  START_FACE(face);
+  std::string text;
+  while (text.size() < 200000) text += "print 1111+2222\n";
+  face.Terminal().Paste(text);
+  ASSERT_TRUE(face.Terminal().WaitForText("Nothing was pasted")) << face.Terminal().ScreenText();
+  face.Terminal().Press(Key::Enter);
+  face.Type("print 6*7{enter}");
+  EXPECT_TRUE(face.WaitForConsoleRow("42")) << face.Terminal().ScreenText();
+  EXPECT_FALSE(face.FindConsoleText("3333").has_value()) << face.Terminal().ScreenText();
+}
+
+TEST(Paste, APasteWhoseEndNeverComesEndsAfterASilence) {
+  Face face;
+  START_FACE(face);
+  face.Terminal().Send("\x1b[200~print 6*7\n");
+  EXPECT_TRUE(face.WaitForConsoleRow("42", Millis(3000))) << face.Terminal().ScreenText();
+  face.Terminal().Send("print 5*5\r");
+  EXPECT_TRUE(face.WaitForConsoleRow("25")) << face.Terminal().ScreenText();
+}
+
 struct WaitkeyCase {
   const char* name;
   std::string bytes;      // sent as they stand, unless a key is named

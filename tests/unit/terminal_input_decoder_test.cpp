@@ -1,5 +1,7 @@
 #include "terminal/input_decoder.h"
 
+#include "control/paste_lines.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -154,8 +156,29 @@ TEST(TerminalInputDecoder, AnEndlessPasteIsCutAndTheKeysAfterItStillCome) {
   decoder.Feed("\x1b[201~a", events);
   ASSERT_EQ(events.size(), 2u);
   EXPECT_EQ(events[0].type, Type::Paste);
-  EXPECT_EQ(events[0].text.size(), std::size_t{1} << 20);
+  // Cut, but still longer than a paste may hold, so that the face refuses it.
+  EXPECT_GT(events[0].text.size(), kPasteLimit);
+  EXPECT_LT(events[0].text.size(), std::size_t{1} << 20);
   EXPECT_EQ(events[1], Key('A', u"a"));
+}
+
+// A paste whose end marker never comes is ended by the face (after a silence):
+// what came is the paste, a cut-off start of the marker included, and the keys
+// after it are keys again.
+TEST(TerminalInputDecoder, APasteWhoseEndNeverComesIsEndedOnRequest) {
+  InputDecoder decoder;
+  std::vector<InputEvent> events;
+  decoder.Feed("\x1b[200~10 print 1\r\x1b[20", events);
+  EXPECT_TRUE(decoder.InPaste());
+  EXPECT_TRUE(events.empty());
+  decoder.EndPaste(events);
+  EXPECT_FALSE(decoder.InPaste());
+  ASSERT_EQ(events.size(), 1u);
+  EXPECT_EQ(events[0].type, Type::Paste);
+  EXPECT_EQ(events[0].text, u"10 print 1\r\x1b[20");
+  decoder.Feed("\x03", events);
+  ASSERT_EQ(events.size(), 2u);
+  EXPECT_EQ(events[1].text, u"\x03");
 }
 
 TEST(TerminalInputDecoder, GarbageNeverHangsTheDecoder) {

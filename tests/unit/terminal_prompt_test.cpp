@@ -5,8 +5,8 @@
 #include <filesystem>
 #include <fstream>
 
-#include "terminal/overlay_picture.h"
 #include "control/paste_lines.h"
+#include "terminal/overlay_picture.h"
 #include "terminal/path_completion.h"
 #include "terminal/prompt_line.h"
 
@@ -25,7 +25,7 @@ TEST(PasteLines, TextIsCutIntoLinesEachEnteredByItsLineEnd) {
   };
   for (const Case& c : cases) {
     PasteLines paste;
-    paste.Add(c.text);
+    EXPECT_FALSE(paste.Add(c.text));
     std::vector<std::pair<std::u16string, bool>> lines;
     while (!paste.Empty()) {
       const PasteLines::Line line = paste.Take();
@@ -35,8 +35,8 @@ TEST(PasteLines, TextIsCutIntoLinesEachEnteredByItsLineEnd) {
   }
   // A line without its end is finished by the next paste.
   PasteLines paste;
-  paste.Add(u"10 pr");
-  paste.Add(u"int\n");
+  EXPECT_FALSE(paste.Add(u"10 pr"));
+  EXPECT_FALSE(paste.Add(u"int\n"));
   const PasteLines::Line line = paste.Take();
   EXPECT_EQ(line.text, u"10 print");
   EXPECT_TRUE(line.enter);
@@ -44,9 +44,9 @@ TEST(PasteLines, TextIsCutIntoLinesEachEnteredByItsLineEnd) {
 
   // A break clears a paste whose last line is still open; the next paste
   // starts a line of its own (it once appended to a line that was gone).
-  paste.Add(u"10 pr");
+  EXPECT_FALSE(paste.Add(u"10 pr"));
   paste.Clear();
-  paste.Add(u"20 end");
+  EXPECT_FALSE(paste.Add(u"20 end"));
   ASSERT_FALSE(paste.Empty());
   EXPECT_EQ(paste.Take().text, u"20 end");
   EXPECT_TRUE(paste.Empty());
