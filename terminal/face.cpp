@@ -569,7 +569,13 @@ void Face::ConsoleKey(const InputEvent& event, Clock::time_point now) {
 void Face::DeliverKey(const InputEvent& event) {
   Keyboard& keyboard = session_.keyboard;
   if (event.virtualKey != 0) keyboard.OnKeyDown(event.virtualKey);
-  for (const char16_t unit : event.text) keyboard.OnChar(unit);
+  for (const char16_t unit : event.text) {
+    // Into a line Esc types nothing (it would be an invisible character), nor
+    // does a line feed; a character or key request still gets them.
+    const bool line = keyboard.InputActive() && keyboard.ActiveKind() == InputKind::Line;
+    if (line && (unit == 0x1B || unit == u'\n')) continue;
+    keyboard.OnChar(unit);
+  }
   if (!keyboard.InputActive()) { // the key answered the request
     answeredInThisRead_ = true;
     lastAnswer_ = Clock::now();

@@ -252,8 +252,10 @@ InputEvent ProtocolKey(const Fields& fields) {
   event.virtualKey = VirtualKeyOfCharacter(static_cast<char32_t>(code));
   if (release) return event;
   if (fields.size() > 2) {
+    // The text a key types; control characters in it (a line feed would split
+    // the line it lands in) type nothing.
     for (const int cp : fields[2]) {
-      if (cp > 0) AppendUnits(static_cast<char32_t>(cp), event.text);
+      if (cp >= 0x20 && !(cp >= 0x7F && cp < 0xA0)) AppendUnits(static_cast<char32_t>(cp), event.text);
     }
   } else if (event.control) {
     if (code >= 'a' && code <= 'z') {

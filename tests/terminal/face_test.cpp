@@ -663,6 +663,19 @@ TEST(Paste, APasteWhoseEndNeverComesEndsAfterASilence) {
   EXPECT_TRUE(face.WaitForConsoleRow("25")) << face.Terminal().ScreenText();
 }
 
+// Esc types nothing into a line: it once typed an invisible character that
+// made the line a syntax error.
+TEST(Keys, EscTypesNothingIntoALine) {
+  Face face;
+  START_FACE(face);
+  face.Type("print 6");
+  face.Terminal().Press(Key::Escape);
+  face.Terminal().WaitForQuiet(Millis(100)); // a lone ESC is Esc once nothing follows
+  face.Type("*7{enter}");
+  EXPECT_TRUE(face.WaitForConsoleRow("42")) << face.Terminal().ScreenText();
+  EXPECT_FALSE(face.FindConsoleText("Syntax").has_value()) << face.Terminal().ScreenText();
+}
+
 struct WaitkeyCase {
   const char* name;
   std::string bytes;      // sent as they stand, unless a key is named

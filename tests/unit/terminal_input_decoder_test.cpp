@@ -94,6 +94,8 @@ TEST(TerminalInputDecoder, ProtocolReportsGivePressesRepeatsAndReleases) {
        "\x1b[13u\x1b[9u\x1b[127u\x1b[27u",
        {Key(13, u"\r"), Key(9, u"\t"), Key(8, u"\b"), Key(27, u"\x1b")}},
       {"Pause", "\x1b[57362u", {Key(19)}},
+      // A line feed typed into a line would split it when saved.
+      {"a report whose text holds controls types the rest", "\x1b[106;1;10:120:27u", {Key('J', u"x")}},
       {"a cursor key released", "\x1b[1;1:3D", {Of(Type::Release, 37)}},
       {"Delete released", "\x1b[3;1:3~", {Of(Type::Release, 46)}},
       {"left shift held", "\x1b[57441;2u", {With(Key(16), false)}},
