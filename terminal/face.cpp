@@ -70,6 +70,12 @@ std::atomic<unsigned> pendingSignals{0};
 std::atomic<const WakeSignal*> signalWake{nullptr};
 constexpr std::array<int, 6> kLoopSignals = {SIGWINCH, SIGTERM, SIGHUP, SIGINT, SIGCONT, SIGTSTP};
 
+constexpr unsigned kQuitSignals = (1u << SIGTERM) | (1u << SIGHUP) | (1u << SIGINT);
+
+// Whether a signal asked the face to end: a write to a terminal that reads
+// nothing is then given up.
+bool QuitAsked() { return (pendingSignals.load() & kQuitSignals) != 0; }
+
 extern "C" void OnLoopSignal(int signal) {
   pendingSignals.fetch_or(1u << signal);
   if (const WakeSignal* wake = signalWake.load()) wake->Signal();
@@ -274,7 +280,7 @@ int Face::Run() {
   if (options_.keyboard != "legacy") {
     // The progressive keyboard protocol reports releases; a terminal without
     // it answers only the device attributes query that follows.
-    WriteAll(STDOUT_FILENO, "\x1b[?u\x1b[c");
+    WriteAll(mode_.OutputFd(), "\x1b[?u\x1b[c", QuitAsked);
     protocolQueried_ = true;
   }
   {
@@ -342,7 +348,7 @@ int Face::PollTimeout(Clock::time_point now) const {
 void Face::HandleSignals() {
   const unsigned signals = pendingSignals.exchange(0);
   if (signals == 0) return;
-  if (signals & ((1u << SIGTERM) | (1u << SIGHUP) | (1u << SIGINT))) {
+  if (signals & kQuitSignals) {
     quit_ = true;
     status_ = 1;
     return;
@@ -503,7 +509,7 @@ void Face::HandleEvent(const InputEvent& event, Clock::time_point now) {
     if (protocolQueried_) {
       protocolQueried_ = false;
       // Disambiguated keys, event types, every key as a report, with its text.
-      WriteAll(STDOUT_FILENO, "\x1b[>27u");
+      WriteAll(mode_.OutputFd(), "\x1b[>27u", QuitAsked);
       mode_.KeyboardProtocolPushed();
       services_.SetExactReleases(true);
     }
@@ -867,7 +873,7 @@ void Face::Render(Clock::time_point now) {
   }
   std::string bytes(surface_.TakeBeep() ? "\a" : "");
   bytes += writer_.Update(grid);
-  if (!bytes.empty() && !WriteAll(STDOUT_FILENO, bytes)) {
+  if (!bytes.empty() && !WriteAll(mode_.OutputFd(), bytes, QuitAsked)) {
     quit_ = true; // the terminal cannot be written any more
     status_ = 1;
   }

@@ -17,6 +17,7 @@
 #include <cstring>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "console/glyph.h"
@@ -990,6 +991,41 @@ TEST(Signals, AStoppedFaceGivesTheTerminalBackAndTakesItAgain) {
   face.Type("print 6*7{enter}");
   EXPECT_TRUE(face.WaitForConsoleRow("42")) << terminal.ScreenText();
 }
+
+// A quit signal ends the face within a bounded time even while the terminal
+// reads nothing (its writes then block), and the terminal is given back: the
+// output it never read is dropped, so that the way out of the face gets through.
+struct QuitSignalCase {
+  const char* name;
+  int signal;
+};
+void PrintTo(const QuitSignalCase& c, std::ostream* out) { *out << c.name; }
+
+class QuitWhileStuckTest : public ::testing::TestWithParam<QuitSignalCase> {};
+
+TEST_P(QuitWhileStuckTest, EndsAndRestoresTheTerminal) {
+  Face face;
+  START_FACE(face);
+  PtyTerminal& terminal = face.Terminal();
+  face.Type("10 cls:for i=0 to 18:print \"ABCDEFGHIJKLMNOPQRS\":next:goto 10{enter}run{enter}");
+  // Not read from now on: the face's output soon fills the terminal.
+  std::this_thread::sleep_for(Millis(1500));
+  terminal.Signal(GetParam().signal);
+  const auto deadline = std::chrono::steady_clock::now() + Millis(3000);
+  while (terminal.Running() && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(Millis(20));
+  }
+  EXPECT_FALSE(terminal.Running()) << "the face did not end while its terminal read nothing";
+  ASSERT_TRUE(terminal.WaitExit().has_value());
+  EXPECT_EQ(vz::pty::SettingsDifference(terminal.SettingsBefore(), terminal.SettingsNow()), "");
+  EXPECT_FALSE(terminal.AltScreen()) << "the alternate screen was not left";
+  EXPECT_TRUE(terminal.CursorVisible()) << "the cursor was left hidden";
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, QuitWhileStuckTest,
+                         ::testing::Values(QuitSignalCase{"sigterm", SIGTERM}, QuitSignalCase{"sighup", SIGHUP},
+                                           QuitSignalCase{"sigint", SIGINT}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 enum class WayOut { Exit, Sigterm, SigtermWhileRunning, Sighup, Sigint, CrashSignal, CtrlD, MenuExit };
 
