@@ -120,24 +120,6 @@ private:
   struct sigaction previousPipe_ {};
 };
 
-// Cuts text into lines of at most `width` units, at blanks where there are any.
-std::vector<std::u16string> WrapText(std::u16string_view text, int width) {
-  std::vector<std::u16string> lines;
-  const auto limit = static_cast<std::size_t>(width);
-  while (!text.empty()) {
-    if (text.size() <= limit) {
-      lines.emplace_back(text);
-      break;
-    }
-    std::size_t cut = text.rfind(u' ', limit);
-    if (cut == std::u16string_view::npos || cut == 0) cut = limit;
-    lines.emplace_back(text.substr(0, cut));
-    text.remove_prefix(cut);
-    while (!text.empty() && text.front() == u' ') text.remove_prefix(1);
-  }
-  return lines;
-}
-
 std::string Environment(const char* name) {
   const char* value = std::getenv(name);
   return value != nullptr ? std::string(value) : std::string();
@@ -525,6 +507,14 @@ void Face::HandleEvent(const InputEvent& event, Clock::time_point now) {
     }
     return;
   case InputEvent::Type::Key:
+    if (event.text == u"\x0c" && !event.alt) {
+      // Ctrl-L draws the whole terminal anew (after another program wrote on
+      // it); into a line it types nothing, a character or key request still gets it.
+      writer_.Invalidate();
+      overlayChanged_ = true;
+      const Keyboard& keyboard = session_.keyboard;
+      if (overlay_ != Overlay::None || !keyboard.InputActive() || keyboard.ActiveKind() == InputKind::Line) return;
+    }
     if (overlay_ != Overlay::None) {
       OverlayKey(event);
     } else {
@@ -845,11 +835,11 @@ void Face::Render(Clock::time_point now) {
       break;
     }
     case Overlay::Confirm:
-      DrawBottomLine(grid,
-                     confirmation_ == Confirmation::Discard
-                         ? u"The program has been changed since it was last saved or loaded. Discard it? (y/n) "
-                         : u"Replace " + confirmedPath_ + u"? (y/n) ",
-                     u"", 0);
+      DrawQuestion(grid,
+                   confirmation_ == Confirmation::Discard
+                       ? u"The program has been changed since it was last saved or loaded. Discard it?"
+                       : u"Replace " + confirmedPath_ + u"?",
+                   u"(y/n)");
       break;
     case Overlay::Message: {
       // In a box over the console, cut into lines at blanks, as a message box shows it.

@@ -677,6 +677,22 @@ TEST(Keys, EscTypesNothingIntoALine) {
   EXPECT_FALSE(face.FindConsoleText("Syntax").has_value()) << face.Terminal().ScreenText();
 }
 
+// Ctrl-L draws the terminal anew and leaves the line being typed as it is.
+TEST(Keys, CtrlLRedrawsTheTerminal) {
+  Face face;
+  START_FACE(face);
+  face.Type("print 6");
+  face.Terminal().WaitForQuiet(Millis(100));
+  const std::size_t before = face.Terminal().Output().size();
+  face.Terminal().Send("\x0c");
+  face.Terminal().WaitForQuiet(Millis(200));
+  const std::string redraw = face.Terminal().Output().substr(before);
+  EXPECT_NE(redraw.find("\x1b[2J"), std::string::npos) << "the terminal was not cleared and drawn anew";
+  EXPECT_TRUE(face.FindConsoleText("VoroveZE Ver 0.01").has_value()) << face.Terminal().ScreenText();
+  face.Type("*7{enter}");
+  EXPECT_TRUE(face.WaitForConsoleRow("42")) << face.Terminal().ScreenText();
+}
+
 struct WaitkeyCase {
   const char* name;
   std::string bytes;      // sent as they stand, unless a key is named

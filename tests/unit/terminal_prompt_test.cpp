@@ -71,6 +71,33 @@ TEST(TerminalPromptLine, EditingAtTheCursor) {
   EXPECT_EQ(line.Text(), u"talk.xq");
 }
 
+// A question in the bottom rows shows whole, and its keys always, however
+// narrow the terminal: it was once cut at the width, "(y/n)" lost.
+TEST(TerminalQuestion, TheQuestionAndItsKeysAlwaysShow) {
+  const std::u16string question = u"The program has been changed since it was last saved or loaded. Discard it?";
+  for (const int width : {80, 40, 16}) {
+    CellGrid grid(width, 24);
+    DrawQuestion(grid, question, u"(y/n)");
+    std::u16string shown;
+    int rows = 0;
+    for (int y = 0; y < grid.Height(); ++y) {
+      std::u16string row;
+      for (int x = 0; x < width; ++x) row += static_cast<char16_t>(grid.At(x, y).ch);
+      if (grid.At(0, y).bg != kKeyColour) {
+        EXPECT_EQ(rows, 0) << "a row of the question above row " << y;
+        continue;
+      }
+      ++rows;
+      while (!row.empty() && row.back() == u' ') row.pop_back();
+      if (!shown.empty()) shown += u' ';
+      shown += row;
+    }
+    EXPECT_EQ(shown, question + u" (y/n)") << "width " << width;
+    EXPECT_GT(rows, 0);
+    EXPECT_TRUE(shown.ends_with(u"(y/n)")); // whole, in the bottom row
+  }
+}
+
 TEST(TerminalMenu, LettersPickEntries) {
   struct Case {
     char16_t letter;
