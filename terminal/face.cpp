@@ -503,7 +503,7 @@ void Face::HandleEvent(const InputEvent& event, Clock::time_point now) {
       prompt_.Insert(std::u16string_view(text).substr(0, text.find_first_of(u"\r\n")));
       overlayChanged_ = true;
     } else if (overlay_ == Overlay::None) {
-      Paste(event.text);
+      Paste(glyphs_ == GlyphForm::FullWidth ? ConsoleTextOfPaste(event.text) : event.text);
     }
     return;
   case InputEvent::Type::Key:

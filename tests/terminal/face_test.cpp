@@ -182,6 +182,7 @@ public:
     for (char16_t ch = 0x20; ch <= 0x7E; ++ch) {
       if (vz::MapGlyph(ch) == code) return std::string(1, static_cast<char>(ch));
     }
+    if (code >= 0xFF01 && code <= 0xFF5E) return std::string(1, static_cast<char>(code - 0xFEE0));
     return text;
   }
   std::string ConsoleRow(int row) const {
@@ -691,6 +692,33 @@ TEST(Keys, CtrlLRedrawsTheTerminal) {
   EXPECT_TRUE(face.FindConsoleText("VoroveZE Ver 0.01").has_value()) << face.Terminal().ScreenText();
   face.Type("*7{enter}");
   EXPECT_TRUE(face.WaitForConsoleRow("42")) << face.Terminal().ScreenText();
+}
+
+// A listed line copied out of the terminal (as a mouse selection takes the
+// cells: each character once, a blank cell as a blank) and pasted back is the
+// same line.
+TEST(Paste, AListedLineCopiedOutOfTheTerminalPastesBackTheSame) {
+  Face face;
+  START_FACE(face);
+  const std::string lines[] = {"10 print \"a b\"", "20 rem 'x\\y"};
+  face.Type(lines[0] + "{enter}" + lines[1] + "{enter}cls:list{enter}");
+  ASSERT_TRUE(face.Terminal().WaitUntil([&] { return face.ConsoleRow(1) == lines[1]; }))
+      << face.Terminal().ScreenText();
+  std::string copied;
+  for (int row = 0; row < 2; ++row) {
+    std::string text = face.Terminal().RowText(face.TerminalCellOf(0, row).row);
+    text = text.substr(text.find_first_not_of(' ')); // the band left of the console
+    while (!text.empty() && text.back() == ' ') text.pop_back();
+    copied += text + "\n";
+  }
+  face.Type("cls:new{enter}");
+  ASSERT_TRUE(face.Terminal().WaitUntil([&] { return face.ConsoleRow(0) == "OK"; })) << face.Terminal().ScreenText();
+  face.Terminal().Paste(copied + "list\n");
+  // Rows 1 and 2 show the pasted lines as typed, rows 4 and 5 as listed.
+  EXPECT_TRUE(face.Terminal().WaitUntil([&] { return face.ConsoleRow(4) == lines[0] && face.ConsoleRow(5) == lines[1]; }))
+      << "pasted: " << copied << "\n" << Joined(face.ConsoleRows());
+  face.Type("run{enter}");
+  EXPECT_TRUE(face.WaitForConsoleRow("a b")) << face.Terminal().ScreenText();
 }
 
 struct WaitkeyCase {
