@@ -16,6 +16,7 @@
 #include "headless/snapshot.h"
 #include "headless/terminal_interrupt.h"
 #include "headless/transcript_surface.h"
+#include "platform/posix_file_system.h"
 #include "platform/services.h"
 
 namespace vz::headless {
@@ -101,7 +102,8 @@ int RunBatch(const BatchOptions& options) {
                  [&surface] { surface.Flush(false); });
   InlinePort port(keys, surface, out, flusher, terminal);
 
-  Session session(surface, port, services);
+  platform::PosixFileSystem files;
+  Session session(surface, port, services, files);
   port.Attach(session);
   const StopOnFailure::Watching watching(stopOnFailure, session.interpreter);
   if (options.mode == BatchOptions::Mode::Script) {
@@ -110,6 +112,10 @@ int RunBatch(const BatchOptions& options) {
     session.interpreter.ReportFileLinesTo([&surface](std::u16string_view file, int position, std::u16string_view text) {
       surface.Flush(false);
       WriteErrorLine(FileLineMessage(file, position, text));
+    });
+    session.interpreter.ReportFileFailuresTo([&surface](std::u16string_view file, std::string_view reason) {
+      surface.Flush(false);
+      WriteErrorLine(FileFailureMessage(file, reason));
     });
     session.interpreter.StartScript(options.script);
   } else {

@@ -13,4 +13,7 @@ void WriteErrorLine(std::string_view message);
 // "FILE:N: TEXT", the form compilers use, for a line of a program file.
 std::string FileLineMessage(std::u16string_view file, int position, std::u16string_view text);
 
+// "voroveze: FILE: REASON", for a file that could not be opened or saved.
+std::string FileFailureMessage(std::u16string_view file, std::string_view reason);
+
 } // namespace vz::headless

@@ -19,6 +19,7 @@
 
 #include "control/key_stream.h"
 #include "control/session.h"
+#include "platform/posix_file_system.h"
 #include "shell/commands.h"
 #include "shell/console_font.h"
 #include "shell/console_view.h"
@@ -121,6 +122,7 @@ private:
   WindowServices services_;
   WindowSurface surface_;
   WindowPort port_;
+  platform::PosixFileSystem files_;
   Session session_;
   ConsoleView* view_ = nullptr;
   QPushButton* breakButton_ = nullptr;

@@ -14,6 +14,7 @@
 #include <string>
 
 #include "control/session.h"
+#include "platform/posix_file_system.h"
 
 namespace vz {
 namespace {
@@ -99,7 +100,8 @@ TEST(StatementFuzz, RandomProgramsRunWithoutHarm) {
 
     FuzzFace face;
     platform::SystemServices services;
-    Session session(face, face, services);
+    platform::PosixFileSystem files;
+    Session session(face, face, services, files);
     session.Start();
     std::size_t nextLine = 0;
     for (int requests = 0; requests < 80; ++requests) {

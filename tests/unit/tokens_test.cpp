@@ -17,6 +17,7 @@
 #include "control/input_channel.h"
 #include "control/ui_port.h"
 #include "interp/tokens.h"
+#include "platform/posix_file_system.h"
 #include "platform/services.h"
 #include "tests/support/fakes.h"
 
@@ -31,7 +32,8 @@ struct Machine {
   testing::IdleUi ui;
   InputChannel channel{ui};
   platform::SystemServices services;
-  Interpreter interpreter{screen, plane, channel, services};
+  platform::PosixFileSystem files;
+  Interpreter interpreter{screen, plane, channel, services, files};
 
   Machine() {
     interpreter.StartUp();
