@@ -17,7 +17,7 @@
 #include "headless/terminal_interrupt.h"
 #include "headless/transcript_surface.h"
 #include "platform/posix_file_system.h"
-#include "platform/services.h"
+#include "platform/system_services.h"
 
 namespace vz::headless {
 namespace {

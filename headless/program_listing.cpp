@@ -10,7 +10,7 @@
 #include "headless/transcript_surface.h"
 #include "interp/interpreter.h"
 #include "platform/posix_file_system.h"
-#include "platform/services.h"
+#include "platform/system_services.h"
 #include "platform/utf8.h"
 
 namespace vz::headless {

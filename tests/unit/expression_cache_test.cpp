@@ -17,6 +17,7 @@
 
 #include "control/session.h"
 #include "platform/posix_file_system.h"
+#include "platform/system_services.h"
 #include "tests/support/files.h"
 
 namespace vz {

@@ -15,7 +15,7 @@
 
 #include "control/session.h"
 #include "platform/posix_file_system.h"
-#include "platform/services.h"
+#include "platform/system_services.h"
 #include "tests/support/event_queue.h"
 #include "tests/support/fakes.h"
 

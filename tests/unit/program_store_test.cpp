@@ -19,7 +19,7 @@
 #include "control/ui_port.h"
 #include "interp/tokens.h"
 #include "platform/posix_file_system.h"
-#include "platform/services.h"
+#include "platform/system_services.h"
 #include "tests/support/fakes.h"
 
 namespace vz {

@@ -26,7 +26,7 @@
 #include "control/input_channel.h"
 #include "interp/interpreter.h"
 #include "platform/posix_file_system.h"
-#include "platform/services.h"
+#include "platform/system_services.h"
 #include "platform/utf8.h"
 #include "tests/support/fakes.h"
 #include "tests/support/files.h"

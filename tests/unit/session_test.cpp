@@ -8,7 +8,7 @@
 
 #include "console/surface.h"
 #include "platform/posix_file_system.h"
-#include "platform/services.h"
+#include "platform/system_services.h"
 #include "tests/support/event_queue.h"
 
 namespace vz {

@@ -15,6 +15,7 @@
 
 #include "control/session.h"
 #include "platform/posix_file_system.h"
+#include "platform/system_services.h"
 
 namespace vz {
 namespace {
