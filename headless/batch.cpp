@@ -18,6 +18,7 @@
 #include "headless/transcript_surface.h"
 #include "platform/posix_file_system.h"
 #include "platform/system_services.h"
+#include "platform/terminal_check.h"
 
 namespace vz::headless {
 namespace {
@@ -88,7 +89,7 @@ std::string OutputFailureMessage(int error) {
 }
 
 int RunBatch(const BatchOptions& options) {
-  const bool terminal = ::isatty(STDIN_FILENO) == 1;
+  const bool terminal = platform::IsTerminal(STDIN_FILENO);
   StopOnFailure stopOnFailure; // outlives the writer, whose failure handler calls it
   OutputWriter out(options.outputClosed ? -1 : STDOUT_FILENO);
   out.OnFailure([&stopOnFailure] { stopOnFailure(); });
