@@ -8,13 +8,13 @@ namespace vz {
 void Screen::SetCursor(int column, int row) {
   StoreShared(cursorColumn, static_cast<std::int16_t>(column));
   StoreShared(cursorRow, static_cast<std::int16_t>(row));
-  if (followsOutput_) surface_->PlaceComposition();
+  if (paints_) surface_->PlaceComposition();
 }
 
-// The four arrays turn their maps alike, so one stored row serves them all.
+// The four arrays share the row map, so one stored row serves them all.
 
 void Screen::BlankCell(int column, int row) {
-  const int stored = cellChar.StoredRow(row);
+  const std::size_t stored = rowMap.Stored(static_cast<std::size_t>(row));
   StoreShared(cellChar.AtStored(stored, column), u' ');
   StoreShared(cellForeground.AtStored(stored, column), foreground);
   StoreShared(cellBackground.AtStored(stored, column), background);
@@ -22,8 +22,8 @@ void Screen::BlankCell(int column, int row) {
 }
 
 void Screen::CopyCell(int toColumn, int toRow, int fromColumn, int fromRow) {
-  const int to = cellChar.StoredRow(toRow);
-  const int from = cellChar.StoredRow(fromRow);
+  const std::size_t to = rowMap.Stored(static_cast<std::size_t>(toRow));
+  const std::size_t from = rowMap.Stored(static_cast<std::size_t>(fromRow));
   StoreShared(cellChar.AtStored(to, toColumn), cellChar.AtStored(from, fromColumn));
   StoreShared(cellForeground.AtStored(to, toColumn), cellForeground.AtStored(from, fromColumn));
   StoreShared(cellBackground.AtStored(to, toColumn), cellBackground.AtStored(from, fromColumn));
@@ -31,7 +31,7 @@ void Screen::CopyCell(int toColumn, int toRow, int fromColumn, int fromRow) {
 }
 
 void Screen::WriteCell(int column, int row, char16_t ch, bool protect) {
-  const int stored = cellChar.StoredRow(row);
+  const std::size_t stored = rowMap.Stored(static_cast<std::size_t>(row));
   StoreShared(cellChar.AtStored(stored, column), ch);
   StoreShared(cellForeground.AtStored(stored, column), foreground);
   StoreShared(cellBackground.AtStored(stored, column), background);
@@ -40,10 +40,10 @@ void Screen::WriteCell(int column, int row, char16_t ch, bool protect) {
 
 void Screen::ClearRow(int row) {
   if (row < 0 || row >= kMaxScreenSize) return;
-  if (plainStores_) {
-    BlankRow<Stores::kPlain>(row);
-  } else {
+  if (paints_) {
     BlankRow<Stores::kShared>(row);
+  } else {
+    BlankRow<Stores::kPlain>(row);
   }
 }
 
@@ -55,7 +55,8 @@ inline void Screen::BlankRow(int row) {
   // blanks them.
   const int count = columns;
   if constexpr (S == Stores::kPlain) {
-    wide::FillCells(PlainCellsOfRow(row, 0), static_cast<std::size_t>(count), u' ', wide::CellValues(fg, bg, 0));
+    wide::FillCells<kMaxScreenSize>(PlainCellsOfRow(row, 0), static_cast<std::size_t>(count), u' ',
+                                    wide::CellValues(fg, bg, 0));
   } else {
     const auto [chars, fore, back, prompt] = CellsOfRow(row, 0);
     for (int column = 0; column < count; ++column) {
@@ -73,31 +74,29 @@ void Screen::ClearAll() {
 }
 
 inline bool Screen::StoreNarrowText(std::u16string_view text, bool protect) {
-  return plainStores_ ? StoreNarrowRun<Stores::kPlain>(text, protect) : StoreNarrowRun<Stores::kShared>(text, protect);
+  return paints_ ? StoreNarrowRun<Stores::kShared>(text, protect) : StoreNarrowRun<Stores::kPlain>(text, protect);
 }
 
 inline bool Screen::PutNarrowText(std::u16string_view text, bool protect) {
   if (!StoreNarrowText(text, protect)) return false;
-  SetCursor(cursorColumn + static_cast<int>(text.size()), cursorRow);
+  const int column = cursorColumn;
+  ShowStored(cursorRow, column, static_cast<int>(text.size()));
+  SetCursor(column + static_cast<int>(text.size()), cursorRow);
   surface_->TranscriptNarrowRun(text, typing_);
   return true;
 }
 
 void Screen::PutString(std::u16string_view text, bool protect) {
-  if (followsOutput_) surface_->BeginOutput();
-  if (drawsEachCell_) {
-    PutUnits(text, protect, true);
-  } else if (!PutNarrowText(text, protect)) {
-    PutUnitsInRuns(text, protect, true);
-  }
-  if (followsOutput_) surface_->EndOutput();
+  if (paints_) surface_->BeginOutput();
+  if (!PutNarrowText(text, protect)) PutUnitsInRuns(text, protect, true);
+  if (paints_) surface_->EndOutput();
 }
 
 void Screen::PrintLine(std::u16string_view line) {
-  if (quiet_ && !typing_) {
-    // The headless face's common case in one piece: the text stored, the
-    // cursor on to the next row (scrolling the region), the transcript handed
-    // over with the row end. The face is told of nothing else.
+  if (!paints_ && !typing_) {
+    // The common case of a face that does not paint, in one piece: the text
+    // stored, the cursor on to the next row (scrolling the region), the
+    // transcript handed over with the row end. The face is told of nothing else.
     if (StoreNarrowRun<Stores::kPlain>(line.substr(0, line.size() - 1), false)) {
       NewLineIn<Stores::kPlain>();
       surface_->TranscriptNarrowRun(line, false);
@@ -109,48 +108,41 @@ void Screen::PrintLine(std::u16string_view line) {
 
 void Screen::PrintAnyLine(std::u16string_view line) {
   const std::u16string_view text = line.substr(0, line.size() - 1);
-  if (!drawsEachCell_ && !typing_) {
-    if (followsOutput_) surface_->BeginOutput();
-    if (StoreNarrowText(text, false)) {
-      // The cursor goes from the text's end straight on to the next row, and
-      // the text's transcript takes the row end with it.
-      NewLine();
-      surface_->TranscriptNarrowRun(line, false);
-      if (followsOutput_) surface_->EndOutput();
-      return;
-    }
-    PutUnitsInRuns(text, false, true);
-    if (followsOutput_) surface_->EndOutput();
+  if (paints_) surface_->BeginOutput();
+  if (typing_) {
+    // The text's transcript is typed and the row end's is not: two calls.
+    if (!PutNarrowText(text, false)) PutUnitsInRuns(text, false, true);
+    PrintRowEnd();
+  } else if (StoreNarrowText(text, false)) {
+    // The cursor goes from the text's end straight on to the next row, and
+    // the text's transcript takes the row end with it.
+    ShowStored(cursorRow, cursorColumn, static_cast<int>(text.size()));
+    NewLine();
+    surface_->TranscriptNarrowRun(line, false);
   } else {
-    PutText(text);
+    PutUnitsInRuns(text, false, true);
+    PrintRowEnd();
   }
-  PrintRowEnd();
+  if (paints_) surface_->EndOutput();
 }
 
-void Screen::PutUnits(std::u16string_view text, bool protect, bool transcript) {
-  for (const char16_t unit : text) {
-    if (unit == 0) break;
-    ActOn(unit, protect, transcript, false);
-  }
-}
-
-void Screen::ActOn(char16_t unit, bool protect, bool transcript, bool runs) {
+void Screen::ActOn(char16_t unit, bool protect, bool transcript) {
   if (unit == u'\r') return;
   if (transcript) surface_->Transcript(unit, typing_);
   switch (unit) {
   case u'\n': NewLine(); break;
   case u'\t': Tab(); break;
-  case u'\b': BackspaceUnit(runs); break;
+  case u'\b': BackspaceUnit(); break;
   case u'\a': surface_->Beep(); break;
   default: StoreUnit(unit, protect); break;
   }
 }
 
 void Screen::PutUnitsInRuns(std::u16string_view text, bool protect, bool transcript) {
-  if (plainStores_) {
-    WriteRuns<Stores::kPlain>(text, protect, transcript);
-  } else {
+  if (paints_) {
     WriteRuns<Stores::kShared>(text, protect, transcript);
+  } else {
+    WriteRuns<Stores::kPlain>(text, protect, transcript);
   }
 }
 
@@ -161,7 +153,7 @@ void Screen::WriteRuns(std::u16string_view text, bool protect, bool transcript) 
   while (next != end) {
     if (!IsStoredUnit(*next)) {
       if (*next == 0) return;
-      ActOn(*next++, protect, transcript, true);
+      ActOn(*next++, protect, transcript);
       continue;
     }
     // A run of stored units, written a row at a time straight into the cells;
@@ -189,6 +181,7 @@ void Screen::WriteRuns(std::u16string_view text, bool protect, bool transcript) 
         ++count;
       }
       StoreRun<S>(next, count, protect);
+      ShowStored(row, column, static_cast<int>(count));
       next += count;
       const int after = column + static_cast<int>(count);
       if (after < width) {
@@ -262,7 +255,7 @@ void Screen::StoreUnit(char16_t unit, bool protect) {
   const bool inside = column >= 0 && column < columns && row >= 0 && row < rows;
   if (inside) {
     WriteCell(column, row, unit, protect);
-    if (row >= graphicsRows) surface_->DrawCell(column, row);
+    ShowStored(row, column, 1);
   }
   if (column + 1 < columns) {
     SetCursor(column + 1, row);
@@ -303,7 +296,7 @@ void Screen::Tab() {
   }
 }
 
-void Screen::BackspaceUnit(bool runs) {
+void Screen::BackspaceUnit() {
   const int column = cursorColumn;
   const int row = cursorRow;
   if (column == 0 && row <= 0) return;
@@ -312,11 +305,7 @@ void Screen::BackspaceUnit(bool runs) {
   SetCursor(targetColumn, targetRow);
   // An ordinary write of a blank, with all its effects, but the console's own
   // doing: it is not part of the transcript.
-  if (runs) {
-    PutUnitsInRuns(u" ", false, false);
-  } else {
-    PutUnits(u" ", false, false);
-  }
+  PutUnitsInRuns(u" ", false, false);
   SetCursor(targetColumn, targetRow);
 }
 
@@ -363,10 +352,10 @@ void Screen::SetSize(int columnCount, int rowCount) {
 }
 
 void Screen::ScrollUp() {
-  if (plainStores_) {
-    ScrollRegionUp<Stores::kPlain>();
-  } else {
+  if (paints_) {
     ScrollRegionUp<Stores::kShared>();
+  } else {
+    ScrollRegionUp<Stores::kPlain>();
   }
 }
 
@@ -377,15 +366,10 @@ inline void Screen::ScrollRegionUp() {
   // The region's stored rows turn up by one; the one that held the top row
   // comes out at the bottom and is blanked. No cell moves.
   if constexpr (S == Stores::kShared) {
-    const auto map = cellChar.TurnedUp(top, bottom);
-    cellChar.SetMapRows(map, top, bottom);
-    cellForeground.SetMapRows(map, top, bottom);
-    cellBackground.SetMapRows(map, top, bottom);
-    cellProtected.SetMapRows(map, top, bottom);
+    rowMap.SetRows(rowMap.TurnedUp(top, bottom), top, bottom);
     for (int row = top; row < bottom; ++row) StoreShared(rowContinues[row], rowContinues[row + 1]);
   } else {
-    wide::TurnUp(top, bottom, cellChar.PlainMapEntries(), cellForeground.PlainMapEntries(),
-                 cellBackground.PlainMapEntries(), cellProtected.PlainMapEntries());
+    wide::TurnUp(top, bottom, rowMap.PlainEntries());
     // The bottom mark is cleared with its row.
     wide::TurnUp(top, bottom, rowContinues.data());
   }
@@ -393,7 +377,7 @@ inline void Screen::ScrollRegionUp() {
   // The blink cell's pixels have just moved up with the region. Once above the
   // screen it names no cell, however often the region scrolls on.
   if (blinkRow >= 0) Store<S>(blinkRow, blinkRow - 1);
-  if (followsOutput_) surface_->ScrollRows(top, regionRows);
+  if (paints_) surface_->ScrollRows(top, regionRows);
 }
 
 void Screen::SetForegroundColour(std::uint8_t red, std::uint8_t green, std::uint8_t blue) {

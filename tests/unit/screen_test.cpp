@@ -398,8 +398,8 @@ TEST(ScreenScrollTest, CellsAndMarksMoveWithTheirRows) {
 }
 
 // A painter reads the cells on its own thread while output is written and
-// scrolled, one character at a time and (for a surface that draws nothing) in
-// runs: with the thread checker this shows that the shared fields are accessed
+// scrolled, for a face that records each call and for one that draws nothing:
+// with the thread checker this shows that the shared fields are accessed
 // race-free; in any build every unit read is one that was written.
 TEST_F(ScreenTest, CellsReadWhileOutputIsWrittenAreWholeValues) {
   testing::RunSurface quiet;
@@ -441,12 +441,14 @@ TEST_F(ScreenTest, CellsReadWhileOutputIsWrittenAreWholeValues) {
 }
 
 TEST_F(ScreenTest, EveryCursorMoveReachesTheCompositionWindow) {
-  screen.PutText(u"ab");
-  EXPECT_EQ(surface.compositions, 2);
+  screen.PutText(u"ab"); // a run: the cursor moves once
+  EXPECT_EQ(surface.compositions, 1);
   screen.Locate(3, 3);
+  EXPECT_EQ(surface.compositions, 2);
+  screen.PrintLine(u"c\n"); // straight on to the start of the next row
   EXPECT_EQ(surface.compositions, 3);
-  screen.PrintLine(u"c\n"); // to column 4, then to the start of the next row
-  EXPECT_EQ(surface.compositions, 5);
+  screen.PutText(u"d\te"); // a run, a tab, a run
+  EXPECT_EQ(surface.compositions, 6);
 }
 
 } // namespace
