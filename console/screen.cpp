@@ -15,6 +15,7 @@ void Screen::SetCursor(int column, int row) {
 
 void Screen::BlankCell(int column, int row) {
   const std::size_t stored = rowMap.Stored(static_cast<std::size_t>(row));
+  NoteStored(stored, column, 1, ColourPair(foreground, background), false);
   StoreShared(cellChar.AtStored(stored, column), u' ');
   StoreShared(cellForeground.AtStored(stored, column), foreground);
   StoreShared(cellBackground.AtStored(stored, column), background);
@@ -24,6 +25,7 @@ void Screen::BlankCell(int column, int row) {
 void Screen::CopyCell(int toColumn, int toRow, int fromColumn, int fromRow) {
   const std::size_t to = rowMap.Stored(static_cast<std::size_t>(toRow));
   const std::size_t from = rowMap.Stored(static_cast<std::size_t>(fromRow));
+  rowColours_[to].width = std::min(rowColours_[to].width, toColumn); // the colours it takes are any
   StoreShared(cellChar.AtStored(to, toColumn), cellChar.AtStored(from, fromColumn));
   StoreShared(cellForeground.AtStored(to, toColumn), cellForeground.AtStored(from, fromColumn));
   StoreShared(cellBackground.AtStored(to, toColumn), cellBackground.AtStored(from, fromColumn));
@@ -32,6 +34,7 @@ void Screen::CopyCell(int toColumn, int toRow, int fromColumn, int fromRow) {
 
 void Screen::WriteCell(int column, int row, char16_t ch, bool protect) {
   const std::size_t stored = rowMap.Stored(static_cast<std::size_t>(row));
+  NoteStored(stored, column, 1, ColourPair(foreground, background), protect);
   StoreShared(cellChar.AtStored(stored, column), ch);
   StoreShared(cellForeground.AtStored(stored, column), foreground);
   StoreShared(cellBackground.AtStored(stored, column), background);
@@ -54,9 +57,18 @@ inline void Screen::BlankRow(int row) {
   // The cells of the width; those beyond it are never shown, and a new size
   // blanks them.
   const int count = columns;
+  const std::size_t stored = rowMap.Stored(static_cast<std::size_t>(row));
+  RowColours& known = rowColours_[stored];
+  const std::uint64_t colours = ColourPair(fg, bg);
+  const bool held = known.colours == colours && known.width >= count;
+  if (!held) known = {colours, count};
   if constexpr (S == Stores::kPlain) {
-    wide::FillCells<kMaxScreenSize>(PlainCellsOfRow(row, 0), static_cast<std::size_t>(count), u' ',
-                                    wide::CellValues(fg, bg, 0));
+    const wide::CellRow cells = PlainCellsOfRow(row, 0);
+    if (held) {
+      wide::FillChars<kMaxScreenSize>(cells, static_cast<std::size_t>(count), u' ');
+    } else {
+      wide::FillCells<kMaxScreenSize>(cells, static_cast<std::size_t>(count), u' ', wide::CellValues(fg, bg, 0));
+    }
   } else {
     const auto [chars, fore, back, prompt] = CellsOfRow(row, 0);
     for (int column = 0; column < count; ++column) {
@@ -66,7 +78,7 @@ inline void Screen::BlankRow(int row) {
       Store<S>(prompt[column], std::uint32_t{0});
     }
   }
-  Store<S>(rowContinues[row], std::uint8_t{0});
+  Store<S>(rowContinues.AtStored(stored), std::uint8_t{0});
 }
 
 void Screen::ClearAll() {
@@ -211,9 +223,13 @@ inline bool Screen::StoreNarrowRun(std::u16string_view text, bool protect) {
   const Colour fg = foreground;
   const Colour bg = background;
   const std::uint32_t mark = protect ? 1u : 0u;
+  const std::size_t stored = rowMap.Stored(static_cast<std::size_t>(row));
+  const bool held = NoteStored(stored, column, static_cast<int>(text.size()), ColourPair(fg, bg), protect);
   if constexpr (S == Stores::kPlain) {
-    if (text.size() < 8) return StoreShortPlainText(text, protect);
-    return wide::StorePlainText(PlainCellsOfRow(row, column), text.data(), text.size(), wide::CellValues(fg, bg, mark));
+    if (text.size() < 8) return StoreShortPlainText(text, protect, held);
+    const wide::CellRow cells = PlainCellsOfRow(row, column);
+    if (held) return wide::StorePlainChars(cells, text.data(), text.size());
+    return wide::StorePlainText(cells, text.data(), text.size(), wide::CellValues(fg, bg, mark));
   } else {
     const auto [chars, fore, back, prompt] = CellsOfRow(row, column);
     // One pass that checks each unit as it stores it: a unit outside 14..0x7F
@@ -230,9 +246,9 @@ inline bool Screen::StoreNarrowRun(std::u16string_view text, bool protect) {
   }
 }
 
-bool Screen::StoreShortPlainText(std::u16string_view text, bool protect) {
+bool Screen::StoreShortPlainText(std::u16string_view text, bool protect, bool charsOnly) {
   return wide::StoreShortPlainText(PlainCellsOfRow(cursorRow, cursorColumn), text.data(), text.size(), foreground,
-                                   background, protect ? 1u : 0u);
+                                   background, protect ? 1u : 0u, charsOnly);
 }
 
 template <Screen::Stores S>
@@ -240,6 +256,8 @@ void Screen::StoreRun(const char16_t* units, std::ptrdiff_t count, bool protect)
   const auto [chars, fore, back, prompt] = CellsOfRow(cursorRow, cursorColumn);
   const Colour fg = foreground;
   const Colour bg = background;
+  NoteStored(rowMap.Stored(static_cast<std::size_t>(cursorRow)), cursorColumn, static_cast<int>(count),
+             ColourPair(fg, bg), protect);
   const std::uint32_t mark = protect ? 1u : 0u;
   for (std::ptrdiff_t k = 0; k < count; ++k) {
     Store<S>(chars[k], units[k]);
@@ -365,13 +383,12 @@ inline void Screen::ScrollRegionUp() {
   const int bottom = regionTop + regionRows - 1;
   // The region's stored rows turn up by one; the one that held the top row
   // comes out at the bottom and is blanked. No cell moves.
+  // The continuation marks move with their rows' storage; the bottom one is
+  // cleared with its row.
   if constexpr (S == Stores::kShared) {
     rowMap.SetRows(rowMap.TurnedUp(top, bottom), top, bottom);
-    for (int row = top; row < bottom; ++row) StoreShared(rowContinues[row], rowContinues[row + 1]);
   } else {
     wide::TurnUp(top, bottom, rowMap.PlainEntries());
-    // The bottom mark is cleared with its row.
-    wide::TurnUp(top, bottom, rowContinues.data());
   }
   BlankRow<S>(bottom);
   // The blink cell's pixels have just moved up with the region. Once above the

@@ -43,6 +43,7 @@
 // (console/wide_stores.h). The values stored are the same either way.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <bit>
@@ -88,8 +89,8 @@ public:
                                    .load(std::memory_order_relaxed);
     return EntryOf(word, row);
   }
-  // The writing thread: the same, read plainly.
-  std::size_t Stored(std::size_t row) const { return EntryOf(words_[row / kEntriesPerWord], row); }
+  // The writing thread: the same, read plainly (entry r is byte r of the words).
+  std::size_t Stored(std::size_t row) const { return reinterpret_cast<const std::uint8_t*>(words_.data())[row]; }
 
   // For the writing thread: the map after screen rows top+1..bottom move up
   // by one and the former top row's storage becomes row bottom.
@@ -129,12 +130,13 @@ private:
 // One field of every cell, addressed by Screen::CellIndex through the
 // screen's row map. Element access gives the stored value itself, so that
 // Screen::StoreShared and Screen::LoadShared apply to it as to any field.
-// Behind the map a stored row keeps its cells side by side, so that a row is
-// written and blanked in one pass.
+// Behind the map a stored row keeps its kColumns cells side by side, so that a
+// row is written and blanked in one pass. With one column it is a field of
+// every row, addressed by the row alone, that moves with the row's cells.
 //
 // An array reads the map of the screen it belongs to; assigning one array to
 // another copies the cells alone.
-template <class T>
+template <class T, int kColumns = kMaxScreenSize>
 class CellArray {
 public:
   explicit CellArray(const RowMap& map) : map_(&map) {}
@@ -148,19 +150,19 @@ public:
   T& operator[](std::size_t index) { return cells_[Stored(index)]; }
   const T& operator[](std::size_t index) const { return cells_[Stored(index)]; }
 
-  T& AtStored(std::size_t storedRow, int column) {
-    return cells_[storedRow * kMaxScreenSize + static_cast<std::size_t>(column)];
+  T& AtStored(std::size_t storedRow, int column = 0) {
+    return cells_[storedRow * kColumns + static_cast<std::size_t>(column)];
   }
-  // The cells of a stored row, columns 0..kMaxScreenSize-1 side by side.
-  T* StoredCells(std::size_t storedRow) { return &cells_[storedRow * kMaxScreenSize]; }
+  // The cells of a stored row, columns 0..kColumns-1 side by side.
+  T* StoredCells(std::size_t storedRow) { return &cells_[storedRow * kColumns]; }
 
 private:
   std::size_t Stored(std::size_t index) const {
-    return map_->StoredShared(index % kMaxScreenSize) * kMaxScreenSize + index / kMaxScreenSize;
+    return map_->StoredShared(index % kMaxScreenSize) * kColumns + index / kMaxScreenSize;
   }
 
   const RowMap* map_;
-  std::array<T, kCellCount> cells_{};
+  std::array<T, kMaxScreenSize * kColumns> cells_{};
 };
 
 class Screen {
@@ -253,7 +255,8 @@ public:
   CellArray<Colour> cellForeground{rowMap};
   CellArray<Colour> cellBackground{rowMap};
   CellArray<std::uint32_t> cellProtected{rowMap};
-  std::array<std::uint8_t, kMaxScreenSize> rowContinues{};
+  // Per screen row, kept with its cells: 1 when its logical line goes on in the row below.
+  CellArray<std::uint8_t, 1> rowContinues{rowMap};
   Colour foreground = kBlack;
   Colour background = kWhite;
   int graphicsRows = 0; // top rows covered by the graphics plane; set only by the plane
@@ -304,7 +307,7 @@ private:
   }
   // The same for a writer no other thread reads, as wide stores take it.
   wide::CellRow PlainCellsOfRow(int row, int column) {
-    const std::size_t stored = rowMap.PlainEntries()[row];
+    const std::size_t stored = rowMap.Stored(static_cast<std::size_t>(row));
     return {cellChar.StoredCells(0), cellForeground.StoredCells(0), cellBackground.StoredCells(0),
             cellProtected.StoredCells(0), stored * kMaxScreenSize + static_cast<std::size_t>(column)};
   }
@@ -326,7 +329,8 @@ private:
   template <Stores S>
   [[gnu::always_inline]] bool StoreNarrowRun(std::u16string_view text, bool protect);
   // StoreNarrowRun with plain stores for text of fewer than eight units.
-  [[gnu::noinline]] bool StoreShortPlainText(std::u16string_view text, bool protect);
+  // charsOnly: the cells hold the colours and mark already.
+  [[gnu::noinline]] bool StoreShortPlainText(std::u16string_view text, bool protect, bool charsOnly);
   template <Stores S>
   [[gnu::always_inline]] void BlankRow(int row); // row inside the cell arrays
   template <Stores S>
@@ -340,8 +344,39 @@ private:
   void BackspaceUnit();                        // the effect of an 8
   void BlankCell(int column, int row);
 
+  // What the writer knows of a stored row's colours: cells 0..width-1 all
+  // hold the colour pair (ColourPair) and no prompt mark. Text and blanks in
+  // those colours then store their characters alone. Kept by every operation
+  // that writes cells; nothing else writes them.
+  struct RowColours {
+    std::uint64_t colours = 0;
+    int width = 0; // 0: nothing known
+  };
+  static constexpr std::uint64_t ColourPair(Colour fore, Colour back) {
+    return fore | static_cast<std::uint64_t>(back) << 32;
+  }
+  // Cells column..column+count-1 of the stored row take the colour pair and
+  // the mark; true if they held them already.
+  [[gnu::always_inline]] bool NoteStored(std::size_t stored, int column, int count, std::uint64_t colours,
+                                         bool protect) {
+    RowColours& known = rowColours_[stored];
+    if (colours == known.colours && !protect && column + count <= known.width) return true;
+    NoteChanged(known, column, count, colours == known.colours && !protect);
+    return false;
+  }
+  // NoteStored where the cells did not hold the values; alike: they take the
+  // row's known colours and no mark.
+  static void NoteChanged(RowColours& known, int column, int count, bool alike) {
+    if (!alike) {
+      known.width = std::min(known.width, column);
+    } else if (column <= known.width) {
+      known.width = std::max(known.width, column + count);
+    }
+  }
+
   ConsoleSurface* surface_;
-  bool paints_ = true; // the face's Paints
+  std::array<RowColours, kMaxScreenSize> rowColours_{}; // by stored row
+  bool paints_ = true;                                  // the face's Paints
   bool typing_ = false;
 };
 

@@ -72,17 +72,30 @@ template <std::size_t kMost, class Piece>
   (std::make_index_sequence<kMiddle>{});
 }
 
+// Calls piece(at) for the pieces of eight that cover cells 0..count-1 of a
+// run of 8 <= count <= kMost cells: at 0, at the middle ones, at count - 8.
+template <std::size_t kMost, class Piece>
+[[gnu::always_inline]] inline void ForPiecesOf(std::size_t count, Piece&& piece) {
+  static_assert(kMost >= 8);
+  piece(0);
+  ForMiddlePieces<kMost>([&](std::size_t at) {
+    if (count > at + 8) piece(at);
+  });
+  piece(count - 8);
+}
+
 // Cells 0..count-1 of the row take `unit` and the values; 8 <= count <=
 // kMost, in at most one piece of eight per eight cells of kMost.
 template <std::size_t kMost>
 inline void FillCells(const CellRow& row, std::size_t count, char16_t unit, const CellValues& values) {
-  static_assert(kMost >= 8);
   const Units8 units = {unit, unit, unit, unit, unit, unit, unit, unit};
-  StoreEight(row, 0, units, values);
-  ForMiddlePieces<kMost>([&](std::size_t at) {
-    if (count > at + 8) StoreEight(row, at, units, values);
-  });
-  StoreEight(row, count - 8, units, values);
+  ForPiecesOf<kMost>(count, [&](std::size_t at) { StoreEight(row, at, units, values); });
+}
+// The same for the characters alone: the other fields keep their values.
+template <std::size_t kMost>
+inline void FillChars(const CellRow& row, std::size_t count, char16_t unit) {
+  const Units8 units = {unit, unit, unit, unit, unit, unit, unit, unit};
+  ForPiecesOf<kMost>(count, [&](std::size_t at) { Store(row.chars + row.first + at, units); });
 }
 
 // The lanes of eight units that are not plain text, 14..0x7F: nonzero there.
@@ -90,16 +103,31 @@ inline Units8 NotPlain(Units8 units) {
   return (units & 0xFF80) | (~(units + 0x72) & 0x0080); // 0x72 + 14 reaches bit 7
 }
 
-// Stores `count` units (count >= 8) into cells 0..count-1 of the row with the
-// values, and says true, when they are all plain text, 14..0x7F. Otherwise
-// says false, having stored at most the units before the first that is not.
-inline bool StorePlainText(const CellRow& row, const char16_t* units, std::size_t count, const CellValues& values) {
+// Whether every lane of NotPlain's result is zero.
+inline bool AllPlain(Units8 misfits) {
+  const auto words = Load<Words2>(&misfits);
+  return (words[0] | words[1]) == 0;
+}
+
+// Hands the `count` units (count >= 8) to store(at, eight) eight at a time,
+// the last eight overlapping the ones before, and says true, when they are
+// all plain text, 14..0x7F. Otherwise says false, having handed over at most
+// the pieces before the first that is not. Up to sixteen units are checked
+// together before any is handed over.
+template <class StorePiece>
+[[gnu::always_inline]] inline bool ForPlainPieces(const char16_t* units, std::size_t count, StorePiece&& store) {
+  if (count <= 16) {
+    const Units8 low = Load<Units8>(units);
+    const Units8 high = Load<Units8>(units + count - 8);
+    if (!AllPlain(NotPlain(low) | NotPlain(high))) return false;
+    store(0, low);
+    store(count - 8, high);
+    return true;
+  }
   const auto piece = [&](std::size_t at) {
     const Units8 eight = Load<Units8>(units + at);
-    const Units8 misfits = NotPlain(eight);
-    const auto words = Load<Words2>(&misfits);
-    if ((words[0] | words[1]) != 0) return false;
-    StoreEight(row, at, eight, values);
+    if (!AllPlain(NotPlain(eight))) return false;
+    store(at, eight);
     return true;
   };
   for (std::size_t at = 0; at + 8 < count; at += 8)
@@ -107,11 +135,22 @@ inline bool StorePlainText(const CellRow& row, const char16_t* units, std::size_
   return piece(count - 8);
 }
 
+// Stores `count` units (count >= 8) into cells 0..count-1 of the row with the
+// values, and says true, when they are all plain text, 14..0x7F. Otherwise
+// says false, having stored at most the units before the first that is not.
+inline bool StorePlainText(const CellRow& row, const char16_t* units, std::size_t count, const CellValues& values) {
+  return ForPlainPieces(units, count, [&](std::size_t at, Units8 eight) { StoreEight(row, at, eight, values); });
+}
+// The same for the characters alone: the other fields keep their values.
+inline bool StorePlainChars(const CellRow& row, const char16_t* units, std::size_t count) {
+  return ForPlainPieces(units, count, [&](std::size_t at, Units8 eight) { Store(row.chars + row.first + at, eight); });
+}
+
 // StorePlainText for fewer than eight units: four cells at a time, their units
 // checked together as one word, each field stored two cells to a store; the
-// rest one at a time.
+// rest one at a time. With charsOnly the other fields keep their values.
 inline bool StoreShortPlainText(const CellRow& row, const char16_t* units, std::size_t count, std::uint32_t fore,
-                                std::uint32_t back, std::uint32_t prompt) {
+                                std::uint32_t back, std::uint32_t prompt, bool charsOnly) {
   char16_t* const chars = row.chars + row.first;
   std::uint32_t* const fores = row.fore + row.first;
   std::uint32_t* const backs = row.back + row.first;
@@ -129,6 +168,7 @@ inline bool StoreShortPlainText(const CellRow& row, const char16_t* units, std::
       const auto four = Load<std::uint64_t>(units + k);
       if ((four & kHighBits) != 0 || ((four + kToBit7) & kBit7) != kBit7) return false;
       Store(chars + k, four);
+      if (charsOnly) continue;
       Store(fores + k, fore2);
       Store(fores + k + 2, fore2);
       Store(backs + k, back2);
@@ -141,6 +181,7 @@ inline bool StoreShortPlainText(const CellRow& row, const char16_t* units, std::
     const char16_t unit = units[k];
     if (unit < 14 || unit >= 0x80) return false;
     chars[k] = unit;
+    if (charsOnly) continue;
     fores[k] = fore;
     backs[k] = back;
     prompts[k] = prompt;

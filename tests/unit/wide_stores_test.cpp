@@ -11,6 +11,7 @@
 #include <array>
 #include <cstdint>
 #include <numeric>
+#include <string>
 #include <vector>
 
 #include "console/screen.h"
@@ -59,16 +60,45 @@ TEST(WideStoresTest, FillCellsTakesTheWidestRow) {
   EXPECT_TRUE(cells.Holds(kMaxScreenSize, u'#', 7, 8, 9));
 }
 
+// Every length, with all four fields and with the characters alone (the
+// other fields keep the values they had).
 TEST(WideStoresTest, StorePlainTextStoresEveryLength) {
-  for (std::size_t count = 1; count <= kMost; ++count) {
-    std::vector<char16_t> text(count);
-    for (std::size_t k = 0; k < count; ++k) text[k] = static_cast<char16_t>(u'!' + k % 90);
-    Cells cells;
-    const bool stored = count < 8 ? wide::StoreShortPlainText(cells.Row(), text.data(), count, 3, 4, 1)
-                                  : wide::StorePlainText(cells.Row(), text.data(), count, wide::CellValues(3, 4, 1));
-    ASSERT_TRUE(stored) << "length " << count;
-    for (std::size_t k = 0; k < count; ++k) ASSERT_TRUE(cells.Holds(k, text[k], 3, 4, 1)) << "length " << count;
-    ASSERT_TRUE(cells.Holds(count, u'#', 7, 8, 9)) << "length " << count << ", the cell after";
+  for (const bool charsOnly : {false, true}) {
+    for (std::size_t count = 1; count <= kMost; ++count) {
+      std::vector<char16_t> text(count);
+      for (std::size_t k = 0; k < count; ++k) text[k] = static_cast<char16_t>(u'!' + k % 90);
+      Cells cells;
+      bool stored;
+      if (count < 8) {
+        stored = wide::StoreShortPlainText(cells.Row(), text.data(), count, 3, 4, 1, charsOnly);
+      } else if (charsOnly) {
+        stored = wide::StorePlainChars(cells.Row(), text.data(), count);
+      } else {
+        stored = wide::StorePlainText(cells.Row(), text.data(), count, wide::CellValues(3, 4, 1));
+      }
+      const std::string how = "length " + std::to_string(count) + (charsOnly ? ", characters alone" : "");
+      ASSERT_TRUE(stored) << how;
+      for (std::size_t k = 0; k < count; ++k)
+        ASSERT_TRUE(charsOnly ? cells.Holds(k, text[k], 7, 8, 9) : cells.Holds(k, text[k], 3, 4, 1)) << how;
+      ASSERT_TRUE(cells.Holds(count, u'#', 7, 8, 9)) << how << ", the cell after";
+    }
+  }
+}
+
+// A unit that is not plain text anywhere in a text leaves the cells from the
+// piece that holds it on untouched.
+TEST(WideStoresTest, StorePlainTextStopsBeforeTheFirstUnitThatIsNotPlain) {
+  for (std::size_t count = 8; count <= 40; ++count) {
+    for (std::size_t place = 0; place < count; ++place) {
+      for (const char16_t odd : {u'\n', u'\r', char16_t{0}, char16_t{0x7F + 1}, char16_t{0x3000}}) {
+        std::vector<char16_t> text(count, u'a');
+        text[place] = odd;
+        Cells cells;
+        ASSERT_FALSE(wide::StorePlainText(cells.Row(), text.data(), count, wide::CellValues(3, 4, 1)));
+        for (std::size_t k = place; k < count; ++k)
+          ASSERT_TRUE(cells.Holds(k, u'#', 7, 8, 9)) << "length " << count << ", odd unit at " << place;
+      }
+    }
   }
 }
 
