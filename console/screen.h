@@ -45,7 +45,6 @@
 
 #include <algorithm>
 #include <array>
-#include <atomic>
 #include <bit>
 #include <cstddef>
 #include <cstdint>
@@ -55,6 +54,7 @@
 #include "console/surface.h"
 #include "console/wide_stores.h"
 #include "platform/limits.h"
+#include "platform/std_compat.h"
 
 namespace vz {
 
@@ -80,13 +80,12 @@ public:
     Entries identity;
     for (int row = 0; row < kMaxScreenSize; ++row)
       identity[static_cast<std::size_t>(row)] = static_cast<std::uint8_t>(row);
-    words_ = std::bit_cast<Words>(identity);
+    words_ = platform::BitCast<Words>(identity);
   }
 
   // Any thread: the stored row of screen row `row`, from one atomic load.
   std::size_t StoredShared(std::size_t row) const {
-    const std::uint64_t word = std::atomic_ref<std::uint64_t>(const_cast<std::uint64_t&>(words_[row / kEntriesPerWord]))
-                                   .load(std::memory_order_relaxed);
+    const std::uint64_t word = platform::RelaxedLoad(words_[row / kEntriesPerWord]);
     return EntryOf(word, row);
   }
   // The writing thread: the same, read plainly (entry r is byte r of the words).
@@ -95,12 +94,12 @@ public:
   // For the writing thread: the map after screen rows top+1..bottom move up
   // by one and the former top row's storage becomes row bottom.
   Words TurnedUp(int top, int bottom) const {
-    Entries map = std::bit_cast<Entries>(words_);
+    Entries map = platform::BitCast<Entries>(words_);
     const std::uint8_t leaving = map[static_cast<std::size_t>(top)];
     std::memmove(&map[static_cast<std::size_t>(top)], &map[static_cast<std::size_t>(top) + 1],
                  static_cast<std::size_t>(bottom - top));
     map[static_cast<std::size_t>(bottom)] = leaving;
-    return std::bit_cast<Words>(map);
+    return platform::BitCast<Words>(map);
   }
   // Takes a map that differs from the present one only in rows first..last,
   // storing the words that hold them atomically for a reader on another
@@ -108,7 +107,7 @@ public:
   void SetRows(const Words& words, int first, int last) {
     for (std::size_t w = static_cast<std::size_t>(first) / kEntriesPerWord;
          w <= static_cast<std::size_t>(last) / kEntriesPerWord; ++w)
-      std::atomic_ref<std::uint64_t>(words_[w]).store(words[w], std::memory_order_relaxed);
+      platform::RelaxedStore(words_[w], words[w]);
   }
   // For a writer whose cells no other thread reads: the entries in place,
   // entry r at byte r, to be turned with plain stores.
@@ -221,11 +220,11 @@ public:
   // reading there; see the file comment.
   template <class T>
   static void StoreShared(T& field, T value) {
-    std::atomic_ref<T>(field).store(value, std::memory_order_relaxed);
+    platform::RelaxedStore(field, value);
   }
   template <class T>
   static T LoadShared(const T& field) {
-    return std::atomic_ref<T>(const_cast<T&>(field)).load(std::memory_order_relaxed);
+    return platform::RelaxedLoad(field);
   }
 
   // Characters the line editor counts as blank.
