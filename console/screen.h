@@ -40,7 +40,9 @@
 // transcript, whose cells no other thread reads while they change) is told of
 // the transcript and beeps alone, and rows, the row map and the marks are
 // written with plain stores, sixteen bytes to a store where they can be
-// (console/wide_stores.h). The values stored are the same either way.
+// (console/wide_stores.h). The values stored are the same either way. Cells
+// are written only through the screen's operations, which keep what the
+// screen knows of each row's colours (RowColours below); faces only read them.
 #pragma once
 
 #include <algorithm>
