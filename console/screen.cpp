@@ -63,11 +63,11 @@ inline void Screen::BlankRow(int row) {
   const bool held = known.colours == colours && known.width >= count;
   if (!held) known = {colours, count};
   if constexpr (S == Stores::kPlain) {
-    const wide::CellRow cells = PlainCellsOfRow(row, 0);
     if (held) {
-      wide::FillChars<kMaxScreenSize>(cells, static_cast<std::size_t>(count), u' ');
+      wide::FillChars<kMaxScreenSize>(cellChar.StoredCells(stored), static_cast<std::size_t>(count), u' ');
     } else {
-      wide::FillCells<kMaxScreenSize>(cells, static_cast<std::size_t>(count), u' ', wide::CellValues(fg, bg, 0));
+      wide::FillCells<kMaxScreenSize>(PlainCellsOfRow(row, 0), static_cast<std::size_t>(count), u' ',
+                                      wide::CellValues(fg, bg, 0));
     }
   } else {
     const auto [chars, fore, back, prompt] = CellsOfRow(row, 0);
@@ -105,17 +105,32 @@ void Screen::PutString(std::u16string_view text, bool protect) {
 }
 
 void Screen::PrintLine(std::u16string_view line) {
-  if (!paints_ && !typing_) {
-    // The common case of a face that does not paint, in one piece: the text
-    // stored, the cursor on to the next row (scrolling the region), the
-    // transcript handed over with the row end. The face is told of nothing else.
-    if (StoreNarrowRun<Stores::kPlain>(line.substr(0, line.size() - 1), false)) {
-      NewLineIn<Stores::kPlain>();
-      surface_->TranscriptNarrowRun(line, false);
-      return;
-    }
-  }
+  if (!paints_ && !typing_ && PrintHeldLine(line)) return;
   PrintAnyLine(line);
+}
+
+inline bool Screen::PrintHeldLine(std::u16string_view line) {
+  const std::size_t size = line.size() - 1;
+  const int column = cursorColumn;
+  const int row = cursorRow;
+  if (size < 8 || column < 0 || static_cast<unsigned>(row) >= static_cast<unsigned>(rows) ||
+      static_cast<std::ptrdiff_t>(size) >= columns - column)
+    return false;
+  const std::size_t stored = rowMap.Stored(static_cast<std::size_t>(row));
+  const RowColours& known = rowColours_[stored];
+  if (known.colours != ColourPair(foreground, background) || column + static_cast<int>(size) > known.width)
+    return false;
+  if (!wide::StorePlainChars(cellChar.StoredCells(stored) + column, line.data(), size)) return false;
+  int next = row + 1;
+  const int regionEnd = regionTop + regionRows;
+  if (next >= regionEnd) {
+    ScrollRegionUp<Stores::kPlain>();
+    next = regionEnd - 1;
+  }
+  cursorColumn = 0;
+  cursorRow = static_cast<std::int16_t>(next);
+  surface_->TranscriptNarrowRun(line, false);
+  return true;
 }
 
 void Screen::PrintAnyLine(std::u16string_view line) {
@@ -227,9 +242,8 @@ inline bool Screen::StoreNarrowRun(std::u16string_view text, bool protect) {
   const bool held = NoteStored(stored, column, static_cast<int>(text.size()), ColourPair(fg, bg), protect);
   if constexpr (S == Stores::kPlain) {
     if (text.size() < 8) return StoreShortPlainText(text, protect, held);
-    const wide::CellRow cells = PlainCellsOfRow(row, column);
-    if (held) return wide::StorePlainChars(cells, text.data(), text.size());
-    return wide::StorePlainText(cells, text.data(), text.size(), wide::CellValues(fg, bg, mark));
+    if (held) return wide::StorePlainChars(cellChar.StoredCells(stored) + column, text.data(), text.size());
+    return wide::StorePlainText(PlainCellsOfRow(row, column), text.data(), text.size(), wide::CellValues(fg, bg, mark));
   } else {
     const auto [chars, fore, back, prompt] = CellsOfRow(row, column);
     // One pass that checks each unit as it stores it: a unit outside 14..0x7F
@@ -394,7 +408,7 @@ inline void Screen::ScrollRegionUp() {
   // The blink cell's pixels have just moved up with the region. Once above the
   // screen it names no cell, however often the region scrolls on.
   if (blinkRow >= 0) Store<S>(blinkRow, blinkRow - 1);
-  if (paints_) surface_->ScrollRows(top, regionRows);
+  if constexpr (S == Stores::kShared) surface_->ScrollRows(top, regionRows);
 }
 
 void Screen::SetForegroundColour(std::uint8_t red, std::uint8_t green, std::uint8_t blue) {

@@ -272,7 +272,15 @@ private:
     return unit > 13 || ((kActedOn >> unit) & 1u) == 0;
   }
 
-  // PrintLine for a face that paints, and for text that is not plain.
+  // PrintLine's common case on a face that does not paint, in one piece:
+  // text of eight plain units or more that fits the cursor's row, printed in
+  // the colours its cells hold already, so that only its characters are
+  // stored; the cursor on to the next row, scrolling the region; the
+  // transcript with the row end, the face told of nothing else. False,
+  // having stored at most what the general path stores alike, for any other
+  // line.
+  [[gnu::always_inline]] bool PrintHeldLine(std::u16string_view line);
+  // PrintLine for any other line.
   [[gnu::noinline]] void PrintAnyLine(std::u16string_view line);
   // Text output in runs: runs of stored units are written a row at a time and
   // their transcript handed over whole; other units are acted on one by one.
@@ -284,7 +292,8 @@ private:
 
   // How a row operation stores cells, marks and the row map: through
   // StoreShared for a face that paints, plainly for one that does not (see the
-  // file comment). Each operation below comes in both forms, from one definition.
+  // file comment), so the form also says whether the face paints. Each
+  // operation below comes in both forms, from one definition.
   enum class Stores { kShared, kPlain };
   template <Stores S, class T>
   static void Store(T& field, T value) {

@@ -91,11 +91,12 @@ inline void FillCells(const CellRow& row, std::size_t count, char16_t unit, cons
   const Units8 units = {unit, unit, unit, unit, unit, unit, unit, unit};
   ForPiecesOf<kMost>(count, [&](std::size_t at) { StoreEight(row, at, units, values); });
 }
-// The same for the characters alone: the other fields keep their values.
+// The same for the characters alone, `to` the row's first: the other fields
+// keep their values.
 template <std::size_t kMost>
-inline void FillChars(const CellRow& row, std::size_t count, char16_t unit) {
+inline void FillChars(char16_t* to, std::size_t count, char16_t unit) {
   const Units8 units = {unit, unit, unit, unit, unit, unit, unit, unit};
-  ForPiecesOf<kMost>(count, [&](std::size_t at) { Store(row.chars + row.first + at, units); });
+  ForPiecesOf<kMost>(count, [&](std::size_t at) { Store(to + at, units); });
 }
 
 // The lanes of eight units that are not plain text, 14..0x7F: nonzero there.
@@ -141,9 +142,10 @@ template <class StorePiece>
 inline bool StorePlainText(const CellRow& row, const char16_t* units, std::size_t count, const CellValues& values) {
   return ForPlainPieces(units, count, [&](std::size_t at, Units8 eight) { StoreEight(row, at, eight, values); });
 }
-// The same for the characters alone: the other fields keep their values.
-inline bool StorePlainChars(const CellRow& row, const char16_t* units, std::size_t count) {
-  return ForPlainPieces(units, count, [&](std::size_t at, Units8 eight) { Store(row.chars + row.first + at, eight); });
+// The same for the characters alone, `to` the first cell's: the other fields
+// keep their values.
+inline bool StorePlainChars(char16_t* to, const char16_t* units, std::size_t count) {
+  return ForPlainPieces(units, count, [&](std::size_t at, Units8 eight) { Store(to + at, eight); });
 }
 
 // StorePlainText for fewer than eight units: four cells at a time, their units

@@ -72,7 +72,7 @@ TEST(WideStoresTest, StorePlainTextStoresEveryLength) {
       if (count < 8) {
         stored = wide::StoreShortPlainText(cells.Row(), text.data(), count, 3, 4, 1, charsOnly);
       } else if (charsOnly) {
-        stored = wide::StorePlainChars(cells.Row(), text.data(), count);
+        stored = wide::StorePlainChars(cells.chars.data() + kMargin, text.data(), count);
       } else {
         stored = wide::StorePlainText(cells.Row(), text.data(), count, wide::CellValues(3, 4, 1));
       }
