@@ -87,14 +87,14 @@ template <std::size_t kMost, class Piece>
 // Cells 0..count-1 of the row take `unit` and the values; 8 <= count <=
 // kMost, in at most one piece of eight per eight cells of kMost.
 template <std::size_t kMost>
-inline void FillCells(const CellRow& row, std::size_t count, char16_t unit, const CellValues& values) {
+[[gnu::always_inline]] inline void FillCells(const CellRow& row, std::size_t count, char16_t unit, const CellValues& values) {
   const Units8 units = {unit, unit, unit, unit, unit, unit, unit, unit};
   ForPiecesOf<kMost>(count, [&](std::size_t at) { StoreEight(row, at, units, values); });
 }
 // The same for the characters alone, `to` the row's first: the other fields
 // keep their values.
 template <std::size_t kMost>
-inline void FillChars(char16_t* to, std::size_t count, char16_t unit) {
+[[gnu::always_inline]] inline void FillChars(char16_t* to, std::size_t count, char16_t unit) {
   const Units8 units = {unit, unit, unit, unit, unit, unit, unit, unit};
   ForPiecesOf<kMost>(count, [&](std::size_t at) { Store(to + at, units); });
 }
@@ -195,7 +195,7 @@ inline bool StoreShortPlainText(const CellRow& row, const char16_t* units, std::
 // the former entry `top` goes to `bottom` (0 <= top <= bottom, any number of
 // entries). No byte outside top..bottom is read or written. Fewer than 16
 // entries moving take TurnUpFew.
-[[gnu::noinline]] inline void TurnUpFew(std::uint8_t* to, std::size_t count) {
+[[gnu::always_inline]] inline void TurnUpFew(std::uint8_t* to, std::size_t count) {
   const std::uint8_t* const from = to + 1;
   const std::uint8_t leaving = to[0];
   // Two pieces of eight or of four entries, overlapping; or the few one by one.
