@@ -105,7 +105,7 @@ void Screen::PutString(std::u16string_view text, bool protect) {
 }
 
 void Screen::PrintLine(std::u16string_view line) {
-  if (!paints_ && !typing_ && PrintHeldLine(line)) return;
+  if (quiet_ && PrintHeldLine(line)) return;
   PrintAnyLine(line);
 }
 

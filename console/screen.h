@@ -176,6 +176,7 @@ public:
   void SetSurface(ConsoleSurface& surface) {
     surface_ = &surface;
     paints_ = surface.Paints();
+    quiet_ = !paints_ && !typing_;
   }
   ConsoleSurface& Surface() const { return *surface_; }
   // The face's Paints: whether it is told of anything but the transcript and
@@ -241,7 +242,10 @@ public:
 
   // While set, text written to the screen is reported to the transcript as typed
   // (the line editor sets it for the handling of one key).
-  void SetTyping(bool typing) { typing_ = typing; }
+  void SetTyping(bool typing) {
+    typing_ = typing;
+    quiet_ = !paints_ && !typing_;
+  }
   bool Typing() const { return typing_; }
 
   // --- the model's data, shared by both threads (see the face for painting) ---
@@ -388,6 +392,7 @@ private:
   std::array<RowColours, kMaxScreenSize> rowColours_{}; // by stored row
   bool paints_ = true;                                  // the face's Paints
   bool typing_ = false;
+  bool quiet_ = false; // !paints_ && !typing_: the face hears of output's transcript alone
 };
 
 } // namespace vz

@@ -51,12 +51,10 @@ public:
   virtual void Transcript(char16_t /*unit*/, bool /*typed*/) {}
   // Several units of the transcript at once, all with the same `typed`, as
   // Transcript would take them one by one.
-  virtual void TranscriptRun(std::u16string_view units, bool typed) {
-    for (const char16_t unit : units) Transcript(unit, typed);
-  }
+  virtual void TranscriptRun(std::u16string_view units, bool typed);
   // A run as TranscriptRun takes it whose units all lie below 0x80 and none of
   // them is 13: each unit is its own byte of UTF-8.
-  virtual void TranscriptNarrowRun(std::u16string_view units, bool typed) { TranscriptRun(units, typed); }
+  virtual void TranscriptNarrowRun(std::u16string_view units, bool typed);
 
   // Whether the face paints the cells. A face that does (on a thread of its
   // own, reading the cells while they change) is told of every change

@@ -87,7 +87,8 @@ template <std::size_t kMost, class Piece>
 // Cells 0..count-1 of the row take `unit` and the values; 8 <= count <=
 // kMost, in at most one piece of eight per eight cells of kMost.
 template <std::size_t kMost>
-[[gnu::always_inline]] inline void FillCells(const CellRow& row, std::size_t count, char16_t unit, const CellValues& values) {
+[[gnu::always_inline]] inline void FillCells(const CellRow& row, std::size_t count, char16_t unit,
+                                             const CellValues& values) {
   const Units8 units = {unit, unit, unit, unit, unit, unit, unit, unit};
   ForPiecesOf<kMost>(count, [&](std::size_t at) { StoreEight(row, at, units, values); });
 }
@@ -225,7 +226,11 @@ inline bool StoreShortPlainText(const CellRow& row, const char16_t* units, std::
   // Pieces of sixteen from the front, each read before it is overwritten; the
   // last, which overlaps the one before it, read before any is written.
   const Bytes16 last = Load<Bytes16>(to + 1 + count - 16);
-  for (std::size_t at = 0; at + 16 < count; at += 16) Store(to + at, Load<Bytes16>(to + 1 + at));
+  if (count <= 32) {
+    Store(to, Load<Bytes16>(to + 1));
+  } else {
+    for (std::size_t at = 0; at + 16 < count; at += 16) Store(to + at, Load<Bytes16>(to + 1 + at));
+  }
   Store(to + count - 16, last);
   to[count] = leaving;
 }
