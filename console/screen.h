@@ -143,7 +143,7 @@ public:
   explicit CellArray(const RowMap& map) : map_(&map) {}
   CellArray(const CellArray&) = delete;
   CellArray& operator=(const CellArray& other) {
-    cells_ = other.cells_;
+    if (this != &other) cells_ = other.cells_;
     return *this;
   }
 
