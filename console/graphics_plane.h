@@ -15,10 +15,10 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <mutex>
 #include <vector>
 
 #include "console/screen.h"
+#include "platform/mutex.h"
 #include "platform/std_compat.h"
 
 namespace vz {
@@ -33,8 +33,8 @@ public:
   // by the caller); rows 0 only closes. A picture that cannot be made leaves no
   // plane: graphicsRows 0 and the console region the whole screen.
   void Open(int rows, int width, int height);
-  void Close(); // console region back to the whole screen
-  void Clear(); // fill with the screen's background colour
+  void Close();                  // console region back to the whole screen
+  void Clear();                  // fill with the screen's background colour
   // In the foreground colour; outside the picture: no change. Inline, as a loop
   // of pset statements spends its time here.
   void SetPixel(int x, int y) {
@@ -59,8 +59,10 @@ public:
   // stopped), while holding Lock().
   const std::vector<Colour>& Pixels() const { return pixels_; }
   // Pixel `index` (row by row) for a painting thread, while holding Lock().
-  Colour SharedPixel(std::size_t index) const { return platform::RelaxedLoad(pixels_[index]); }
-  std::unique_lock<std::mutex> Lock() { return std::unique_lock<std::mutex>(mutex_); }
+  Colour SharedPixel(std::size_t index) const {
+    return platform::RelaxedLoad(pixels_[index]);
+  }
+  platform::MutexLock Lock() { return platform::MutexLock(mutex_); }
 
 private:
   bool Inside(int x, int y) const;
@@ -70,7 +72,7 @@ private:
   }
 
   Screen& screen_;
-  std::mutex mutex_;
+  platform::Mutex mutex_;
   std::vector<Colour> pixels_;
   int width_ = 0;
   int height_ = 0;
