@@ -1,5 +1,7 @@
 #include "control/paste_lines.h"
 
+#include "control/keyboard.h"
+
 namespace vz {
 
 void PasteLines::Add(std::u16string_view text) {
@@ -24,6 +26,14 @@ PasteLines::Line PasteLines::Take() {
   lines_.pop_front();
   if (lines_.empty()) lastOpen_ = false;
   return line;
+}
+
+bool TypeNextPastedLine(PasteLines& paste, Keyboard& keyboard) {
+  if (paste.Empty() || !keyboard.InputActive() || keyboard.ActiveKind() != InputKind::Line) return false;
+  const PasteLines::Line line = paste.Take();
+  for (const char16_t unit : line.text) keyboard.OnChar(unit);
+  if (line.enter) keyboard.OnChar(u'\r');
+  return true;
 }
 
 } // namespace vz

@@ -11,6 +11,8 @@
 
 namespace vz {
 
+class Keyboard;
+
 class PasteLines {
 public:
   void Add(std::u16string_view text);
@@ -31,5 +33,10 @@ private:
   std::deque<Line> lines_;
   bool lastOpen_ = false; // the last queued line has no line end yet
 };
+
+// Types the next pasted line (and its Enter, where the paste has a line end)
+// when the keyboard waits for a line; whether it typed one. A face calls it
+// when text is pasted and at every line request.
+bool TypeNextPastedLine(PasteLines& paste, Keyboard& keyboard);
 
 } // namespace vz

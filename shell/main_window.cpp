@@ -275,24 +275,13 @@ void MainWindow::HandleInputRequest(InputKind kind) {
     if (!AnswerFromStream(*stream_, keyboard)) FinishStream();
     return;
   }
-  if (kind == InputKind::Line && !paste_.Empty()) {
-    TypePastedLine();
-    return;
-  }
+  if (TypeNextPastedLine(paste_, keyboard)) return;
   emit InputRequested(kind);
-}
-
-void MainWindow::TypePastedLine() {
-  Keyboard& keyboard = session_.keyboard;
-  const PasteLines::Line line = paste_.Take();
-  for (const char16_t unit : line.text) keyboard.OnChar(unit);
-  if (line.enter) keyboard.OnChar(u'\r');
 }
 
 void MainWindow::Paste(std::u16string_view text) {
   paste_.Add(text);
-  Keyboard& keyboard = session_.keyboard;
-  if (keyboard.InputActive() && keyboard.ActiveKind() == InputKind::Line && !paste_.Empty()) { TypePastedLine(); }
+  TypeNextPastedLine(paste_, session_.keyboard);
 }
 
 void MainWindow::PasteClipboard(bool selection) {

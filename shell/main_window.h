@@ -115,7 +115,6 @@ private:
   void HandlePortEvent(const PortEvent& event);
   void TurnNow();
   void HandleInputRequest(InputKind kind);
-  void TypePastedLine();
   void Flush(DirtySet dirty);
   // Each types a command for the interpreter; false when it was refused.
   bool Inject(std::u16string_view text);

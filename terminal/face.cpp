@@ -183,7 +183,6 @@ private:
   void ShowMessage(std::u16string_view text);
   void RequestExit();
   bool LineUnderCursorEmpty() const;
-  void TypePastedLine();
   void Paste(std::u16string_view text);
   void SetOverlay(Overlay overlay) {
     overlay_ = overlay;
@@ -374,7 +373,7 @@ void Face::HandleInputRequest(InputKind kind) {
     DeliverKey(event);
   }
   if (!keyboard.InputActive()) return;
-  if (kind == InputKind::Line && !paste_.Empty()) TypePastedLine();
+  TypeNextPastedLine(paste_, keyboard);
 }
 
 void Face::HandleTimers(Clock::time_point now) {
@@ -733,17 +732,9 @@ void Face::ShowMessage(std::u16string_view text) {
   SetOverlay(Overlay::Message);
 }
 
-void Face::TypePastedLine() {
-  Keyboard& keyboard = session_.keyboard;
-  const PasteLines::Line line = paste_.Take();
-  for (const char16_t unit : line.text) keyboard.OnChar(unit);
-  if (line.enter) keyboard.OnChar(u'\r');
-}
-
 void Face::Paste(std::u16string_view text) {
   paste_.Add(text);
-  const Keyboard& keyboard = session_.keyboard;
-  if (keyboard.InputActive() && keyboard.ActiveKind() == InputKind::Line && !paste_.Empty()) TypePastedLine();
+  TypeNextPastedLine(paste_, session_.keyboard);
 }
 
 void Face::Render(Clock::time_point now) {
