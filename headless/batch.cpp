@@ -17,7 +17,6 @@
 #include "headless/terminal_interrupt.h"
 #include "headless/transcript_surface.h"
 #include "platform/services.h"
-#include "platform/utf8.h"
 
 namespace vz::headless {
 namespace {
@@ -143,7 +142,7 @@ int RunBatch(const BatchOptions& options) {
   if (inputFailed) {
     WriteErrorLine(std::string("voroveze: cannot read standard input: ") + std::strerror(input.ReadError()));
   } else if (scriptStarved) {
-    WriteErrorLine(FileSystemName(options.script) + ": input ended");
+    WriteErrorLine(FileLineMessage(options.script, 0, u"input ended"));
   }
   if (!options.pixelsPath.empty()) {
     const std::string ppm = PlanePpm(session.plane);

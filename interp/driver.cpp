@@ -131,6 +131,14 @@ void Interpreter::ReadLines(LineSource* source) {
       continue;
     }
     if (tokenLine_[0] == kTokPad && tokenLine_[1] == kTokDecimal) {
+      // A stored line never holds a line feed: listed or saved, it would
+      // split into two lines that do not read back.
+      if (std::u16string_view(sourceLine_.data()).find(u'\n') != std::u16string_view::npos) {
+        ReportSyntaxErrorWithSource(std::u16string_view(sourceLine_.data()));
+        stopFlag_ = false;
+        errorShown_ = false;
+        continue;
+      }
       if (loadingFlag_)
         AppendLine();
       else

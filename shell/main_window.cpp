@@ -275,13 +275,16 @@ void MainWindow::HandleInputRequest(InputKind kind) {
     if (!AnswerFromStream(*stream_, keyboard)) FinishStream();
     return;
   }
-  if (TypeNextPastedLine(paste_, keyboard)) return;
+  if (paste_.TypeLine(keyboard)) return;
   emit InputRequested(kind);
 }
 
 void MainWindow::Paste(std::u16string_view text) {
-  paste_.Add(text);
-  TypeNextPastedLine(paste_, session_.keyboard);
+  if (const std::optional<std::u16string> why = paste_.Add(text)) {
+    Refuse(*why);
+    return;
+  }
+  paste_.TypeLine(session_.keyboard);
 }
 
 void MainWindow::PasteClipboard(bool selection) {

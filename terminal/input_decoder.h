@@ -54,6 +54,11 @@ public:
   void Timeout(std::vector<InputEvent>& out);
   // Whether bytes wait for the rest of their sequence (Timeout decides them).
   bool Waiting() const { return !pending_.empty() && !inPaste_; }
+  // Whether a bracketed paste has begun and not ended.
+  bool InPaste() const { return inPaste_; }
+  // The end marker of a paste is taken as having come (it was lost): what
+  // came of the paste is given out as the paste.
+  void EndPaste(std::vector<InputEvent>& out);
 
 private:
   // Decodes one event at the start of s; returns the bytes it took, 0
@@ -62,6 +67,8 @@ private:
   std::size_t DecodeEscape(std::string_view s, std::vector<InputEvent>& out);
   std::size_t DecodeCsi(std::string_view s, std::vector<InputEvent>& out);
   std::size_t TakePaste(std::string_view s, std::vector<InputEvent>& out);
+  void KeepOfPaste(std::string_view bytes); // as much of them as a paste keeps
+  void FinishPaste(std::vector<InputEvent>& out);
 
   std::string pending_;
   bool inPaste_ = false;

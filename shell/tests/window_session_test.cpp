@@ -305,6 +305,26 @@ private slots:
     QVERIFY(QTest::qWaitFor([&] { return FindRow(window->GetSession().screen, "42") >= 0; }, 5000));
   }
 
+  // A paste larger than the limit is refused whole with a message: nothing of
+  // it is typed, and the console takes the next paste as before.
+  void pasteOverTheLimitIsRefusedWhole() {
+    auto window = StartWindow();
+    QVERIFY(window);
+    QSignalSpy refusals(window.get(), &MainWindow::CommandRefused);
+    std::u16string text;
+    while (text.size() <= kPasteLimit) text += u"print 1111+2222\n";
+    window->Paste(text);
+    QCOMPARE(refusals.count(), 1);
+    QVERIFY(refusals.first().first().toString().contains(QStringLiteral("Nothing was pasted")));
+    auto* box = window->findChild<QMessageBox*>(QStringLiteral("refusal"));
+    QVERIFY(box);
+    box->close();
+    QVERIFY(!QTest::qWaitFor([&] { return FindRow(window->GetSession().screen, "3333") >= 0; }, 300));
+    window->Paste(u"print 6*7\n");
+    QVERIFY(QTest::qWaitFor([&] { return FindRow(window->GetSession().screen, "42") >= 0; }, 5000));
+    QVERIFY(FindRow(window->GetSession().screen, "3333") < 0);
+  }
+
   void dropLoadsTheFile() {
     QTemporaryDir dir;
     const QString path = dir.filePath("drop.qm");
