@@ -19,8 +19,7 @@
 namespace vz::terminal {
 
 inline constexpr Colour kBandColour = 0x808080;
-inline constexpr Colour kOutsideColour = 0x000000;     // beyond the handheld's screen
-inline constexpr char32_t kUpperHalfBlock = U'\u2580'; // fg the upper pixel, bg the lower
+inline constexpr Colour kOutsideColour = 0x000000; // beyond the handheld's screen
 
 // Where the console stands in a terminal of this size (the bottom row is the
 // soft-key row): the terminal cell of console cell (0, 0), and whether the

@@ -413,6 +413,26 @@ TEST_P(ColourTest, TextHasTheConsoleColoursInTheTerminalsForm) {
 INSTANTIATE_TEST_SUITE_P(Colours, ColourTest, ::testing::ValuesIn(kColourCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// A terminal without colour (its terminfo entry has none) gets no colour at
+// all, and the cursor shows in reverse video.
+TEST(Colours, WithoutColourTheCursorIsShownInReverseVideo) {
+  if (!fs::exists("/lib/terminfo/x/xterm-mono") && !fs::exists("/usr/share/terminfo/x/xterm-mono")) {
+    GTEST_SKIP() << "no terminfo entry for xterm-mono";
+  }
+  Face face(24, 80, "", std::nullopt, "xterm-mono");
+  START_FACE(face);
+  EXPECT_TRUE(face.Terminal().WaitUntil([&] { return face.ConsoleCell(0, 2).reverse; }, Millis(3000)))
+      << "the cursor is not shown";
+  // Every SGR sequence written only resets, or resets and reverses.
+  const std::string& output = face.Terminal().Output();
+  for (std::size_t at = output.find("\x1b["); at != std::string::npos; at = output.find("\x1b[", at + 1)) {
+    const std::size_t end = output.find_first_not_of("0123456789;", at + 2);
+    if (end == std::string::npos || output[end] != 'm') continue;
+    const std::string parameters = output.substr(at + 2, end - at - 2);
+    EXPECT_TRUE(parameters == "0" || parameters == "0;7") << "SGR " << parameters;
+  }
+}
+
 // The two colours a terminal cell of the plane shows: its upper and lower pixel.
 std::pair<Rgb, Rgb> Pixels(const Cell& cell) {
   if (cell.text == "\xe2\x96\x80") return {cell.ShownForeground(), cell.ShownBackground()}; // upper half block
