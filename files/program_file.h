@@ -1,58 +1,36 @@
-// Program files on disk: UTF-16LE text, one listed line per text line. The writer
-// never destroys the previous file: it writes a temporary file beside the target
-// and puts it in the target's place only when every write succeeded. The reader also
-// takes UTF-8 text and hands out lines of at most 255 units, bounded whatever
-// bytes the file holds.
+// Program files: UTF-16LE text, one listed line per text line, as the writer puts
+// them into a file's replacement (which never destroys the previous file before
+// the whole content is written). The reader also takes UTF-8 text and hands out
+// lines of at most 255 units, bounded whatever bytes the file holds. Both work on
+// files the file system seam opened.
 #pragma once
 
 #include <atomic>
 #include <cstdint>
-#include <cstdio>
 #include <memory>
-#include <random>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "files/line_streams.h"
+#include "platform/file_system.h"
+#include "platform/std_compat.h"
 #include "platform/utf8.h"
 
 namespace vz {
 
 class ProgramFileWriter final : public OutputStream {
 public:
-  // Where the content waits until it is complete. An unnamed file (where the file
-  // system has them) vanishes by itself if the process dies before the end; a
-  // named one is a hidden file beside the target, removed on every failure.
-  enum class Temporary { UnnamedWherePossible, Named };
+  // Writes into `file` (not null), which stays as it was unless committed.
+  explicit ProgramFileWriter(std::unique_ptr<platform::FileReplacement> file) : file_(std::move(file)) {}
 
-  ProgramFileWriter() = default;
-  ~ProgramFileWriter() override; // removes the temporary file unless committed
-  ProgramFileWriter(const ProgramFileWriter&) = delete;
-  ProgramFileWriter& operator=(const ProgramFileWriter&) = delete;
-
-  // Creates the temporary file beside the file `name` stands for (the file at the
-  // end of a chain of symbolic links, made if it does not exist yet); false when
-  // that is not possible, or when an existing file may not be written.
-  bool Open(const std::string& name, Temporary temporary = Temporary::UnnamedWherePossible);
   bool Write(std::u16string_view units) override;
-  // Flushes, syncs and puts the content under the target's name, keeping an
-  // existing target's permission bits; false (and nothing replaced) on any failure.
-  bool Commit();
+  // Puts everything written in the file's place; false (and nothing replaced) on
+  // any failure, with the reason in Failure().
+  bool Commit() { return file_->Commit(); }
+  const std::string& Failure() const { return file_->Failure(); }
 
 private:
-  std::string TemporaryName(); // a fresh hidden name beside the target
-
-  struct Closer {
-    void operator()(std::FILE* f) const { std::fclose(f); }
-  };
-  std::unique_ptr<std::FILE, Closer> file_;
-  std::string target_;
-  std::string temporary_; // a named temporary file, removed unless committed
-  bool unnamed_ = false;  // file_ is an unnamed file
-  bool targetExisted_ = false;
-  bool failed_ = false;
-  std::minstd_rand random_;
+  std::unique_ptr<platform::FileReplacement> file_;
 };
 
 // Reads a program file as lines of UTF-16 units, in either encoding a program
@@ -60,22 +38,19 @@ private:
 //   - UTF-16LE, as the handheld saves it: a file that begins with the mark FF FE,
 //     or (without the UTF-8 mark) holds a zero byte anywhere;
 //   - UTF-8 text otherwise (with or without the mark EF BB BF); a byte that does
-//     not decode reads as U+FFFD.
-// The mark is dropped before the first read, so it counts against none of the
-// first line's units; a first line that begins with "#!" (a script's interpreter
-// line) is skipped whole. Lines end with LF; CR LF and LF read alike, since the
-// tokenizer ends a line at its CR.
+//     not decode reads as U+FFFD. Blanks (spaces and tabs) before a line number
+//     at the start of a text line are dropped, so a listing with its numbers
+//     aligned to the right reads as the numbers' own lines.
+// UTF-16 lines come exactly as the file holds them. The mark is dropped before
+// the first read, so it counts against none of the first line's units; a first
+// line that begins with "#!" (a script's interpreter line) is skipped whole.
+// Lines end with LF; CR LF and LF read alike, since the tokenizer ends a line at
+// its CR.
 class ProgramFileReader final : public LineSource {
 public:
-  ProgramFileReader() = default;
-  ~ProgramFileReader() override;
-  ProgramFileReader(const ProgramFileReader&) = delete;
-  ProgramFileReader& operator=(const ProgramFileReader&) = delete;
+  // Reads `file` (not null) from its start.
+  explicit ProgramFileReader(std::unique_ptr<platform::FileReader> file) : file_(std::move(file)) {}
 
-  // Opens `path` when it names a regular file that can be read. Anything else (a
-  // missing file, a folder, a FIFO, a device) is refused at once: opening never
-  // waits for a writer and never starts an endless read.
-  bool Open(const std::string& path);
   // While *interrupt is non-zero the reader hands out no more lines; the search
   // of a large file for its encoding stops as well. Null: never interrupted.
   void WatchInterrupt(const std::atomic<int>* interrupt) { interrupt_ = interrupt; }
@@ -86,6 +61,9 @@ public:
   // The position in the file of the text line that the last piece came from: 1
   // for the first line (a skipped "#!" line included).
   int LinePosition() const override { return position_; }
+  // True once, for the piece read last, when it holds the first byte of the file
+  // that is not UTF-8 (read as U+FFFD).
+  bool TakeNotUtf8() override;
 
 private:
   enum class Encoding { Utf16, Utf8 };
@@ -103,21 +81,32 @@ private:
   bool Fill();
   // Makes units_[next_] available; false at the end of the file.
   bool HaveUnit() { return next_ < units_.size() || Fill(); }
+  // UTF-8, at the start of a text line: drops the blanks before a digit, when
+  // at most `most` blanks come before it.
+  void SkipBlanksBeforeNumber(std::size_t most);
 
-  int fd_ = -1;
+  std::unique_ptr<platform::FileReader> file_;
   const std::atomic<int>* interrupt_ = nullptr;
   bool begun_ = false;
   bool ended_ = false;
   Encoding encoding_ = Encoding::Utf8;
   // kBlockSize bytes, left uncleared: only the bytes read into it are ever looked
   // at, so a short file touches a page of it, not all of them.
-  std::unique_ptr<std::uint8_t[]> block_;
+  std::unique_ptr<std::uint8_t[]> block_ = platform::MakeUniqueForOverwrite<std::uint8_t[]>(kBlockSize);
   std::size_t blockUsed_ = 0; // bytes of block_ not yet decoded start here...
   std::size_t blockEnd_ = 0;  // ...and end here
   int carry_ = -1;            // UTF-16: the first byte of a unit cut by a block's end
-  Utf8Decoder decoder_;
+  // Escapes each byte that does not decode as a lone low surrogate (U+DC80 +
+  // the byte), so that the reader can tell it from a U+FFFD the file holds;
+  // ReadLine hands it out as U+FFFD. The low half of a pair the file holds
+  // always comes right after its high half; an escape never does.
+  Utf8Decoder decoder_{Utf8Decoder::Invalid::Escape};
   std::u16string units_;
   std::size_t next_ = 0;
+  char16_t handedLast_ = 0;   // the unit ReadLine handed out last, as decoded
+  bool notUtf8Seen_ = false;  // a piece handed out held an escaped byte...
+  bool notUtf8Taken_ = false; // ...and TakeNotUtf8 has told of it
+  bool atLineStart_ = true;   // the next unit begins a text line
   int position_ = 0;
   int nextPosition_ = 1;
 };

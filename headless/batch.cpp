@@ -16,7 +16,11 @@
 #include "headless/snapshot.h"
 #include "headless/terminal_interrupt.h"
 #include "headless/transcript_surface.h"
+#include "platform/posix_file_system.h"
 #include "platform/services.h"
+#include "platform/system_services.h"
+#include "platform/terminal_check.h"
+#include "platform/utf8.h"
 
 namespace vz::headless {
 namespace {
@@ -87,7 +91,7 @@ std::string OutputFailureMessage(int error) {
 }
 
 int RunBatch(const BatchOptions& options) {
-  const bool terminal = ::isatty(STDIN_FILENO) == 1;
+  const bool terminal = platform::IsTerminal(STDIN_FILENO);
   StopOnFailure stopOnFailure; // outlives the writer, whose failure handler calls it
   OutputWriter out(options.outputClosed ? -1 : STDOUT_FILENO);
   out.OnFailure([&stopOnFailure] { stopOnFailure(); });
@@ -101,7 +105,8 @@ int RunBatch(const BatchOptions& options) {
                  [&surface] { surface.Flush(false); });
   InlinePort port(keys, surface, out, flusher, terminal);
 
-  Session session(surface, port, services);
+  platform::PosixFileSystem files;
+  Session session(surface, port, services, files);
   port.Attach(session);
   const StopOnFailure::Watching watching(stopOnFailure, session.interpreter);
   if (options.mode == BatchOptions::Mode::Script) {
@@ -110,6 +115,10 @@ int RunBatch(const BatchOptions& options) {
     session.interpreter.ReportFileLinesTo([&surface](std::u16string_view file, int position, std::u16string_view text) {
       surface.Flush(false);
       WriteErrorLine(FileLineMessage(file, position, text));
+    });
+    session.interpreter.ReportFileFailuresTo([&surface](std::u16string_view file, std::string_view reason) {
+      surface.Flush(false);
+      WriteErrorLine(FileFailureMessage(file, reason));
     });
     session.interpreter.StartScript(options.script);
   } else {
@@ -123,9 +132,14 @@ int RunBatch(const BatchOptions& options) {
   }
   int status = session.RunHere();
   interrupt.reset();
-  // Standard input that ran out ends the session with 0, whatever the program
-  // was doing; standard output that failed, with 1.
-  if (port.StoppedAtRequest()) status = 0;
+  // Standard input that ran out ends a console session with 0, whatever the
+  // program was doing: the end of the script is the end of the session. A script
+  // waiting for an answer ends with 1, as does a standard input that could not
+  // be read, and standard output that failed.
+  const bool inputEnded = port.StoppedAtRequest() && !out.Failed();
+  const bool inputFailed = inputEnded && input.ReadError() != 0;
+  const bool scriptStarved = inputEnded && options.mode == BatchOptions::Mode::Script;
+  if (inputEnded) status = inputFailed || scriptStarved ? 1 : 0;
   if (out.Failed()) status = 1;
 
   surface.Flush(true);
@@ -133,6 +147,11 @@ int RunBatch(const BatchOptions& options) {
   if (!out.Flush()) {
     WriteErrorLine(OutputFailureMessage(out.FailureError()));
     status = 1;
+  }
+  if (inputFailed) {
+    WriteErrorLine(std::string("voroveze: cannot read standard input: ") + std::strerror(input.ReadError()));
+  } else if (scriptStarved) {
+    WriteErrorLine(FileLineMessage(options.script, 0, u"input ended"));
   }
   if (!options.pixelsPath.empty()) {
     const std::string ppm = PlanePpm(session.plane);

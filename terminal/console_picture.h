@@ -18,7 +18,6 @@
 
 namespace vz::terminal {
 
-inline constexpr Colour kBandColour = 0x808080;
 inline constexpr Colour kOutsideColour = 0x000000; // beyond the handheld's screen
 
 // Where the console stands in a terminal of this size (the bottom row is the

@@ -23,7 +23,10 @@
 #include "control/file_command.h"
 #include "control/menu_command.h"
 #include "control/paste_lines.h"
+#include "control/replace_guard.h"
 #include "control/session.h"
+#include "control/unsaved_changes.h"
+#include "platform/posix_file_system.h"
 #include "platform/utf8.h"
 #include "terminal/cell_grid.h"
 #include "terminal/colour_depth.h"
@@ -134,7 +137,7 @@ public:
         surface_(wake_),
         port_(wake_),
         services_(wake_),
-        session_(surface_, port_, services_),
+        session_(surface_, port_, services_, files_),
         writer_(DetectColourDepth(options.colours, Environment("COLORTERM"), Environment("TERM"),
                                   TerminfoColours(Environment("TERM"), TerminfoPlacesFromEnvironment()))),
         glyphs_(DetectGlyphForm(options.glyphs, Environment("TERM"))) {}
@@ -144,7 +147,9 @@ public:
 
 private:
   enum class Overlay { None, Menu, Prompt, Confirm, Message, About };
-  enum class Confirmation { Overwrite, Discard };
+  // Overwrite: Save As names a file that exists (y/n). Changed: a command
+  // would replace a changed program (Save, Discard or Cancel).
+  enum class Confirmation { Overwrite, Changed };
 
   // Takes the terminal's size; whether it differs from the one in use.
   bool ReadTerminalSize();
@@ -171,13 +176,15 @@ private:
   void AskForFile(FileVerb verb);
   void SubmitPrompt();
   void CarryOutFileCommand(const std::u16string& path);
-  void Inject(std::u16string_view text);
-  void InjectFileCommand(FileVerb verb, std::u16string_view path, bool clearFirst);
+  bool Inject(std::u16string_view text);
+  bool InjectFileCommand(FileVerb verb, std::u16string_view path, bool clearFirst);
+  void AskAboutChanges();
+  void ChangedKey(const InputEvent& event);
+  void FinishSaveForGuard(bool saving);
   void ShowMessage(std::u16string_view text);
   void RequestExit();
   bool LineUnderCursorEmpty() const;
   void Paste(std::u16string_view text);
-  void NoteProgramState();
   void SetOverlay(Overlay overlay) {
     overlay_ = overlay;
     overlayChanged_ = true;
@@ -189,6 +196,7 @@ private:
   TerminalSurface surface_;
   TerminalPort port_;
   TerminalServices services_;
+  platform::PosixFileSystem files_;
   Session session_;
   FrameWriter writer_;
   GlyphForm glyphs_;
@@ -235,13 +243,10 @@ private:
   std::u16string confirmedPath_;
   CommandInjector injector_{session_.keyboard}; // after session_, whose keyboard it types into
 
-  // The program as last loaded or saved, for the question before Exit discards it.
-  bool baselineTaken_ = false;
-  std::u16string baselineName_;
-  std::string baselineStamp_;
-  std::vector<std::uint8_t> baseline_;
-  std::vector<std::uint8_t> emptyProgram_;
-  bool programChanged_ = false;
+  UnsavedChanges changes_; // as of the interpreter's last request for input
+  ReplaceGuard guard_{changes_, [this] { AskAboutChanges(); }};
+  bool consolePrompt_ = false;  // the request is the console's own (OK) line request
+  bool savingForGuard_ = false; // the Save As prompt answers the guard's question
 };
 
 bool Face::ReadTerminalSize() {
@@ -370,8 +375,11 @@ void Face::HandleInputRequest(InputKind kind) {
   Keyboard& keyboard = session_.keyboard;
   if (const std::optional<std::u16string> why = injector_.CheckBeforeTyping(session_.screen)) ShowMessage(*why);
   asked_ = true;
-  NoteProgramState();
+  // The interpreter waits: its state holds still.
+  changes_.Note(session_.interpreter);
+  consolePrompt_ = kind == InputKind::Line && session_.interpreter.AtConsolePrompt();
   keyboard.OnInputRequest(kind); // types the type-ahead, if there is any
+  guard_.OnInputRequest();
   if (port_.TakeBlinkRestart()) nextBlink_ = Clock::now() + kBlinkPeriod;
   while (keyboard.InputActive() && !typedAhead_.empty()) {
     const InputEvent event = typedAhead_.front();
@@ -552,7 +560,8 @@ void Face::ConsoleKey(const InputEvent& event, Clock::time_point now) {
   }
   if (text == u"\x16") return; // Ctrl+V pastes in the window; here the terminal's own paste does
 
-  if (text == u"\x04" && LineUnderCursorEmpty()) { // Ctrl-D at an empty line
+  // Ctrl-D at the console's own empty line; at a program's `input` it is a key.
+  if (text == u"\x04" && consolePrompt_ && LineUnderCursorEmpty()) {
     RequestExit();
     return;
   }
@@ -599,16 +608,14 @@ void Face::OverlayKey(const InputEvent& event) {
   case Overlay::Menu: MenuKey(event); break;
   case Overlay::Prompt: PromptKey(event); break;
   case Overlay::Confirm:
-    if (event.text == u"y" || event.text == u"Y") {
+    if (confirmation_ == Confirmation::Changed) {
+      ChangedKey(event);
+    } else if (event.text == u"y" || event.text == u"Y") {
       SetOverlay(Overlay::None);
-      if (confirmation_ == Confirmation::Discard) {
-        quit_ = true;
-        status_ = 0;
-      } else {
-        InjectFileCommand(FileVerb::Save, confirmedPath_, true);
-      }
+      FinishSaveForGuard(InjectFileCommand(FileVerb::Save, confirmedPath_, true));
     } else if (event.text == u"n" || event.text == u"N" || event.virtualKey == vk::kEscape || event.text == u"\x03") {
       SetOverlay(Overlay::None);
+      FinishSaveForGuard(false);
     }
     break;
   case Overlay::Message:
@@ -663,7 +670,10 @@ void Face::PromptKey(const InputEvent& event) {
   case vk::kEnd: prompt_.End(); return;
   case vk::kDelete: prompt_.Delete(); return;
   case vk::kBack: prompt_.Backspace(); return;
-  case vk::kEscape: SetOverlay(Overlay::None); return;
+  case vk::kEscape:
+    SetOverlay(Overlay::None);
+    FinishSaveForGuard(false);
+    return;
   case vk::kReturn: SubmitPrompt(); return;
   case vk::kTab: {
     const Completion completion = CompletePath(EncodeUtf8(prompt_.Text()), Environment("HOME"));
@@ -679,6 +689,7 @@ void Face::PromptKey(const InputEvent& event) {
   }
   if (event.text == u"\x03") {
     SetOverlay(Overlay::None);
+    FinishSaveForGuard(false);
     return;
   }
   if (!event.control) prompt_.Insert(event.text);
@@ -695,6 +706,7 @@ void Face::SubmitPrompt() {
   const std::string typed = EncodeUtf8(prompt_.Text());
   if (typed.empty()) {
     SetOverlay(Overlay::None);
+    FinishSaveForGuard(false);
     return;
   }
   std::string path = ExpandHome(typed, Environment("HOME"));
@@ -707,7 +719,9 @@ void Face::SubmitPrompt() {
       return;
     }
     SetOverlay(Overlay::None);
-    InjectFileCommand(promptVerb_, DecodeUtf8Name(path), true);
+    const FileVerb verb = promptVerb_;
+    guard_.Request(
+        [this, verb, path = DecodeUtf8Name(path)] { return InjectFileCommand(verb, path, true); });
     return;
   }
   // A name without an extension is a program file, as the window's dialog names it.
@@ -717,6 +731,7 @@ void Face::SubmitPrompt() {
   if (::stat(path.c_str(), &status) == 0) {
     if (S_ISDIR(status.st_mode)) {
       ShowMessage(u"This is a folder: " + DecodeUtf8Name(path));
+      FinishSaveForGuard(false);
       return;
     }
     confirmation_ = Confirmation::Overwrite;
@@ -725,13 +740,13 @@ void Face::SubmitPrompt() {
     return;
   }
   SetOverlay(Overlay::None);
-  InjectFileCommand(FileVerb::Save, DecodeUtf8Name(path), true);
+  FinishSaveForGuard(InjectFileCommand(FileVerb::Save, DecodeUtf8Name(path), true));
 }
 
 void Face::RunCommand(MenuCommand command) {
   switch (command) {
   case MenuCommand::About: SetOverlay(Overlay::About); break;
-  case MenuCommand::New: Inject(kNewText); break;
+  case MenuCommand::New: guard_.Request([this] { return Inject(kNewText); }); break;
   case MenuCommand::Open: AskForFile(FileVerb::Load); break;
   case MenuCommand::Save: Inject(kSaveText); break;
   case MenuCommand::SaveAs: AskForFile(FileVerb::Save); break;
@@ -747,21 +762,55 @@ void Face::Break() {
 }
 
 void Face::RequestExit() {
-  if (programChanged_) {
-    confirmation_ = Confirmation::Discard;
-    SetOverlay(Overlay::Confirm);
-    return;
+  guard_.Request([this] {
+    quit_ = true;
+    status_ = 0;
+    return true;
+  });
+}
+
+void Face::AskAboutChanges() {
+  confirmation_ = Confirmation::Changed;
+  SetOverlay(Overlay::Confirm);
+}
+
+void Face::ChangedKey(const InputEvent& event) {
+  const char16_t key = event.text.size() == 1 ? event.text[0] : 0;
+  if (key == u's' || key == u'S') {
+    SetOverlay(Overlay::None);
+    // To the file last loaded or saved; without one, through Save As.
+    if (changes_.FileName().empty()) {
+      savingForGuard_ = true;
+      AskForFile(FileVerb::Save);
+      return;
+    }
+    guard_.Respond(Inject(kSaveText) ? ReplaceGuard::Answer::Saved : ReplaceGuard::Answer::Cancel);
+  } else if (key == u'd' || key == u'D') {
+    SetOverlay(Overlay::None);
+    guard_.Respond(ReplaceGuard::Answer::Discard);
+  } else if (key == u'c' || key == u'C' || key == u'n' || key == u'N' || key == 0x03 ||
+             event.virtualKey == vk::kEscape) {
+    SetOverlay(Overlay::None);
+    guard_.Respond(ReplaceGuard::Answer::Cancel);
   }
-  quit_ = true;
-  status_ = 0;
 }
 
-void Face::Inject(std::u16string_view text) {
-  if (const std::optional<std::u16string> why = injector_.Inject(text)) ShowMessage(*why);
+void Face::FinishSaveForGuard(bool saving) {
+  if (!savingForGuard_) return;
+  savingForGuard_ = false;
+  guard_.Respond(saving ? ReplaceGuard::Answer::Saved : ReplaceGuard::Answer::Cancel);
 }
 
-void Face::InjectFileCommand(FileVerb verb, std::u16string_view path, bool clearFirst) {
-  if (const std::optional<std::u16string> why = injector_.InjectFile(verb, path, clearFirst)) ShowMessage(*why);
+bool Face::Inject(std::u16string_view text) {
+  const std::optional<std::u16string> why = injector_.Inject(text);
+  if (why) ShowMessage(*why);
+  return !why;
+}
+
+bool Face::InjectFileCommand(FileVerb verb, std::u16string_view path, bool clearFirst) {
+  const std::optional<std::u16string> why = injector_.InjectFile(verb, path, clearFirst);
+  if (why) ShowMessage(*why);
+  return !why;
 }
 
 void Face::ShowMessage(std::u16string_view text) {
@@ -775,32 +824,6 @@ void Face::Paste(std::u16string_view text) {
     return;
   }
   paste_.TypeLine(session_.keyboard);
-}
-
-void Face::NoteProgramState() {
-  // The interpreter waits for this request: its state holds still.
-  const Interpreter& interpreter = session_.interpreter;
-  const auto program = interpreter.ProgramArea().first(interpreter.ProgramSize());
-  const std::u16string name(interpreter.CurrentFileName());
-  std::string stamp;
-  struct stat status {};
-  if (!name.empty() && ::stat(EncodeUtf8(name).c_str(), &status) == 0) {
-    stamp = std::to_string(status.st_mtim.tv_sec) + "." + std::to_string(status.st_mtim.tv_nsec) + " " +
-            std::to_string(status.st_size);
-  }
-  if (!baselineTaken_) emptyProgram_.assign(program.begin(), program.end());
-  // A program is as good as saved when it was just loaded or saved: the file
-  // name changed, or the named file itself changed.
-  if (!baselineTaken_ || name != baselineName_ || stamp != baselineStamp_) {
-    baselineTaken_ = true;
-    baselineName_ = name;
-    baselineStamp_ = stamp;
-    baseline_.assign(program.begin(), program.end());
-  }
-  const auto same = [&program](const std::vector<std::uint8_t>& bytes) {
-    return std::equal(program.begin(), program.end(), bytes.begin(), bytes.end());
-  };
-  programChanged_ = !same(baseline_) && !same(emptyProgram_);
 }
 
 void Face::Render(Clock::time_point now) {
@@ -838,10 +861,9 @@ void Face::Render(Clock::time_point now) {
     }
     case Overlay::Confirm:
       DrawQuestion(grid,
-                   confirmation_ == Confirmation::Discard
-                       ? u"The program has been changed since it was last saved or loaded. Discard it?"
-                       : u"Replace " + confirmedPath_ + u"?",
-                   u"(y/n)");
+                   confirmation_ == Confirmation::Changed ? std::u16string(u"Save changes?")
+                                                          : u"Replace " + confirmedPath_ + u"?",
+                   confirmation_ == Confirmation::Changed ? u"(s)ave (d)iscard (c)ancel" : u"(y/n)");
       break;
     case Overlay::Message: {
       // In a box over the console, cut into lines at blanks, as a message box shows it.

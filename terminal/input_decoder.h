@@ -13,17 +13,9 @@
 #include <string_view>
 #include <vector>
 
-namespace vz::terminal {
+#include "console/virtual_keys.h"
 
-// The handheld's virtual-key codes that terminals can send.
-namespace vk {
-inline constexpr int kBack = 8, kTab = 9, kReturn = 13, kShift = 16, kControl = 17, kMenu = 18;
-inline constexpr int kPause = 19, kCapital = 20, kEscape = 27, kSpace = 32;
-inline constexpr int kPrior = 33, kNext = 34, kEnd = 35, kHome = 36;
-inline constexpr int kLeft = 37, kUp = 38, kRight = 39, kDown = 40;
-inline constexpr int kSnapshot = 44, kInsert = 45, kDelete = 46, kApps = 93, kNumpad0 = 96;
-inline constexpr int kF1 = 112, kF10 = 121, kNumLock = 144, kScroll = 145;
-} // namespace vk
+namespace vz::terminal {
 
 struct InputEvent {
   enum class Type {

@@ -904,6 +904,126 @@ TEST_P(SaveAsTest, WritesTheProgramToTheNamedFile) {
 INSTANTIATE_TEST_SUITE_P(Menu, SaveAsTest, ::testing::ValuesIn(kSaveAsCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// --- a changed program -------------------------------------------------------------
+
+// The ways the face's own commands replace the program.
+enum class Replacing { CtrlD, CtrlQ, MenuExit, MenuNew, MenuOpen, MenuRun };
+
+struct QuestionCase {
+  const char* name;
+  Replacing way;
+  const char* answer;   // the key typed at the question
+  const char* saveAs;   // the name typed at the Save As prompt that Save opens, if any
+  bool named;           // the program was saved as mine.qm before it was changed
+  const char* expected; // what `run` prints afterwards ("" when the face has ended)
+};
+void PrintTo(const QuestionCase& c, std::ostream* out) { *out << c.name; }
+
+const QuestionCase kQuestionCases[] = {
+    {"ctrlDCancel", Replacing::CtrlD, "c", nullptr, false, "mine"},
+    {"ctrlDDiscard", Replacing::CtrlD, "d", nullptr, false, ""},
+    {"ctrlQEscape", Replacing::CtrlQ, "\x1b", nullptr, false, "mine"},
+    {"menuExitDiscard", Replacing::MenuExit, "d", nullptr, false, ""},
+    {"newCancel", Replacing::MenuNew, "c", nullptr, false, "mine"},
+    {"newDiscard", Replacing::MenuNew, "d", nullptr, false, "nothing"},
+    {"openDiscard", Replacing::MenuOpen, "d", nullptr, false, "from the file"},
+    {"openSaveToItsFile", Replacing::MenuOpen, "s", nullptr, true, "from the file"},
+    {"runSaveThroughSaveAs", Replacing::MenuRun, "s", "mine", false, "from the file"},
+    {"exitSaveThroughSaveAs", Replacing::MenuExit, "s", "mine", false, ""},
+};
+
+class QuestionTest : public ::testing::TestWithParam<QuestionCase> {};
+
+// The face's commands ask before they replace a changed program; Cancel keeps
+// it, Discard carries the command out, Save saves first (to its file, or
+// through Save As) and then carries it out.
+TEST_P(QuestionTest, AsksBeforeReplacingAChangedProgram) {
+  const QuestionCase& c = GetParam();
+  Face face;
+  START_FACE(face);
+  PtyTerminal& terminal = face.Terminal();
+  vz::testing::WriteBytes(face.Folder() / "other.bas", "10 print \"from the file\"\n");
+  if (c.named) face.Type("save \"mine.qm\"{enter}");
+  face.Type("20 print \"mine\"{enter}");
+  ASSERT_TRUE(face.WaitForConsoleRow("20 print \"mine\"")) << terminal.ScreenText();
+  switch (c.way) {
+  case Replacing::CtrlD: terminal.Send("\x04"); break;
+  case Replacing::CtrlQ: terminal.Send("\x11"); break;
+  case Replacing::MenuExit:
+  case Replacing::MenuNew:
+  case Replacing::MenuOpen:
+  case Replacing::MenuRun:
+    terminal.Press(Key::F10);
+    ASSERT_TRUE(terminal.WaitForText("Exit")) << terminal.ScreenText();
+    terminal.Send(c.way == Replacing::MenuExit  ? "x"
+                  : c.way == Replacing::MenuNew ? "n"
+                  : c.way == Replacing::MenuRun ? "r"
+                                                : "o");
+    if (c.way == Replacing::MenuOpen || c.way == Replacing::MenuRun) {
+      ASSERT_TRUE(terminal.WaitForText(c.way == Replacing::MenuRun ? "Run:" : "Open:")) << terminal.ScreenText();
+      terminal.Send("other.bas");
+      terminal.Press(Key::Enter);
+    }
+    break;
+  }
+  ASSERT_TRUE(terminal.WaitForText("Save changes? (s)ave (d)iscard (c)ancel")) << terminal.ScreenText();
+  terminal.Send(c.answer);
+  if (c.saveAs != nullptr) {
+    ASSERT_TRUE(terminal.WaitForText("Save as:")) << terminal.ScreenText();
+    terminal.Send(c.saveAs);
+    terminal.Press(Key::Enter);
+  }
+  if (std::string(c.answer) == "s") {
+    const fs::path mine = face.Folder() / "mine.qm";
+    EXPECT_TRUE(terminal.WaitUntil([&] {
+      const std::string bytes = fs::exists(mine) ? vz::testing::ReadBytes(mine) : "";
+      return bytes.find(std::string("2\0"
+                                    "0\0 \0p\0r\0i\0n\0t\0",
+                                    16)) != std::string::npos;
+    })) << terminal.ScreenText();
+  }
+  if (std::string(c.expected).empty()) {
+    const std::optional<int> status = terminal.WaitExit(Millis(5000));
+    ASSERT_TRUE(status.has_value()) << "voroveze --tty did not end\n" << terminal.ScreenText();
+    EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << "wait status " << *status;
+    return;
+  }
+  terminal.WaitForQuiet(Millis(200), Millis(3000));
+  ASSERT_TRUE(terminal.Running());
+  face.Type("cls{enter}run{enter}print \"nothing\"{enter}");
+  ASSERT_TRUE(face.WaitForConsoleRow("nothing")) << terminal.ScreenText();
+  EXPECT_TRUE(face.WaitForConsoleRow(c.expected)) << terminal.ScreenText();
+  for (const char* other : {"mine", "from the file"}) {
+    if (std::string(other) != c.expected) { EXPECT_FALSE(face.FindConsoleText(other).has_value()) << other; }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Changed, QuestionTest, ::testing::ValuesIn(kQuestionCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Ctrl-D at a program's empty `input` line is a key like any other: the session
+// goes on, and only at the console's own empty line does Ctrl-D end it.
+TEST(CtrlD, AtAProgramsInputTheSessionGoesOn) {
+  const vz::testing::TemporaryFolder programs("vz-face-program");
+  vz::testing::WriteBytes(programs / "ask.bas", "10 a=input\n20 print a*2\n");
+  Face face(24, 80, "truecolor", std::nullopt, "xterm-256color", {(programs / "ask.bas").string()});
+  START_FACE(face);
+  PtyTerminal& terminal = face.Terminal();
+  ASSERT_TRUE(face.WaitForConsoleText("run")) << terminal.ScreenText();
+  terminal.WaitForQuiet(Millis(200), Millis(3000));
+  terminal.Send("\x04");
+  terminal.WaitForQuiet(Millis(300), Millis(3000));
+  ASSERT_TRUE(terminal.Running()) << terminal.ScreenText();
+  face.Type("{bs}21{enter}");
+  EXPECT_TRUE(face.WaitForConsoleRow("42")) << terminal.ScreenText();
+  // The program came from its file unchanged: at the console Ctrl-D ends at once.
+  ASSERT_TRUE(face.WaitForConsoleRow("OK")) << terminal.ScreenText();
+  terminal.Send("\x04");
+  const std::optional<int> status = terminal.WaitExit(Millis(5000));
+  ASSERT_TRUE(status.has_value()) << terminal.ScreenText();
+  EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << "wait status " << *status;
+}
+
 // --- what a terminal can send --------------------------------------------------------
 
 // Bytes of every kind, cut escape sequences, stray UTF-8 and control characters

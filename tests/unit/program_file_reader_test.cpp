@@ -10,10 +10,12 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <optional>
 #include <random>
 #include <thread>
 
 #include "files/program_file.h"
+#include "platform/posix_file_system.h"
 #include "script_run.h"
 
 namespace vz {
@@ -26,6 +28,15 @@ using testing::TemporaryFolder;
 using testing::Utf16Bytes;
 
 // --- the reader --------------------------------------------------------------------
+
+// The reader of the file at `path`, opened as a load opens it; none when it did
+// not open.
+std::optional<ProgramFileReader> ReaderOf(const fs::path& path) {
+  platform::PosixFileSystem files;
+  platform::Opened<platform::FileReader> opened = files.OpenToRead(path.string());
+  if (!opened.file) return std::nullopt;
+  return ProgramFileReader(std::move(opened.file));
+}
 
 struct ReaderCase {
   const char* name;
@@ -40,15 +51,15 @@ TEST_P(ReaderTest, HandsOutBoundedLinesAndStopsAtTheEnd) {
   const ReaderCase& c = GetParam();
   TemporaryFolder folder;
   testing::WriteBytes(folder / "f", c.bytes);
-  ProgramFileReader reader;
-  ASSERT_TRUE(reader.Open((folder / "f").string()));
+  std::optional<ProgramFileReader> reader = ReaderOf(folder / "f");
+  ASSERT_TRUE(reader);
   std::vector<char16_t> buffer(c.capacity + 1, u'#'); // one guard unit past the end
   for (const std::u16string& expected : c.lines) {
-    ASSERT_TRUE(reader.ReadLine(std::span<char16_t>(buffer.data(), c.capacity)));
+    ASSERT_TRUE(reader->ReadLine(std::span<char16_t>(buffer.data(), c.capacity)));
     EXPECT_EQ(std::u16string(buffer.data()), expected);
   }
-  EXPECT_FALSE(reader.ReadLine(std::span<char16_t>(buffer.data(), c.capacity)));
-  EXPECT_FALSE(reader.ReadLine(std::span<char16_t>(buffer.data(), c.capacity)));
+  EXPECT_FALSE(reader->ReadLine(std::span<char16_t>(buffer.data(), c.capacity)));
+  EXPECT_FALSE(reader->ReadLine(std::span<char16_t>(buffer.data(), c.capacity)));
   EXPECT_EQ(buffer[c.capacity], u'#') << "the reader wrote past its buffer";
 }
 
@@ -83,7 +94,8 @@ INSTANTIATE_TEST_SUITE_P(
         // The zero byte decides wherever it is, also far beyond the first block read.
         ReaderCase{
             "AZeroByteFarInMakesItUtf16", ZeroByteAfter(100000), 1 << 17, {std::u16string(50000, u'\u4141') + u"\n"}},
-        ReaderCase{"AnInterpreterLineIsSkipped", Units(u"\uFEFF#!/bin/x\r\n10 end\n"), 256, {u"10 end\n"}}),
+        ReaderCase{"AnInterpreterLineIsSkipped", Units(u"\uFEFF#!/bin/x\r\n10 end\n"), 256, {u"10 end\n"}},
+        ReaderCase{"BlanksBeforeALineNumberStay", Units(u"  10 end\n\t20 end\n"), 256, {u"  10 end\n", u"\t20 end\n"}}),
     [](const ::testing::TestParamInfo<ReaderCase>& info) { return std::string(info.param.name); });
 
 INSTANTIATE_TEST_SUITE_P(
@@ -120,46 +132,111 @@ INSTANTIATE_TEST_SUITE_P(
         ReaderCase{"AfterTheMarkToo", "\xEF\xBB\xBF#!x\r\nprint 1", 256, {u"print 1"}},
         ReaderCase{"ALongInterpreterLineIsSkippedWhole", "#!" + std::string(1000, 'x') + "\nend", 256, {u"end"}},
         ReaderCase{"OnlyAtTheStart", " #!x\n#!y\n", 256, {u" #!x\n", u"#!y\n"}},
-        ReaderCase{"AnInterpreterLineAlone", "#!x", 256, {}}, ReaderCase{"OneByte", "A", 256, {u"A"}}),
+        ReaderCase{"AnInterpreterLineAlone", "#!x", 256, {}}, ReaderCase{"OneByte", "A", 256, {u"A"}},
+        // A listing with its numbers aligned to the right.
+        ReaderCase{
+            "BlanksBeforeALineNumberAreDropped", "   9 print 1\n\t \t10 end\n", 256, {u"9 print 1\n", u"10 end\n"}},
+        ReaderCase{"AfterTheInterpreterLineToo", "#!x\n  10 end\n", 256, {u"10 end\n"}},
+        ReaderCase{"BlanksBeforeAnythingElseStay", "  print 1\n  \n 'x\n", 256, {u"  print 1\n", u"  \n", u" 'x\n"}},
+        // Not in the second piece of a long line, and not when more blanks come
+        // than a line holds.
+        ReaderCase{"OnlyAtTheStartOfATextLine", "abc  1\n", 4, {u"abc", u"  1", u"\n"}},
+        ReaderCase{"TooManyBlanksStay",
+                   std::string(300, ' ') + "10\n",
+                   256,
+                   {std::u16string(255, u' '), std::u16string(45, u' ') + u"10\n"}},
+        // Blanks cut by the end of a read are dropped all the same.
+        ReaderCase{"BlanksCutByReads", Repeated("a\n", 8190) + "      10 end\n", 256,
+                   [] {
+                     std::vector<std::u16string> lines(8190, u"a\n");
+                     lines.push_back(u"10 end\n");
+                     return lines;
+                   }()}),
     [](const ::testing::TestParamInfo<ReaderCase>& info) { return std::string(info.param.name); });
 
 TEST(ReaderPosition, CountsTextLinesAndKeepsItForEveryPiece) {
   TemporaryFolder folder;
   testing::WriteBytes(folder / "f", "#!x\nabcdef\n\ngh");
-  ProgramFileReader reader;
-  ASSERT_TRUE(reader.Open((folder / "f").string()));
+  std::optional<ProgramFileReader> reader = ReaderOf(folder / "f");
+  ASSERT_TRUE(reader);
   std::array<char16_t, 4> line{};
   std::vector<int> positions;
-  while (reader.ReadLine(line)) positions.push_back(reader.LinePosition());
+  while (reader->ReadLine(line)) positions.push_back(reader->LinePosition());
   EXPECT_EQ(positions, (std::vector<int>{2, 2, 2, 3, 4})); // abc, def, LF, LF, gh
 }
+
+struct NotUtf8Case {
+  const char* name;
+  std::string bytes;
+  std::size_t capacity;
+  std::vector<int> told; // the positions after whose read TakeNotUtf8 said true
+};
+
+class ReaderNotUtf8 : public ::testing::TestWithParam<NotUtf8Case> {};
+
+// Bytes that are not UTF-8 are told of once, at the line of the first of them;
+// a U+FFFD or a pair the file holds is text, and a UTF-16 file is not judged.
+TEST_P(ReaderNotUtf8, TellsOnceOfTheFirstLineWithBytesThatAreNotText) {
+  const NotUtf8Case& c = GetParam();
+  TemporaryFolder folder;
+  testing::WriteBytes(folder / "f", c.bytes);
+  std::optional<ProgramFileReader> reader = ReaderOf(folder / "f");
+  ASSERT_TRUE(reader);
+  std::vector<char16_t> line(c.capacity);
+  std::vector<int> told;
+  while (reader->ReadLine(line)) {
+    if (reader->TakeNotUtf8()) told.push_back(reader->LinePosition());
+  }
+  EXPECT_EQ(told, c.told);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, ReaderNotUtf8,
+    ::testing::Values(NotUtf8Case{"Latin1", "10 print 1\n20 print \"caf\xE9\"\n30 print \"\xE0\"\n", 256, {2}},
+                      NotUtf8Case{"ACutSequenceAtTheEnd", "a\nb\xE3\x81", 256, {2}},
+                      NotUtf8Case{"AReplacementCharacterIsText", "a\xEF\xBF\xBD\n", 256, {}},
+                      NotUtf8Case{"APairIsText", "\xF0\x9F\x98\x80\n", 256, {}},
+                      NotUtf8Case{"APairSplitBetweenPiecesIsText", "ab\xF0\x9F\x98\x80\n", 4, {}},
+                      NotUtf8Case{"AfterAPair", "\xF0\x9F\x98\x80\xE9\n", 256, {1}},
+                      NotUtf8Case{"InTheSkippedInterpreterLine", "#!\xE9\n10 end\n", 256, {}},
+                      NotUtf8Case{"Utf16IsNotJudged", Units(u"\uFEFF\xDC80\xFFFD\n"), 256, {}}),
+    [](const ::testing::TestParamInfo<NotUtf8Case>& info) { return std::string(info.param.name); });
 
 TEST(ReaderInterrupt, StopsHandingOutLines) {
   TemporaryFolder folder;
   testing::WriteBytes(folder / "f", "a\nb\n");
-  ProgramFileReader reader;
+  std::optional<ProgramFileReader> reader = ReaderOf(folder / "f");
+  ASSERT_TRUE(reader);
   std::atomic<int> interrupt{0};
-  reader.WatchInterrupt(&interrupt);
-  ASSERT_TRUE(reader.Open((folder / "f").string()));
+  reader->WatchInterrupt(&interrupt);
   std::array<char16_t, 16> line{};
-  EXPECT_TRUE(reader.ReadLine(line));
+  EXPECT_TRUE(reader->ReadLine(line));
   interrupt = 1;
-  EXPECT_FALSE(reader.ReadLine(line));
+  EXPECT_FALSE(reader->ReadLine(line));
 }
 
-TEST(ReaderOpen, RefusesWhatIsNoReadableFile) {
+TEST(ReaderOpen, RefusesWhatIsNoReadableFileAndSaysWhy) {
   TemporaryFolder folder;
-  ProgramFileReader reader;
-  EXPECT_FALSE(reader.Open(""));
-  EXPECT_FALSE(reader.Open((folder / "missing").string()));
-  EXPECT_FALSE(reader.Open(folder.Path().string()));
   // Nothing that is not a regular file: opening a FIFO without a writer would
   // wait, and a device can be read for ever.
   const fs::path fifo = folder / "fifo";
   ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
-  EXPECT_FALSE(reader.Open(fifo.string()));
-  EXPECT_FALSE(reader.Open("/dev/zero"));
-  EXPECT_FALSE(reader.Open("/dev/null"));
+  const std::pair<std::string, std::string> refused[] = {
+      {"", "No such file or directory"},
+      {(folder / "missing").string(), "No such file or directory"},
+      {(folder / "missing" / "f").string(), "No such file or directory"},
+      {folder.Path().string(), "Is a directory"},
+      {fifo.string(), "Not a regular file"},
+      {"/dev/zero", "Not a regular file"},
+      {"/dev/null", "Not a regular file"},
+  };
+  platform::PosixFileSystem files;
+  for (const auto& [name, reason] : refused) {
+    SCOPED_TRACE(name);
+    platform::Opened<platform::FileReader> opened = files.OpenToRead(name);
+    EXPECT_EQ(opened.file, nullptr);
+    EXPECT_EQ(opened.failure, reason);
+  }
 }
 
 // --- what a load leaves behind -------------------------------------------------------
