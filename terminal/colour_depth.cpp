@@ -59,6 +59,8 @@ void AppendNumber(int value, std::string& out) { out += std::to_string(value); }
 
 } // namespace
 
+int ColourDistance(Colour a, Colour b) { return Distance(Split(a), Split(b)); }
+
 ColourDepth DetectColourDepth(std::string_view forced, std::string_view colorTerm, std::string_view term,
                               std::optional<int> terminfoColours) {
   if (forced == "24bit" || forced == "truecolor") return ColourDepth::Direct;

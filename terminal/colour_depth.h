@@ -31,6 +31,9 @@ bool ShownReversed(Colour fg, Colour bg);
 // pixels (upper, lower): each light pixel drawn, each dark one left blank.
 char32_t MonochromeHalfBlocks(Colour upper, Colour lower);
 
+// How unlike two colours are: the squared distance of their red, green and blue.
+int ColourDistance(Colour a, Colour b);
+
 // The nearest palette entry (16..255) to a colour.
 int NearestPaletteEntry(Colour colour);
 // The nearest of the first `count` (16 or 8) basic colours.

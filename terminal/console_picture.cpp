@@ -4,6 +4,7 @@
 #include <string>
 
 #include "console/glyph.h"
+#include "terminal/colour_depth.h"
 
 namespace vz::terminal {
 
@@ -95,6 +96,17 @@ std::u16string ConsoleTextOfPaste(std::u16string_view pasted) {
   return text;
 }
 
+Rect PlaneSampler::PixelArea(int x, int y) const {
+  if (PixelIndex(x, y) < 0) return Rect{};
+  const Rect& picture = fit_.picture;
+  const int left = std::max(picture.left, x * (kWindowCellWidth / 2));
+  const int top = std::max(picture.top, y * (kWindowCellHeight / 2));
+  const int right = std::min(picture.right, (x + 1) * (kWindowCellWidth / 2));
+  const int bottom = std::min(picture.bottom, (y + 1) * (kWindowCellHeight / 2));
+  return Rect{(left - picture.left) / fit_.scaleX, (top - picture.top) / fit_.scaleY,
+              (right - 1 - picture.left) / fit_.scaleX + 1, (bottom - 1 - picture.top) / fit_.scaleY + 1};
+}
+
 GlyphForm DetectGlyphForm(std::string_view forced, std::string_view term) {
   if (forced == "ascii") return GlyphForm::Ascii;
   if (forced == "fullwidth") return GlyphForm::FullWidth;
@@ -123,9 +135,38 @@ void DrawConsole(CellGrid& grid, const Screen& screen, GraphicsPlane& plane, boo
     if (plane.IsOpen()) {
       firstTextRow = std::clamp(screen.graphicsRows, 0, rows);
       const PlaneSampler sampler(columns, firstTextRow, plane.Width(), plane.Height());
+      const auto width = static_cast<std::size_t>(plane.Width());
+      const auto pixel = [&](std::size_t index) { return plane.SharedPixel(index) & 0xFFFFFF; };
+      // The picture's background: the colour most of its pixels have (the
+      // majority vote needs one pass and no table).
+      Colour background = 0;
+      std::size_t votes = 0;
+      for (std::size_t i = 0; i < width * static_cast<std::size_t>(plane.Height()); ++i) {
+        if (votes == 0) {
+          background = pixel(i);
+          votes = 1;
+        } else if (pixel(i) == background) {
+          ++votes;
+        } else {
+          --votes;
+        }
+      }
       const auto colourAt = [&](int x, int y) {
-        const long index = sampler.PixelIndex(x, y);
-        return index < 0 ? kBandColour : plane.SharedPixel(static_cast<std::size_t>(index)) & 0xFFFFFF;
+        const Rect area = sampler.PixelArea(x, y);
+        if (area.right <= area.left || area.bottom <= area.top) return kBandColour;
+        Colour shown = pixel(static_cast<std::size_t>(area.top) * width + static_cast<std::size_t>(area.left));
+        int unlike = ColourDistance(shown, background);
+        for (int py = area.top; py < area.bottom; ++py) {
+          for (int px = area.left; px < area.right; ++px) {
+            const Colour colour = pixel(static_cast<std::size_t>(py) * width + static_cast<std::size_t>(px));
+            const int distance = ColourDistance(colour, background);
+            if (distance > unlike) {
+              shown = colour;
+              unlike = distance;
+            }
+          }
+        }
+        return shown;
       };
       for (int row = 0; row < firstTextRow; ++row) {
         for (int x = 0; x < 2 * columns; ++x) {

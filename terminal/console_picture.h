@@ -3,7 +3,9 @@
 // soft-key row, the gray bands around it inside the outline of the handheld's
 // screen (portrait or landscape, as `orient` turned it), the graphics plane in
 // its rows as upper-half blocks (each console cell shows 2 x 2 of the plane's
-// pixels as the window's enlarged picture shows them there, nearest pixel), and
+// pixels as the window's enlarged picture shows them there: of the picture's
+// pixels within each, the one most unlike the picture's background, so that
+// thin lines and single points never vanish), and
 // the blink cell inverted while the blink is on. Reads the screen's shared
 // fields with Screen::LoadShared and the plane only under its lock.
 #pragma once
@@ -44,6 +46,9 @@ class PlaneSampler {
 public:
   PlaneSampler(int columns, int graphicsRows, int width, int height);
   long PixelIndex(int x, int y) const;
+  // The picture's pixels that the window shows within the terminal pixel
+  // (x, y), as a half-open rectangle; empty where its middle shows the margin.
+  Rect PixelArea(int x, int y) const;
 
 private:
   int width_;

@@ -768,7 +768,9 @@ TEST(Waitkey, EachKeyAnswersAtOnceWithItsCode) {
     } else {
       face.Terminal().Send(c.bytes);
     }
-    EXPECT_TRUE(face.WaitForConsoleRow("k" + std::to_string(c.code))) << c.name << "\n" << face.Terminal().ScreenText();
+    std::string row = "k";
+    row += std::to_string(c.code);
+    EXPECT_TRUE(face.WaitForConsoleRow(row)) << c.name << "\n" << face.Terminal().ScreenText();
   }
   face.Terminal().Send("\x03");
   EXPECT_TRUE(face.WaitForConsoleText("Break in 10")) << face.Terminal().ScreenText();
@@ -818,6 +820,30 @@ INSTANTIATE_TEST_SUITE_P(Keys, HeldKeyTest, ::testing::ValuesIn(kHeldKeyCases),
 
 // The walking example, started as `voroveze --tty FILE`: the cursor keys move the
 // star at once, and Q ends the walk with the count of steps.
+// The triangle of one-pixel points shows: each half block stands for several
+// of the picture's pixels and shows a point among them (it once showed the
+// picture's background alone, an empty rectangle).
+TEST(Examples, TheSierpinskiTriangleShows) {
+  vz::testing::TemporaryFolder folder("vz-sierpinski");
+  fs::copy_file(examples / "sierpinski.qm", folder / "sierpinski.qm");
+  Face face(24, 80, "truecolor", std::nullopt, "xterm-256color", {(folder / "sierpinski.qm").string()});
+  PtyTerminal& terminal = face.Terminal();
+  ASSERT_TRUE(face.WaitForConsoleText("points", Millis(20000))) << terminal.ScreenText();
+  terminal.WaitForQuiet(Millis(200));
+  const Position origin = vz::pty::Position{(24 - 1 - kConsoleSize) / 2, (80 - 2 * kConsoleSize) / 2};
+  const Rgb background{0, 0, 48};
+  int shown = 0;
+  for (int row = 0; row < 12; ++row) {
+    for (int column = 0; column < 2 * kConsoleSize; ++column) {
+      const auto [upper, lower] = Pixels(terminal.CellAt(origin.row + row, origin.column + column));
+      for (const Rgb& pixel : {upper, lower}) shown += pixel == background || pixel == kGray ? 0 : 1;
+    }
+  }
+  // The picture is 128 x 128 pixels, shown in about 21 x 16 terminal pixels:
+  // its points fall in most of those of the triangle's half.
+  EXPECT_GT(shown, 100) << terminal.ScreenText();
+}
+
 TEST(Examples, TheWalkIsPlayedWithTheCursorKeys) {
   vz::testing::TemporaryFolder folder("vz-walk");
   fs::copy_file(examples / "walk.qm", folder / "walk.qm");
