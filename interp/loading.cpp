@@ -32,7 +32,7 @@ void Interpreter::FileRequest(RunRequest request) {
     directMode_ = true;
     return;
   }
-  file.WatchInterrupt(&breakRequest_);
+  file.WatchInterrupt(&attention_, kAttentionInterrupt);
   fileBeingRead_ = nameText;
   bool loaded = false;
   if (request == RunRequest::Merge) {

@@ -22,7 +22,7 @@ static_assert(Kind::kEnter < Kind::kStatement && Kind::kNextLine < Kind::kStatem
 // A loop of one statement, @(variable)=k, and its next, going round: what one
 // round reads, held where the loop keeps it.
 struct ElementLoop {
-  const std::atomic<int>& breakRequest;
+  const AttentionWord& attention;
   std::int16_t* variable; // the loop's variable
   const std::int16_t* index;
   std::uint8_t* arrayBase;
@@ -44,7 +44,7 @@ enum class ElementRoundsEnd {
 // The index is the variable's value (kIndexIsVariable) or fixed for the rounds.
 template <bool kPositiveStep, bool kIndexIsVariable>
 ElementRoundsEnd RunElementRounds(const ElementLoop& r) {
-  const std::atomic<int>* const breakRequest = &r.breakRequest;
+  const AttentionWord* const attention = &r.attention;
   std::int16_t* const variable = r.variable;
   std::uint8_t* const arrayBase = r.arrayBase;
   const std::size_t arrayCount = r.arrayCount;
@@ -58,14 +58,14 @@ ElementRoundsEnd RunElementRounds(const ElementLoop& r) {
     *variable = current;
     if ((kPositiveStep ? wide : wide ^ flip) > flippedLimit) [[unlikely]]
       return ElementRoundsEnd::kEndTest;
-    if (breakRequest->load(std::memory_order_relaxed) != 0) [[unlikely]]
+    if (attention->load(std::memory_order_relaxed) != 0) [[unlikely]]
       return ElementRoundsEnd::kBreakAtStatement;
     const std::size_t i = kIndexIsVariable ? static_cast<unsigned>(current) : fixedIndex;
     if (i >= arrayCount) [[unlikely]]
       return ElementRoundsEnd::kOutOfBounds;
     const std::int16_t stored = value; // the element's two bytes as the program area holds them
     std::memcpy(arrayBase + 2 * i, &stored, sizeof stored);
-    if (breakRequest->load(std::memory_order_relaxed) != 0) [[unlikely]]
+    if (attention->load(std::memory_order_relaxed) != 0) [[unlikely]]
       return ElementRoundsEnd::kBreakAtNext;
   }
 }
@@ -79,19 +79,19 @@ ElementRoundsEnd RunElementRounds(const ElementLoop& r) {
 } // namespace
 
 void Interpreter::EnterLanding(const Landing& landing) {
-  if (landing.line != 0) currentLine_ = landing.line;
+  if (landing.line != 0) EnterLineNumber(landing.line);
   execPointer_ = program_.Data() + landing.target;
 }
 
-// The statement loop takes a break request where it would look at it on the way
+// The statement loop takes the attention word where it would look at it on the way
 // to `landing`: at the statement start, after entering a line a jump enters, and
 // at the end byte of a line that ends (before the next line is entered). The
 // request is looked at once on each way: the loop's second look, after entering
 // the next line, comes at once after its first and cannot see a request the first
 // did not.
-void Interpreter::HandOverForBreak(const Landing& landing, const StepOp* code) {
+void Interpreter::HandOverForAttention(const Landing& landing, const StepOp* code) {
   switch (landing.kind) {
-  case Kind::kEnter: currentLine_ = landing.line; [[fallthrough]];
+  case Kind::kEnter: EnterLineNumber(landing.line); [[fallthrough]];
   case Kind::kStatement: execPointer_ = program_.Data() + StatementCache::StepAt(code, landing.target)->where; break;
   case Kind::kNextLine: execPointer_ = FindLine(landing.line) - 1; break;
   case Kind::kSlow:
@@ -167,15 +167,15 @@ bool Interpreter::RunSteps() {
 // Moves to a landing; the statement loop takes over for a break request or a slow
 // landing (which it enters alike whether a request waits). (A plain block: its
 // continue is the step loop's.)
-#define VZ_BREAK_CHECK(landing)                                          \
-  if (breakRequest_.load(std::memory_order_relaxed) != 0) [[unlikely]] { \
-    HandOverForBreak(landing, code);                                     \
-    return false;                                                        \
+#define VZ_ATTENTION_CHECK(landing)                                   \
+  if (attention_.load(std::memory_order_relaxed) != 0) [[unlikely]] { \
+    HandOverForAttention(landing, code);                              \
+    return false;                                                     \
   }
 #define VZ_GO(landingValue)                             \
   {                                                     \
     const Landing landing_ = (landingValue);            \
-    VZ_BREAK_CHECK(landing_)                            \
+    VZ_ATTENTION_CHECK(landing_)                        \
     if (landing_.kind != Kind::kStatement) {            \
       if (landing_.kind > Kind::kStatement) {           \
         EnterLanding(landing_);                         \
@@ -192,13 +192,13 @@ bool Interpreter::RunSteps() {
 // by address, which keeps the usual path to its loads.)
 #define VZ_GO_SAME(landingValue)                              \
   {                                                           \
-    VZ_BREAK_CHECK(landingValue)                              \
+    VZ_ATTENTION_CHECK(landingValue)                          \
     ip = StatementCache::StepAt(code, (landingValue).target); \
     VZ_DISPATCH                                               \
   }
 #define VZ_GO_LINE(landingValue)                              \
   {                                                           \
-    VZ_BREAK_CHECK(landingValue)                              \
+    VZ_ATTENTION_CHECK(landingValue)                          \
     currentLine_ = (landingValue).line;                       \
     ip = StatementCache::StepAt(code, (landingValue).target); \
     VZ_DISPATCH                                               \
@@ -231,15 +231,15 @@ bool Interpreter::RunSteps() {
   }
 // An if's true path: on at the next operation, which starts the statement after
 // then (a break request is looked at first) or is the jump of then with a number.
-#define VZ_TRUE_PATH                                                                                             \
-  {                                                                                                              \
-    if ((ip->go.flags & StatementCache::kTrueIsStatement) && breakRequest_.load(std::memory_order_relaxed) != 0) \
-        [[unlikely]] {                                                                                           \
-      execPointer_ = program + ip[1].where;                                                                      \
-      return false;                                                                                              \
-    }                                                                                                            \
-    ++ip;                                                                                                        \
-    VZ_DISPATCH                                                                                                  \
+#define VZ_TRUE_PATH                                                                                          \
+  {                                                                                                           \
+    if ((ip->go.flags & StatementCache::kTrueIsStatement) && attention_.load(std::memory_order_relaxed) != 0) \
+        [[unlikely]] {                                                                                        \
+      execPointer_ = program + ip[1].where;                                                                   \
+      return false;                                                                                           \
+    }                                                                                                         \
+    ++ip;                                                                                                     \
+    VZ_DISPATCH                                                                                               \
   }
 #define VZ_DIVISOR_CHECK(name, divisor)                                \
   if (InfixOp::name == InfixOp::kDiv && (divisor) == 0) [[unlikely]] { \
@@ -581,36 +581,36 @@ bool Interpreter::RunSteps() {
 // in ElementRounds; the break request is still looked at before each of the two
 // statements, and wherever the loop does anything but go round, the next's step
 // is the one running.
-#define VZ_SET_ELEMENT_NEXT(indexVariable)                                                              \
-  {                                                                                                     \
-    const std::int16_t* const index_ = (indexVariable);                                                 \
-    Byte* const first_ = element(*index_);                                                              \
-    if (first_ == nullptr) VZ_STOP                                                                      \
-    StoreValue(first_, ip->k);                                                                          \
-    VZ_BREAK_CHECK(ip->go)                                                                              \
-    ControlFrame* const loopFrame_ = &control_.InnermostForOrNone();                                    \
-    const Landing& resume_ = loopFrame_->compiledResume;                                                \
-    if (resume_.kind == Kind::kStatement && StatementCache::StepAt(code, resume_.target) == ip) {       \
-      const ElementRoundsEnd end_ =                                                                     \
-          ElementRounds({breakRequest_, loopFrame_->loopVariable, index_, arrayBase, arrayCount, ip->k, \
-                         loopFrame_->wideStep, loopFrame_->flip, loopFrame_->flippedLimit});            \
-      if (end_ == ElementRoundsEnd::kBreakAtStatement) {                                                \
-        execPointer_ = program + ip->where;                                                             \
-        return false;                                                                                   \
-      }                                                                                                 \
-      if (end_ == ElementRoundsEnd::kOutOfBounds) {                                                     \
-        ReportError(Error::ArraySubscript);                                                             \
-        VZ_STOP                                                                                         \
-      }                                                                                                 \
-      ip = StatementCache::StepAt(code, ip->go.target);                                                 \
-      if (end_ == ElementRoundsEnd::kBreakAtNext) {                                                     \
-        execPointer_ = program + ip->where;                                                             \
-        return false;                                                                                   \
-      }                                                                                                 \
-      goto next_end_test;                                                                               \
-    }                                                                                                   \
-    ip = StatementCache::StepAt(code, ip->go.target);                                                   \
-    goto step_kNext;                                                                                    \
+#define VZ_SET_ELEMENT_NEXT(indexVariable)                                                           \
+  {                                                                                                  \
+    const std::int16_t* const index_ = (indexVariable);                                              \
+    Byte* const first_ = element(*index_);                                                           \
+    if (first_ == nullptr) VZ_STOP                                                                   \
+    StoreValue(first_, ip->k);                                                                       \
+    VZ_ATTENTION_CHECK(ip->go)                                                                       \
+    ControlFrame* const loopFrame_ = &control_.InnermostForOrNone();                                 \
+    const Landing& resume_ = loopFrame_->compiledResume;                                             \
+    if (resume_.kind == Kind::kStatement && StatementCache::StepAt(code, resume_.target) == ip) {    \
+      const ElementRoundsEnd end_ =                                                                  \
+          ElementRounds({attention_, loopFrame_->loopVariable, index_, arrayBase, arrayCount, ip->k, \
+                         loopFrame_->wideStep, loopFrame_->flip, loopFrame_->flippedLimit});         \
+      if (end_ == ElementRoundsEnd::kBreakAtStatement) {                                             \
+        execPointer_ = program + ip->where;                                                          \
+        return false;                                                                                \
+      }                                                                                              \
+      if (end_ == ElementRoundsEnd::kOutOfBounds) {                                                  \
+        ReportError(Error::ArraySubscript);                                                          \
+        VZ_STOP                                                                                      \
+      }                                                                                              \
+      ip = StatementCache::StepAt(code, ip->go.target);                                              \
+      if (end_ == ElementRoundsEnd::kBreakAtNext) {                                                  \
+        execPointer_ = program + ip->where;                                                          \
+        return false;                                                                                \
+      }                                                                                              \
+      goto next_end_test;                                                                            \
+    }                                                                                                \
+    ip = StatementCache::StepAt(code, ip->go.target);                                                \
+    goto step_kNext;                                                                                 \
   }
   step_kSetArrayGlobalNext:
     VZ_SET_ELEMENT_NEXT(globals + ip->var)
@@ -637,8 +637,8 @@ bool Interpreter::RunSteps() {
     execPointer_ = program + at + 1;
     ExecuteStatement(program[at]);
     if (stopFlag_) return true;
-    // Back to direct mode (a return into a direct line), or tron: the loop goes on.
-    if (directMode_ || traceFlag_) return false;
+    // Back to direct mode (a return into a direct line): the loop goes on.
+    if (directMode_) return false;
     const std::uintptr_t end = ProgramOffset(execPointer_);
     if (end >= program_.Size()) return false;
     locals = control_.Locals().value.data();
@@ -660,7 +660,7 @@ bool Interpreter::RunSteps() {
 #undef VZ_GO_LINE
 #undef VZ_GO_END_OF_LINE
 #undef VZ_GO_FRAME
-#undef VZ_BREAK_CHECK
+#undef VZ_ATTENTION_CHECK
 #undef VZ_ON
 #undef VZ_DISPATCH
 #undef VZ_TRUE_PATH

@@ -37,7 +37,7 @@ struct KeyboardRig {
   Screen screen{surface};
   SilentPort port;
   InputChannel channel{port};
-  std::atomic<int> breakRequest{0};
+  AttentionWord breakRequest{0};
   Keyboard keyboard{screen, channel, port, breakRequest};
   KeyboardRig() { channel.Release(); }
 };

@@ -383,12 +383,12 @@ public:
   void Transcript(char16_t unit, bool typed) override {
     if (typed) return;
     printedText.push_back(unit);
-    if (unit == u'!' && request != nullptr) request->store(1);
+    if (unit == u'!' && request != nullptr) RequestBreak(*request);
   }
   void ShowPixel(int x, int, Colour) override {
-    if (x == 5 && request != nullptr) request->store(1);
+    if (x == 5 && request != nullptr) RequestBreak(*request);
   }
-  std::atomic<int>* request = nullptr;
+  AttentionWord* request = nullptr;
   std::u16string printedText;
 };
 
@@ -405,8 +405,8 @@ class BreakInCompiledSteps : public ::testing::TestWithParam<BreakCase> {};
 TEST_P(BreakInCompiledSteps, StopsAtTheSameStatement) {
   using BreakingRun = testing::BasicScriptRun<BreakingSurface>;
   BreakingRun read, compiled;
-  read.surface.request = &read.interpreter->BreakRequest();
-  compiled.surface.request = &compiled.interpreter->BreakRequest();
+  read.surface.request = &read.interpreter->Attention();
+  compiled.surface.request = &compiled.interpreter->Attention();
   RunBothWays(std::string("1 graph 4,8,8\n") + GetParam().program, read, compiled);
   EXPECT_EQ(read.surface.printedText.substr(0, std::char_traits<char16_t>::length(GetParam().printed)),
             GetParam().printed);
@@ -448,10 +448,10 @@ TEST(StatementCache, BreakWhileAnElementLoopGoesRound) {
   for (const bool compiledCode : {false, true}) {
     ScriptRun run;
     run.interpreter->UseCompiledCode(compiledCode);
-    std::atomic<int>& request = run.interpreter->BreakRequest();
+    AttentionWord& request = run.interpreter->Attention();
     std::thread key([&request] {
       std::this_thread::sleep_for(std::chrono::milliseconds(100));
-      request.store(1);
+      RequestBreak(request);
     });
     const int status = run.Run(file, std::chrono::seconds(5));
     key.join();
