@@ -13,13 +13,13 @@
 // its old or its new colour.
 #pragma once
 
-#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <mutex>
 #include <vector>
 
 #include "console/screen.h"
+#include "platform/std_compat.h"
 
 namespace vz {
 
@@ -44,7 +44,7 @@ public:
     // every point of a closed plane (whose sizes are 0).
     if (static_cast<unsigned>(x) < static_cast<unsigned>(width_) &&
         static_cast<unsigned>(y) < static_cast<unsigned>(height_)) {
-      std::atomic_ref<Colour>(pixels_[PixelIndex(x, y)]).store(colour, std::memory_order_relaxed);
+      platform::RelaxedStore(pixels_[PixelIndex(x, y)], colour);
     } else if (!IsOpen()) {
       return;
     }
@@ -61,7 +61,7 @@ public:
   const std::vector<Colour>& Pixels() const { return pixels_; }
   // Pixel `index` (row by row) for a painting thread, while holding Lock().
   Colour SharedPixel(std::size_t index) const {
-    return std::atomic_ref<Colour>(const_cast<Colour&>(pixels_[index])).load(std::memory_order_relaxed);
+    return platform::RelaxedLoad(pixels_[index]);
   }
   std::unique_lock<std::mutex> Lock() { return std::unique_lock<std::mutex>(mutex_); }
 

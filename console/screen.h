@@ -36,7 +36,6 @@
 #pragma once
 
 #include <array>
-#include <atomic>
 #include <bit>
 #include <cstddef>
 #include <cstdint>
@@ -45,6 +44,7 @@
 
 #include "console/surface.h"
 #include "console/wide_stores.h"
+#include "platform/std_compat.h"
 
 namespace vz {
 
@@ -75,7 +75,7 @@ public:
     RowMap identity;
     for (int row = 0; row < kMaxScreenSize; ++row)
       identity[static_cast<std::size_t>(row)] = static_cast<std::uint8_t>(row);
-    mapWords_ = std::bit_cast<MapWords>(identity);
+    mapWords_ = platform::BitCast<MapWords>(identity);
   }
 
   T& operator[](std::size_t index) { return cells_[Stored(index)]; }
@@ -97,12 +97,12 @@ public:
   // top+1..bottom move up by one and the former top row's storage becomes row
   // bottom, its cells unchanged.
   MapWords TurnedUp(int top, int bottom) const {
-    RowMap map = std::bit_cast<RowMap>(mapWords_);
+    RowMap map = platform::BitCast<RowMap>(mapWords_);
     const std::uint8_t leaving = map[static_cast<std::size_t>(top)];
     std::memmove(&map[static_cast<std::size_t>(top)], &map[static_cast<std::size_t>(top) + 1],
                  static_cast<std::size_t>(bottom - top));
     map[static_cast<std::size_t>(bottom)] = leaving;
-    return std::bit_cast<MapWords>(map);
+    return platform::BitCast<MapWords>(map);
   }
   // Takes a map that differs from the present one only in rows first..last,
   // storing the words that hold them atomically for a reader on another thread.
@@ -110,7 +110,7 @@ public:
   void SetMapRows(const MapWords& words, int first, int last) {
     for (std::size_t w = static_cast<std::size_t>(first) / kEntriesPerWord;
          w <= static_cast<std::size_t>(last) / kEntriesPerWord; ++w)
-      std::atomic_ref<std::uint64_t>(mapWords_[w]).store(words[w], std::memory_order_relaxed);
+      platform::RelaxedStore(mapWords_[w], words[w]);
   }
   // For a writer whose cells no other thread reads: the map's entries in
   // place, entry r at byte r, to be turned with plain stores.
@@ -134,9 +134,7 @@ private:
   std::size_t Stored(std::size_t index) const {
     const std::size_t row = index % kMaxScreenSize;
     const std::size_t column = index / kMaxScreenSize;
-    const std::uint64_t word =
-        std::atomic_ref<std::uint64_t>(const_cast<std::uint64_t&>(mapWords_[row / kEntriesPerWord]))
-            .load(std::memory_order_relaxed);
+    const std::uint64_t word = platform::RelaxedLoad(mapWords_[row / kEntriesPerWord]);
     return EntryOf(word, row) * kMaxScreenSize + column;
   }
 
@@ -203,11 +201,11 @@ public:
   // reading there; see the file comment.
   template <class T>
   static void StoreShared(T& field, T value) {
-    std::atomic_ref<T>(field).store(value, std::memory_order_relaxed);
+    platform::RelaxedStore(field, value);
   }
   template <class T>
   static T LoadShared(const T& field) {
-    return std::atomic_ref<T>(const_cast<T&>(field)).load(std::memory_order_relaxed);
+    return platform::RelaxedLoad(field);
   }
 
   // Characters the line editor counts as blank.

@@ -9,6 +9,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/std_compat.h"
+
 namespace vz {
 
 namespace {
@@ -175,7 +177,7 @@ bool ProgramFileReader::Open(const std::string& path) {
     return false;
   }
   fd_ = fd;
-  if (!block_) block_ = std::make_unique_for_overwrite<std::uint8_t[]>(kBlockSize);
+  if (!block_) block_ = platform::MakeUniqueForOverwrite<std::uint8_t[]>(kBlockSize);
   return true;
 }
 

@@ -7,6 +7,8 @@
 #include <climits>
 #include <cstring>
 
+#include "platform/std_compat.h"
+
 namespace vz::headless {
 namespace {
 
@@ -36,7 +38,7 @@ bool WriteAll(int fd, const char* data, std::size_t size) {
 
 } // namespace
 
-OutputWriter::OutputWriter(int fd) : fd_(fd), ring_(std::make_unique_for_overwrite<char[]>(kCapacity)) {}
+OutputWriter::OutputWriter(int fd) : fd_(fd), ring_(platform::MakeUniqueForOverwrite<char[]>(kCapacity)) {}
 
 bool OutputWriter::MakeRoom() {
   for (;;) {

@@ -15,6 +15,7 @@
 
 #include "interp/tokens.h"
 #include "platform/limits.h"
+#include "platform/std_compat.h"
 
 namespace vz {
 
@@ -63,7 +64,7 @@ private:
   std::uint16_t size_ = 2;
   // Record offset by line number, for the numbers below lineIndexEnd_; rebuilt
   // when first needed after a change (lineIndexValid_).
-  std::unique_ptr<std::uint16_t[]> lineIndex_ = std::make_unique_for_overwrite<std::uint16_t[]>(kLineIndexSize);
+  std::unique_ptr<std::uint16_t[]> lineIndex_ = platform::MakeUniqueForOverwrite<std::uint16_t[]>(kLineIndexSize);
   std::size_t lineIndexEnd_ = 0;
   bool lineIndexValid_ = false;
 };
