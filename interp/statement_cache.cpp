@@ -119,9 +119,9 @@ bool Interpreter::RunSteps() {
   const std::size_t arrayCount = static_cast<std::size_t>(kProgramAreaSize - program_.Size()) / 2;
   // One label per operation, in the order of StepCode.
   static constexpr const void* kLabels[] = {
-#define VZ_STEP_EACH(name) &&step_##name,
-      VZ_STEP_CODES_EACH
-#undef VZ_STEP_EACH
+#define VZ_STEP_LABEL(name, shape, op, inner, source, form) &&step_##name,
+      VZ_STEP_TABLE(VZ_STEP_LABEL)
+#undef VZ_STEP_LABEL
   };
   static_assert(std::size(kLabels) == kStepCodeCount);
   const StepOp* code = nullptr;
@@ -248,28 +248,8 @@ bool Interpreter::RunSteps() {
   }
 
   ControlFrame* resumeFrame = nullptr; // the frame whose slow or unresolved landing resume_other takes
-  VZ_DISPATCH {
-  step_kLoadConst:
-    t = ip->k;
-    VZ_ON
-  step_kLoadGlobal:
-    t = globals[ip->var];
-    VZ_ON
-  step_kLoadLocal:
-    t = locals[ip->var];
-    VZ_ON
-  step_kPushConst:
-    *sp++ = t;
-    t = ip->k;
-    VZ_ON
-  step_kPushGlobal:
-    *sp++ = t;
-    t = globals[ip->var];
-    VZ_ON
-  step_kPushLocal:
-    *sp++ = t;
-    t = locals[ip->var];
-    VZ_ON
+// The parts the step bodies are made of, each a statement or a block that ends
+// by moving on (VZ_ON: the next step; a GO: a landing).
 // The element of index `index` into t, pushing t first when `push` says so.
 #define VZ_LOAD_ELEMENT(index, push) \
   {                                  \
@@ -279,76 +259,41 @@ bool Interpreter::RunSteps() {
     t = LoadValue(e);                \
     VZ_ON                            \
   }
-  step_kLoadArrayGlobal:
-    VZ_LOAD_ELEMENT(globals[ip->var], false)
-  step_kLoadArrayLocal:
-    VZ_LOAD_ELEMENT(locals[ip->var], false)
-  step_kPushArrayGlobal:
-    VZ_LOAD_ELEMENT(globals[ip->var], true)
-  step_kPushArrayLocal:
-    VZ_LOAD_ELEMENT(locals[ip->var], true)
-#undef VZ_LOAD_ELEMENT
-  step_kArray : {
-    const Byte* e = element(t);
-    if (e == nullptr) VZ_STOP
-    t = LoadValue(e);
-    VZ_ON
+// t = t op the operand; the popped value op t.
+#define VZ_INFIX_OPERAND(op, operand)  \
+  {                                    \
+    const int r = (operand);           \
+    VZ_DIVISOR_CHECK(op, r)            \
+    t = ApplyInfix(InfixOp::op, t, r); \
+    VZ_ON                              \
   }
-  step_kNeg:
-    t = Cut(-t);
-    VZ_ON
-  step_kNot:
-    t = Cut(~t);
-    VZ_ON
-  step_kAbs:
-    t = Cut(t < 0 ? -t : t);
-    VZ_ON
-#define VZ_RUN_INFIX(name, first, second, level)                                              \
-  step_##name##Stack : {                                                                      \
-    const int r = t;                                                                          \
-    t = *--sp;                                                                                \
-    VZ_DIVISOR_CHECK(name, r)                                                                 \
-    t = ApplyInfix(InfixOp::name, t, r);                                                      \
-    VZ_ON                                                                                     \
-  }                                                                                           \
-  step_##name##Const : VZ_DIVISOR_CHECK(name, ip->k) t = ApplyInfix(InfixOp::name, t, ip->k); \
-  VZ_ON                                                                                       \
-  step_##name##Global : {                                                                     \
-    const int r = globals[ip->var];                                                           \
-    VZ_DIVISOR_CHECK(name, r)                                                                 \
-    t = ApplyInfix(InfixOp::name, t, r);                                                      \
-    VZ_ON                                                                                     \
-  }                                                                                           \
-  step_##name##Local : {                                                                      \
-    const int r = locals[ip->var];                                                            \
-    VZ_DIVISOR_CHECK(name, r)                                                                 \
-    t = ApplyInfix(InfixOp::name, t, r);                                                      \
-    VZ_ON                                                                                     \
-  }                                                                                           \
-  /* The fused forms: their constant divisor is never 0. */                                   \
-  step_##name##GlobalConst : t = ApplyInfix(InfixOp::name, globals[ip->var], ip->k);          \
-  VZ_ON                                                                                       \
-  step_##name##LocalConst : t = ApplyInfix(InfixOp::name, locals[ip->var], ip->k);            \
-  VZ_ON                                                                                       \
-  step_##name##PushGlobalConst : * sp++ = t;                                                  \
-  t = ApplyInfix(InfixOp::name, globals[ip->var], ip->k);                                     \
-  VZ_ON                                                                                       \
-  step_##name##PushLocalConst : * sp++ = t;                                                   \
-  t = ApplyInfix(InfixOp::name, locals[ip->var], ip->k);                                      \
+#define VZ_INFIX_STACK(op)             \
+  {                                    \
+    const int r = t;                   \
+    t = *--sp;                         \
+    VZ_DIVISOR_CHECK(op, r)            \
+    t = ApplyInfix(InfixOp::op, t, r); \
+    VZ_ON                              \
+  }
+// variable op k: a constant divisor is never 0 in these.
+#define VZ_INFIX_OF(op, variables)                        \
+  t = ApplyInfix(InfixOp::op, variables[ip->var], ip->k); \
   VZ_ON
-    VZ_INFIX_OPERATORS(VZ_RUN_INFIX)
-#undef VZ_RUN_INFIX
-
-#define VZ_RUN_COMBINED(outer, inner)                                                           \
-  step_##outer##inner##GlobalConst                                                              \
-      : t = ApplyInfix(InfixOp::outer, t, ApplyInfix(InfixOp::inner, globals[ip->var], ip->k)); \
-  VZ_ON                                                                                         \
-  step_##outer##inner##LocalConst                                                               \
-      : t = ApplyInfix(InfixOp::outer, t, ApplyInfix(InfixOp::inner, locals[ip->var], ip->k));  \
+#define VZ_PUSH_INFIX_OF(op, variables)                   \
+  *sp++ = t;                                              \
+  t = ApplyInfix(InfixOp::op, variables[ip->var], ip->k); \
   VZ_ON
-    VZ_COMBINED_OPERATIONS(VZ_RUN_COMBINED)
-#undef VZ_RUN_COMBINED
-
+#define VZ_COMBINED(outer, inner, variables)                                                \
+  t = ApplyInfix(InfixOp::outer, t, ApplyInfix(InfixOp::inner, variables[ip->var], ip->k)); \
+  VZ_ON
+// An element's index checked and pushed.
+#define VZ_ARRAY_REF(index)            \
+  {                                    \
+    const int i = (index);             \
+    if (element(i) == nullptr) VZ_STOP \
+    *sp++ = i;                         \
+    VZ_ON                              \
+  }
 // The landed statements: each body once, run with the landing move its form knows.
 #define VZ_BODY_kStoreGlobal(GO)                   \
   globals[ip->var] = static_cast<std::int16_t>(t); \
@@ -414,98 +359,449 @@ bool Interpreter::RunSteps() {
 #define VZ_BODY_kPrint(GO)                                       \
   PrintStep(static_cast<std::uint16_t>(ip->k), globals, locals); \
   GO(ip->go)
-#define VZ_RUN_LANDED(name)                                                                            \
-  step_##name : VZ_BODY_##name(VZ_GO) step_##name##Same : VZ_BODY_##name(VZ_GO_SAME) step_##name##Line \
-      : VZ_BODY_##name(VZ_GO_LINE)
-    VZ_STEP_LANDED_CODES(VZ_RUN_LANDED)
-#undef VZ_RUN_LANDED
-#undef VZ_SET_ELEMENT
-#undef VZ_PSET_OF
-
-  step_kArrayRef:
-    if (element(t) == nullptr) VZ_STOP
-    *sp++ = t;
-    VZ_ON
-#define VZ_ARRAY_REF(index)            \
-  {                                    \
-    const int i = (index);             \
-    if (element(i) == nullptr) VZ_STOP \
-    *sp++ = i;                         \
-    VZ_ON                              \
-  }
-  step_kArrayRefGlobal:
-    VZ_ARRAY_REF(globals[ip->var])
-  step_kArrayRefLocal:
-    VZ_ARRAY_REF(locals[ip->var])
-#undef VZ_ARRAY_REF
-// The if tests: each body once, in its plain form and in its form ##Line.
+// The if tests: the false path moves by GO, the true path goes on at the next step.
 #define VZ_IF_TEST(test, GO)  \
   if ((test) == 0) GO(ip->go) \
   VZ_TRUE_PATH
-#define VZ_IF_ELEMENT(name, index, GO)                             \
-  {                                                                \
-    const Byte* e = element(index);                                \
-    if (e == nullptr) VZ_STOP                                      \
-    VZ_IF_TEST(ApplyInfix(InfixOp::name, LoadValue(e), ip->k), GO) \
+#define VZ_IF_ELEMENT(op, index, GO)                             \
+  {                                                              \
+    const Byte* e = element(index);                              \
+    if (e == nullptr) VZ_STOP                                    \
+    VZ_IF_TEST(ApplyInfix(InfixOp::op, LoadValue(e), ip->k), GO) \
   }
-// The forms ##LineJump: the false path enters the next line, the true path the
+// The forms kLineJump: the false path enters the next line, the true path the
 // line of the jump after the test (a move of that jump, which is the step then).
-#define VZ_IF_TEST_JUMP(test, GO) \
-  if ((test) == 0) GO(ip->go)     \
-  ++ip;                           \
+#define VZ_IF_TEST_JUMP(test)         \
+  if ((test) == 0) VZ_GO_LINE(ip->go) \
+  ++ip;                               \
   VZ_GO_LINE(ip->go)
-#define VZ_IF_ELEMENT_JUMP(name, index)                                         \
-  {                                                                             \
-    const Byte* e = element(index);                                             \
-    if (e == nullptr) VZ_STOP                                                   \
-    VZ_IF_TEST_JUMP(ApplyInfix(InfixOp::name, LoadValue(e), ip->k), VZ_GO_LINE) \
+#define VZ_IF_ELEMENT_JUMP(op, index)                             \
+  {                                                               \
+    const Byte* e = element(index);                               \
+    if (e == nullptr) VZ_STOP                                     \
+    VZ_IF_TEST_JUMP(ApplyInfix(InfixOp::op, LoadValue(e), ip->k)) \
   }
-#define VZ_RUN_IF_JUMP(name)                                                                       \
-  step_kIf##name##ConstLineJump : VZ_IF_TEST_JUMP(ApplyInfix(InfixOp::name, t, ip->k), VZ_GO_LINE) \
-                                      step_kIf##name##GlobalConstLineJump                          \
-      : VZ_IF_TEST_JUMP(ApplyInfix(InfixOp::name, globals[ip->var], ip->k), VZ_GO_LINE)            \
-            step_kIf##name##LocalConstLineJump                                                     \
-      : VZ_IF_TEST_JUMP(ApplyInfix(InfixOp::name, locals[ip->var], ip->k), VZ_GO_LINE)             \
-            step_kIf##name##ArrayGlobalConstLineJump : VZ_IF_ELEMENT_JUMP(name, globals[ip->var])  \
-                                                           step_kIf##name##ArrayLocalConstLineJump \
-      : VZ_IF_ELEMENT_JUMP(name, locals[ip->var])
-  step_kIfLineJump:
-    VZ_IF_TEST_JUMP(t, VZ_GO_LINE)
-    VZ_RELATIONAL_OPERATORS(VZ_RUN_IF_JUMP)
-#undef VZ_RUN_IF_JUMP
-#undef VZ_IF_ELEMENT_JUMP
-#undef VZ_IF_TEST_JUMP
-#define VZ_RUN_IF(name)                                                                                                \
-  step_kIf##name##Const : VZ_IF_TEST(ApplyInfix(InfixOp::name, t, ip->k), VZ_GO_END_OF_LINE) step_kIf##name##ConstLine \
-      : VZ_IF_TEST(ApplyInfix(InfixOp::name, t, ip->k), VZ_GO_LINE) step_kIf##name##GlobalConst                        \
-      : VZ_IF_TEST(ApplyInfix(InfixOp::name, globals[ip->var], ip->k), VZ_GO_END_OF_LINE)                              \
-            step_kIf##name##GlobalConstLine                                                                            \
-      : VZ_IF_TEST(ApplyInfix(InfixOp::name, globals[ip->var], ip->k), VZ_GO_LINE) step_kIf##name##LocalConst          \
-      : VZ_IF_TEST(ApplyInfix(InfixOp::name, locals[ip->var], ip->k), VZ_GO_END_OF_LINE)                               \
-            step_kIf##name##LocalConstLine : VZ_IF_TEST(ApplyInfix(InfixOp::name, locals[ip->var], ip->k), VZ_GO_LINE) \
-                                                 step_kIf##name##ArrayGlobalConst                                      \
-      : VZ_IF_ELEMENT(name, globals[ip->var], VZ_GO_END_OF_LINE) step_kIf##name##ArrayGlobalConstLine                  \
-      : VZ_IF_ELEMENT(name, globals[ip->var], VZ_GO_LINE) step_kIf##name##ArrayLocalConst                              \
-      : VZ_IF_ELEMENT(name, locals[ip->var], VZ_GO_END_OF_LINE) step_kIf##name##ArrayLocalConstLine                    \
-      : VZ_IF_ELEMENT(name, locals[ip->var], VZ_GO_LINE)
-  step_kIf:
-    VZ_IF_TEST(t, VZ_GO_END_OF_LINE)
-  step_kIfLine:
-    VZ_IF_TEST(t, VZ_GO_LINE)
-    VZ_RELATIONAL_OPERATORS(VZ_RUN_IF)
-#undef VZ_RUN_IF
-#undef VZ_IF_ELEMENT
-#undef VZ_IF_TEST
+#define VZ_SET_ELEMENT_NEXT(indexVariable)                                                           \
+  {                                                                                                  \
+    const std::int16_t* const index_ = (indexVariable);                                              \
+    Byte* const first_ = element(*index_);                                                           \
+    if (first_ == nullptr) VZ_STOP                                                                   \
+    StoreValue(first_, ip->k);                                                                       \
+    VZ_ATTENTION_CHECK(ip->go)                                                                       \
+    ControlFrame* const loopFrame_ = &control_.InnermostForOrNone();                                 \
+    const Landing& resume_ = loopFrame_->compiledResume;                                             \
+    if (resume_.kind == Kind::kStatement && StatementCache::StepAt(code, resume_.target) == ip) {    \
+      const ElementRoundsEnd end_ =                                                                  \
+          ElementRounds({attention_, loopFrame_->loopVariable, index_, arrayBase, arrayCount, ip->k, \
+                         loopFrame_->wideStep, loopFrame_->flip, loopFrame_->flippedLimit});         \
+      if (end_ == ElementRoundsEnd::kBreakAtStatement) {                                             \
+        execPointer_ = program + ip->where;                                                          \
+        return false;                                                                                \
+      }                                                                                              \
+      if (end_ == ElementRoundsEnd::kOutOfBounds) {                                                  \
+        ReportError(Error::ArraySubscript);                                                          \
+        VZ_STOP                                                                                      \
+      }                                                                                              \
+      ip = StatementCache::StepAt(code, ip->go.target);                                              \
+      if (end_ == ElementRoundsEnd::kBreakAtNext) {                                                  \
+        execPointer_ = program + ip->where;                                                          \
+        return false;                                                                                \
+      }                                                                                              \
+      goto next_end_test;                                                                            \
+    }                                                                                                \
+    ip = StatementCache::StepAt(code, ip->go.target);                                                \
+    goto step_kNext;                                                                                 \
+  }
 
-  step_kReturn : {
-    ControlFrame* frame = control_.PopTopGosub();
-    if (frame == nullptr) [[unlikely]] {
-      frame = PopGosubFrame(); // through for frames, or none to return from
-      if (frame == nullptr) VZ_STOP
+  // The step bodies, in the order of the step table.
+  VZ_DISPATCH {
+  step_kLoadConst:
+    t = ip->k;
+    VZ_ON
+  step_kLoadGlobal:
+    t = globals[ip->var];
+    VZ_ON
+  step_kLoadLocal:
+    t = locals[ip->var];
+    VZ_ON
+  step_kPushConst:
+    *sp++ = t;
+    t = ip->k;
+    VZ_ON
+  step_kPushGlobal:
+    *sp++ = t;
+    t = globals[ip->var];
+    VZ_ON
+  step_kPushLocal:
+    *sp++ = t;
+    t = locals[ip->var];
+    VZ_ON
+  step_kLoadArrayGlobal:
+    VZ_LOAD_ELEMENT(globals[ip->var], false)
+  step_kLoadArrayLocal:
+    VZ_LOAD_ELEMENT(locals[ip->var], false)
+  step_kPushArrayGlobal:
+    VZ_LOAD_ELEMENT(globals[ip->var], true)
+  step_kPushArrayLocal:
+    VZ_LOAD_ELEMENT(locals[ip->var], true)
+  step_kArray:
+    VZ_LOAD_ELEMENT(t, false)
+  step_kNeg:
+    t = Cut(-t);
+    VZ_ON
+  step_kNot:
+    t = Cut(~t);
+    VZ_ON
+  step_kAbs:
+    t = Cut(t < 0 ? -t : t);
+    VZ_ON
+  step_kAddStack:
+    VZ_INFIX_STACK(kAdd)
+  step_kAddConst:
+    VZ_INFIX_OPERAND(kAdd, ip->k)
+  step_kAddGlobal:
+    VZ_INFIX_OPERAND(kAdd, globals[ip->var])
+  step_kAddLocal:
+    VZ_INFIX_OPERAND(kAdd, locals[ip->var])
+  step_kAddGlobalConst:
+    VZ_INFIX_OF(kAdd, globals)
+  step_kAddLocalConst:
+    VZ_INFIX_OF(kAdd, locals)
+  step_kAddPushGlobalConst:
+    VZ_PUSH_INFIX_OF(kAdd, globals)
+  step_kAddPushLocalConst:
+    VZ_PUSH_INFIX_OF(kAdd, locals)
+  step_kSubStack:
+    VZ_INFIX_STACK(kSub)
+  step_kSubConst:
+    VZ_INFIX_OPERAND(kSub, ip->k)
+  step_kSubGlobal:
+    VZ_INFIX_OPERAND(kSub, globals[ip->var])
+  step_kSubLocal:
+    VZ_INFIX_OPERAND(kSub, locals[ip->var])
+  step_kSubGlobalConst:
+    VZ_INFIX_OF(kSub, globals)
+  step_kSubLocalConst:
+    VZ_INFIX_OF(kSub, locals)
+  step_kSubPushGlobalConst:
+    VZ_PUSH_INFIX_OF(kSub, globals)
+  step_kSubPushLocalConst:
+    VZ_PUSH_INFIX_OF(kSub, locals)
+  step_kMulStack:
+    VZ_INFIX_STACK(kMul)
+  step_kMulConst:
+    VZ_INFIX_OPERAND(kMul, ip->k)
+  step_kMulGlobal:
+    VZ_INFIX_OPERAND(kMul, globals[ip->var])
+  step_kMulLocal:
+    VZ_INFIX_OPERAND(kMul, locals[ip->var])
+  step_kMulGlobalConst:
+    VZ_INFIX_OF(kMul, globals)
+  step_kMulLocalConst:
+    VZ_INFIX_OF(kMul, locals)
+  step_kMulPushGlobalConst:
+    VZ_PUSH_INFIX_OF(kMul, globals)
+  step_kMulPushLocalConst:
+    VZ_PUSH_INFIX_OF(kMul, locals)
+  step_kDivStack:
+    VZ_INFIX_STACK(kDiv)
+  step_kDivConst:
+    VZ_INFIX_OPERAND(kDiv, ip->k)
+  step_kDivGlobal:
+    VZ_INFIX_OPERAND(kDiv, globals[ip->var])
+  step_kDivLocal:
+    VZ_INFIX_OPERAND(kDiv, locals[ip->var])
+  step_kDivGlobalConst:
+    VZ_INFIX_OF(kDiv, globals)
+  step_kDivLocalConst:
+    VZ_INFIX_OF(kDiv, locals)
+  step_kDivPushGlobalConst:
+    VZ_PUSH_INFIX_OF(kDiv, globals)
+  step_kDivPushLocalConst:
+    VZ_PUSH_INFIX_OF(kDiv, locals)
+  step_kAndStack:
+    VZ_INFIX_STACK(kAnd)
+  step_kAndConst:
+    VZ_INFIX_OPERAND(kAnd, ip->k)
+  step_kAndGlobal:
+    VZ_INFIX_OPERAND(kAnd, globals[ip->var])
+  step_kAndLocal:
+    VZ_INFIX_OPERAND(kAnd, locals[ip->var])
+  step_kAndGlobalConst:
+    VZ_INFIX_OF(kAnd, globals)
+  step_kAndLocalConst:
+    VZ_INFIX_OF(kAnd, locals)
+  step_kAndPushGlobalConst:
+    VZ_PUSH_INFIX_OF(kAnd, globals)
+  step_kAndPushLocalConst:
+    VZ_PUSH_INFIX_OF(kAnd, locals)
+  step_kOrStack:
+    VZ_INFIX_STACK(kOr)
+  step_kOrConst:
+    VZ_INFIX_OPERAND(kOr, ip->k)
+  step_kOrGlobal:
+    VZ_INFIX_OPERAND(kOr, globals[ip->var])
+  step_kOrLocal:
+    VZ_INFIX_OPERAND(kOr, locals[ip->var])
+  step_kOrGlobalConst:
+    VZ_INFIX_OF(kOr, globals)
+  step_kOrLocalConst:
+    VZ_INFIX_OF(kOr, locals)
+  step_kOrPushGlobalConst:
+    VZ_PUSH_INFIX_OF(kOr, globals)
+  step_kOrPushLocalConst:
+    VZ_PUSH_INFIX_OF(kOr, locals)
+  step_kXorStack:
+    VZ_INFIX_STACK(kXor)
+  step_kXorConst:
+    VZ_INFIX_OPERAND(kXor, ip->k)
+  step_kXorGlobal:
+    VZ_INFIX_OPERAND(kXor, globals[ip->var])
+  step_kXorLocal:
+    VZ_INFIX_OPERAND(kXor, locals[ip->var])
+  step_kXorGlobalConst:
+    VZ_INFIX_OF(kXor, globals)
+  step_kXorLocalConst:
+    VZ_INFIX_OF(kXor, locals)
+  step_kXorPushGlobalConst:
+    VZ_PUSH_INFIX_OF(kXor, globals)
+  step_kXorPushLocalConst:
+    VZ_PUSH_INFIX_OF(kXor, locals)
+  step_kEqStack:
+    VZ_INFIX_STACK(kEq)
+  step_kEqConst:
+    VZ_INFIX_OPERAND(kEq, ip->k)
+  step_kEqGlobal:
+    VZ_INFIX_OPERAND(kEq, globals[ip->var])
+  step_kEqLocal:
+    VZ_INFIX_OPERAND(kEq, locals[ip->var])
+  step_kEqGlobalConst:
+    VZ_INFIX_OF(kEq, globals)
+  step_kEqLocalConst:
+    VZ_INFIX_OF(kEq, locals)
+  step_kEqPushGlobalConst:
+    VZ_PUSH_INFIX_OF(kEq, globals)
+  step_kEqPushLocalConst:
+    VZ_PUSH_INFIX_OF(kEq, locals)
+  step_kNeStack:
+    VZ_INFIX_STACK(kNe)
+  step_kNeConst:
+    VZ_INFIX_OPERAND(kNe, ip->k)
+  step_kNeGlobal:
+    VZ_INFIX_OPERAND(kNe, globals[ip->var])
+  step_kNeLocal:
+    VZ_INFIX_OPERAND(kNe, locals[ip->var])
+  step_kNeGlobalConst:
+    VZ_INFIX_OF(kNe, globals)
+  step_kNeLocalConst:
+    VZ_INFIX_OF(kNe, locals)
+  step_kNePushGlobalConst:
+    VZ_PUSH_INFIX_OF(kNe, globals)
+  step_kNePushLocalConst:
+    VZ_PUSH_INFIX_OF(kNe, locals)
+  step_kLtStack:
+    VZ_INFIX_STACK(kLt)
+  step_kLtConst:
+    VZ_INFIX_OPERAND(kLt, ip->k)
+  step_kLtGlobal:
+    VZ_INFIX_OPERAND(kLt, globals[ip->var])
+  step_kLtLocal:
+    VZ_INFIX_OPERAND(kLt, locals[ip->var])
+  step_kLtGlobalConst:
+    VZ_INFIX_OF(kLt, globals)
+  step_kLtLocalConst:
+    VZ_INFIX_OF(kLt, locals)
+  step_kLtPushGlobalConst:
+    VZ_PUSH_INFIX_OF(kLt, globals)
+  step_kLtPushLocalConst:
+    VZ_PUSH_INFIX_OF(kLt, locals)
+  step_kLeStack:
+    VZ_INFIX_STACK(kLe)
+  step_kLeConst:
+    VZ_INFIX_OPERAND(kLe, ip->k)
+  step_kLeGlobal:
+    VZ_INFIX_OPERAND(kLe, globals[ip->var])
+  step_kLeLocal:
+    VZ_INFIX_OPERAND(kLe, locals[ip->var])
+  step_kLeGlobalConst:
+    VZ_INFIX_OF(kLe, globals)
+  step_kLeLocalConst:
+    VZ_INFIX_OF(kLe, locals)
+  step_kLePushGlobalConst:
+    VZ_PUSH_INFIX_OF(kLe, globals)
+  step_kLePushLocalConst:
+    VZ_PUSH_INFIX_OF(kLe, locals)
+  step_kGtStack:
+    VZ_INFIX_STACK(kGt)
+  step_kGtConst:
+    VZ_INFIX_OPERAND(kGt, ip->k)
+  step_kGtGlobal:
+    VZ_INFIX_OPERAND(kGt, globals[ip->var])
+  step_kGtLocal:
+    VZ_INFIX_OPERAND(kGt, locals[ip->var])
+  step_kGtGlobalConst:
+    VZ_INFIX_OF(kGt, globals)
+  step_kGtLocalConst:
+    VZ_INFIX_OF(kGt, locals)
+  step_kGtPushGlobalConst:
+    VZ_PUSH_INFIX_OF(kGt, globals)
+  step_kGtPushLocalConst:
+    VZ_PUSH_INFIX_OF(kGt, locals)
+  step_kGeStack:
+    VZ_INFIX_STACK(kGe)
+  step_kGeConst:
+    VZ_INFIX_OPERAND(kGe, ip->k)
+  step_kGeGlobal:
+    VZ_INFIX_OPERAND(kGe, globals[ip->var])
+  step_kGeLocal:
+    VZ_INFIX_OPERAND(kGe, locals[ip->var])
+  step_kGeGlobalConst:
+    VZ_INFIX_OF(kGe, globals)
+  step_kGeLocalConst:
+    VZ_INFIX_OF(kGe, locals)
+  step_kGePushGlobalConst:
+    VZ_PUSH_INFIX_OF(kGe, globals)
+  step_kGePushLocalConst:
+    VZ_PUSH_INFIX_OF(kGe, locals)
+  step_kAddMulGlobalConst:
+    VZ_COMBINED(kAdd, kMul, globals)
+  step_kAddMulLocalConst:
+    VZ_COMBINED(kAdd, kMul, locals)
+  step_kAddDivGlobalConst:
+    VZ_COMBINED(kAdd, kDiv, globals)
+  step_kAddDivLocalConst:
+    VZ_COMBINED(kAdd, kDiv, locals)
+  step_kSubMulGlobalConst:
+    VZ_COMBINED(kSub, kMul, globals)
+  step_kSubMulLocalConst:
+    VZ_COMBINED(kSub, kMul, locals)
+  step_kSubDivGlobalConst:
+    VZ_COMBINED(kSub, kDiv, globals)
+  step_kSubDivLocalConst:
+    VZ_COMBINED(kSub, kDiv, locals)
+  step_kStoreGlobal:
+    VZ_BODY_kStoreGlobal(VZ_GO) step_kStoreGlobalSame : VZ_BODY_kStoreGlobal(VZ_GO_SAME) step_kStoreGlobalLine
+        : VZ_BODY_kStoreGlobal(VZ_GO_LINE) step_kStoreLocal : VZ_BODY_kStoreLocal(VZ_GO) step_kStoreLocalSame
+        : VZ_BODY_kStoreLocal(VZ_GO_SAME) step_kStoreLocalLine : VZ_BODY_kStoreLocal(VZ_GO_LINE) step_kSetGlobal
+        : VZ_BODY_kSetGlobal(VZ_GO) step_kSetGlobalSame : VZ_BODY_kSetGlobal(VZ_GO_SAME) step_kSetGlobalLine
+        : VZ_BODY_kSetGlobal(VZ_GO_LINE) step_kSetLocal : VZ_BODY_kSetLocal(VZ_GO) step_kSetLocalSame
+        : VZ_BODY_kSetLocal(VZ_GO_SAME) step_kSetLocalLine : VZ_BODY_kSetLocal(VZ_GO_LINE) step_kIncGlobal
+        : VZ_BODY_kIncGlobal(VZ_GO) step_kIncGlobalSame : VZ_BODY_kIncGlobal(VZ_GO_SAME) step_kIncGlobalLine
+        : VZ_BODY_kIncGlobal(VZ_GO_LINE) step_kIncLocal : VZ_BODY_kIncLocal(VZ_GO) step_kIncLocalSame
+        : VZ_BODY_kIncLocal(VZ_GO_SAME) step_kIncLocalLine : VZ_BODY_kIncLocal(VZ_GO_LINE) step_kArrayRef
+        : VZ_ARRAY_REF(t) step_kArrayRefGlobal : VZ_ARRAY_REF(globals[ip->var]) step_kArrayRefLocal
+        : VZ_ARRAY_REF(locals[ip->var]) step_kStoreArray : VZ_BODY_kStoreArray(VZ_GO) step_kStoreArraySame
+        : VZ_BODY_kStoreArray(VZ_GO_SAME) step_kStoreArrayLine : VZ_BODY_kStoreArray(VZ_GO_LINE) step_kSetArrayGlobal
+        : VZ_BODY_kSetArrayGlobal(VZ_GO) step_kSetArrayGlobalSame
+        : VZ_BODY_kSetArrayGlobal(VZ_GO_SAME) step_kSetArrayGlobalLine : VZ_BODY_kSetArrayGlobal(VZ_GO_LINE)
+                                                                             step_kSetArrayLocal
+        : VZ_BODY_kSetArrayLocal(VZ_GO) step_kSetArrayLocalSame : VZ_BODY_kSetArrayLocal(VZ_GO_SAME)
+                                                                      step_kSetArrayLocalLine
+        : VZ_BODY_kSetArrayLocal(VZ_GO_LINE) step_kSetArrayGlobalNext : VZ_SET_ELEMENT_NEXT(globals + ip->var)
+                                                                            step_kSetArrayLocalNext
+        : VZ_SET_ELEMENT_NEXT(locals + ip->var) step_kIf : VZ_IF_TEST(t, VZ_GO_END_OF_LINE) step_kIfLine
+        : VZ_IF_TEST(t, VZ_GO_LINE) step_kIfLineJump : VZ_IF_TEST_JUMP(t) step_kIfEqConst
+        : VZ_IF_TEST(ApplyInfix(InfixOp::kEq, t, ip->k), VZ_GO_END_OF_LINE) step_kIfEqConstLine
+        : VZ_IF_TEST(ApplyInfix(InfixOp::kEq, t, ip->k), VZ_GO_LINE) step_kIfEqConstLineJump
+        : VZ_IF_TEST_JUMP(ApplyInfix(InfixOp::kEq, t, ip->k)) step_kIfEqGlobalConst
+        : VZ_IF_TEST(ApplyInfix(InfixOp::kEq, globals[ip->var], ip->k), VZ_GO_END_OF_LINE) step_kIfEqGlobalConstLine
+        : VZ_IF_TEST(ApplyInfix(InfixOp::kEq, globals[ip->var], ip->k), VZ_GO_LINE) step_kIfEqGlobalConstLineJump
+        : VZ_IF_TEST_JUMP(ApplyInfix(InfixOp::kEq, globals[ip->var], ip->k)) step_kIfEqLocalConst
+        : VZ_IF_TEST(ApplyInfix(InfixOp::kEq, locals[ip->var], ip->k), VZ_GO_END_OF_LINE) step_kIfEqLocalConstLine
+        : VZ_IF_TEST(ApplyInfix(InfixOp::kEq, locals[ip->var], ip->k), VZ_GO_LINE) step_kIfEqLocalConstLineJump
+        : VZ_IF_TEST_JUMP(ApplyInfix(InfixOp::kEq, locals[ip->var], ip->k)) step_kIfEqArrayGlobalConst
+        : VZ_IF_ELEMENT(kEq, globals[ip->var], VZ_GO_END_OF_LINE) step_kIfEqArrayGlobalConstLine
+        : VZ_IF_ELEMENT(kEq, globals[ip->var], VZ_GO_LINE) step_kIfEqArrayGlobalConstLineJump
+        : VZ_IF_ELEMENT_JUMP(kEq, globals[ip->var]) step_kIfEqArrayLocalConst
+        : VZ_IF_ELEMENT(kEq, locals[ip->var], VZ_GO_END_OF_LINE) step_kIfEqArrayLocalConstLine
+        : VZ_IF_ELEMENT(kEq, locals[ip->var], VZ_GO_LINE) step_kIfEqArrayLocalConstLineJump
+        : VZ_IF_ELEMENT_JUMP(kEq, locals[ip->var]) step_kIfNeConst
+        : VZ_IF_TEST(ApplyInfix(InfixOp::kNe, t, ip->k), VZ_GO_END_OF_LINE) step_kIfNeConstLine
+        : VZ_IF_TEST(ApplyInfix(InfixOp::kNe, t, ip->k), VZ_GO_LINE) step_kIfNeConstLineJump
+        : VZ_IF_TEST_JUMP(ApplyInfix(InfixOp::kNe, t, ip->k)) step_kIfNeGlobalConst
+        : VZ_IF_TEST(ApplyInfix(InfixOp::kNe, globals[ip->var], ip->k), VZ_GO_END_OF_LINE) step_kIfNeGlobalConstLine
+        : VZ_IF_TEST(ApplyInfix(InfixOp::kNe, globals[ip->var], ip->k), VZ_GO_LINE) step_kIfNeGlobalConstLineJump
+        : VZ_IF_TEST_JUMP(ApplyInfix(InfixOp::kNe, globals[ip->var], ip->k)) step_kIfNeLocalConst
+        : VZ_IF_TEST(ApplyInfix(InfixOp::kNe, locals[ip->var], ip->k), VZ_GO_END_OF_LINE) step_kIfNeLocalConstLine
+        : VZ_IF_TEST(ApplyInfix(InfixOp::kNe, locals[ip->var], ip->k), VZ_GO_LINE) step_kIfNeLocalConstLineJump
+        : VZ_IF_TEST_JUMP(ApplyInfix(InfixOp::kNe, locals[ip->var], ip->k)) step_kIfNeArrayGlobalConst
+        : VZ_IF_ELEMENT(kNe, globals[ip->var], VZ_GO_END_OF_LINE) step_kIfNeArrayGlobalConstLine
+        : VZ_IF_ELEMENT(kNe, globals[ip->var], VZ_GO_LINE) step_kIfNeArrayGlobalConstLineJump
+        : VZ_IF_ELEMENT_JUMP(kNe, globals[ip->var]) step_kIfNeArrayLocalConst
+        : VZ_IF_ELEMENT(kNe, locals[ip->var], VZ_GO_END_OF_LINE) step_kIfNeArrayLocalConstLine
+        : VZ_IF_ELEMENT(kNe, locals[ip->var], VZ_GO_LINE) step_kIfNeArrayLocalConstLineJump
+        : VZ_IF_ELEMENT_JUMP(kNe, locals[ip->var]) step_kIfLtConst
+        : VZ_IF_TEST(ApplyInfix(InfixOp::kLt, t, ip->k), VZ_GO_END_OF_LINE) step_kIfLtConstLine
+        : VZ_IF_TEST(ApplyInfix(InfixOp::kLt, t, ip->k), VZ_GO_LINE) step_kIfLtConstLineJump
+        : VZ_IF_TEST_JUMP(ApplyInfix(InfixOp::kLt, t, ip->k)) step_kIfLtGlobalConst
+        : VZ_IF_TEST(ApplyInfix(InfixOp::kLt, globals[ip->var], ip->k), VZ_GO_END_OF_LINE) step_kIfLtGlobalConstLine
+        : VZ_IF_TEST(ApplyInfix(InfixOp::kLt, globals[ip->var], ip->k), VZ_GO_LINE) step_kIfLtGlobalConstLineJump
+        : VZ_IF_TEST_JUMP(ApplyInfix(InfixOp::kLt, globals[ip->var], ip->k)) step_kIfLtLocalConst
+        : VZ_IF_TEST(ApplyInfix(InfixOp::kLt, locals[ip->var], ip->k), VZ_GO_END_OF_LINE) step_kIfLtLocalConstLine
+        : VZ_IF_TEST(ApplyInfix(InfixOp::kLt, locals[ip->var], ip->k), VZ_GO_LINE) step_kIfLtLocalConstLineJump
+        : VZ_IF_TEST_JUMP(ApplyInfix(InfixOp::kLt, locals[ip->var], ip->k)) step_kIfLtArrayGlobalConst
+        : VZ_IF_ELEMENT(kLt, globals[ip->var], VZ_GO_END_OF_LINE) step_kIfLtArrayGlobalConstLine
+        : VZ_IF_ELEMENT(kLt, globals[ip->var], VZ_GO_LINE) step_kIfLtArrayGlobalConstLineJump
+        : VZ_IF_ELEMENT_JUMP(kLt, globals[ip->var]) step_kIfLtArrayLocalConst
+        : VZ_IF_ELEMENT(kLt, locals[ip->var], VZ_GO_END_OF_LINE) step_kIfLtArrayLocalConstLine
+        : VZ_IF_ELEMENT(kLt, locals[ip->var], VZ_GO_LINE) step_kIfLtArrayLocalConstLineJump
+        : VZ_IF_ELEMENT_JUMP(kLt, locals[ip->var]) step_kIfLeConst
+        : VZ_IF_TEST(ApplyInfix(InfixOp::kLe, t, ip->k), VZ_GO_END_OF_LINE) step_kIfLeConstLine
+        : VZ_IF_TEST(ApplyInfix(InfixOp::kLe, t, ip->k), VZ_GO_LINE) step_kIfLeConstLineJump
+        : VZ_IF_TEST_JUMP(ApplyInfix(InfixOp::kLe, t, ip->k)) step_kIfLeGlobalConst
+        : VZ_IF_TEST(ApplyInfix(InfixOp::kLe, globals[ip->var], ip->k), VZ_GO_END_OF_LINE) step_kIfLeGlobalConstLine
+        : VZ_IF_TEST(ApplyInfix(InfixOp::kLe, globals[ip->var], ip->k), VZ_GO_LINE) step_kIfLeGlobalConstLineJump
+        : VZ_IF_TEST_JUMP(ApplyInfix(InfixOp::kLe, globals[ip->var], ip->k)) step_kIfLeLocalConst
+        : VZ_IF_TEST(ApplyInfix(InfixOp::kLe, locals[ip->var], ip->k), VZ_GO_END_OF_LINE) step_kIfLeLocalConstLine
+        : VZ_IF_TEST(ApplyInfix(InfixOp::kLe, locals[ip->var], ip->k), VZ_GO_LINE) step_kIfLeLocalConstLineJump
+        : VZ_IF_TEST_JUMP(ApplyInfix(InfixOp::kLe, locals[ip->var], ip->k)) step_kIfLeArrayGlobalConst
+        : VZ_IF_ELEMENT(kLe, globals[ip->var], VZ_GO_END_OF_LINE) step_kIfLeArrayGlobalConstLine
+        : VZ_IF_ELEMENT(kLe, globals[ip->var], VZ_GO_LINE) step_kIfLeArrayGlobalConstLineJump
+        : VZ_IF_ELEMENT_JUMP(kLe, globals[ip->var]) step_kIfLeArrayLocalConst
+        : VZ_IF_ELEMENT(kLe, locals[ip->var], VZ_GO_END_OF_LINE) step_kIfLeArrayLocalConstLine
+        : VZ_IF_ELEMENT(kLe, locals[ip->var], VZ_GO_LINE) step_kIfLeArrayLocalConstLineJump
+        : VZ_IF_ELEMENT_JUMP(kLe, locals[ip->var]) step_kIfGtConst
+        : VZ_IF_TEST(ApplyInfix(InfixOp::kGt, t, ip->k), VZ_GO_END_OF_LINE) step_kIfGtConstLine
+        : VZ_IF_TEST(ApplyInfix(InfixOp::kGt, t, ip->k), VZ_GO_LINE) step_kIfGtConstLineJump
+        : VZ_IF_TEST_JUMP(ApplyInfix(InfixOp::kGt, t, ip->k)) step_kIfGtGlobalConst
+        : VZ_IF_TEST(ApplyInfix(InfixOp::kGt, globals[ip->var], ip->k), VZ_GO_END_OF_LINE) step_kIfGtGlobalConstLine
+        : VZ_IF_TEST(ApplyInfix(InfixOp::kGt, globals[ip->var], ip->k), VZ_GO_LINE) step_kIfGtGlobalConstLineJump
+        : VZ_IF_TEST_JUMP(ApplyInfix(InfixOp::kGt, globals[ip->var], ip->k)) step_kIfGtLocalConst
+        : VZ_IF_TEST(ApplyInfix(InfixOp::kGt, locals[ip->var], ip->k), VZ_GO_END_OF_LINE) step_kIfGtLocalConstLine
+        : VZ_IF_TEST(ApplyInfix(InfixOp::kGt, locals[ip->var], ip->k), VZ_GO_LINE) step_kIfGtLocalConstLineJump
+        : VZ_IF_TEST_JUMP(ApplyInfix(InfixOp::kGt, locals[ip->var], ip->k)) step_kIfGtArrayGlobalConst
+        : VZ_IF_ELEMENT(kGt, globals[ip->var], VZ_GO_END_OF_LINE) step_kIfGtArrayGlobalConstLine
+        : VZ_IF_ELEMENT(kGt, globals[ip->var], VZ_GO_LINE) step_kIfGtArrayGlobalConstLineJump
+        : VZ_IF_ELEMENT_JUMP(kGt, globals[ip->var]) step_kIfGtArrayLocalConst
+        : VZ_IF_ELEMENT(kGt, locals[ip->var], VZ_GO_END_OF_LINE) step_kIfGtArrayLocalConstLine
+        : VZ_IF_ELEMENT(kGt, locals[ip->var], VZ_GO_LINE) step_kIfGtArrayLocalConstLineJump
+        : VZ_IF_ELEMENT_JUMP(kGt, locals[ip->var]) step_kIfGeConst
+        : VZ_IF_TEST(ApplyInfix(InfixOp::kGe, t, ip->k), VZ_GO_END_OF_LINE) step_kIfGeConstLine
+        : VZ_IF_TEST(ApplyInfix(InfixOp::kGe, t, ip->k), VZ_GO_LINE) step_kIfGeConstLineJump
+        : VZ_IF_TEST_JUMP(ApplyInfix(InfixOp::kGe, t, ip->k)) step_kIfGeGlobalConst
+        : VZ_IF_TEST(ApplyInfix(InfixOp::kGe, globals[ip->var], ip->k), VZ_GO_END_OF_LINE) step_kIfGeGlobalConstLine
+        : VZ_IF_TEST(ApplyInfix(InfixOp::kGe, globals[ip->var], ip->k), VZ_GO_LINE) step_kIfGeGlobalConstLineJump
+        : VZ_IF_TEST_JUMP(ApplyInfix(InfixOp::kGe, globals[ip->var], ip->k)) step_kIfGeLocalConst
+        : VZ_IF_TEST(ApplyInfix(InfixOp::kGe, locals[ip->var], ip->k), VZ_GO_END_OF_LINE) step_kIfGeLocalConstLine
+        : VZ_IF_TEST(ApplyInfix(InfixOp::kGe, locals[ip->var], ip->k), VZ_GO_LINE) step_kIfGeLocalConstLineJump
+        : VZ_IF_TEST_JUMP(ApplyInfix(InfixOp::kGe, locals[ip->var], ip->k)) step_kIfGeArrayGlobalConst
+        : VZ_IF_ELEMENT(kGe, globals[ip->var], VZ_GO_END_OF_LINE) step_kIfGeArrayGlobalConstLine
+        : VZ_IF_ELEMENT(kGe, globals[ip->var], VZ_GO_LINE) step_kIfGeArrayGlobalConstLineJump
+        : VZ_IF_ELEMENT_JUMP(kGe, globals[ip->var]) step_kIfGeArrayLocalConst
+        : VZ_IF_ELEMENT(kGe, locals[ip->var], VZ_GO_END_OF_LINE) step_kIfGeArrayLocalConstLine
+        : VZ_IF_ELEMENT(kGe, locals[ip->var], VZ_GO_LINE) step_kIfGeArrayLocalConstLineJump
+        : VZ_IF_ELEMENT_JUMP(kGe, locals[ip->var]) step_kGoto : VZ_BODY_kGoto(VZ_GO) step_kGotoSame
+        : VZ_BODY_kGoto(VZ_GO_SAME) step_kGotoLine : VZ_BODY_kGoto(VZ_GO_LINE) step_kGosub
+        : VZ_BODY_kGosub(VZ_GO) step_kGosubSame : VZ_BODY_kGosub(VZ_GO_SAME) step_kGosubLine
+        : VZ_BODY_kGosub(VZ_GO_LINE) step_kReturn : {
+      ControlFrame* frame = control_.PopTopGosub();
+      if (frame == nullptr) [[unlikely]] {
+        frame = PopGosubFrame(); // through for frames, or none to return from
+        if (frame == nullptr) VZ_STOP
+      }
+      locals = control_.Locals().value.data();
+      VZ_GO_FRAME(frame)
     }
-    locals = control_.Locals().value.data();
-    VZ_GO_FRAME(frame)
-  }
   step_kForGlobal:
   step_kForLocal : {
     const int step = t;
@@ -571,66 +867,37 @@ bool Interpreter::RunSteps() {
     }
     VZ_GO_FRAME(frame)
   }
-// @(variable)=k and the next it lands on, in one step (ip->go names the next's
-// own step). Where the loop's frame resumes at this step, the loop goes round
-// here with the frame's values read once; the break request is still looked at
-// before each of the two statements, and wherever the loop does anything but go
-// round, the next's step is the one running.
-// @(variable)=k and the next it lands on, in one step (ip->go names the next's
-// own step). Where the loop's frame resumes at this step, the loop goes round
-// in ElementRounds; the break request is still looked at before each of the two
-// statements, and wherever the loop does anything but go round, the next's step
-// is the one running.
-#define VZ_SET_ELEMENT_NEXT(indexVariable)                                                           \
-  {                                                                                                  \
-    const std::int16_t* const index_ = (indexVariable);                                              \
-    Byte* const first_ = element(*index_);                                                           \
-    if (first_ == nullptr) VZ_STOP                                                                   \
-    StoreValue(first_, ip->k);                                                                       \
-    VZ_ATTENTION_CHECK(ip->go)                                                                       \
-    ControlFrame* const loopFrame_ = &control_.InnermostForOrNone();                                 \
-    const Landing& resume_ = loopFrame_->compiledResume;                                             \
-    if (resume_.kind == Kind::kStatement && StatementCache::StepAt(code, resume_.target) == ip) {    \
-      const ElementRoundsEnd end_ =                                                                  \
-          ElementRounds({attention_, loopFrame_->loopVariable, index_, arrayBase, arrayCount, ip->k, \
-                         loopFrame_->wideStep, loopFrame_->flip, loopFrame_->flippedLimit});         \
-      if (end_ == ElementRoundsEnd::kBreakAtStatement) {                                             \
-        execPointer_ = program + ip->where;                                                          \
-        return false;                                                                                \
-      }                                                                                              \
-      if (end_ == ElementRoundsEnd::kOutOfBounds) {                                                  \
-        ReportError(Error::ArraySubscript);                                                          \
-        VZ_STOP                                                                                      \
-      }                                                                                              \
-      ip = StatementCache::StepAt(code, ip->go.target);                                              \
-      if (end_ == ElementRoundsEnd::kBreakAtNext) {                                                  \
-        execPointer_ = program + ip->where;                                                          \
-        return false;                                                                                \
-      }                                                                                              \
-      goto next_end_test;                                                                            \
-    }                                                                                                \
-    ip = StatementCache::StepAt(code, ip->go.target);                                                \
-    goto step_kNext;                                                                                 \
-  }
-  step_kSetArrayGlobalNext:
-    VZ_SET_ELEMENT_NEXT(globals + ip->var)
-  step_kSetArrayLocalNext:
-    VZ_SET_ELEMENT_NEXT(locals + ip->var)
-#undef VZ_SET_ELEMENT_NEXT
-  // A frame's slow or unresolved landing (a return's frame is popped, its slot
-  // intact): the statement loop takes a slow one over.
-  resume_other : {
-    if (resumeFrame->compiledResume.kind == Kind::kSlow) {
-      EnterLanding(resumeFrame->compiledResume);
-      return false;
+  step_kPset:
+    VZ_BODY_kPset(VZ_GO) step_kPsetSame : VZ_BODY_kPset(VZ_GO_SAME) step_kPsetLine
+        : VZ_BODY_kPset(VZ_GO_LINE) step_kPsetGlobalGlobal : VZ_BODY_kPsetGlobalGlobal(VZ_GO) step_kPsetGlobalGlobalSame
+        : VZ_BODY_kPsetGlobalGlobal(VZ_GO_SAME) step_kPsetGlobalGlobalLine
+        : VZ_BODY_kPsetGlobalGlobal(VZ_GO_LINE) step_kPsetGlobalLocal : VZ_BODY_kPsetGlobalLocal(VZ_GO)
+                                                                            step_kPsetGlobalLocalSame
+        : VZ_BODY_kPsetGlobalLocal(VZ_GO_SAME) step_kPsetGlobalLocalLine : VZ_BODY_kPsetGlobalLocal(VZ_GO_LINE)
+                                                                               step_kPsetLocalGlobal
+        : VZ_BODY_kPsetLocalGlobal(VZ_GO) step_kPsetLocalGlobalSame : VZ_BODY_kPsetLocalGlobal(VZ_GO_SAME)
+                                                                          step_kPsetLocalGlobalLine
+        : VZ_BODY_kPsetLocalGlobal(VZ_GO_LINE) step_kPsetLocalLocal : VZ_BODY_kPsetLocalLocal(VZ_GO)
+                                                                          step_kPsetLocalLocalSame
+        : VZ_BODY_kPsetLocalLocal(VZ_GO_SAME) step_kPsetLocalLocalLine : VZ_BODY_kPsetLocalLocal(VZ_GO_LINE) step_kPrint
+        : VZ_BODY_kPrint(VZ_GO) step_kPrintSame : VZ_BODY_kPrint(VZ_GO_SAME) step_kPrintLine
+        : VZ_BODY_kPrint(VZ_GO_LINE) step_kContinue : VZ_BODY_kContinue(VZ_GO) step_kContinueSame
+        : VZ_BODY_kContinue(VZ_GO_SAME) step_kContinueLine
+        : VZ_BODY_kContinue(VZ_GO_LINE)
+          // A frame's slow or unresolved landing (a return's frame is popped, its slot
+          // intact): the statement loop takes a slow one over.
+          resume_other : {
+      if (resumeFrame->compiledResume.kind == Kind::kSlow) {
+        EnterLanding(resumeFrame->compiledResume);
+        return false;
+      }
+      Landing landing;
+      const std::ptrdiff_t index = ip - code;
+      if (!LandingForResume(resumeFrame, ip->where, landing)) return false;
+      VZ_CODE_GREW(index)
+      resumeFrame->compiledResume = landing;
+      VZ_GO(landing)
     }
-    Landing landing;
-    const std::ptrdiff_t index = ip - code;
-    if (!LandingForResume(resumeFrame, ip->where, landing)) return false;
-    VZ_CODE_GREW(index)
-    resumeFrame->compiledResume = landing;
-    VZ_GO(landing)
-  }
   step_kCall : {
     const std::uint16_t at = ip->where;
     continuePointer_ = program + at;
@@ -666,6 +933,38 @@ bool Interpreter::RunSteps() {
 #undef VZ_TRUE_PATH
 #undef VZ_DIVISOR_CHECK
 #undef VZ_STOP
+#undef VZ_LOAD_ELEMENT
+#undef VZ_INFIX_OPERAND
+#undef VZ_INFIX_STACK
+#undef VZ_INFIX_OF
+#undef VZ_PUSH_INFIX_OF
+#undef VZ_COMBINED
+#undef VZ_ARRAY_REF
+#undef VZ_BODY_kStoreGlobal
+#undef VZ_BODY_kStoreLocal
+#undef VZ_BODY_kSetGlobal
+#undef VZ_BODY_kSetLocal
+#undef VZ_BODY_kIncGlobal
+#undef VZ_BODY_kIncLocal
+#undef VZ_BODY_kStoreArray
+#undef VZ_SET_ELEMENT
+#undef VZ_BODY_kSetArrayGlobal
+#undef VZ_BODY_kSetArrayLocal
+#undef VZ_BODY_kGoto
+#undef VZ_BODY_kGosub
+#undef VZ_BODY_kContinue
+#undef VZ_BODY_kPset
+#undef VZ_PSET_OF
+#undef VZ_BODY_kPsetGlobalGlobal
+#undef VZ_BODY_kPsetGlobalLocal
+#undef VZ_BODY_kPsetLocalGlobal
+#undef VZ_BODY_kPsetLocalLocal
+#undef VZ_BODY_kPrint
+#undef VZ_IF_TEST
+#undef VZ_IF_ELEMENT
+#undef VZ_IF_TEST_JUMP
+#undef VZ_IF_ELEMENT_JUMP
+#undef VZ_SET_ELEMENT_NEXT
 }
 
 } // namespace vz

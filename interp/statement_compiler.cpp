@@ -29,69 +29,37 @@ CodeLanding Pending(Kind kind, std::size_t offset, std::uint16_t line) {
 
 constexpr bool IsVariablePush(OpCode code) { return code == OpCode::kPushGlobal || code == OpCode::kPushLocal; }
 
-// The operation applying infix `op` with its operand taken as `operand` says.
+// The step applying infix `op` with its operand taken as `operand` says.
 StepCode InfixStep(OpCode op, Operand operand) {
-  switch (ExpressionCache::InfixOf(op)) {
-#define VZ_INFIX_STEP(name, first, second, level)         \
-  case InfixOp::name:                                     \
-    switch (operand) {                                    \
-    case Operand::kStack: return StepCode::name##Stack;   \
-    case Operand::kConst: return StepCode::name##Const;   \
-    case Operand::kGlobal: return StepCode::name##Global; \
-    case Operand::kLocal: return StepCode::name##Local;   \
-    }                                                     \
-    break;
-    VZ_INFIX_OPERATORS(VZ_INFIX_STEP)
-#undef VZ_INFIX_STEP
-  }
-  return StepCode::kContinue;
+  constexpr std::array kSources = {StepSource::kStack, StepSource::kConst, StepSource::kGlobal, StepSource::kLocal};
+  static_assert(static_cast<int>(Operand::kStack) == 0 && static_cast<int>(Operand::kConst) == 1 &&
+                static_cast<int>(Operand::kGlobal) == 2 && static_cast<int>(Operand::kLocal) == 3);
+  return FindStep(StepShape::kInfix, kSources[static_cast<std::size_t>(operand)],
+                  OperatorOf(ExpressionCache::InfixOf(op)));
 }
 
-// variable op k fused into one operation: loaded (push false) or pushed.
+// variable op k fused into one step: loaded (push false) or pushed.
 StepCode FusedInfixStep(OpCode op, bool global, bool push) {
-  switch (ExpressionCache::InfixOf(op)) {
-#define VZ_FUSED_STEP(name, first, second, level)                                             \
-  case InfixOp::name:                                                                         \
-    return push ? (global ? StepCode::name##PushGlobalConst : StepCode::name##PushLocalConst) \
-                : (global ? StepCode::name##GlobalConst : StepCode::name##LocalConst);
-    VZ_INFIX_OPERATORS(VZ_FUSED_STEP)
-#undef VZ_FUSED_STEP
-  }
-  return StepCode::kContinue;
+  return FindStep(push ? StepShape::kPushInfixOfVariable : StepShape::kInfixOfVariable,
+                  global ? StepSource::kGlobal : StepSource::kLocal, OperatorOf(ExpressionCache::InfixOf(op)));
 }
 
-// What an if tests against a constant in one operation.
+// What an if tests against a constant in one step.
 enum class Tested { kTop, kGlobal, kLocal, kGlobalElement, kLocalElement };
 
 // if x relop k, x being what `tested` says; kContinue for an operation that is
 // not relational.
 StepCode IfStep(OpCode op, Tested tested) {
-  switch (ExpressionCache::InfixOf(op)) {
-#define VZ_IF_STEP(name)                                                       \
-  case InfixOp::name:                                                          \
-    switch (tested) {                                                          \
-    case Tested::kTop: return StepCode::kIf##name##Const;                      \
-    case Tested::kGlobal: return StepCode::kIf##name##GlobalConst;             \
-    case Tested::kLocal: return StepCode::kIf##name##LocalConst;               \
-    case Tested::kGlobalElement: return StepCode::kIf##name##ArrayGlobalConst; \
-    case Tested::kLocalElement: return StepCode::kIf##name##ArrayLocalConst;   \
-    }                                                                          \
-    break;
-    VZ_RELATIONAL_OPERATORS(VZ_IF_STEP)
-#undef VZ_IF_STEP
-  default: break;
-  }
-  return StepCode::kContinue;
+  constexpr std::array kSources = {StepSource::kStack, StepSource::kGlobal, StepSource::kLocal,
+                                   StepSource::kGlobalElement, StepSource::kLocalElement};
+  if (!ExpressionCache::IsInfix(op)) return StepCode::kContinue;
+  return FindStep(StepShape::kIf, kSources[static_cast<std::size_t>(tested)], OperatorOf(ExpressionCache::InfixOf(op)));
 }
 
-// t = t outer (variable inner k) in one operation; kContinue for a pair not fused.
+// t = t outer (variable inner k) in one step; kContinue for a pair not fused.
 StepCode CombinedStep(OpCode outer, OpCode inner, bool global) {
-#define VZ_COMBINED_STEP(outerName, innerName)                  \
-  if (outer == OpCode::outerName && inner == OpCode::innerName) \
-    return global ? StepCode::outerName##innerName##GlobalConst : StepCode::outerName##innerName##LocalConst;
-  VZ_COMBINED_OPERATIONS(VZ_COMBINED_STEP)
-#undef VZ_COMBINED_STEP
-  return StepCode::kContinue;
+  return FindStep(StepShape::kCombined, global ? StepSource::kGlobal : StepSource::kLocal,
+                  OperatorOf(ExpressionCache::InfixOf(outer)), OperatorOf(ExpressionCache::InfixOf(inner)));
 }
 
 } // namespace
