@@ -136,6 +136,10 @@ public:
   // Lists lines first..last to the console (stream null) or a stream; false at
   // the first failed write.
   bool ListLines(OutputStream* stream, std::uint16_t first, std::uint16_t last);
+  // Compiles every stored line from its first statement and lists each line
+  // followed by its compiled steps, by the step table's names (voroveze steps);
+  // false at the first failed write.
+  bool ListSteps(OutputStream& stream);
   // Formats with %d %x %s %c (one argument each, in order) to the console or a stream.
   using Arg = FormatArg;
   bool FormatOutput(OutputStream* stream, std::u16string_view format, std::initializer_list<Arg> args = {});
