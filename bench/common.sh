@@ -1,12 +1,12 @@
 # What the benchmark scripts share; sourced by them, with `here` and `root` set.
 
-# Reads [--rounds N] [--build DIR] [--help] into `rounds` and `build` (an
-# absolute folder, made if missing). --help prints lines 2 to $1 of the calling
-# script, its opening comment.
+# Reads [--rounds N] [--build DIR] [--help] into `rounds` (default $2) and
+# `build` (an absolute folder, made if missing). --help prints lines 2 to $1 of
+# the calling script, its opening comment.
 bench_options() {
   local help_end=$1
-  shift
-  rounds=11
+  rounds=$2
+  shift 2
   build="$root/build-bench"
   while [ $# -gt 0 ]; do
     case "$1" in

@@ -27,7 +27,7 @@ here=$(cd "$(dirname "$0")" && pwd)
 root=$(cd "$here/.." && pwd)
 # shellcheck source=bench/common.sh
 source "$here/common.sh"
-bench_options 21 "$@"
+bench_options 21 11 "$@"
 
 work=$(mktemp -d)
 socket="$work/tmux.socket"

@@ -24,6 +24,7 @@ void Interpreter::StartScript(std::u16string_view file) {
   sourceLine_.fill(0);
   if (file.size() < sourceLine_.size()) std::copy(file.begin(), file.end(), sourceLine_.begin());
   scriptMode_ = true;
+  scriptFile_ = file;
   runRequest_ = RunRequest::RunFile;
 }
 
@@ -101,6 +102,7 @@ void Interpreter::ReadLines(LineSource* source) {
       const bool more = source->ReadLine(sourceLine_);
       if ((attention_.load(std::memory_order_relaxed) & kAttentionInterrupt) != 0 && Attend(nullptr)) return;
       if (!more) return;
+      if (source->TakeNotUtf8()) ReportFileLine(*source, u"not UTF-8");
       std::size_t length = std::u16string_view(sourceLine_.data()).size();
       if (length > 0 && sourceLine_[length - 1] == u'\n') sourceLine_[--length] = 0;
       if (fileLineReport_) std::copy_n(sourceLine_.begin(), length + 1, fileLine.begin());
@@ -119,7 +121,10 @@ void Interpreter::ReadLines(LineSource* source) {
         AppendLine();
       else
         StoreLine();
-      if (source == nullptr) ClearRuntime();
+      if (source == nullptr)
+        ClearRuntime();
+      else if (!stopFlag_)
+        NoteLineOrigin(*source);
     } else if (source != nullptr && listOnly_) {
       // Not executed; reported, since the listing will not hold it (a line of
       // blanks holds nothing to miss).
@@ -135,7 +140,10 @@ void Interpreter::ReadLines(LineSource* source) {
       ExecuteStatements();
     }
     if (stopFlag_) {
-      if (source != nullptr && errorShown_) ReportFileLine(*source, fileLine.data());
+      if (source != nullptr && errorShown_)
+        ReportFileLine(*source, fileLine.data());
+      else if (source != nullptr && directMode_ && !Quitting())
+        ReportReadingStopped(*source); // the direct line's own statement, not a program it ran
       return;
     }
   }

@@ -18,6 +18,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "console/graphics_plane.h"
@@ -108,9 +109,17 @@ public:
   // Interpreter thread: tell `observer` of every statement start from now on
   // (null: no observer). Every statement then runs through the slow path.
   void Observe(StatementObserver* observer);
-  // Told, on the interpreter thread, of every line of a program file that did not
-  // read (a syntax error) or whose error stopped the reading: the file's name as
-  // requested, the line's position in the file and its text without line end.
+  // Told, on the interpreter thread, of what a person at a shell needs to know
+  // about the lines of program files, each with the file's name as requested and
+  // the line's position in it:
+  //   - a line that did not read (a syntax error) or whose error stopped the
+  //     reading: its text without line end;
+  //   - a direct line that stopped the reading without an error (run, end, new,
+  //     load, merge, exit): "reading stopped by STATEMENT; nothing was run";
+  //   - the first line holding bytes that are not UTF-8: "not UTF-8";
+  //   - in a script, an error message that stops the running program: the
+  //     message, with the script's name and the position in it of the line the
+  //     error stands in, or position 0 when that line did not come from it.
   using FileLineReport = std::function<void(std::u16string_view file, int position, std::u16string_view text)>;
   void ReportFileLinesTo(FileLineReport report) { fileLineReport_ = std::move(report); }
   // Whether stored statements and expressions run from their compiled forms (on
@@ -403,6 +412,18 @@ private:
   bool LoadProgramFile(LineSource& file);
   void FileRequest(RunRequest request);
   void ReportFileLine(const LineSource& source, std::u16string_view text);
+  // A direct line of the file being read stopped the reading without an error.
+  void ReportReadingStopped(const LineSource& source);
+  // Records where in the script's file the numbered line just stored stands.
+  void NoteLineOrigin(const LineSource& source);
+  // Whether an error reported now stops the script's running program: not one
+  // inside a file's reading (reported as the line's), nor one an input answer
+  // recovers from.
+  bool StopsScriptProgram() const {
+    return scriptMode_ && fileLineReport_ && !directMode_ && fileBeingRead_.empty() && inputDepth_ == 0;
+  }
+  // Reports `message` (a formatted error message) for the line it stands in.
+  void ReportRunError(std::u16string_view message);
   void SetCurrentFileName(std::u16string_view name);
   bool Quitting() const { return (attention_.load(std::memory_order_relaxed) & kAttentionQuit) != 0; }
   bool Tracing() const { return (attention_.load(std::memory_order_relaxed) & kAttentionTrace) != 0; }
@@ -457,6 +478,11 @@ private:
   bool listOnly_ = false;             // a listing: unnumbered lines of files are not executed
   std::u16string_view fileBeingRead_; // the name of the file ReadLines reads
   FileLineReport fileLineReport_;
+  std::u16string scriptFile_; // the script's file name, as StartScript was given it
+  // For each line number of the program, the position in the script's file of
+  // the line last stored under it from there (while the report is set); lines
+  // from other files have none.
+  std::unordered_map<std::uint16_t, int> lineOrigins_;
 
   // Buffers. The token line buffer's direct line is numbered by a generation that
   // changes whenever a new direct line is tokenized into it, so that positions

@@ -35,6 +35,14 @@ ProgramStore::Byte* ProgramStore::FindLine(std::uint16_t number) {
 }
 
 ProgramStore::Byte* ProgramStore::FindLineAtOrAfter(std::uint16_t number) {
+  if (!highestLineKnown_) {
+    highestLine_ = 0;
+    for (const Byte* p = area_.data(); IsRecord(p); p += ReadU16(p + 2))
+      highestLine_ = std::max(highestLine_, ReadU16(p));
+    highestLineKnown_ = true;
+  }
+  // No record numbered `number` or more: the walk would end at the end mark.
+  if (number > highestLine_) return area_.data() + (size_ - 2u);
   Byte* p = area_.data();
   for (; IsRecord(p); p += ReadU16(p + 2))
     if (ReadU16(p) >= number) return p;
@@ -45,18 +53,26 @@ void ProgramStore::Clear() {
   WriteU16(area_.data(), 0);
   size_ = 2;
   lineIndexValid_ = false;
+  highestLine_ = 0;
+  highestLineKnown_ = true;
 }
 
 bool ProgramStore::Replace(std::size_t offset, std::size_t removed, std::uint16_t number, std::span<const Byte> body) {
   const std::size_t inserted = body.empty() ? 0 : 4 + body.size();
   if (size_ + inserted - removed >= kProgramAreaSize) return false;
   Byte* const at = area_.data() + offset;
+  // A highest number that was removed is found again by the next lookup's walk
+  // (kept, it would only send later stores below it on needless walks). The step
+  // of at least a header keeps this scan inside the removed bytes.
+  for (const Byte* p = at; highestLineKnown_ && p < at + removed; p += std::max<std::size_t>(4, ReadU16(p + 2)))
+    if (ReadU16(p) >= highestLine_) highestLineKnown_ = false;
   std::memmove(at + inserted, at + removed, size_ - (offset + removed));
   size_ = static_cast<std::uint16_t>(size_ + inserted - removed);
   if (inserted != 0) {
     WriteU16(at, number);
     WriteU16(at + 2, static_cast<std::uint16_t>(inserted));
     std::memcpy(at + 4, body.data(), body.size());
+    highestLine_ = std::max(highestLine_, number);
   }
   lineIndexValid_ = false;
   return true;

@@ -44,7 +44,9 @@ public:
   }
   // The first record in storage order numbered `number`, or null.
   Byte* FindLine(std::uint16_t number);
-  // The first record numbered `number` or more, or the end mark.
+  // The first record numbered `number` or more, or the end mark. A number above
+  // every stored one (lines typed or merged in ascending order) is answered
+  // without a walk.
   Byte* FindLineAtOrAfter(std::uint16_t number);
 
   // No records: the end mark alone.
@@ -67,6 +69,11 @@ private:
   std::unique_ptr<std::uint16_t[]> lineIndex_ = platform::MakeUniqueForOverwrite<std::uint16_t[]>(kLineIndexSize);
   std::size_t lineIndexEnd_ = 0;
   bool lineIndexValid_ = false;
+  // The highest number among the records (0 when there are none), when
+  // highestLineKnown_; Replace keeps it unless it removes a record that holds it,
+  // and the next FindLineAtOrAfter then finds it again by one walk.
+  std::uint16_t highestLine_ = 0;
+  bool highestLineKnown_ = true;
 };
 
 } // namespace vz

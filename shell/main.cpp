@@ -16,6 +16,7 @@
 #include <QTimer>
 
 #include "control/key_stream.h"
+#include "control/version.h"
 #include "platform/display.h"
 #include "platform/utf8.h"
 #include "shell/app_icon.h"
@@ -23,6 +24,7 @@
 #include "shell/message_filter.h"
 #include "shell/qt_text.h"
 #include "shell/single_instance.h"
+#include "shell/window_memory.h"
 
 namespace {
 
@@ -47,11 +49,13 @@ constexpr char kHelp[] =
     "  --help            this text\n"
     "  --version         the version\n"
     "\n"
-    "Keys beyond the handheld's: Pause or Ctrl+Break is BREAK, F10 opens MENU, Ctrl+Q\n"
-    "exits, Delete removes the character under the cursor, Home and End go to the\n"
-    "start and end of the line, Ctrl+Enter and Ctrl+J are Enter, Ctrl+Plus, Ctrl+Minus\n"
-    "and Ctrl+0 zoom, Ctrl+Shift+C copies the selected text, Ctrl+A is About,\n"
-    "Ctrl+V and Shift+Insert paste.\n"
+    "Keys beyond the handheld's: Pause or Ctrl+Break is BREAK, and so is Ctrl+C while\n"
+    "a program runs (at a prompt or a program's input it is the cancel code); F10\n"
+    "opens MENU, Ctrl+N, Ctrl+O and Ctrl+S are New, Open and Save, Ctrl+Q exits,\n"
+    "Delete removes the character under the cursor, Home and End go to the start and\n"
+    "end of the line, Ctrl+Enter and Ctrl+J are Enter, a click puts the cursor there,\n"
+    "Ctrl+Plus, Ctrl+Minus and Ctrl+0 zoom, Ctrl+Shift+C copies the selected text,\n"
+    "Ctrl+A is About, Ctrl+V and Shift+Insert paste.\n"
     "\n"
     "Wrong arguments give status 2.\n";
 
@@ -101,7 +105,7 @@ int main(int argc, char** argv) {
     return 0;
   }
   if (options->version) {
-    std::printf("voroveZE %s\n", VOROVEZE_VERSION);
+    std::printf("%s\n", vz::VersionLine().c_str());
     return 0;
   }
   // A picture needs no screen: without a display the offscreen platform draws it.
@@ -117,12 +121,20 @@ int main(int argc, char** argv) {
 
   std::optional<vz::shell::SingleInstance> instance;
   if (!options->screenshot) {
-    instance.emplace(vz::shell::SingleInstance::DefaultName());
-    if (instance->NotifyRunning(options->file)) return 0; // the running window takes the file
-    instance->Listen();
+    const QString name = vz::shell::SingleInstance::DefaultName();
+    if (name.isEmpty()) {
+      std::fputs("voroveze: no folder of this user's own for the window's socket; this window runs alone\n", stderr);
+    } else {
+      instance.emplace(name);
+      if (instance->NotifyRunning(options->file)) return 0; // the running window takes the file
+      instance->Listen();
+    }
   }
 
+  // The window's place and recent files; a picture is made without them.
+  std::optional<vz::shell::WindowMemory> memory;
   vz::shell::MainWindow window;
+  if (!options->screenshot) window.Remember(memory.emplace());
   if (instance) window.ListenTo(*instance);
   int status = 0;
   if (options->screenshot) {

@@ -1,6 +1,7 @@
 #include "shell/main_window.h"
 
 #include <algorithm>
+#include <utility>
 
 #include <QApplication>
 #include <QClipboard>
@@ -28,6 +29,7 @@ namespace vz::shell {
 namespace {
 
 constexpr int kBlinkPeriodMs = 500;
+constexpr int kFrameMs = 16; // the window turns at most once in this time
 
 const QStringList& ProgramFilters() {
   static const QStringList filters{QStringLiteral("All (*)"), QStringLiteral("Quelmo (*.QM *.qm)")};
@@ -46,6 +48,7 @@ MainWindow::MainWindow(QWidget* parent)
 
   view_ = new ConsoleView(font_, session_, services_, this);
   auto* bar = new QWidget(this);
+  bar_ = bar;
   bar->setObjectName(QStringLiteral("softKeyBar"));
   breakButton_ = new QPushButton(QString::fromUtf16(kBreakCaption), bar);
   menuButton_ = new QPushButton(QString::fromUtf16(kMenuCaption), bar);
@@ -77,6 +80,9 @@ MainWindow::MainWindow(QWidget* parent)
     case Accelerator::ZoomOut: SetZoom(view_->Zoom() - 1); break;
     case Accelerator::ZoomReset: SetZoom(1); break;
     case Accelerator::Copy: CopySelection(); break;
+    case Accelerator::New: RunCommand(Command::New); break;
+    case Accelerator::Open: RunCommand(Command::Open); break;
+    case Accelerator::Save: RunCommand(Command::Save); break;
     case Accelerator::None: break;
     }
   });
@@ -148,17 +154,72 @@ MainWindow::~MainWindow() {
 
 void MainWindow::BuildMenu() {
   menu_ = new QMenu(QString::fromUtf16(kMenuCaption), this);
-  const auto add = [this](QMenu* menu, const QString& text, Command command) {
-    menu->addAction(text, this, [this, command] { RunCommand(command); });
+  // The keys are shown beside the entries; the console view gives them their
+  // meaning (AcceleratorFor), so they act only while the menu itself is open.
+  const auto add = [this](QMenu* menu, const QString& text, Command command, const QKeySequence& keys = {}) {
+    QAction* action = menu->addAction(text, this, [this, command] { RunCommand(command); });
+    action->setShortcut(keys);
+    action->setShortcutContext(Qt::WidgetShortcut);
   };
-  add(menu_, QStringLiteral("About..."), Command::About);
+  add(menu_, QStringLiteral("About..."), Command::About, QKeySequence(Qt::CTRL | Qt::Key_A));
   QMenu* file = menu_->addMenu(QStringLiteral("File"));
-  add(file, QStringLiteral("New"), Command::New);
-  add(file, QStringLiteral("Open"), Command::Open);
-  add(file, QStringLiteral("Save"), Command::Save);
+  add(file, QStringLiteral("New"), Command::New, QKeySequence(Qt::CTRL | Qt::Key_N));
+  add(file, QStringLiteral("Open"), Command::Open, QKeySequence(Qt::CTRL | Qt::Key_O));
+  add(file, QStringLiteral("Save"), Command::Save, QKeySequence(Qt::CTRL | Qt::Key_S));
   add(file, QStringLiteral("Save As..."), Command::SaveAs);
+  recentMenu_ = file->addMenu(QStringLiteral("Open Recent"));
+  recentMenu_->menuAction()->setVisible(false); // until there are files to offer
+  connect(recentMenu_, &QMenu::aboutToShow, this, &MainWindow::FillRecentMenu);
   add(menu_, QStringLiteral("Run..."), Command::RunFile);
-  add(menu_, QStringLiteral("Exit"), Command::Exit);
+  add(menu_, QStringLiteral("Exit"), Command::Exit, QKeySequence(Qt::CTRL | Qt::Key_Q));
+}
+
+void MainWindow::Remember(WindowMemory& memory) {
+  memory_ = &memory;
+  FillRecentMenu();
+  const std::optional<WindowMemory::Placement> placement = memory.LoadPlacement();
+  if (!placement) return;
+  // The console as it was, at least as large as its zoom needs; the first show
+  // fits it into the screen.
+  const QSize client = placement->client.expandedTo(view_->Painter().TextSize() * placement->zoom);
+  resize(client + QSize(0, bar_->sizeHint().height()));
+  // Back where it stood, if that is on a screen there is now.
+  for (const QScreen* candidate : QGuiApplication::screens()) {
+    if (candidate->availableGeometry().contains(placement->position)) {
+      move(placement->position);
+      break;
+    }
+  }
+}
+
+void MainWindow::SavePlacement() {
+  if (memory_ == nullptr || isMaximized() || isFullScreen() || isMinimized()) return;
+  QSize client = view_->size();
+  if (landscape_) client.transpose(); // the next session starts in portrait
+  memory_->SavePlacement({pos(), client, view_->Zoom()});
+}
+
+void MainWindow::NoteRecentFile() {
+  // The interpreter waits for this request: its file name holds still.
+  const QString name = ToQString(session_.interpreter.CurrentFileName());
+  if (memory_ == nullptr || name == notedFile_) return;
+  notedFile_ = name;
+  if (!name.isEmpty()) {
+    memory_->NoteFile(name);
+    FillRecentMenu();
+  }
+}
+
+void MainWindow::FillRecentMenu() {
+  recentMenu_->clear();
+  const QStringList files = memory_ != nullptr ? memory_->RecentFiles() : QStringList();
+  for (const QString& path : files) {
+    // Opened as Open opens what its dialog chose: a load typed for the user.
+    recentMenu_->addAction(QDir::toNativeSeparators(path), this, [this, path] {
+      InjectFileCommand(FileVerb::Load, ToU16(QDir::toNativeSeparators(path)), true);
+    });
+  }
+  recentMenu_->menuAction()->setVisible(!files.isEmpty());
 }
 
 void MainWindow::Start(std::optional<std::u16string> file) {
@@ -208,6 +269,7 @@ void MainWindow::HandleInputRequest(InputKind kind) {
   Keyboard& keyboard = session_.keyboard;
   if (const std::optional<std::u16string> why = injector_.CheckBeforeTyping(session_.screen)) Refuse(*why);
   NoteProgramState();
+  NoteRecentFile();
   keyboard.OnInputRequest(kind); // types the type-ahead, if there is any
   if (!keyboard.InputActive()) return;
   if (stream_) {
@@ -269,6 +331,11 @@ void MainWindow::Flush(DirtySet dirty) {
 }
 
 void MainWindow::timerEvent(QTimerEvent* event) {
+  if (event->timerId() == turnFrame_.timerId()) {
+    turnFrame_.stop();
+    if (std::exchange(turnWaiting_, false)) TurnNow();
+    return;
+  }
   if (event->timerId() != blink_.timerId()) {
     QWidget::timerEvent(event);
     return;
@@ -311,13 +378,25 @@ void MainWindow::RunCommand(Command command) {
   }
 }
 
+void MainWindow::StartInRecentFolder(QFileDialog& dialog) const {
+  if (memory_ == nullptr) return;
+  const QStringList files = memory_->RecentFiles();
+  if (!files.isEmpty()) dialog.setDirectory(QFileInfo(files.first()).absolutePath());
+}
+
 void MainWindow::PromptOpenFile(FileVerb verb) {
   QFileDialog dialog(this);
   dialog.setOption(QFileDialog::DontUseNativeDialog);
   dialog.setAcceptMode(QFileDialog::AcceptOpen);
+  if (verb == FileVerb::Run) {
+    // Named as the menu entry is: the program chosen runs, it is not only opened.
+    dialog.setWindowTitle(QStringLiteral("Run"));
+    dialog.setLabelText(QFileDialog::Accept, QStringLiteral("&Run"));
+  }
   dialog.setFileMode(QFileDialog::ExistingFile);
   dialog.setNameFilters(ProgramFilters());
   dialog.selectNameFilter(ProgramFilters().at(1));
+  StartInRecentFolder(dialog);
   if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return;
   InjectFileCommand(verb, ToU16(QDir::toNativeSeparators(dialog.selectedFiles().first())), true);
 }
@@ -330,6 +409,7 @@ void MainWindow::PromptSaveFile() {
   dialog.setDefaultSuffix(QStringLiteral("qm")); // a name without extension is a program file
   dialog.setNameFilters(ProgramFilters());
   dialog.selectNameFilter(ProgramFilters().at(1));
+  StartInRecentFolder(dialog);
   if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return;
   InjectFileCommand(FileVerb::Save, ToU16(QDir::toNativeSeparators(dialog.selectedFiles().first())), true);
 }
@@ -370,6 +450,18 @@ void MainWindow::SetZoom(int factor) {
 }
 
 void MainWindow::Turn(bool landscape) {
+  wantedLandscape_ = landscape;
+  if (turnFrame_.isActive()) {
+    turnWaiting_ = true; // made when the frame ends
+    return;
+  }
+  TurnNow();
+}
+
+void MainWindow::TurnNow() {
+  turnFrame_.start(kFrameMs, this);
+  const bool landscape = wantedLandscape_;
+  landscape_ = landscape;
   const QSize client = view_->size();
   if ((client.width() > client.height()) == landscape) return;
   const int dw = client.height() - client.width();
@@ -448,6 +540,7 @@ void MainWindow::closeEvent(QCloseEvent* event) {
     event->ignore();
     return;
   }
+  SavePlacement();
   StopSession();
   event->accept();
 }

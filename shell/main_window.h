@@ -13,17 +13,19 @@
 #include <vector>
 
 #include <QBasicTimer>
+#include <QFileDialog>
 #include <QMenu>
 #include <QPushButton>
 #include <QWidget>
 
 #include "control/key_stream.h"
+#include "control/paste_lines.h"
 #include "control/session.h"
 #include "shell/commands.h"
 #include "shell/console_font.h"
 #include "shell/console_view.h"
-#include "control/paste_lines.h"
 #include "shell/single_instance.h"
+#include "shell/window_memory.h"
 #include "shell/window_port.h"
 #include "shell/window_services.h"
 #include "shell/window_surface.h"
@@ -56,7 +58,9 @@ public:
   void RunCommand(Command command);
   // Types text as a paste does: a line per line request.
   void Paste(std::u16string_view text);
-  // Turns the console between portrait (false) and landscape (true).
+  // Turns the console between portrait (false) and landscape (true): at once,
+  // or at the end of the frame when the window turned within it (the last
+  // orientation asked for is the one shown).
   void Turn(bool landscape);
   // Enlarges the console by a whole factor (1: the handheld's layout), sizing
   // the window to it; a factor the screen cannot hold is refused with a beep.
@@ -70,6 +74,11 @@ public:
   // interpreter's last request for input); Exit and closing ask before they
   // discard such a program.
   bool ProgramChanged() const { return programChanged_; }
+  // Keeps the window's place, its console's size, the zoom and the recent files
+  // in `memory`, which outlives the window: restores them now, before the
+  // window is first shown, notes each file loaded or saved, and saves the
+  // placement when the window closes.
+  void Remember(WindowMemory& memory);
   // Comes to the front (a second start asked for it).
   void Activate();
   // Answers later starts: they bring this window to the front, and a file they
@@ -81,6 +90,7 @@ public:
   WindowSurface& Surface() { return surface_; }
   const WindowServices& Services() const { return services_; }
   QMenu* Menu() const { return menu_; }
+  QMenu* RecentMenu() const { return recentMenu_; }
   QPushButton* BreakButton() const { return breakButton_; }
   QPushButton* MenuButton() const { return menuButton_; }
   bool BlinkTimerActive() const { return blink_.isActive(); }
@@ -100,6 +110,7 @@ protected:
 
 private:
   void HandlePortEvent(const PortEvent& event);
+  void TurnNow();
   void HandleInputRequest(InputKind kind);
   void TypePastedLine();
   void Flush(DirtySet dirty);
@@ -111,6 +122,11 @@ private:
   void ShowAbout();
   void PasteClipboard(bool selection);
   void BuildMenu();
+  void NoteRecentFile();
+  void FillRecentMenu();
+  void SavePlacement();
+  // The file dialogs open in the folder of the latest recent file.
+  void StartInRecentFolder(QFileDialog& dialog) const;
   QSize FrameAllowance() const;
   void StopSession();
   void NoteProgramState();
@@ -126,7 +142,15 @@ private:
   QPushButton* breakButton_ = nullptr;
   QPushButton* menuButton_ = nullptr;
   QMenu* menu_ = nullptr;
+  QMenu* recentMenu_ = nullptr;
+  QWidget* bar_ = nullptr;
+  WindowMemory* memory_ = nullptr;
+  QString notedFile_;      // the file name last noted among the recent files
+  bool landscape_ = false; // the orientation the program turned the console to
   QBasicTimer blink_;
+  QBasicTimer turnFrame_;    // runs for a frame after each turn
+  bool turnWaiting_ = false; // a turn was asked for within that frame
+  bool wantedLandscape_ = false;
   PasteLines paste_;
   std::unique_ptr<KeyStream> stream_;
   std::function<void()> streamFinished_;

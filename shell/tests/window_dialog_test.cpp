@@ -48,7 +48,9 @@ private slots:
     QCOMPARE(ActionTexts(window.Menu()), (QStringList{"About...", "File", "Run...", "Exit"}));
     const QMenu* file = SubMenu(window.Menu(), "File");
     QVERIFY(file);
-    QCOMPARE(ActionTexts(file), (QStringList{"New", "Open", "Save", "Save As..."}));
+    // The files used last follow, shown only when there are some.
+    QCOMPARE(ActionTexts(file), (QStringList{"New", "Open", "Save", "Save As...", "Open Recent"}));
+    QVERIFY(!file->actions().last()->isVisible());
     // The bar lies below the console, which keeps the handheld's client size.
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
@@ -132,14 +134,17 @@ private slots:
     auto window = StartWindow();
     QVERIFY(window);
     QString filter;
+    QString title;
     QFileDialog::FileMode mode = QFileDialog::AnyFile;
     QFileDialog::AcceptMode accept = QFileDialog::AcceptSave;
     ChooseInNextFileDialog(path, [&](QFileDialog* dialog) {
       filter = dialog->selectedNameFilter();
+      title = dialog->windowTitle();
       mode = dialog->fileMode();
       accept = dialog->acceptMode();
     });
     window->RunCommand(Command::Open);
+    QCOMPARE(title, QStringLiteral("Open"));
     QCOMPARE(filter, QStringLiteral("Quelmo (*.QM *.qm)"));
     QCOMPARE(mode, QFileDialog::ExistingFile);
     QCOMPARE(accept, QFileDialog::AcceptOpen);
@@ -157,8 +162,16 @@ private slots:
     auto window = StartWindow();
     QVERIFY(window);
     const QString before = ScreenText(window->GetSession().screen);
-    AnswerNextDialog<QFileDialog>([](QFileDialog* dialog) { dialog->reject(); });
+    QString title;
+    QString acceptLabel;
+    AnswerNextDialog<QFileDialog>([&](QFileDialog* dialog) {
+      title = dialog->windowTitle();
+      acceptLabel = dialog->labelText(QFileDialog::Accept);
+      dialog->reject();
+    });
     window->RunCommand(Command::RunFile);
+    QCOMPARE(title, QStringLiteral("Run")); // the dialog of Run... is not called Open
+    QCOMPARE(acceptLabel, QStringLiteral("&Run"));
     QTest::qWait(100);
     QVERIFY(WaitingForLine(*window));
     QCOMPARE(ScreenText(window->GetSession().screen), before);
@@ -215,7 +228,7 @@ private slots:
                             << "";
     QTest::newRow("-h") << QStringList{"-h"} << 0 << "Ctrl+Shift+C"
                         << "";
-    QTest::newRow("--version") << QStringList{"--version"} << 0 << "voroveZE 1.0\n"
+    QTest::newRow("--version") << QStringList{"--version"} << 0 << "voroveze 1.0 (console 0.01)\n"
                                << "";
     QTest::newRow("unknown") << QStringList{"--frobnicate"} << 2 << ""
                              << "usage: voroveze-window";

@@ -180,6 +180,43 @@ TEST_F(KeyboardTest, TheCursorBlinksAndFollowsAMove) {
   EXPECT_TRUE(ui.repainted.empty());
 }
 
+// A face shows the cursor at once after a move, and a click at a line request
+// puts it on the cell clicked; neither acts without a line request.
+TEST_F(KeyboardTest, TheCursorShowsAtOnceWhereAMoveOrAClickPutsIt) {
+  Ask(InputKind::Line);
+  keyboard.BlinkTick();
+  keyboard.BlinkTick(); // the hidden phase
+  ui.repainted.clear();
+  ui.timerRunning = false;
+  keyboard.OnKeyDown(kVkRight);
+  keyboard.ShowCursor();
+  EXPECT_TRUE(screen.blinkOn);
+  EXPECT_EQ(screen.blinkColumn, 1);
+  EXPECT_EQ(ui.repainted, (std::vector<CellCall>{{0, 0}, {1, 0}}));
+  EXPECT_TRUE(ui.timerRunning); // started again: a whole period shown from here
+  keyboard.PointAt(5, 7);
+  EXPECT_EQ(screen.GetColumn(), 5);
+  EXPECT_EQ(screen.GetRow(), 7);
+  EXPECT_TRUE(screen.blinkOn);
+  EXPECT_EQ(screen.blinkRow, 7);
+  keyboard.PointAt(20, 3); // outside the screen
+  keyboard.PointAt(3, -1);
+  EXPECT_EQ(screen.GetColumn(), 5);
+  EXPECT_EQ(screen.GetRow(), 7);
+  Type(u"\r");
+  EXPECT_EQ(Answer(), u"");
+  keyboard.PointAt(2, 2); // no request
+  keyboard.ShowCursor();
+  EXPECT_FALSE(screen.blinkOn);
+  EXPECT_EQ(screen.GetRow(), 8);
+  Ask(InputKind::Char);
+  keyboard.PointAt(2, 2); // not a line request
+  EXPECT_EQ(screen.GetColumn(), 0);
+  EXPECT_EQ(screen.GetRow(), 8);
+  keyboard.OnChar('x');
+  EXPECT_EQ(Answer(), u"x");
+}
+
 TEST_F(KeyboardTest, ABlinkCellScrolledOffIsNotRepainted) {
   Ask(InputKind::Char);
   screen.blinkRow = -1; // as a scroll leaves it

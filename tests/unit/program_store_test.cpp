@@ -175,6 +175,14 @@ TEST_F(ProgramStoreTest, NumberedLinesAreInsertedReplacedAndDeleted) {
       {"deleted by its number alone", {u"10 A=1", u"20 B=2", u"30 C=3", u"20"}, {u"10 A=1", u"30 C=3"}, u""},
       {"deleted by blanks and tabs", {u"10 A=1", u"20 B=2", u"10 \t \t"}, {u"20 B=2"}, u""},
       {"deleting the last line", {u"10 A=1", u"20 B=2", u"20"}, {u"10 A=1"}, u""},
+      {"stored below a deleted last line",
+       {u"10 A=1", u"20 B=2", u"30 C=3", u"30", u"25 D=4", u"22 E=5", u"40 F=6"},
+       {u"10 A=1", u"20 B=2", u"22 E=5", u"25 D=4", u"40 F=6"},
+       u""},
+      {"stored below a replaced last line",
+       {u"10 A=1", u"30 C=3", u"30 C=4", u"20 B=2", u"31 D=5"},
+       {u"10 A=1", u"20 B=2", u"30 C=4", u"31 D=5"},
+       u""},
       {"deleting a missing line",
        {u"10 A=1", u"20", u"5"},
        {u"10 A=1"},
@@ -304,11 +312,17 @@ TEST_P(DamagedRecordTest, ListingFindingAndStoringStopAtTheDamagedRecord) {
   machine->surface.Reset();
   EXPECT_TRUE(interpreter.ListLines(nullptr, 1, 32767));
   EXPECT_EQ(machine->surface.printedText, u"10 print 1\n");
-  machine->Store(u"40 print 4"); // goes in where the walk stopped, within the area
+  // A number below the highest is placed by a walk: it goes in where the walk
+  // stopped, within the area.
+  machine->Store(u"25 print 4");
   EXPECT_LE(interpreter.ProgramSize(), 49150);
   machine->surface.Reset();
   interpreter.ListLines(nullptr, 1, 32767);
-  EXPECT_EQ(machine->surface.printedText.substr(0, 22), u"10 print 1\n40 print 4\n");
+  EXPECT_EQ(machine->surface.printedText.substr(0, 22), u"10 print 1\n25 print 4\n");
+  // One above every line goes in at the end mark, also within the area.
+  machine->Store(u"40 print 5");
+  EXPECT_LE(interpreter.ProgramSize(), 49150);
+  EXPECT_EQ(ReadU16(&area[interpreter.ProgramSize() - 2]), 0) << "the end mark closes the program";
 }
 
 INSTANTIATE_TEST_SUITE_P(Headers, DamagedRecordTest,
