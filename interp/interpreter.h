@@ -362,6 +362,12 @@ private:
   // reporting underflow.
   ControlFrame* PopGosubFrame();
   void DoFor();
+  // The for entry: the loop's variable (or the element at `storage`) set to
+  // start and its frame pushed, resuming at resumeAt (whose compiled landing is
+  // `resume`, unresolved when a routine pushes it); false after reporting a full
+  // stack, nothing assigned.
+  bool EnterForLoop(void* storage, std::int16_t* variable, int arrayIndex, int start, int limit, int step,
+                    Position resumeAt, const Landing& resume);
   void DoNext();
   // Steps the variable of the innermost for frame: that frame when the loop goes
   // round again, null when it is done (the frame popped) or after an error.

@@ -9,6 +9,7 @@
 
 #include "interp/frame_routines.h"
 #include "interp/interpreter.h"
+#include "interp/statement_rules.h"
 
 namespace vz {
 namespace {
@@ -50,7 +51,8 @@ ElementRoundsEnd RunElementRounds(const ElementLoop& r) {
   const std::size_t arrayCount = r.arrayCount;
   const std::int16_t value = r.value;
   const std::int32_t step = r.step, flip = r.flip, flippedLimit = r.flippedLimit;
-  const std::size_t fixedIndex = static_cast<unsigned>(*r.index); // a negative index is as large as any
+  // InArray's rule, on indexes widened once: a negative one is as large as any.
+  const std::size_t fixedIndex = static_cast<unsigned>(*r.index);
   std::int16_t current = *variable;
   for (;;) {
     const int wide = current + step;
@@ -148,7 +150,7 @@ bool Interpreter::RunSteps() {
   // mode), not at every step. Where the statement loop goes on, it sets it.
   // An array element's address, or null after reporting an index out of bounds.
   auto element = [arrayBase, arrayCount, this](int index) -> Byte* {
-    const std::size_t i = static_cast<unsigned>(index); // a negative index is as large as any
+    const std::size_t i = static_cast<unsigned>(index); // InArray's rule, on the index widened once
     if (i >= arrayCount) [[unlikely]] {
       ReportError(Error::ArraySubscript);
       return nullptr;
@@ -241,10 +243,10 @@ bool Interpreter::RunSteps() {
     ++ip;                                                                                                     \
     VZ_DISPATCH                                                                                               \
   }
-#define VZ_DIVISOR_CHECK(name, divisor)                                \
-  if (InfixOp::name == InfixOp::kDiv && (divisor) == 0) [[unlikely]] { \
-    ReportError(Error::DivideByZero);                                  \
-    VZ_STOP                                                            \
+#define VZ_DIVISOR_CHECK(name, divisor)                  \
+  if (InfixFails(InfixOp::name, divisor)) [[unlikely]] { \
+    ReportError(Error::DivideByZero);                    \
+    VZ_STOP                                              \
   }
 
   ControlFrame* resumeFrame = nullptr; // the frame whose slow or unresolved landing resume_other takes
@@ -807,15 +809,9 @@ bool Interpreter::RunSteps() {
     const int step = t;
     const int limit = *--sp;
     const int start = *--sp;
-    if (control_.Depth() + 1 >= kControlSlots) {
-      ReportError(Error::StackOverflow); // the variable is not assigned
-      VZ_STOP
-    }
     std::int16_t* const variable = (ip->code == StepCode::kForGlobal ? globals : locals) + ip->var;
-    *variable = static_cast<std::int16_t>(start);
-    ControlFrame& frame =
-        *control_.Push(kFrameFor, program + static_cast<std::uint16_t>(ip->k), directGeneration_, ip->go);
-    control_.SetLoop(frame, variable, 0, limit, step);
+    if (!EnterForLoop(variable, variable, 0, start, limit, step, program + static_cast<std::uint16_t>(ip->k), ip->go))
+      VZ_STOP
     VZ_GO(ip->go)
   }
   step_kNext : {
@@ -840,28 +836,20 @@ bool Interpreter::RunSteps() {
       VZ_STOP
     }
     void* target = frame->loopVariable;
+    int value;
     if (frame->IsElementLoop()) {
       target = element(frame->arrayIndex); // the element where the array stands now
       if (target == nullptr) VZ_STOP
-      const int value = LoadValue(target);
-      if (value == frame->limit) {
-        control_.PopFor();
-        VZ_GO(ip->go)
-      }
-      StoreValue(target, value + frame->step);
+      value = LoadValue(target);
     } else {
       // The end, or a sum that wraps round: the value before the step found
       // again from the stepped one.
-      std::int16_t* const variable = frame->loopVariable;
-      const int value = static_cast<std::int16_t>(*variable - frame->step);
-      if (value == frame->limit) {
-        *variable = static_cast<std::int16_t>(value);
-        control_.PopFor();
-        VZ_GO(ip->go)
-      }
+      value = static_cast<std::int16_t>(frame->loopVariable[0] - frame->step);
     }
-    const int stepped = LoadValue(target);
-    if (frame->step > 0 ? stepped > frame->limit : stepped < frame->limit) {
+    int stored;
+    const bool again = NextGoesRound(value, frame->limit, frame->step, stored);
+    StoreValue(target, stored);
+    if (!again) {
       control_.PopFor();
       VZ_GO(ip->go)
     }
