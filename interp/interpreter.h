@@ -307,6 +307,9 @@ private:
   Landing PendingEntryLanding(std::size_t record) const;
   // Compiles the queued statements and completes the landings that wait for them.
   void CompileQueued();
+  // The element store at step `index` made one step with the one-line if/goto
+  // loop around it, where the steps around it are that loop's.
+  void FuseElementCycle(std::uint32_t index);
   // Compiles the statement at `offset` into steps appended to the code.
   void CompileStatement(std::size_t offset);
   // One compiler per statement shape: each appends the statement's operations and

@@ -78,6 +78,84 @@ ElementRoundsEnd RunElementRounds(const ElementLoop& r) {
   return positive ? RunElementRounds<true, false>(rounds) : RunElementRounds<false, false>(rounds);
 }
 
+// A loop of one line written with if and goto around an element store, going
+// round: @(V)=k, V=V+X, and the test V relop W, either at the line's end with its
+// jump back (kTestFirst false: @(V)=k:V=V+X:if V relop W then L) or at its start
+// (kTestFirst true: if V relop W then @(V)=k:V=V+X:goto L). X and W are variables
+// or the steps' constants. The attention word is looked at wherever the steps
+// look at it: before each statement and after the jump enters the line.
+struct ElementCycle {
+  const AttentionWord& attention;
+  std::int16_t* index;           // V
+  const std::int16_t* increment; // X
+  const std::int16_t* bound;     // W
+  std::uint8_t* arrayBase;
+  std::size_t arrayCount;
+  std::int16_t value; // k
+};
+enum class CycleEnd {
+  kTestFalse,        // the test failed: on at its false path
+  kOutOfBounds,      // V outside the array at the element store
+  kBeforeStore,      // the attention word seen before the element store (after then)
+  kBeforeIncrement,  // ... before V=V+X
+  kBeforeTestOrJump, // ... before the if (test last) or the goto (test first)
+  kAtEntry,          // ... after the jump entered the line
+};
+
+// Rounds from just after an element store until the loop does anything else. As
+// in RunElementRounds, everything stays in registers but what the steps store.
+template <InfixOp kRelation, bool kTestFirst>
+CycleEnd RunElementCycle(const ElementCycle& c) {
+  const AttentionWord* const attention = &c.attention;
+  std::int16_t* const index = c.index;
+  const std::int16_t* const increment = c.increment;
+  const std::int16_t* const bound = c.bound;
+  std::uint8_t* const arrayBase = c.arrayBase;
+  const std::size_t arrayCount = c.arrayCount;
+  const std::int16_t value = c.value;
+  for (;;) {
+    if (attention->load(std::memory_order_relaxed) != 0) [[unlikely]]
+      return CycleEnd::kBeforeIncrement;
+    *index = static_cast<std::int16_t>(*index + *increment);
+    if (attention->load(std::memory_order_relaxed) != 0) [[unlikely]]
+      return CycleEnd::kBeforeTestOrJump;
+    if constexpr (kTestFirst) {
+      if (attention->load(std::memory_order_relaxed) != 0) [[unlikely]]
+        return CycleEnd::kAtEntry;
+    }
+    if (ApplyInfix(kRelation, *index, *bound) == 0) return CycleEnd::kTestFalse;
+    if (attention->load(std::memory_order_relaxed) != 0) [[unlikely]]
+      return kTestFirst ? CycleEnd::kBeforeStore : CycleEnd::kAtEntry;
+    const std::size_t i = static_cast<unsigned>(*index); // InArray's rule, on the index widened once
+    if (i >= arrayCount) [[unlikely]]
+      return CycleEnd::kOutOfBounds;
+    std::memcpy(arrayBase + 2 * i, &value, sizeof value);
+  }
+}
+
+template <bool kTestFirst>
+[[gnu::noinline]] CycleEnd ElementCycleRounds(InfixOp relation, const ElementCycle& cycle) {
+  switch (relation) {
+  case InfixOp::kEq: return RunElementCycle<InfixOp::kEq, kTestFirst>(cycle);
+  case InfixOp::kNe: return RunElementCycle<InfixOp::kNe, kTestFirst>(cycle);
+  case InfixOp::kLt: return RunElementCycle<InfixOp::kLt, kTestFirst>(cycle);
+  case InfixOp::kLe: return RunElementCycle<InfixOp::kLe, kTestFirst>(cycle);
+  case InfixOp::kGt: return RunElementCycle<InfixOp::kGt, kTestFirst>(cycle);
+  default: return RunElementCycle<InfixOp::kGe, kTestFirst>(cycle);
+  }
+}
+
+// The operand a step reads from its k: the constant itself, or the variable it numbers.
+const std::int16_t* OperandOfK(const StepOp& op, std::int16_t* globals, std::int16_t* locals) {
+  switch (InfoOf(op.code).source) {
+  case StepSource::kGlobalGlobal:
+  case StepSource::kLocalGlobal: return globals + op.k;
+  case StepSource::kGlobalLocal:
+  case StepSource::kLocalLocal: return locals + op.k;
+  default: return &op.k;
+  }
+}
+
 } // namespace
 
 void Interpreter::EnterLanding(const Landing& landing) {
@@ -315,6 +393,14 @@ bool Interpreter::RunSteps() {
 #define VZ_BODY_kIncLocal(GO)                                           \
   locals[ip->var] = static_cast<std::int16_t>(locals[ip->var] + ip->k); \
   GO(ip->go)
+// variable = variable + variable, the first named by var, the second by k.
+#define VZ_INC_BY(vs, ks, GO)                                       \
+  vs[ip->var] = static_cast<std::int16_t>(vs[ip->var] + ks[ip->k]); \
+  GO(ip->go)
+#define VZ_BODY_kIncGlobalByGlobal(GO) VZ_INC_BY(globals, globals, GO)
+#define VZ_BODY_kIncGlobalByLocal(GO) VZ_INC_BY(globals, locals, GO)
+#define VZ_BODY_kIncLocalByGlobal(GO) VZ_INC_BY(locals, globals, GO)
+#define VZ_BODY_kIncLocalByLocal(GO) VZ_INC_BY(locals, locals, GO)
 #define VZ_BODY_kStoreArray(GO)                        \
   {                                                    \
     const auto index = static_cast<unsigned>(*--sp);   \
@@ -414,398 +500,394 @@ bool Interpreter::RunSteps() {
     ip = StatementCache::StepAt(code, ip->go.target);                                                \
     goto step_kNext;                                                                                 \
   }
+// @(V)=k (ip) and the loop of its line in one step (the compiler checked the
+// steps around it: the increment at ip[1], the test at ip[2] or ip[-1], the
+// jump at ip[3] or ip[2]). Wherever the loop does anything but go round, the
+// step that would run then is the one that goes on.
+#define VZ_SET_ELEMENT_CYCLE(variables, testFirst)                                                             \
+  {                                                                                                            \
+    std::int16_t* const index_ = variables + ip->var;                                                          \
+    Byte* const first_ = element(*index_);                                                                     \
+    if (first_ == nullptr) VZ_STOP                                                                             \
+    StoreValue(first_, ip->k);                                                                                 \
+    const StepOp& test_ = testFirst ? ip[-1] : ip[2];                                                          \
+    const StepOp& jump_ = testFirst ? ip[2] : ip[3];                                                           \
+    const ElementCycle cycle_{                                                                                 \
+        attention_, index_, OperandOfK(ip[1], globals, locals), OperandOfK(test_, globals, locals), arrayBase, \
+        arrayCount, ip->k};                                                                                    \
+    const InfixOp relation_ = static_cast<InfixOp>(static_cast<int>(InfoOf(test_.code).op) - 1);               \
+    switch (ElementCycleRounds<testFirst>(relation_, cycle_)) {                                                \
+    case CycleEnd::kOutOfBounds: ReportError(Error::ArraySubscript); VZ_STOP                                   \
+    case CycleEnd::kBeforeStore: execPointer_ = program + ip->where; return false;                             \
+    case CycleEnd::kBeforeIncrement: execPointer_ = program + ip[1].where; return false;                       \
+    case CycleEnd::kBeforeTestOrJump: execPointer_ = program + ip[2].where; return false;                      \
+    case CycleEnd::kAtEntry: HandOverForAttention(jump_.go, code); return false;                               \
+    case CycleEnd::kTestFalse: break;                                                                          \
+    }                                                                                                          \
+    ip = &test_;                                                                                               \
+    if (testFirst) VZ_GO_END_OF_LINE(ip->go)                                                                   \
+    VZ_GO_LINE(ip->go)                                                                                         \
+  }
 
-  // The step bodies, in the order of the step table.
+  // The step bodies, in the order of the step table, each named as its row.
+  // clang-format off
   VZ_DISPATCH {
-  step_kLoadConst:
-    t = ip->k;
-    VZ_ON
-  step_kLoadGlobal:
-    t = globals[ip->var];
-    VZ_ON
-  step_kLoadLocal:
-    t = locals[ip->var];
-    VZ_ON
-  step_kPushConst:
-    *sp++ = t;
-    t = ip->k;
-    VZ_ON
-  step_kPushGlobal:
-    *sp++ = t;
-    t = globals[ip->var];
-    VZ_ON
-  step_kPushLocal:
-    *sp++ = t;
-    t = locals[ip->var];
-    VZ_ON
-  step_kLoadArrayGlobal:
-    VZ_LOAD_ELEMENT(globals[ip->var], false)
-  step_kLoadArrayLocal:
-    VZ_LOAD_ELEMENT(locals[ip->var], false)
-  step_kPushArrayGlobal:
-    VZ_LOAD_ELEMENT(globals[ip->var], true)
-  step_kPushArrayLocal:
-    VZ_LOAD_ELEMENT(locals[ip->var], true)
-  step_kArray:
-    VZ_LOAD_ELEMENT(t, false)
-  step_kNeg:
-    t = Cut(-t);
-    VZ_ON
-  step_kNot:
-    t = Cut(~t);
-    VZ_ON
-  step_kAbs:
-    t = Cut(t < 0 ? -t : t);
-    VZ_ON
-  step_kAddStack:
-    VZ_INFIX_STACK(kAdd)
-  step_kAddConst:
-    VZ_INFIX_OPERAND(kAdd, ip->k)
-  step_kAddGlobal:
-    VZ_INFIX_OPERAND(kAdd, globals[ip->var])
-  step_kAddLocal:
-    VZ_INFIX_OPERAND(kAdd, locals[ip->var])
-  step_kAddGlobalConst:
-    VZ_INFIX_OF(kAdd, globals)
-  step_kAddLocalConst:
-    VZ_INFIX_OF(kAdd, locals)
-  step_kAddPushGlobalConst:
-    VZ_PUSH_INFIX_OF(kAdd, globals)
-  step_kAddPushLocalConst:
-    VZ_PUSH_INFIX_OF(kAdd, locals)
-  step_kSubStack:
-    VZ_INFIX_STACK(kSub)
-  step_kSubConst:
-    VZ_INFIX_OPERAND(kSub, ip->k)
-  step_kSubGlobal:
-    VZ_INFIX_OPERAND(kSub, globals[ip->var])
-  step_kSubLocal:
-    VZ_INFIX_OPERAND(kSub, locals[ip->var])
-  step_kSubGlobalConst:
-    VZ_INFIX_OF(kSub, globals)
-  step_kSubLocalConst:
-    VZ_INFIX_OF(kSub, locals)
-  step_kSubPushGlobalConst:
-    VZ_PUSH_INFIX_OF(kSub, globals)
-  step_kSubPushLocalConst:
-    VZ_PUSH_INFIX_OF(kSub, locals)
-  step_kMulStack:
-    VZ_INFIX_STACK(kMul)
-  step_kMulConst:
-    VZ_INFIX_OPERAND(kMul, ip->k)
-  step_kMulGlobal:
-    VZ_INFIX_OPERAND(kMul, globals[ip->var])
-  step_kMulLocal:
-    VZ_INFIX_OPERAND(kMul, locals[ip->var])
-  step_kMulGlobalConst:
-    VZ_INFIX_OF(kMul, globals)
-  step_kMulLocalConst:
-    VZ_INFIX_OF(kMul, locals)
-  step_kMulPushGlobalConst:
-    VZ_PUSH_INFIX_OF(kMul, globals)
-  step_kMulPushLocalConst:
-    VZ_PUSH_INFIX_OF(kMul, locals)
-  step_kDivStack:
-    VZ_INFIX_STACK(kDiv)
-  step_kDivConst:
-    VZ_INFIX_OPERAND(kDiv, ip->k)
-  step_kDivGlobal:
-    VZ_INFIX_OPERAND(kDiv, globals[ip->var])
-  step_kDivLocal:
-    VZ_INFIX_OPERAND(kDiv, locals[ip->var])
-  step_kDivGlobalConst:
-    VZ_INFIX_OF(kDiv, globals)
-  step_kDivLocalConst:
-    VZ_INFIX_OF(kDiv, locals)
-  step_kDivPushGlobalConst:
-    VZ_PUSH_INFIX_OF(kDiv, globals)
-  step_kDivPushLocalConst:
-    VZ_PUSH_INFIX_OF(kDiv, locals)
-  step_kAndStack:
-    VZ_INFIX_STACK(kAnd)
-  step_kAndConst:
-    VZ_INFIX_OPERAND(kAnd, ip->k)
-  step_kAndGlobal:
-    VZ_INFIX_OPERAND(kAnd, globals[ip->var])
-  step_kAndLocal:
-    VZ_INFIX_OPERAND(kAnd, locals[ip->var])
-  step_kAndGlobalConst:
-    VZ_INFIX_OF(kAnd, globals)
-  step_kAndLocalConst:
-    VZ_INFIX_OF(kAnd, locals)
-  step_kAndPushGlobalConst:
-    VZ_PUSH_INFIX_OF(kAnd, globals)
-  step_kAndPushLocalConst:
-    VZ_PUSH_INFIX_OF(kAnd, locals)
-  step_kOrStack:
-    VZ_INFIX_STACK(kOr)
-  step_kOrConst:
-    VZ_INFIX_OPERAND(kOr, ip->k)
-  step_kOrGlobal:
-    VZ_INFIX_OPERAND(kOr, globals[ip->var])
-  step_kOrLocal:
-    VZ_INFIX_OPERAND(kOr, locals[ip->var])
-  step_kOrGlobalConst:
-    VZ_INFIX_OF(kOr, globals)
-  step_kOrLocalConst:
-    VZ_INFIX_OF(kOr, locals)
-  step_kOrPushGlobalConst:
-    VZ_PUSH_INFIX_OF(kOr, globals)
-  step_kOrPushLocalConst:
-    VZ_PUSH_INFIX_OF(kOr, locals)
-  step_kXorStack:
-    VZ_INFIX_STACK(kXor)
-  step_kXorConst:
-    VZ_INFIX_OPERAND(kXor, ip->k)
-  step_kXorGlobal:
-    VZ_INFIX_OPERAND(kXor, globals[ip->var])
-  step_kXorLocal:
-    VZ_INFIX_OPERAND(kXor, locals[ip->var])
-  step_kXorGlobalConst:
-    VZ_INFIX_OF(kXor, globals)
-  step_kXorLocalConst:
-    VZ_INFIX_OF(kXor, locals)
-  step_kXorPushGlobalConst:
-    VZ_PUSH_INFIX_OF(kXor, globals)
-  step_kXorPushLocalConst:
-    VZ_PUSH_INFIX_OF(kXor, locals)
-  step_kEqStack:
-    VZ_INFIX_STACK(kEq)
-  step_kEqConst:
-    VZ_INFIX_OPERAND(kEq, ip->k)
-  step_kEqGlobal:
-    VZ_INFIX_OPERAND(kEq, globals[ip->var])
-  step_kEqLocal:
-    VZ_INFIX_OPERAND(kEq, locals[ip->var])
-  step_kEqGlobalConst:
-    VZ_INFIX_OF(kEq, globals)
-  step_kEqLocalConst:
-    VZ_INFIX_OF(kEq, locals)
-  step_kEqPushGlobalConst:
-    VZ_PUSH_INFIX_OF(kEq, globals)
-  step_kEqPushLocalConst:
-    VZ_PUSH_INFIX_OF(kEq, locals)
-  step_kNeStack:
-    VZ_INFIX_STACK(kNe)
-  step_kNeConst:
-    VZ_INFIX_OPERAND(kNe, ip->k)
-  step_kNeGlobal:
-    VZ_INFIX_OPERAND(kNe, globals[ip->var])
-  step_kNeLocal:
-    VZ_INFIX_OPERAND(kNe, locals[ip->var])
-  step_kNeGlobalConst:
-    VZ_INFIX_OF(kNe, globals)
-  step_kNeLocalConst:
-    VZ_INFIX_OF(kNe, locals)
-  step_kNePushGlobalConst:
-    VZ_PUSH_INFIX_OF(kNe, globals)
-  step_kNePushLocalConst:
-    VZ_PUSH_INFIX_OF(kNe, locals)
-  step_kLtStack:
-    VZ_INFIX_STACK(kLt)
-  step_kLtConst:
-    VZ_INFIX_OPERAND(kLt, ip->k)
-  step_kLtGlobal:
-    VZ_INFIX_OPERAND(kLt, globals[ip->var])
-  step_kLtLocal:
-    VZ_INFIX_OPERAND(kLt, locals[ip->var])
-  step_kLtGlobalConst:
-    VZ_INFIX_OF(kLt, globals)
-  step_kLtLocalConst:
-    VZ_INFIX_OF(kLt, locals)
-  step_kLtPushGlobalConst:
-    VZ_PUSH_INFIX_OF(kLt, globals)
-  step_kLtPushLocalConst:
-    VZ_PUSH_INFIX_OF(kLt, locals)
-  step_kLeStack:
-    VZ_INFIX_STACK(kLe)
-  step_kLeConst:
-    VZ_INFIX_OPERAND(kLe, ip->k)
-  step_kLeGlobal:
-    VZ_INFIX_OPERAND(kLe, globals[ip->var])
-  step_kLeLocal:
-    VZ_INFIX_OPERAND(kLe, locals[ip->var])
-  step_kLeGlobalConst:
-    VZ_INFIX_OF(kLe, globals)
-  step_kLeLocalConst:
-    VZ_INFIX_OF(kLe, locals)
-  step_kLePushGlobalConst:
-    VZ_PUSH_INFIX_OF(kLe, globals)
-  step_kLePushLocalConst:
-    VZ_PUSH_INFIX_OF(kLe, locals)
-  step_kGtStack:
-    VZ_INFIX_STACK(kGt)
-  step_kGtConst:
-    VZ_INFIX_OPERAND(kGt, ip->k)
-  step_kGtGlobal:
-    VZ_INFIX_OPERAND(kGt, globals[ip->var])
-  step_kGtLocal:
-    VZ_INFIX_OPERAND(kGt, locals[ip->var])
-  step_kGtGlobalConst:
-    VZ_INFIX_OF(kGt, globals)
-  step_kGtLocalConst:
-    VZ_INFIX_OF(kGt, locals)
-  step_kGtPushGlobalConst:
-    VZ_PUSH_INFIX_OF(kGt, globals)
-  step_kGtPushLocalConst:
-    VZ_PUSH_INFIX_OF(kGt, locals)
-  step_kGeStack:
-    VZ_INFIX_STACK(kGe)
-  step_kGeConst:
-    VZ_INFIX_OPERAND(kGe, ip->k)
-  step_kGeGlobal:
-    VZ_INFIX_OPERAND(kGe, globals[ip->var])
-  step_kGeLocal:
-    VZ_INFIX_OPERAND(kGe, locals[ip->var])
-  step_kGeGlobalConst:
-    VZ_INFIX_OF(kGe, globals)
-  step_kGeLocalConst:
-    VZ_INFIX_OF(kGe, locals)
-  step_kGePushGlobalConst:
-    VZ_PUSH_INFIX_OF(kGe, globals)
-  step_kGePushLocalConst:
-    VZ_PUSH_INFIX_OF(kGe, locals)
-  step_kAddMulGlobalConst:
-    VZ_COMBINED(kAdd, kMul, globals)
-  step_kAddMulLocalConst:
-    VZ_COMBINED(kAdd, kMul, locals)
-  step_kAddDivGlobalConst:
-    VZ_COMBINED(kAdd, kDiv, globals)
-  step_kAddDivLocalConst:
-    VZ_COMBINED(kAdd, kDiv, locals)
-  step_kSubMulGlobalConst:
-    VZ_COMBINED(kSub, kMul, globals)
-  step_kSubMulLocalConst:
-    VZ_COMBINED(kSub, kMul, locals)
-  step_kSubDivGlobalConst:
-    VZ_COMBINED(kSub, kDiv, globals)
-  step_kSubDivLocalConst:
-    VZ_COMBINED(kSub, kDiv, locals)
-  step_kStoreGlobal:
-    VZ_BODY_kStoreGlobal(VZ_GO) step_kStoreGlobalSame : VZ_BODY_kStoreGlobal(VZ_GO_SAME) step_kStoreGlobalLine
-        : VZ_BODY_kStoreGlobal(VZ_GO_LINE) step_kStoreLocal : VZ_BODY_kStoreLocal(VZ_GO) step_kStoreLocalSame
-        : VZ_BODY_kStoreLocal(VZ_GO_SAME) step_kStoreLocalLine : VZ_BODY_kStoreLocal(VZ_GO_LINE) step_kSetGlobal
-        : VZ_BODY_kSetGlobal(VZ_GO) step_kSetGlobalSame : VZ_BODY_kSetGlobal(VZ_GO_SAME) step_kSetGlobalLine
-        : VZ_BODY_kSetGlobal(VZ_GO_LINE) step_kSetLocal : VZ_BODY_kSetLocal(VZ_GO) step_kSetLocalSame
-        : VZ_BODY_kSetLocal(VZ_GO_SAME) step_kSetLocalLine : VZ_BODY_kSetLocal(VZ_GO_LINE) step_kIncGlobal
-        : VZ_BODY_kIncGlobal(VZ_GO) step_kIncGlobalSame : VZ_BODY_kIncGlobal(VZ_GO_SAME) step_kIncGlobalLine
-        : VZ_BODY_kIncGlobal(VZ_GO_LINE) step_kIncLocal : VZ_BODY_kIncLocal(VZ_GO) step_kIncLocalSame
-        : VZ_BODY_kIncLocal(VZ_GO_SAME) step_kIncLocalLine : VZ_BODY_kIncLocal(VZ_GO_LINE) step_kArrayRef
-        : VZ_ARRAY_REF(t) step_kArrayRefGlobal : VZ_ARRAY_REF(globals[ip->var]) step_kArrayRefLocal
-        : VZ_ARRAY_REF(locals[ip->var]) step_kStoreArray : VZ_BODY_kStoreArray(VZ_GO) step_kStoreArraySame
-        : VZ_BODY_kStoreArray(VZ_GO_SAME) step_kStoreArrayLine : VZ_BODY_kStoreArray(VZ_GO_LINE) step_kSetArrayGlobal
-        : VZ_BODY_kSetArrayGlobal(VZ_GO) step_kSetArrayGlobalSame
-        : VZ_BODY_kSetArrayGlobal(VZ_GO_SAME) step_kSetArrayGlobalLine : VZ_BODY_kSetArrayGlobal(VZ_GO_LINE)
-                                                                             step_kSetArrayLocal
-        : VZ_BODY_kSetArrayLocal(VZ_GO) step_kSetArrayLocalSame : VZ_BODY_kSetArrayLocal(VZ_GO_SAME)
-                                                                      step_kSetArrayLocalLine
-        : VZ_BODY_kSetArrayLocal(VZ_GO_LINE) step_kSetArrayGlobalNext : VZ_SET_ELEMENT_NEXT(globals + ip->var)
-                                                                            step_kSetArrayLocalNext
-        : VZ_SET_ELEMENT_NEXT(locals + ip->var) step_kIf : VZ_IF_TEST(t, VZ_GO_END_OF_LINE) step_kIfLine
-        : VZ_IF_TEST(t, VZ_GO_LINE) step_kIfLineJump : VZ_IF_TEST_JUMP(t) step_kIfEqConst
-        : VZ_IF_TEST(ApplyInfix(InfixOp::kEq, t, ip->k), VZ_GO_END_OF_LINE) step_kIfEqConstLine
-        : VZ_IF_TEST(ApplyInfix(InfixOp::kEq, t, ip->k), VZ_GO_LINE) step_kIfEqConstLineJump
-        : VZ_IF_TEST_JUMP(ApplyInfix(InfixOp::kEq, t, ip->k)) step_kIfEqGlobalConst
-        : VZ_IF_TEST(ApplyInfix(InfixOp::kEq, globals[ip->var], ip->k), VZ_GO_END_OF_LINE) step_kIfEqGlobalConstLine
-        : VZ_IF_TEST(ApplyInfix(InfixOp::kEq, globals[ip->var], ip->k), VZ_GO_LINE) step_kIfEqGlobalConstLineJump
-        : VZ_IF_TEST_JUMP(ApplyInfix(InfixOp::kEq, globals[ip->var], ip->k)) step_kIfEqLocalConst
-        : VZ_IF_TEST(ApplyInfix(InfixOp::kEq, locals[ip->var], ip->k), VZ_GO_END_OF_LINE) step_kIfEqLocalConstLine
-        : VZ_IF_TEST(ApplyInfix(InfixOp::kEq, locals[ip->var], ip->k), VZ_GO_LINE) step_kIfEqLocalConstLineJump
-        : VZ_IF_TEST_JUMP(ApplyInfix(InfixOp::kEq, locals[ip->var], ip->k)) step_kIfEqArrayGlobalConst
-        : VZ_IF_ELEMENT(kEq, globals[ip->var], VZ_GO_END_OF_LINE) step_kIfEqArrayGlobalConstLine
-        : VZ_IF_ELEMENT(kEq, globals[ip->var], VZ_GO_LINE) step_kIfEqArrayGlobalConstLineJump
-        : VZ_IF_ELEMENT_JUMP(kEq, globals[ip->var]) step_kIfEqArrayLocalConst
-        : VZ_IF_ELEMENT(kEq, locals[ip->var], VZ_GO_END_OF_LINE) step_kIfEqArrayLocalConstLine
-        : VZ_IF_ELEMENT(kEq, locals[ip->var], VZ_GO_LINE) step_kIfEqArrayLocalConstLineJump
-        : VZ_IF_ELEMENT_JUMP(kEq, locals[ip->var]) step_kIfNeConst
-        : VZ_IF_TEST(ApplyInfix(InfixOp::kNe, t, ip->k), VZ_GO_END_OF_LINE) step_kIfNeConstLine
-        : VZ_IF_TEST(ApplyInfix(InfixOp::kNe, t, ip->k), VZ_GO_LINE) step_kIfNeConstLineJump
-        : VZ_IF_TEST_JUMP(ApplyInfix(InfixOp::kNe, t, ip->k)) step_kIfNeGlobalConst
-        : VZ_IF_TEST(ApplyInfix(InfixOp::kNe, globals[ip->var], ip->k), VZ_GO_END_OF_LINE) step_kIfNeGlobalConstLine
-        : VZ_IF_TEST(ApplyInfix(InfixOp::kNe, globals[ip->var], ip->k), VZ_GO_LINE) step_kIfNeGlobalConstLineJump
-        : VZ_IF_TEST_JUMP(ApplyInfix(InfixOp::kNe, globals[ip->var], ip->k)) step_kIfNeLocalConst
-        : VZ_IF_TEST(ApplyInfix(InfixOp::kNe, locals[ip->var], ip->k), VZ_GO_END_OF_LINE) step_kIfNeLocalConstLine
-        : VZ_IF_TEST(ApplyInfix(InfixOp::kNe, locals[ip->var], ip->k), VZ_GO_LINE) step_kIfNeLocalConstLineJump
-        : VZ_IF_TEST_JUMP(ApplyInfix(InfixOp::kNe, locals[ip->var], ip->k)) step_kIfNeArrayGlobalConst
-        : VZ_IF_ELEMENT(kNe, globals[ip->var], VZ_GO_END_OF_LINE) step_kIfNeArrayGlobalConstLine
-        : VZ_IF_ELEMENT(kNe, globals[ip->var], VZ_GO_LINE) step_kIfNeArrayGlobalConstLineJump
-        : VZ_IF_ELEMENT_JUMP(kNe, globals[ip->var]) step_kIfNeArrayLocalConst
-        : VZ_IF_ELEMENT(kNe, locals[ip->var], VZ_GO_END_OF_LINE) step_kIfNeArrayLocalConstLine
-        : VZ_IF_ELEMENT(kNe, locals[ip->var], VZ_GO_LINE) step_kIfNeArrayLocalConstLineJump
-        : VZ_IF_ELEMENT_JUMP(kNe, locals[ip->var]) step_kIfLtConst
-        : VZ_IF_TEST(ApplyInfix(InfixOp::kLt, t, ip->k), VZ_GO_END_OF_LINE) step_kIfLtConstLine
-        : VZ_IF_TEST(ApplyInfix(InfixOp::kLt, t, ip->k), VZ_GO_LINE) step_kIfLtConstLineJump
-        : VZ_IF_TEST_JUMP(ApplyInfix(InfixOp::kLt, t, ip->k)) step_kIfLtGlobalConst
-        : VZ_IF_TEST(ApplyInfix(InfixOp::kLt, globals[ip->var], ip->k), VZ_GO_END_OF_LINE) step_kIfLtGlobalConstLine
-        : VZ_IF_TEST(ApplyInfix(InfixOp::kLt, globals[ip->var], ip->k), VZ_GO_LINE) step_kIfLtGlobalConstLineJump
-        : VZ_IF_TEST_JUMP(ApplyInfix(InfixOp::kLt, globals[ip->var], ip->k)) step_kIfLtLocalConst
-        : VZ_IF_TEST(ApplyInfix(InfixOp::kLt, locals[ip->var], ip->k), VZ_GO_END_OF_LINE) step_kIfLtLocalConstLine
-        : VZ_IF_TEST(ApplyInfix(InfixOp::kLt, locals[ip->var], ip->k), VZ_GO_LINE) step_kIfLtLocalConstLineJump
-        : VZ_IF_TEST_JUMP(ApplyInfix(InfixOp::kLt, locals[ip->var], ip->k)) step_kIfLtArrayGlobalConst
-        : VZ_IF_ELEMENT(kLt, globals[ip->var], VZ_GO_END_OF_LINE) step_kIfLtArrayGlobalConstLine
-        : VZ_IF_ELEMENT(kLt, globals[ip->var], VZ_GO_LINE) step_kIfLtArrayGlobalConstLineJump
-        : VZ_IF_ELEMENT_JUMP(kLt, globals[ip->var]) step_kIfLtArrayLocalConst
-        : VZ_IF_ELEMENT(kLt, locals[ip->var], VZ_GO_END_OF_LINE) step_kIfLtArrayLocalConstLine
-        : VZ_IF_ELEMENT(kLt, locals[ip->var], VZ_GO_LINE) step_kIfLtArrayLocalConstLineJump
-        : VZ_IF_ELEMENT_JUMP(kLt, locals[ip->var]) step_kIfLeConst
-        : VZ_IF_TEST(ApplyInfix(InfixOp::kLe, t, ip->k), VZ_GO_END_OF_LINE) step_kIfLeConstLine
-        : VZ_IF_TEST(ApplyInfix(InfixOp::kLe, t, ip->k), VZ_GO_LINE) step_kIfLeConstLineJump
-        : VZ_IF_TEST_JUMP(ApplyInfix(InfixOp::kLe, t, ip->k)) step_kIfLeGlobalConst
-        : VZ_IF_TEST(ApplyInfix(InfixOp::kLe, globals[ip->var], ip->k), VZ_GO_END_OF_LINE) step_kIfLeGlobalConstLine
-        : VZ_IF_TEST(ApplyInfix(InfixOp::kLe, globals[ip->var], ip->k), VZ_GO_LINE) step_kIfLeGlobalConstLineJump
-        : VZ_IF_TEST_JUMP(ApplyInfix(InfixOp::kLe, globals[ip->var], ip->k)) step_kIfLeLocalConst
-        : VZ_IF_TEST(ApplyInfix(InfixOp::kLe, locals[ip->var], ip->k), VZ_GO_END_OF_LINE) step_kIfLeLocalConstLine
-        : VZ_IF_TEST(ApplyInfix(InfixOp::kLe, locals[ip->var], ip->k), VZ_GO_LINE) step_kIfLeLocalConstLineJump
-        : VZ_IF_TEST_JUMP(ApplyInfix(InfixOp::kLe, locals[ip->var], ip->k)) step_kIfLeArrayGlobalConst
-        : VZ_IF_ELEMENT(kLe, globals[ip->var], VZ_GO_END_OF_LINE) step_kIfLeArrayGlobalConstLine
-        : VZ_IF_ELEMENT(kLe, globals[ip->var], VZ_GO_LINE) step_kIfLeArrayGlobalConstLineJump
-        : VZ_IF_ELEMENT_JUMP(kLe, globals[ip->var]) step_kIfLeArrayLocalConst
-        : VZ_IF_ELEMENT(kLe, locals[ip->var], VZ_GO_END_OF_LINE) step_kIfLeArrayLocalConstLine
-        : VZ_IF_ELEMENT(kLe, locals[ip->var], VZ_GO_LINE) step_kIfLeArrayLocalConstLineJump
-        : VZ_IF_ELEMENT_JUMP(kLe, locals[ip->var]) step_kIfGtConst
-        : VZ_IF_TEST(ApplyInfix(InfixOp::kGt, t, ip->k), VZ_GO_END_OF_LINE) step_kIfGtConstLine
-        : VZ_IF_TEST(ApplyInfix(InfixOp::kGt, t, ip->k), VZ_GO_LINE) step_kIfGtConstLineJump
-        : VZ_IF_TEST_JUMP(ApplyInfix(InfixOp::kGt, t, ip->k)) step_kIfGtGlobalConst
-        : VZ_IF_TEST(ApplyInfix(InfixOp::kGt, globals[ip->var], ip->k), VZ_GO_END_OF_LINE) step_kIfGtGlobalConstLine
-        : VZ_IF_TEST(ApplyInfix(InfixOp::kGt, globals[ip->var], ip->k), VZ_GO_LINE) step_kIfGtGlobalConstLineJump
-        : VZ_IF_TEST_JUMP(ApplyInfix(InfixOp::kGt, globals[ip->var], ip->k)) step_kIfGtLocalConst
-        : VZ_IF_TEST(ApplyInfix(InfixOp::kGt, locals[ip->var], ip->k), VZ_GO_END_OF_LINE) step_kIfGtLocalConstLine
-        : VZ_IF_TEST(ApplyInfix(InfixOp::kGt, locals[ip->var], ip->k), VZ_GO_LINE) step_kIfGtLocalConstLineJump
-        : VZ_IF_TEST_JUMP(ApplyInfix(InfixOp::kGt, locals[ip->var], ip->k)) step_kIfGtArrayGlobalConst
-        : VZ_IF_ELEMENT(kGt, globals[ip->var], VZ_GO_END_OF_LINE) step_kIfGtArrayGlobalConstLine
-        : VZ_IF_ELEMENT(kGt, globals[ip->var], VZ_GO_LINE) step_kIfGtArrayGlobalConstLineJump
-        : VZ_IF_ELEMENT_JUMP(kGt, globals[ip->var]) step_kIfGtArrayLocalConst
-        : VZ_IF_ELEMENT(kGt, locals[ip->var], VZ_GO_END_OF_LINE) step_kIfGtArrayLocalConstLine
-        : VZ_IF_ELEMENT(kGt, locals[ip->var], VZ_GO_LINE) step_kIfGtArrayLocalConstLineJump
-        : VZ_IF_ELEMENT_JUMP(kGt, locals[ip->var]) step_kIfGeConst
-        : VZ_IF_TEST(ApplyInfix(InfixOp::kGe, t, ip->k), VZ_GO_END_OF_LINE) step_kIfGeConstLine
-        : VZ_IF_TEST(ApplyInfix(InfixOp::kGe, t, ip->k), VZ_GO_LINE) step_kIfGeConstLineJump
-        : VZ_IF_TEST_JUMP(ApplyInfix(InfixOp::kGe, t, ip->k)) step_kIfGeGlobalConst
-        : VZ_IF_TEST(ApplyInfix(InfixOp::kGe, globals[ip->var], ip->k), VZ_GO_END_OF_LINE) step_kIfGeGlobalConstLine
-        : VZ_IF_TEST(ApplyInfix(InfixOp::kGe, globals[ip->var], ip->k), VZ_GO_LINE) step_kIfGeGlobalConstLineJump
-        : VZ_IF_TEST_JUMP(ApplyInfix(InfixOp::kGe, globals[ip->var], ip->k)) step_kIfGeLocalConst
-        : VZ_IF_TEST(ApplyInfix(InfixOp::kGe, locals[ip->var], ip->k), VZ_GO_END_OF_LINE) step_kIfGeLocalConstLine
-        : VZ_IF_TEST(ApplyInfix(InfixOp::kGe, locals[ip->var], ip->k), VZ_GO_LINE) step_kIfGeLocalConstLineJump
-        : VZ_IF_TEST_JUMP(ApplyInfix(InfixOp::kGe, locals[ip->var], ip->k)) step_kIfGeArrayGlobalConst
-        : VZ_IF_ELEMENT(kGe, globals[ip->var], VZ_GO_END_OF_LINE) step_kIfGeArrayGlobalConstLine
-        : VZ_IF_ELEMENT(kGe, globals[ip->var], VZ_GO_LINE) step_kIfGeArrayGlobalConstLineJump
-        : VZ_IF_ELEMENT_JUMP(kGe, globals[ip->var]) step_kIfGeArrayLocalConst
-        : VZ_IF_ELEMENT(kGe, locals[ip->var], VZ_GO_END_OF_LINE) step_kIfGeArrayLocalConstLine
-        : VZ_IF_ELEMENT(kGe, locals[ip->var], VZ_GO_LINE) step_kIfGeArrayLocalConstLineJump
-        : VZ_IF_ELEMENT_JUMP(kGe, locals[ip->var]) step_kGoto : VZ_BODY_kGoto(VZ_GO) step_kGotoSame
-        : VZ_BODY_kGoto(VZ_GO_SAME) step_kGotoLine : VZ_BODY_kGoto(VZ_GO_LINE) step_kGosub
-        : VZ_BODY_kGosub(VZ_GO) step_kGosubSame : VZ_BODY_kGosub(VZ_GO_SAME) step_kGosubLine
-        : VZ_BODY_kGosub(VZ_GO_LINE) step_kReturn : {
-      ControlFrame* frame = control_.PopTopGosub();
-      if (frame == nullptr) [[unlikely]] {
-        frame = PopGosubFrame(); // through for frames, or none to return from
-        if (frame == nullptr) VZ_STOP
-      }
-      locals = control_.Locals().value.data();
-      VZ_GO_FRAME(frame)
+  step_kLoadConst: t = ip->k; VZ_ON
+  step_kLoadGlobal: t = globals[ip->var]; VZ_ON
+  step_kLoadLocal: t = locals[ip->var]; VZ_ON
+  step_kPushConst: *sp++ = t; t = ip->k; VZ_ON
+  step_kPushGlobal: *sp++ = t; t = globals[ip->var]; VZ_ON
+  step_kPushLocal: *sp++ = t; t = locals[ip->var]; VZ_ON
+  step_kLoadArrayGlobal: VZ_LOAD_ELEMENT(globals[ip->var], false)
+  step_kLoadArrayLocal: VZ_LOAD_ELEMENT(locals[ip->var], false)
+  step_kPushArrayGlobal: VZ_LOAD_ELEMENT(globals[ip->var], true)
+  step_kPushArrayLocal: VZ_LOAD_ELEMENT(locals[ip->var], true)
+  step_kArray: VZ_LOAD_ELEMENT(t, false)
+  step_kNeg: t = Cut(-t); VZ_ON
+  step_kNot: t = Cut(~t); VZ_ON
+  step_kAbs: t = Cut(t < 0 ? -t : t); VZ_ON
+  step_kAddStack: VZ_INFIX_STACK(kAdd)
+  step_kAddConst: VZ_INFIX_OPERAND(kAdd, ip->k)
+  step_kAddGlobal: VZ_INFIX_OPERAND(kAdd, globals[ip->var])
+  step_kAddLocal: VZ_INFIX_OPERAND(kAdd, locals[ip->var])
+  step_kAddGlobalConst: VZ_INFIX_OF(kAdd, globals)
+  step_kAddLocalConst: VZ_INFIX_OF(kAdd, locals)
+  step_kAddPushGlobalConst: VZ_PUSH_INFIX_OF(kAdd, globals)
+  step_kAddPushLocalConst: VZ_PUSH_INFIX_OF(kAdd, locals)
+  step_kSubStack: VZ_INFIX_STACK(kSub)
+  step_kSubConst: VZ_INFIX_OPERAND(kSub, ip->k)
+  step_kSubGlobal: VZ_INFIX_OPERAND(kSub, globals[ip->var])
+  step_kSubLocal: VZ_INFIX_OPERAND(kSub, locals[ip->var])
+  step_kSubGlobalConst: VZ_INFIX_OF(kSub, globals)
+  step_kSubLocalConst: VZ_INFIX_OF(kSub, locals)
+  step_kSubPushGlobalConst: VZ_PUSH_INFIX_OF(kSub, globals)
+  step_kSubPushLocalConst: VZ_PUSH_INFIX_OF(kSub, locals)
+  step_kMulStack: VZ_INFIX_STACK(kMul)
+  step_kMulConst: VZ_INFIX_OPERAND(kMul, ip->k)
+  step_kMulGlobal: VZ_INFIX_OPERAND(kMul, globals[ip->var])
+  step_kMulLocal: VZ_INFIX_OPERAND(kMul, locals[ip->var])
+  step_kMulGlobalConst: VZ_INFIX_OF(kMul, globals)
+  step_kMulLocalConst: VZ_INFIX_OF(kMul, locals)
+  step_kMulPushGlobalConst: VZ_PUSH_INFIX_OF(kMul, globals)
+  step_kMulPushLocalConst: VZ_PUSH_INFIX_OF(kMul, locals)
+  step_kDivStack: VZ_INFIX_STACK(kDiv)
+  step_kDivConst: VZ_INFIX_OPERAND(kDiv, ip->k)
+  step_kDivGlobal: VZ_INFIX_OPERAND(kDiv, globals[ip->var])
+  step_kDivLocal: VZ_INFIX_OPERAND(kDiv, locals[ip->var])
+  step_kDivGlobalConst: VZ_INFIX_OF(kDiv, globals)
+  step_kDivLocalConst: VZ_INFIX_OF(kDiv, locals)
+  step_kDivPushGlobalConst: VZ_PUSH_INFIX_OF(kDiv, globals)
+  step_kDivPushLocalConst: VZ_PUSH_INFIX_OF(kDiv, locals)
+  step_kAndStack: VZ_INFIX_STACK(kAnd)
+  step_kAndConst: VZ_INFIX_OPERAND(kAnd, ip->k)
+  step_kAndGlobal: VZ_INFIX_OPERAND(kAnd, globals[ip->var])
+  step_kAndLocal: VZ_INFIX_OPERAND(kAnd, locals[ip->var])
+  step_kAndGlobalConst: VZ_INFIX_OF(kAnd, globals)
+  step_kAndLocalConst: VZ_INFIX_OF(kAnd, locals)
+  step_kAndPushGlobalConst: VZ_PUSH_INFIX_OF(kAnd, globals)
+  step_kAndPushLocalConst: VZ_PUSH_INFIX_OF(kAnd, locals)
+  step_kOrStack: VZ_INFIX_STACK(kOr)
+  step_kOrConst: VZ_INFIX_OPERAND(kOr, ip->k)
+  step_kOrGlobal: VZ_INFIX_OPERAND(kOr, globals[ip->var])
+  step_kOrLocal: VZ_INFIX_OPERAND(kOr, locals[ip->var])
+  step_kOrGlobalConst: VZ_INFIX_OF(kOr, globals)
+  step_kOrLocalConst: VZ_INFIX_OF(kOr, locals)
+  step_kOrPushGlobalConst: VZ_PUSH_INFIX_OF(kOr, globals)
+  step_kOrPushLocalConst: VZ_PUSH_INFIX_OF(kOr, locals)
+  step_kXorStack: VZ_INFIX_STACK(kXor)
+  step_kXorConst: VZ_INFIX_OPERAND(kXor, ip->k)
+  step_kXorGlobal: VZ_INFIX_OPERAND(kXor, globals[ip->var])
+  step_kXorLocal: VZ_INFIX_OPERAND(kXor, locals[ip->var])
+  step_kXorGlobalConst: VZ_INFIX_OF(kXor, globals)
+  step_kXorLocalConst: VZ_INFIX_OF(kXor, locals)
+  step_kXorPushGlobalConst: VZ_PUSH_INFIX_OF(kXor, globals)
+  step_kXorPushLocalConst: VZ_PUSH_INFIX_OF(kXor, locals)
+  step_kEqStack: VZ_INFIX_STACK(kEq)
+  step_kEqConst: VZ_INFIX_OPERAND(kEq, ip->k)
+  step_kEqGlobal: VZ_INFIX_OPERAND(kEq, globals[ip->var])
+  step_kEqLocal: VZ_INFIX_OPERAND(kEq, locals[ip->var])
+  step_kEqGlobalConst: VZ_INFIX_OF(kEq, globals)
+  step_kEqLocalConst: VZ_INFIX_OF(kEq, locals)
+  step_kEqPushGlobalConst: VZ_PUSH_INFIX_OF(kEq, globals)
+  step_kEqPushLocalConst: VZ_PUSH_INFIX_OF(kEq, locals)
+  step_kNeStack: VZ_INFIX_STACK(kNe)
+  step_kNeConst: VZ_INFIX_OPERAND(kNe, ip->k)
+  step_kNeGlobal: VZ_INFIX_OPERAND(kNe, globals[ip->var])
+  step_kNeLocal: VZ_INFIX_OPERAND(kNe, locals[ip->var])
+  step_kNeGlobalConst: VZ_INFIX_OF(kNe, globals)
+  step_kNeLocalConst: VZ_INFIX_OF(kNe, locals)
+  step_kNePushGlobalConst: VZ_PUSH_INFIX_OF(kNe, globals)
+  step_kNePushLocalConst: VZ_PUSH_INFIX_OF(kNe, locals)
+  step_kLtStack: VZ_INFIX_STACK(kLt)
+  step_kLtConst: VZ_INFIX_OPERAND(kLt, ip->k)
+  step_kLtGlobal: VZ_INFIX_OPERAND(kLt, globals[ip->var])
+  step_kLtLocal: VZ_INFIX_OPERAND(kLt, locals[ip->var])
+  step_kLtGlobalConst: VZ_INFIX_OF(kLt, globals)
+  step_kLtLocalConst: VZ_INFIX_OF(kLt, locals)
+  step_kLtPushGlobalConst: VZ_PUSH_INFIX_OF(kLt, globals)
+  step_kLtPushLocalConst: VZ_PUSH_INFIX_OF(kLt, locals)
+  step_kLeStack: VZ_INFIX_STACK(kLe)
+  step_kLeConst: VZ_INFIX_OPERAND(kLe, ip->k)
+  step_kLeGlobal: VZ_INFIX_OPERAND(kLe, globals[ip->var])
+  step_kLeLocal: VZ_INFIX_OPERAND(kLe, locals[ip->var])
+  step_kLeGlobalConst: VZ_INFIX_OF(kLe, globals)
+  step_kLeLocalConst: VZ_INFIX_OF(kLe, locals)
+  step_kLePushGlobalConst: VZ_PUSH_INFIX_OF(kLe, globals)
+  step_kLePushLocalConst: VZ_PUSH_INFIX_OF(kLe, locals)
+  step_kGtStack: VZ_INFIX_STACK(kGt)
+  step_kGtConst: VZ_INFIX_OPERAND(kGt, ip->k)
+  step_kGtGlobal: VZ_INFIX_OPERAND(kGt, globals[ip->var])
+  step_kGtLocal: VZ_INFIX_OPERAND(kGt, locals[ip->var])
+  step_kGtGlobalConst: VZ_INFIX_OF(kGt, globals)
+  step_kGtLocalConst: VZ_INFIX_OF(kGt, locals)
+  step_kGtPushGlobalConst: VZ_PUSH_INFIX_OF(kGt, globals)
+  step_kGtPushLocalConst: VZ_PUSH_INFIX_OF(kGt, locals)
+  step_kGeStack: VZ_INFIX_STACK(kGe)
+  step_kGeConst: VZ_INFIX_OPERAND(kGe, ip->k)
+  step_kGeGlobal: VZ_INFIX_OPERAND(kGe, globals[ip->var])
+  step_kGeLocal: VZ_INFIX_OPERAND(kGe, locals[ip->var])
+  step_kGeGlobalConst: VZ_INFIX_OF(kGe, globals)
+  step_kGeLocalConst: VZ_INFIX_OF(kGe, locals)
+  step_kGePushGlobalConst: VZ_PUSH_INFIX_OF(kGe, globals)
+  step_kGePushLocalConst: VZ_PUSH_INFIX_OF(kGe, locals)
+  step_kAddMulGlobalConst: VZ_COMBINED(kAdd, kMul, globals)
+  step_kAddMulLocalConst: VZ_COMBINED(kAdd, kMul, locals)
+  step_kAddDivGlobalConst: VZ_COMBINED(kAdd, kDiv, globals)
+  step_kAddDivLocalConst: VZ_COMBINED(kAdd, kDiv, locals)
+  step_kSubMulGlobalConst: VZ_COMBINED(kSub, kMul, globals)
+  step_kSubMulLocalConst: VZ_COMBINED(kSub, kMul, locals)
+  step_kSubDivGlobalConst: VZ_COMBINED(kSub, kDiv, globals)
+  step_kSubDivLocalConst: VZ_COMBINED(kSub, kDiv, locals)
+  step_kStoreGlobal: VZ_BODY_kStoreGlobal(VZ_GO)
+  step_kStoreGlobalSame: VZ_BODY_kStoreGlobal(VZ_GO_SAME)
+  step_kStoreGlobalLine: VZ_BODY_kStoreGlobal(VZ_GO_LINE)
+  step_kStoreLocal: VZ_BODY_kStoreLocal(VZ_GO)
+  step_kStoreLocalSame: VZ_BODY_kStoreLocal(VZ_GO_SAME)
+  step_kStoreLocalLine: VZ_BODY_kStoreLocal(VZ_GO_LINE)
+  step_kSetGlobal: VZ_BODY_kSetGlobal(VZ_GO)
+  step_kSetGlobalSame: VZ_BODY_kSetGlobal(VZ_GO_SAME)
+  step_kSetGlobalLine: VZ_BODY_kSetGlobal(VZ_GO_LINE)
+  step_kSetLocal: VZ_BODY_kSetLocal(VZ_GO)
+  step_kSetLocalSame: VZ_BODY_kSetLocal(VZ_GO_SAME)
+  step_kSetLocalLine: VZ_BODY_kSetLocal(VZ_GO_LINE)
+  step_kIncGlobal: VZ_BODY_kIncGlobal(VZ_GO)
+  step_kIncGlobalSame: VZ_BODY_kIncGlobal(VZ_GO_SAME)
+  step_kIncGlobalLine: VZ_BODY_kIncGlobal(VZ_GO_LINE)
+  step_kIncLocal: VZ_BODY_kIncLocal(VZ_GO)
+  step_kIncLocalSame: VZ_BODY_kIncLocal(VZ_GO_SAME)
+  step_kIncLocalLine: VZ_BODY_kIncLocal(VZ_GO_LINE)
+  step_kIncGlobalByGlobal: VZ_BODY_kIncGlobalByGlobal(VZ_GO)
+  step_kIncGlobalByGlobalSame: VZ_BODY_kIncGlobalByGlobal(VZ_GO_SAME)
+  step_kIncGlobalByGlobalLine: VZ_BODY_kIncGlobalByGlobal(VZ_GO_LINE)
+  step_kIncGlobalByLocal: VZ_BODY_kIncGlobalByLocal(VZ_GO)
+  step_kIncGlobalByLocalSame: VZ_BODY_kIncGlobalByLocal(VZ_GO_SAME)
+  step_kIncGlobalByLocalLine: VZ_BODY_kIncGlobalByLocal(VZ_GO_LINE)
+  step_kIncLocalByGlobal: VZ_BODY_kIncLocalByGlobal(VZ_GO)
+  step_kIncLocalByGlobalSame: VZ_BODY_kIncLocalByGlobal(VZ_GO_SAME)
+  step_kIncLocalByGlobalLine: VZ_BODY_kIncLocalByGlobal(VZ_GO_LINE)
+  step_kIncLocalByLocal: VZ_BODY_kIncLocalByLocal(VZ_GO)
+  step_kIncLocalByLocalSame: VZ_BODY_kIncLocalByLocal(VZ_GO_SAME)
+  step_kIncLocalByLocalLine: VZ_BODY_kIncLocalByLocal(VZ_GO_LINE)
+  step_kArrayRef: VZ_ARRAY_REF(t)
+  step_kArrayRefGlobal: VZ_ARRAY_REF(globals[ip->var])
+  step_kArrayRefLocal: VZ_ARRAY_REF(locals[ip->var])
+  step_kStoreArray: VZ_BODY_kStoreArray(VZ_GO)
+  step_kStoreArraySame: VZ_BODY_kStoreArray(VZ_GO_SAME)
+  step_kStoreArrayLine: VZ_BODY_kStoreArray(VZ_GO_LINE)
+  step_kSetArrayGlobal: VZ_BODY_kSetArrayGlobal(VZ_GO)
+  step_kSetArrayGlobalSame: VZ_BODY_kSetArrayGlobal(VZ_GO_SAME)
+  step_kSetArrayGlobalLine: VZ_BODY_kSetArrayGlobal(VZ_GO_LINE)
+  step_kSetArrayLocal: VZ_BODY_kSetArrayLocal(VZ_GO)
+  step_kSetArrayLocalSame: VZ_BODY_kSetArrayLocal(VZ_GO_SAME)
+  step_kSetArrayLocalLine: VZ_BODY_kSetArrayLocal(VZ_GO_LINE)
+  step_kSetArrayGlobalNext: VZ_SET_ELEMENT_NEXT(globals + ip->var)
+  step_kSetArrayLocalNext: VZ_SET_ELEMENT_NEXT(locals + ip->var)
+  step_kSetArrayGlobalLoopTest: VZ_SET_ELEMENT_CYCLE(globals, false)
+  step_kSetArrayLocalLoopTest: VZ_SET_ELEMENT_CYCLE(locals, false)
+  step_kSetArrayGlobalLoopJump: VZ_SET_ELEMENT_CYCLE(globals, true)
+  step_kSetArrayLocalLoopJump: VZ_SET_ELEMENT_CYCLE(locals, true)
+  step_kIf: VZ_IF_TEST(t, VZ_GO_END_OF_LINE)
+  step_kIfLine: VZ_IF_TEST(t, VZ_GO_LINE)
+  step_kIfLineJump: VZ_IF_TEST_JUMP(t)
+  step_kIfEqConst: VZ_IF_TEST(ApplyInfix(InfixOp::kEq, t, ip->k), VZ_GO_END_OF_LINE)
+  step_kIfEqConstLine: VZ_IF_TEST(ApplyInfix(InfixOp::kEq, t, ip->k), VZ_GO_LINE)
+  step_kIfEqConstLineJump: VZ_IF_TEST_JUMP(ApplyInfix(InfixOp::kEq, t, ip->k))
+  step_kIfEqGlobalConst: VZ_IF_TEST(ApplyInfix(InfixOp::kEq, globals[ip->var], ip->k), VZ_GO_END_OF_LINE)
+  step_kIfEqGlobalConstLine: VZ_IF_TEST(ApplyInfix(InfixOp::kEq, globals[ip->var], ip->k), VZ_GO_LINE)
+  step_kIfEqGlobalConstLineJump: VZ_IF_TEST_JUMP(ApplyInfix(InfixOp::kEq, globals[ip->var], ip->k))
+  step_kIfEqLocalConst: VZ_IF_TEST(ApplyInfix(InfixOp::kEq, locals[ip->var], ip->k), VZ_GO_END_OF_LINE)
+  step_kIfEqLocalConstLine: VZ_IF_TEST(ApplyInfix(InfixOp::kEq, locals[ip->var], ip->k), VZ_GO_LINE)
+  step_kIfEqLocalConstLineJump: VZ_IF_TEST_JUMP(ApplyInfix(InfixOp::kEq, locals[ip->var], ip->k))
+  step_kIfEqArrayGlobalConst: VZ_IF_ELEMENT(kEq, globals[ip->var], VZ_GO_END_OF_LINE)
+  step_kIfEqArrayGlobalConstLine: VZ_IF_ELEMENT(kEq, globals[ip->var], VZ_GO_LINE)
+  step_kIfEqArrayGlobalConstLineJump: VZ_IF_ELEMENT_JUMP(kEq, globals[ip->var])
+  step_kIfEqArrayLocalConst: VZ_IF_ELEMENT(kEq, locals[ip->var], VZ_GO_END_OF_LINE)
+  step_kIfEqArrayLocalConstLine: VZ_IF_ELEMENT(kEq, locals[ip->var], VZ_GO_LINE)
+  step_kIfEqArrayLocalConstLineJump: VZ_IF_ELEMENT_JUMP(kEq, locals[ip->var])
+  step_kIfNeConst: VZ_IF_TEST(ApplyInfix(InfixOp::kNe, t, ip->k), VZ_GO_END_OF_LINE)
+  step_kIfNeConstLine: VZ_IF_TEST(ApplyInfix(InfixOp::kNe, t, ip->k), VZ_GO_LINE)
+  step_kIfNeConstLineJump: VZ_IF_TEST_JUMP(ApplyInfix(InfixOp::kNe, t, ip->k))
+  step_kIfNeGlobalConst: VZ_IF_TEST(ApplyInfix(InfixOp::kNe, globals[ip->var], ip->k), VZ_GO_END_OF_LINE)
+  step_kIfNeGlobalConstLine: VZ_IF_TEST(ApplyInfix(InfixOp::kNe, globals[ip->var], ip->k), VZ_GO_LINE)
+  step_kIfNeGlobalConstLineJump: VZ_IF_TEST_JUMP(ApplyInfix(InfixOp::kNe, globals[ip->var], ip->k))
+  step_kIfNeLocalConst: VZ_IF_TEST(ApplyInfix(InfixOp::kNe, locals[ip->var], ip->k), VZ_GO_END_OF_LINE)
+  step_kIfNeLocalConstLine: VZ_IF_TEST(ApplyInfix(InfixOp::kNe, locals[ip->var], ip->k), VZ_GO_LINE)
+  step_kIfNeLocalConstLineJump: VZ_IF_TEST_JUMP(ApplyInfix(InfixOp::kNe, locals[ip->var], ip->k))
+  step_kIfNeArrayGlobalConst: VZ_IF_ELEMENT(kNe, globals[ip->var], VZ_GO_END_OF_LINE)
+  step_kIfNeArrayGlobalConstLine: VZ_IF_ELEMENT(kNe, globals[ip->var], VZ_GO_LINE)
+  step_kIfNeArrayGlobalConstLineJump: VZ_IF_ELEMENT_JUMP(kNe, globals[ip->var])
+  step_kIfNeArrayLocalConst: VZ_IF_ELEMENT(kNe, locals[ip->var], VZ_GO_END_OF_LINE)
+  step_kIfNeArrayLocalConstLine: VZ_IF_ELEMENT(kNe, locals[ip->var], VZ_GO_LINE)
+  step_kIfNeArrayLocalConstLineJump: VZ_IF_ELEMENT_JUMP(kNe, locals[ip->var])
+  step_kIfLtConst: VZ_IF_TEST(ApplyInfix(InfixOp::kLt, t, ip->k), VZ_GO_END_OF_LINE)
+  step_kIfLtConstLine: VZ_IF_TEST(ApplyInfix(InfixOp::kLt, t, ip->k), VZ_GO_LINE)
+  step_kIfLtConstLineJump: VZ_IF_TEST_JUMP(ApplyInfix(InfixOp::kLt, t, ip->k))
+  step_kIfLtGlobalConst: VZ_IF_TEST(ApplyInfix(InfixOp::kLt, globals[ip->var], ip->k), VZ_GO_END_OF_LINE)
+  step_kIfLtGlobalConstLine: VZ_IF_TEST(ApplyInfix(InfixOp::kLt, globals[ip->var], ip->k), VZ_GO_LINE)
+  step_kIfLtGlobalConstLineJump: VZ_IF_TEST_JUMP(ApplyInfix(InfixOp::kLt, globals[ip->var], ip->k))
+  step_kIfLtLocalConst: VZ_IF_TEST(ApplyInfix(InfixOp::kLt, locals[ip->var], ip->k), VZ_GO_END_OF_LINE)
+  step_kIfLtLocalConstLine: VZ_IF_TEST(ApplyInfix(InfixOp::kLt, locals[ip->var], ip->k), VZ_GO_LINE)
+  step_kIfLtLocalConstLineJump: VZ_IF_TEST_JUMP(ApplyInfix(InfixOp::kLt, locals[ip->var], ip->k))
+  step_kIfLtArrayGlobalConst: VZ_IF_ELEMENT(kLt, globals[ip->var], VZ_GO_END_OF_LINE)
+  step_kIfLtArrayGlobalConstLine: VZ_IF_ELEMENT(kLt, globals[ip->var], VZ_GO_LINE)
+  step_kIfLtArrayGlobalConstLineJump: VZ_IF_ELEMENT_JUMP(kLt, globals[ip->var])
+  step_kIfLtArrayLocalConst: VZ_IF_ELEMENT(kLt, locals[ip->var], VZ_GO_END_OF_LINE)
+  step_kIfLtArrayLocalConstLine: VZ_IF_ELEMENT(kLt, locals[ip->var], VZ_GO_LINE)
+  step_kIfLtArrayLocalConstLineJump: VZ_IF_ELEMENT_JUMP(kLt, locals[ip->var])
+  step_kIfLeConst: VZ_IF_TEST(ApplyInfix(InfixOp::kLe, t, ip->k), VZ_GO_END_OF_LINE)
+  step_kIfLeConstLine: VZ_IF_TEST(ApplyInfix(InfixOp::kLe, t, ip->k), VZ_GO_LINE)
+  step_kIfLeConstLineJump: VZ_IF_TEST_JUMP(ApplyInfix(InfixOp::kLe, t, ip->k))
+  step_kIfLeGlobalConst: VZ_IF_TEST(ApplyInfix(InfixOp::kLe, globals[ip->var], ip->k), VZ_GO_END_OF_LINE)
+  step_kIfLeGlobalConstLine: VZ_IF_TEST(ApplyInfix(InfixOp::kLe, globals[ip->var], ip->k), VZ_GO_LINE)
+  step_kIfLeGlobalConstLineJump: VZ_IF_TEST_JUMP(ApplyInfix(InfixOp::kLe, globals[ip->var], ip->k))
+  step_kIfLeLocalConst: VZ_IF_TEST(ApplyInfix(InfixOp::kLe, locals[ip->var], ip->k), VZ_GO_END_OF_LINE)
+  step_kIfLeLocalConstLine: VZ_IF_TEST(ApplyInfix(InfixOp::kLe, locals[ip->var], ip->k), VZ_GO_LINE)
+  step_kIfLeLocalConstLineJump: VZ_IF_TEST_JUMP(ApplyInfix(InfixOp::kLe, locals[ip->var], ip->k))
+  step_kIfLeArrayGlobalConst: VZ_IF_ELEMENT(kLe, globals[ip->var], VZ_GO_END_OF_LINE)
+  step_kIfLeArrayGlobalConstLine: VZ_IF_ELEMENT(kLe, globals[ip->var], VZ_GO_LINE)
+  step_kIfLeArrayGlobalConstLineJump: VZ_IF_ELEMENT_JUMP(kLe, globals[ip->var])
+  step_kIfLeArrayLocalConst: VZ_IF_ELEMENT(kLe, locals[ip->var], VZ_GO_END_OF_LINE)
+  step_kIfLeArrayLocalConstLine: VZ_IF_ELEMENT(kLe, locals[ip->var], VZ_GO_LINE)
+  step_kIfLeArrayLocalConstLineJump: VZ_IF_ELEMENT_JUMP(kLe, locals[ip->var])
+  step_kIfGtConst: VZ_IF_TEST(ApplyInfix(InfixOp::kGt, t, ip->k), VZ_GO_END_OF_LINE)
+  step_kIfGtConstLine: VZ_IF_TEST(ApplyInfix(InfixOp::kGt, t, ip->k), VZ_GO_LINE)
+  step_kIfGtConstLineJump: VZ_IF_TEST_JUMP(ApplyInfix(InfixOp::kGt, t, ip->k))
+  step_kIfGtGlobalConst: VZ_IF_TEST(ApplyInfix(InfixOp::kGt, globals[ip->var], ip->k), VZ_GO_END_OF_LINE)
+  step_kIfGtGlobalConstLine: VZ_IF_TEST(ApplyInfix(InfixOp::kGt, globals[ip->var], ip->k), VZ_GO_LINE)
+  step_kIfGtGlobalConstLineJump: VZ_IF_TEST_JUMP(ApplyInfix(InfixOp::kGt, globals[ip->var], ip->k))
+  step_kIfGtLocalConst: VZ_IF_TEST(ApplyInfix(InfixOp::kGt, locals[ip->var], ip->k), VZ_GO_END_OF_LINE)
+  step_kIfGtLocalConstLine: VZ_IF_TEST(ApplyInfix(InfixOp::kGt, locals[ip->var], ip->k), VZ_GO_LINE)
+  step_kIfGtLocalConstLineJump: VZ_IF_TEST_JUMP(ApplyInfix(InfixOp::kGt, locals[ip->var], ip->k))
+  step_kIfGtArrayGlobalConst: VZ_IF_ELEMENT(kGt, globals[ip->var], VZ_GO_END_OF_LINE)
+  step_kIfGtArrayGlobalConstLine: VZ_IF_ELEMENT(kGt, globals[ip->var], VZ_GO_LINE)
+  step_kIfGtArrayGlobalConstLineJump: VZ_IF_ELEMENT_JUMP(kGt, globals[ip->var])
+  step_kIfGtArrayLocalConst: VZ_IF_ELEMENT(kGt, locals[ip->var], VZ_GO_END_OF_LINE)
+  step_kIfGtArrayLocalConstLine: VZ_IF_ELEMENT(kGt, locals[ip->var], VZ_GO_LINE)
+  step_kIfGtArrayLocalConstLineJump: VZ_IF_ELEMENT_JUMP(kGt, locals[ip->var])
+  step_kIfGeConst: VZ_IF_TEST(ApplyInfix(InfixOp::kGe, t, ip->k), VZ_GO_END_OF_LINE)
+  step_kIfGeConstLine: VZ_IF_TEST(ApplyInfix(InfixOp::kGe, t, ip->k), VZ_GO_LINE)
+  step_kIfGeConstLineJump: VZ_IF_TEST_JUMP(ApplyInfix(InfixOp::kGe, t, ip->k))
+  step_kIfGeGlobalConst: VZ_IF_TEST(ApplyInfix(InfixOp::kGe, globals[ip->var], ip->k), VZ_GO_END_OF_LINE)
+  step_kIfGeGlobalConstLine: VZ_IF_TEST(ApplyInfix(InfixOp::kGe, globals[ip->var], ip->k), VZ_GO_LINE)
+  step_kIfGeGlobalConstLineJump: VZ_IF_TEST_JUMP(ApplyInfix(InfixOp::kGe, globals[ip->var], ip->k))
+  step_kIfGeLocalConst: VZ_IF_TEST(ApplyInfix(InfixOp::kGe, locals[ip->var], ip->k), VZ_GO_END_OF_LINE)
+  step_kIfGeLocalConstLine: VZ_IF_TEST(ApplyInfix(InfixOp::kGe, locals[ip->var], ip->k), VZ_GO_LINE)
+  step_kIfGeLocalConstLineJump: VZ_IF_TEST_JUMP(ApplyInfix(InfixOp::kGe, locals[ip->var], ip->k))
+  step_kIfGeArrayGlobalConst: VZ_IF_ELEMENT(kGe, globals[ip->var], VZ_GO_END_OF_LINE)
+  step_kIfGeArrayGlobalConstLine: VZ_IF_ELEMENT(kGe, globals[ip->var], VZ_GO_LINE)
+  step_kIfGeArrayGlobalConstLineJump: VZ_IF_ELEMENT_JUMP(kGe, globals[ip->var])
+  step_kIfGeArrayLocalConst: VZ_IF_ELEMENT(kGe, locals[ip->var], VZ_GO_END_OF_LINE)
+  step_kIfGeArrayLocalConstLine: VZ_IF_ELEMENT(kGe, locals[ip->var], VZ_GO_LINE)
+  step_kIfGeArrayLocalConstLineJump: VZ_IF_ELEMENT_JUMP(kGe, locals[ip->var])
+  step_kIfEqGlobalGlobal: VZ_IF_TEST(ApplyInfix(InfixOp::kEq, globals[ip->var], globals[ip->k]), VZ_GO_END_OF_LINE)
+  step_kIfEqGlobalGlobalLine: VZ_IF_TEST(ApplyInfix(InfixOp::kEq, globals[ip->var], globals[ip->k]), VZ_GO_LINE)
+  step_kIfEqGlobalGlobalLineJump: VZ_IF_TEST_JUMP(ApplyInfix(InfixOp::kEq, globals[ip->var], globals[ip->k]))
+  step_kIfEqGlobalLocal: VZ_IF_TEST(ApplyInfix(InfixOp::kEq, globals[ip->var], locals[ip->k]), VZ_GO_END_OF_LINE)
+  step_kIfEqGlobalLocalLine: VZ_IF_TEST(ApplyInfix(InfixOp::kEq, globals[ip->var], locals[ip->k]), VZ_GO_LINE)
+  step_kIfEqGlobalLocalLineJump: VZ_IF_TEST_JUMP(ApplyInfix(InfixOp::kEq, globals[ip->var], locals[ip->k]))
+  step_kIfEqLocalGlobal: VZ_IF_TEST(ApplyInfix(InfixOp::kEq, locals[ip->var], globals[ip->k]), VZ_GO_END_OF_LINE)
+  step_kIfEqLocalGlobalLine: VZ_IF_TEST(ApplyInfix(InfixOp::kEq, locals[ip->var], globals[ip->k]), VZ_GO_LINE)
+  step_kIfEqLocalGlobalLineJump: VZ_IF_TEST_JUMP(ApplyInfix(InfixOp::kEq, locals[ip->var], globals[ip->k]))
+  step_kIfEqLocalLocal: VZ_IF_TEST(ApplyInfix(InfixOp::kEq, locals[ip->var], locals[ip->k]), VZ_GO_END_OF_LINE)
+  step_kIfEqLocalLocalLine: VZ_IF_TEST(ApplyInfix(InfixOp::kEq, locals[ip->var], locals[ip->k]), VZ_GO_LINE)
+  step_kIfEqLocalLocalLineJump: VZ_IF_TEST_JUMP(ApplyInfix(InfixOp::kEq, locals[ip->var], locals[ip->k]))
+  step_kIfNeGlobalGlobal: VZ_IF_TEST(ApplyInfix(InfixOp::kNe, globals[ip->var], globals[ip->k]), VZ_GO_END_OF_LINE)
+  step_kIfNeGlobalGlobalLine: VZ_IF_TEST(ApplyInfix(InfixOp::kNe, globals[ip->var], globals[ip->k]), VZ_GO_LINE)
+  step_kIfNeGlobalGlobalLineJump: VZ_IF_TEST_JUMP(ApplyInfix(InfixOp::kNe, globals[ip->var], globals[ip->k]))
+  step_kIfNeGlobalLocal: VZ_IF_TEST(ApplyInfix(InfixOp::kNe, globals[ip->var], locals[ip->k]), VZ_GO_END_OF_LINE)
+  step_kIfNeGlobalLocalLine: VZ_IF_TEST(ApplyInfix(InfixOp::kNe, globals[ip->var], locals[ip->k]), VZ_GO_LINE)
+  step_kIfNeGlobalLocalLineJump: VZ_IF_TEST_JUMP(ApplyInfix(InfixOp::kNe, globals[ip->var], locals[ip->k]))
+  step_kIfNeLocalGlobal: VZ_IF_TEST(ApplyInfix(InfixOp::kNe, locals[ip->var], globals[ip->k]), VZ_GO_END_OF_LINE)
+  step_kIfNeLocalGlobalLine: VZ_IF_TEST(ApplyInfix(InfixOp::kNe, locals[ip->var], globals[ip->k]), VZ_GO_LINE)
+  step_kIfNeLocalGlobalLineJump: VZ_IF_TEST_JUMP(ApplyInfix(InfixOp::kNe, locals[ip->var], globals[ip->k]))
+  step_kIfNeLocalLocal: VZ_IF_TEST(ApplyInfix(InfixOp::kNe, locals[ip->var], locals[ip->k]), VZ_GO_END_OF_LINE)
+  step_kIfNeLocalLocalLine: VZ_IF_TEST(ApplyInfix(InfixOp::kNe, locals[ip->var], locals[ip->k]), VZ_GO_LINE)
+  step_kIfNeLocalLocalLineJump: VZ_IF_TEST_JUMP(ApplyInfix(InfixOp::kNe, locals[ip->var], locals[ip->k]))
+  step_kIfLtGlobalGlobal: VZ_IF_TEST(ApplyInfix(InfixOp::kLt, globals[ip->var], globals[ip->k]), VZ_GO_END_OF_LINE)
+  step_kIfLtGlobalGlobalLine: VZ_IF_TEST(ApplyInfix(InfixOp::kLt, globals[ip->var], globals[ip->k]), VZ_GO_LINE)
+  step_kIfLtGlobalGlobalLineJump: VZ_IF_TEST_JUMP(ApplyInfix(InfixOp::kLt, globals[ip->var], globals[ip->k]))
+  step_kIfLtGlobalLocal: VZ_IF_TEST(ApplyInfix(InfixOp::kLt, globals[ip->var], locals[ip->k]), VZ_GO_END_OF_LINE)
+  step_kIfLtGlobalLocalLine: VZ_IF_TEST(ApplyInfix(InfixOp::kLt, globals[ip->var], locals[ip->k]), VZ_GO_LINE)
+  step_kIfLtGlobalLocalLineJump: VZ_IF_TEST_JUMP(ApplyInfix(InfixOp::kLt, globals[ip->var], locals[ip->k]))
+  step_kIfLtLocalGlobal: VZ_IF_TEST(ApplyInfix(InfixOp::kLt, locals[ip->var], globals[ip->k]), VZ_GO_END_OF_LINE)
+  step_kIfLtLocalGlobalLine: VZ_IF_TEST(ApplyInfix(InfixOp::kLt, locals[ip->var], globals[ip->k]), VZ_GO_LINE)
+  step_kIfLtLocalGlobalLineJump: VZ_IF_TEST_JUMP(ApplyInfix(InfixOp::kLt, locals[ip->var], globals[ip->k]))
+  step_kIfLtLocalLocal: VZ_IF_TEST(ApplyInfix(InfixOp::kLt, locals[ip->var], locals[ip->k]), VZ_GO_END_OF_LINE)
+  step_kIfLtLocalLocalLine: VZ_IF_TEST(ApplyInfix(InfixOp::kLt, locals[ip->var], locals[ip->k]), VZ_GO_LINE)
+  step_kIfLtLocalLocalLineJump: VZ_IF_TEST_JUMP(ApplyInfix(InfixOp::kLt, locals[ip->var], locals[ip->k]))
+  step_kIfLeGlobalGlobal: VZ_IF_TEST(ApplyInfix(InfixOp::kLe, globals[ip->var], globals[ip->k]), VZ_GO_END_OF_LINE)
+  step_kIfLeGlobalGlobalLine: VZ_IF_TEST(ApplyInfix(InfixOp::kLe, globals[ip->var], globals[ip->k]), VZ_GO_LINE)
+  step_kIfLeGlobalGlobalLineJump: VZ_IF_TEST_JUMP(ApplyInfix(InfixOp::kLe, globals[ip->var], globals[ip->k]))
+  step_kIfLeGlobalLocal: VZ_IF_TEST(ApplyInfix(InfixOp::kLe, globals[ip->var], locals[ip->k]), VZ_GO_END_OF_LINE)
+  step_kIfLeGlobalLocalLine: VZ_IF_TEST(ApplyInfix(InfixOp::kLe, globals[ip->var], locals[ip->k]), VZ_GO_LINE)
+  step_kIfLeGlobalLocalLineJump: VZ_IF_TEST_JUMP(ApplyInfix(InfixOp::kLe, globals[ip->var], locals[ip->k]))
+  step_kIfLeLocalGlobal: VZ_IF_TEST(ApplyInfix(InfixOp::kLe, locals[ip->var], globals[ip->k]), VZ_GO_END_OF_LINE)
+  step_kIfLeLocalGlobalLine: VZ_IF_TEST(ApplyInfix(InfixOp::kLe, locals[ip->var], globals[ip->k]), VZ_GO_LINE)
+  step_kIfLeLocalGlobalLineJump: VZ_IF_TEST_JUMP(ApplyInfix(InfixOp::kLe, locals[ip->var], globals[ip->k]))
+  step_kIfLeLocalLocal: VZ_IF_TEST(ApplyInfix(InfixOp::kLe, locals[ip->var], locals[ip->k]), VZ_GO_END_OF_LINE)
+  step_kIfLeLocalLocalLine: VZ_IF_TEST(ApplyInfix(InfixOp::kLe, locals[ip->var], locals[ip->k]), VZ_GO_LINE)
+  step_kIfLeLocalLocalLineJump: VZ_IF_TEST_JUMP(ApplyInfix(InfixOp::kLe, locals[ip->var], locals[ip->k]))
+  step_kIfGtGlobalGlobal: VZ_IF_TEST(ApplyInfix(InfixOp::kGt, globals[ip->var], globals[ip->k]), VZ_GO_END_OF_LINE)
+  step_kIfGtGlobalGlobalLine: VZ_IF_TEST(ApplyInfix(InfixOp::kGt, globals[ip->var], globals[ip->k]), VZ_GO_LINE)
+  step_kIfGtGlobalGlobalLineJump: VZ_IF_TEST_JUMP(ApplyInfix(InfixOp::kGt, globals[ip->var], globals[ip->k]))
+  step_kIfGtGlobalLocal: VZ_IF_TEST(ApplyInfix(InfixOp::kGt, globals[ip->var], locals[ip->k]), VZ_GO_END_OF_LINE)
+  step_kIfGtGlobalLocalLine: VZ_IF_TEST(ApplyInfix(InfixOp::kGt, globals[ip->var], locals[ip->k]), VZ_GO_LINE)
+  step_kIfGtGlobalLocalLineJump: VZ_IF_TEST_JUMP(ApplyInfix(InfixOp::kGt, globals[ip->var], locals[ip->k]))
+  step_kIfGtLocalGlobal: VZ_IF_TEST(ApplyInfix(InfixOp::kGt, locals[ip->var], globals[ip->k]), VZ_GO_END_OF_LINE)
+  step_kIfGtLocalGlobalLine: VZ_IF_TEST(ApplyInfix(InfixOp::kGt, locals[ip->var], globals[ip->k]), VZ_GO_LINE)
+  step_kIfGtLocalGlobalLineJump: VZ_IF_TEST_JUMP(ApplyInfix(InfixOp::kGt, locals[ip->var], globals[ip->k]))
+  step_kIfGtLocalLocal: VZ_IF_TEST(ApplyInfix(InfixOp::kGt, locals[ip->var], locals[ip->k]), VZ_GO_END_OF_LINE)
+  step_kIfGtLocalLocalLine: VZ_IF_TEST(ApplyInfix(InfixOp::kGt, locals[ip->var], locals[ip->k]), VZ_GO_LINE)
+  step_kIfGtLocalLocalLineJump: VZ_IF_TEST_JUMP(ApplyInfix(InfixOp::kGt, locals[ip->var], locals[ip->k]))
+  step_kIfGeGlobalGlobal: VZ_IF_TEST(ApplyInfix(InfixOp::kGe, globals[ip->var], globals[ip->k]), VZ_GO_END_OF_LINE)
+  step_kIfGeGlobalGlobalLine: VZ_IF_TEST(ApplyInfix(InfixOp::kGe, globals[ip->var], globals[ip->k]), VZ_GO_LINE)
+  step_kIfGeGlobalGlobalLineJump: VZ_IF_TEST_JUMP(ApplyInfix(InfixOp::kGe, globals[ip->var], globals[ip->k]))
+  step_kIfGeGlobalLocal: VZ_IF_TEST(ApplyInfix(InfixOp::kGe, globals[ip->var], locals[ip->k]), VZ_GO_END_OF_LINE)
+  step_kIfGeGlobalLocalLine: VZ_IF_TEST(ApplyInfix(InfixOp::kGe, globals[ip->var], locals[ip->k]), VZ_GO_LINE)
+  step_kIfGeGlobalLocalLineJump: VZ_IF_TEST_JUMP(ApplyInfix(InfixOp::kGe, globals[ip->var], locals[ip->k]))
+  step_kIfGeLocalGlobal: VZ_IF_TEST(ApplyInfix(InfixOp::kGe, locals[ip->var], globals[ip->k]), VZ_GO_END_OF_LINE)
+  step_kIfGeLocalGlobalLine: VZ_IF_TEST(ApplyInfix(InfixOp::kGe, locals[ip->var], globals[ip->k]), VZ_GO_LINE)
+  step_kIfGeLocalGlobalLineJump: VZ_IF_TEST_JUMP(ApplyInfix(InfixOp::kGe, locals[ip->var], globals[ip->k]))
+  step_kIfGeLocalLocal: VZ_IF_TEST(ApplyInfix(InfixOp::kGe, locals[ip->var], locals[ip->k]), VZ_GO_END_OF_LINE)
+  step_kIfGeLocalLocalLine: VZ_IF_TEST(ApplyInfix(InfixOp::kGe, locals[ip->var], locals[ip->k]), VZ_GO_LINE)
+  step_kIfGeLocalLocalLineJump: VZ_IF_TEST_JUMP(ApplyInfix(InfixOp::kGe, locals[ip->var], locals[ip->k]))
+  step_kGoto: VZ_BODY_kGoto(VZ_GO)
+  step_kGotoSame: VZ_BODY_kGoto(VZ_GO_SAME)
+  step_kGotoLine: VZ_BODY_kGoto(VZ_GO_LINE)
+  step_kGosub: VZ_BODY_kGosub(VZ_GO)
+  step_kGosubSame: VZ_BODY_kGosub(VZ_GO_SAME)
+  step_kGosubLine: VZ_BODY_kGosub(VZ_GO_LINE)
+  step_kReturn: {
+    ControlFrame* frame = control_.PopTopGosub();
+    if (frame == nullptr) [[unlikely]] {
+      frame = PopGosubFrame(); // through for frames, or none to return from
+      if (frame == nullptr) VZ_STOP
     }
+    locals = control_.Locals().value.data();
+    VZ_GO_FRAME(frame)
+  }
   step_kForGlobal:
-  step_kForLocal : {
+  step_kForLocal: {
     const int step = t;
     const int limit = *--sp;
     const int start = *--sp;
@@ -814,7 +896,7 @@ bool Interpreter::RunSteps() {
       VZ_STOP
     VZ_GO(ip->go)
   }
-  step_kNext : {
+  step_kNext: {
     // The top frame stepped at once: where it is not a loop over a variable its
     // end test fails, and the whole rule of next finds out what it is.
     ControlFrame* const frame = &control_.InnermostForOrNone();
@@ -829,7 +911,7 @@ bool Interpreter::RunSteps() {
   }
   // A next (ip) whose frame, the top one, failed its end test: the loop ends,
   // wraps round, steps an array element, or the frame is no loop at all.
-  next_end_test : {
+  next_end_test: {
     ControlFrame* const frame = &control_.InnermostForOrNone();
     if (control_.IsNoFor(*frame)) {
       ReportError(Error::NextWithoutFor);
@@ -855,38 +937,42 @@ bool Interpreter::RunSteps() {
     }
     VZ_GO_FRAME(frame)
   }
-  step_kPset:
-    VZ_BODY_kPset(VZ_GO) step_kPsetSame : VZ_BODY_kPset(VZ_GO_SAME) step_kPsetLine
-        : VZ_BODY_kPset(VZ_GO_LINE) step_kPsetGlobalGlobal : VZ_BODY_kPsetGlobalGlobal(VZ_GO) step_kPsetGlobalGlobalSame
-        : VZ_BODY_kPsetGlobalGlobal(VZ_GO_SAME) step_kPsetGlobalGlobalLine
-        : VZ_BODY_kPsetGlobalGlobal(VZ_GO_LINE) step_kPsetGlobalLocal : VZ_BODY_kPsetGlobalLocal(VZ_GO)
-                                                                            step_kPsetGlobalLocalSame
-        : VZ_BODY_kPsetGlobalLocal(VZ_GO_SAME) step_kPsetGlobalLocalLine : VZ_BODY_kPsetGlobalLocal(VZ_GO_LINE)
-                                                                               step_kPsetLocalGlobal
-        : VZ_BODY_kPsetLocalGlobal(VZ_GO) step_kPsetLocalGlobalSame : VZ_BODY_kPsetLocalGlobal(VZ_GO_SAME)
-                                                                          step_kPsetLocalGlobalLine
-        : VZ_BODY_kPsetLocalGlobal(VZ_GO_LINE) step_kPsetLocalLocal : VZ_BODY_kPsetLocalLocal(VZ_GO)
-                                                                          step_kPsetLocalLocalSame
-        : VZ_BODY_kPsetLocalLocal(VZ_GO_SAME) step_kPsetLocalLocalLine : VZ_BODY_kPsetLocalLocal(VZ_GO_LINE) step_kPrint
-        : VZ_BODY_kPrint(VZ_GO) step_kPrintSame : VZ_BODY_kPrint(VZ_GO_SAME) step_kPrintLine
-        : VZ_BODY_kPrint(VZ_GO_LINE) step_kContinue : VZ_BODY_kContinue(VZ_GO) step_kContinueSame
-        : VZ_BODY_kContinue(VZ_GO_SAME) step_kContinueLine
-        : VZ_BODY_kContinue(VZ_GO_LINE)
-          // A frame's slow or unresolved landing (a return's frame is popped, its slot
-          // intact): the statement loop takes a slow one over.
-          resume_other : {
-      if (resumeFrame->compiledResume.kind == Kind::kSlow) {
-        EnterLanding(resumeFrame->compiledResume);
-        return false;
-      }
-      Landing landing;
-      const std::ptrdiff_t index = ip - code;
-      if (!LandingForResume(resumeFrame, ip->where, landing)) return false;
-      VZ_CODE_GREW(index)
-      resumeFrame->compiledResume = landing;
-      VZ_GO(landing)
+  step_kPset: VZ_BODY_kPset(VZ_GO)
+  step_kPsetSame: VZ_BODY_kPset(VZ_GO_SAME)
+  step_kPsetLine: VZ_BODY_kPset(VZ_GO_LINE)
+  step_kPsetGlobalGlobal: VZ_BODY_kPsetGlobalGlobal(VZ_GO)
+  step_kPsetGlobalGlobalSame: VZ_BODY_kPsetGlobalGlobal(VZ_GO_SAME)
+  step_kPsetGlobalGlobalLine: VZ_BODY_kPsetGlobalGlobal(VZ_GO_LINE)
+  step_kPsetGlobalLocal: VZ_BODY_kPsetGlobalLocal(VZ_GO)
+  step_kPsetGlobalLocalSame: VZ_BODY_kPsetGlobalLocal(VZ_GO_SAME)
+  step_kPsetGlobalLocalLine: VZ_BODY_kPsetGlobalLocal(VZ_GO_LINE)
+  step_kPsetLocalGlobal: VZ_BODY_kPsetLocalGlobal(VZ_GO)
+  step_kPsetLocalGlobalSame: VZ_BODY_kPsetLocalGlobal(VZ_GO_SAME)
+  step_kPsetLocalGlobalLine: VZ_BODY_kPsetLocalGlobal(VZ_GO_LINE)
+  step_kPsetLocalLocal: VZ_BODY_kPsetLocalLocal(VZ_GO)
+  step_kPsetLocalLocalSame: VZ_BODY_kPsetLocalLocal(VZ_GO_SAME)
+  step_kPsetLocalLocalLine: VZ_BODY_kPsetLocalLocal(VZ_GO_LINE)
+  step_kPrint: VZ_BODY_kPrint(VZ_GO)
+  step_kPrintSame: VZ_BODY_kPrint(VZ_GO_SAME)
+  step_kPrintLine: VZ_BODY_kPrint(VZ_GO_LINE)
+  step_kContinue: VZ_BODY_kContinue(VZ_GO)
+  step_kContinueSame: VZ_BODY_kContinue(VZ_GO_SAME)
+  step_kContinueLine: VZ_BODY_kContinue(VZ_GO_LINE)
+  // A frame's slow or unresolved landing (a return's frame is popped, its slot
+  // intact): the statement loop takes a slow one over.
+  resume_other: {
+    if (resumeFrame->compiledResume.kind == Kind::kSlow) {
+      EnterLanding(resumeFrame->compiledResume);
+      return false;
     }
-  step_kCall : {
+    Landing landing;
+    const std::ptrdiff_t index = ip - code;
+    if (!LandingForResume(resumeFrame, ip->where, landing)) return false;
+    VZ_CODE_GREW(index)
+    resumeFrame->compiledResume = landing;
+    VZ_GO(landing)
+  }
+  step_kCall: {
     const std::uint16_t at = ip->where;
     continuePointer_ = program + at;
     execPointer_ = program + at + 1;
@@ -909,6 +995,7 @@ bool Interpreter::RunSteps() {
     VZ_GO(ip->go)
   }
   }
+  // clang-format on
 #undef VZ_CODE_GREW
 #undef VZ_GO
 #undef VZ_GO_SAME
@@ -921,6 +1008,12 @@ bool Interpreter::RunSteps() {
 #undef VZ_TRUE_PATH
 #undef VZ_DIVISOR_CHECK
 #undef VZ_STOP
+#undef VZ_SET_ELEMENT_CYCLE
+#undef VZ_INC_BY
+#undef VZ_BODY_kIncGlobalByGlobal
+#undef VZ_BODY_kIncGlobalByLocal
+#undef VZ_BODY_kIncLocalByGlobal
+#undef VZ_BODY_kIncLocalByLocal
 #undef VZ_LOAD_ELEMENT
 #undef VZ_INFIX_OPERAND
 #undef VZ_INFIX_STACK

@@ -61,7 +61,9 @@ std::string Operands(const StepOp& op) {
   case StepShape::kSet:
   case StepShape::kInc:
   case StepShape::kSetElement:
-  case StepShape::kSetElementNext: text += ' ' + std::to_string(op.k); break;
+  case StepShape::kSetElementNext:
+  case StepShape::kSetElementLoopTest:
+  case StepShape::kSetElementLoopJump: text += ' ' + std::to_string(op.k); break;
   default: break;
   }
   return text;
@@ -73,9 +75,12 @@ bool Lands(StepShape shape) {
   case StepShape::kStore:
   case StepShape::kSet:
   case StepShape::kInc:
+  case StepShape::kIncByVariable:
   case StepShape::kStoreArray:
   case StepShape::kSetElement:
   case StepShape::kSetElementNext:
+  case StepShape::kSetElementLoopTest:
+  case StepShape::kSetElementLoopJump:
   case StepShape::kIf:
   case StepShape::kGoto:
   case StepShape::kGosub:

@@ -44,10 +44,13 @@ enum class StepShape : std::uint8_t {
   kStore,               // variable = t
   kSet,                 // variable = k
   kInc,                 // variable = variable + k
+  kIncByVariable,       // variable = variable + another variable
   kArrayRef,            // an element's index checked and pushed
   kStoreArray,          // @(popped index) = t
   kSetElement,          // @(variable) = k
   kSetElementNext,      // @(variable) = k and the next after it
+  kSetElementLoopTest,  // @(variable) = k and the loop of its line, tested at its end
+  kSetElementLoopJump,  // @(variable) = k and the loop of its line, tested at its start
   kIf,                  // the test of an if
   kGoto,
   kGosub,
@@ -232,6 +235,18 @@ constexpr StepOperator OperatorOf(InfixOp op) { return static_cast<StepOperator>
   X(kIncLocal, kInc, kNone, kNone, kLocal, kAny)                                              /* the local variable var = itself + k; on at go */ \
   X(kIncLocalSame, kInc, kNone, kNone, kLocal, kSame)                                         /* kIncLocal, go a statement of the same line */ \
   X(kIncLocalLine, kInc, kNone, kNone, kLocal, kLine)                                         /* kIncLocal, go entering a line */ \
+  X(kIncGlobalByGlobal, kIncByVariable, kNone, kNone, kGlobalGlobal, kAny)                    /* the global variable var = itself + the global variable k; on at go */ \
+  X(kIncGlobalByGlobalSame, kIncByVariable, kNone, kNone, kGlobalGlobal, kSame)               /* kIncGlobalByGlobal, go a statement of the same line */ \
+  X(kIncGlobalByGlobalLine, kIncByVariable, kNone, kNone, kGlobalGlobal, kLine)               /* kIncGlobalByGlobal, go entering a line */ \
+  X(kIncGlobalByLocal, kIncByVariable, kNone, kNone, kGlobalLocal, kAny)                      /* the global variable var = itself + the local variable k; on at go */ \
+  X(kIncGlobalByLocalSame, kIncByVariable, kNone, kNone, kGlobalLocal, kSame)                 /* kIncGlobalByLocal, go a statement of the same line */ \
+  X(kIncGlobalByLocalLine, kIncByVariable, kNone, kNone, kGlobalLocal, kLine)                 /* kIncGlobalByLocal, go entering a line */ \
+  X(kIncLocalByGlobal, kIncByVariable, kNone, kNone, kLocalGlobal, kAny)                      /* the local variable var = itself + the global variable k; on at go */ \
+  X(kIncLocalByGlobalSame, kIncByVariable, kNone, kNone, kLocalGlobal, kSame)                 /* kIncLocalByGlobal, go a statement of the same line */ \
+  X(kIncLocalByGlobalLine, kIncByVariable, kNone, kNone, kLocalGlobal, kLine)                 /* kIncLocalByGlobal, go entering a line */ \
+  X(kIncLocalByLocal, kIncByVariable, kNone, kNone, kLocalLocal, kAny)                        /* the local variable var = itself + the local variable k; on at go */ \
+  X(kIncLocalByLocalSame, kIncByVariable, kNone, kNone, kLocalLocal, kSame)                   /* kIncLocalByLocal, go a statement of the same line */ \
+  X(kIncLocalByLocalLine, kIncByVariable, kNone, kNone, kLocalLocal, kLine)                   /* kIncLocalByLocal, go entering a line */ \
   X(kArrayRef, kArrayRef, kNone, kNone, kStack, kAny)                                         /* checks the bound of index t and pushes it */ \
   X(kArrayRefGlobal, kArrayRef, kNone, kNone, kGlobal, kAny)                                  /* checks the bound of index global var and pushes it */ \
   X(kArrayRefLocal, kArrayRef, kNone, kNone, kLocal, kAny)                                    /* checks the bound of index local var and pushes it */ \
@@ -246,6 +261,10 @@ constexpr StepOperator OperatorOf(InfixOp op) { return static_cast<StepOperator>
   X(kSetArrayLocalLine, kSetElement, kNone, kNone, kLocalElement, kLine)                      /* kSetArrayLocal, go entering a line */ \
   X(kSetArrayGlobalNext, kSetElementNext, kNone, kNone, kGlobalElement, kAny)                 /* @(global var) = k and the next it lands on (go names the next's step), a loop of both run at once */ \
   X(kSetArrayLocalNext, kSetElementNext, kNone, kNone, kLocalElement, kAny)                   /* @(local var) = k and the next it lands on (go names the next's step), a loop of both run at once */ \
+  X(kSetArrayGlobalLoopTest, kSetElementLoopTest, kNone, kNone, kGlobalElement, kAny)          /* @(global var) = k opening a line @(V)=k:V=V+X:if V relop W then <this line>; its rounds run at once */ \
+  X(kSetArrayLocalLoopTest, kSetElementLoopTest, kNone, kNone, kLocalElement, kAny)            /* the same, V local */ \
+  X(kSetArrayGlobalLoopJump, kSetElementLoopJump, kNone, kNone, kGlobalElement, kAny)          /* @(global var) = k after then in a line if V relop W then @(V)=k:V=V+X:goto <this line>; its rounds run at once */ \
+  X(kSetArrayLocalLoopJump, kSetElementLoopJump, kNone, kNone, kLocalElement, kAny)            /* the same, V local */ \
   X(kIf, kIf, kNone, kNone, kStack, kAny)                                                     /* t = 0: on at go (the end of the line); else on at the next step */ \
   X(kIfLine, kIf, kNone, kNone, kStack, kLine)                                                /* kIf, its line's end entering the next line */ \
   X(kIfLineJump, kIf, kNone, kNone, kStack, kLineJump)                                        /* kIfLine whose true path is the jump after then, taken at once */ \
@@ -339,6 +358,78 @@ constexpr StepOperator OperatorOf(InfixOp op) { return static_cast<StepOperator>
   X(kIfGeArrayLocalConst, kIf, kGe, kNone, kLocalElement, kAny)                               /* not (@(local var) >= k): on at go (the end of the line); else on at the next step */ \
   X(kIfGeArrayLocalConstLine, kIf, kGe, kNone, kLocalElement, kLine)                          /* kIfGeArrayLocalConst, its line's end entering the next line */ \
   X(kIfGeArrayLocalConstLineJump, kIf, kGe, kNone, kLocalElement, kLineJump)                  /* kIfGeArrayLocalConstLine whose true path is the jump after then, taken at once */ \
+  X(kIfEqGlobalGlobal, kIf, kEq, kNone, kGlobalGlobal, kAny)                                  /* not (global var = global k): on at go (the end of the line); else on at the next step */ \
+  X(kIfEqGlobalGlobalLine, kIf, kEq, kNone, kGlobalGlobal, kLine)                             /* kIfEqGlobalGlobal, its line's end entering the next line */ \
+  X(kIfEqGlobalGlobalLineJump, kIf, kEq, kNone, kGlobalGlobal, kLineJump)                     /* kIfEqGlobalGlobalLine whose true path is the jump after then, taken at once */ \
+  X(kIfEqGlobalLocal, kIf, kEq, kNone, kGlobalLocal, kAny)                                    /* not (global var = local k): on at go (the end of the line); else on at the next step */ \
+  X(kIfEqGlobalLocalLine, kIf, kEq, kNone, kGlobalLocal, kLine)                               /* kIfEqGlobalLocal, its line's end entering the next line */ \
+  X(kIfEqGlobalLocalLineJump, kIf, kEq, kNone, kGlobalLocal, kLineJump)                       /* kIfEqGlobalLocalLine whose true path is the jump after then, taken at once */ \
+  X(kIfEqLocalGlobal, kIf, kEq, kNone, kLocalGlobal, kAny)                                    /* not (local var = global k): on at go (the end of the line); else on at the next step */ \
+  X(kIfEqLocalGlobalLine, kIf, kEq, kNone, kLocalGlobal, kLine)                               /* kIfEqLocalGlobal, its line's end entering the next line */ \
+  X(kIfEqLocalGlobalLineJump, kIf, kEq, kNone, kLocalGlobal, kLineJump)                       /* kIfEqLocalGlobalLine whose true path is the jump after then, taken at once */ \
+  X(kIfEqLocalLocal, kIf, kEq, kNone, kLocalLocal, kAny)                                      /* not (local var = local k): on at go (the end of the line); else on at the next step */ \
+  X(kIfEqLocalLocalLine, kIf, kEq, kNone, kLocalLocal, kLine)                                 /* kIfEqLocalLocal, its line's end entering the next line */ \
+  X(kIfEqLocalLocalLineJump, kIf, kEq, kNone, kLocalLocal, kLineJump)                         /* kIfEqLocalLocalLine whose true path is the jump after then, taken at once */ \
+  X(kIfNeGlobalGlobal, kIf, kNe, kNone, kGlobalGlobal, kAny)                                  /* not (global var <> global k): on at go (the end of the line); else on at the next step */ \
+  X(kIfNeGlobalGlobalLine, kIf, kNe, kNone, kGlobalGlobal, kLine)                             /* kIfNeGlobalGlobal, its line's end entering the next line */ \
+  X(kIfNeGlobalGlobalLineJump, kIf, kNe, kNone, kGlobalGlobal, kLineJump)                     /* kIfNeGlobalGlobalLine whose true path is the jump after then, taken at once */ \
+  X(kIfNeGlobalLocal, kIf, kNe, kNone, kGlobalLocal, kAny)                                    /* not (global var <> local k): on at go (the end of the line); else on at the next step */ \
+  X(kIfNeGlobalLocalLine, kIf, kNe, kNone, kGlobalLocal, kLine)                               /* kIfNeGlobalLocal, its line's end entering the next line */ \
+  X(kIfNeGlobalLocalLineJump, kIf, kNe, kNone, kGlobalLocal, kLineJump)                       /* kIfNeGlobalLocalLine whose true path is the jump after then, taken at once */ \
+  X(kIfNeLocalGlobal, kIf, kNe, kNone, kLocalGlobal, kAny)                                    /* not (local var <> global k): on at go (the end of the line); else on at the next step */ \
+  X(kIfNeLocalGlobalLine, kIf, kNe, kNone, kLocalGlobal, kLine)                               /* kIfNeLocalGlobal, its line's end entering the next line */ \
+  X(kIfNeLocalGlobalLineJump, kIf, kNe, kNone, kLocalGlobal, kLineJump)                       /* kIfNeLocalGlobalLine whose true path is the jump after then, taken at once */ \
+  X(kIfNeLocalLocal, kIf, kNe, kNone, kLocalLocal, kAny)                                      /* not (local var <> local k): on at go (the end of the line); else on at the next step */ \
+  X(kIfNeLocalLocalLine, kIf, kNe, kNone, kLocalLocal, kLine)                                 /* kIfNeLocalLocal, its line's end entering the next line */ \
+  X(kIfNeLocalLocalLineJump, kIf, kNe, kNone, kLocalLocal, kLineJump)                         /* kIfNeLocalLocalLine whose true path is the jump after then, taken at once */ \
+  X(kIfLtGlobalGlobal, kIf, kLt, kNone, kGlobalGlobal, kAny)                                  /* not (global var < global k): on at go (the end of the line); else on at the next step */ \
+  X(kIfLtGlobalGlobalLine, kIf, kLt, kNone, kGlobalGlobal, kLine)                             /* kIfLtGlobalGlobal, its line's end entering the next line */ \
+  X(kIfLtGlobalGlobalLineJump, kIf, kLt, kNone, kGlobalGlobal, kLineJump)                     /* kIfLtGlobalGlobalLine whose true path is the jump after then, taken at once */ \
+  X(kIfLtGlobalLocal, kIf, kLt, kNone, kGlobalLocal, kAny)                                    /* not (global var < local k): on at go (the end of the line); else on at the next step */ \
+  X(kIfLtGlobalLocalLine, kIf, kLt, kNone, kGlobalLocal, kLine)                               /* kIfLtGlobalLocal, its line's end entering the next line */ \
+  X(kIfLtGlobalLocalLineJump, kIf, kLt, kNone, kGlobalLocal, kLineJump)                       /* kIfLtGlobalLocalLine whose true path is the jump after then, taken at once */ \
+  X(kIfLtLocalGlobal, kIf, kLt, kNone, kLocalGlobal, kAny)                                    /* not (local var < global k): on at go (the end of the line); else on at the next step */ \
+  X(kIfLtLocalGlobalLine, kIf, kLt, kNone, kLocalGlobal, kLine)                               /* kIfLtLocalGlobal, its line's end entering the next line */ \
+  X(kIfLtLocalGlobalLineJump, kIf, kLt, kNone, kLocalGlobal, kLineJump)                       /* kIfLtLocalGlobalLine whose true path is the jump after then, taken at once */ \
+  X(kIfLtLocalLocal, kIf, kLt, kNone, kLocalLocal, kAny)                                      /* not (local var < local k): on at go (the end of the line); else on at the next step */ \
+  X(kIfLtLocalLocalLine, kIf, kLt, kNone, kLocalLocal, kLine)                                 /* kIfLtLocalLocal, its line's end entering the next line */ \
+  X(kIfLtLocalLocalLineJump, kIf, kLt, kNone, kLocalLocal, kLineJump)                         /* kIfLtLocalLocalLine whose true path is the jump after then, taken at once */ \
+  X(kIfLeGlobalGlobal, kIf, kLe, kNone, kGlobalGlobal, kAny)                                  /* not (global var <= global k): on at go (the end of the line); else on at the next step */ \
+  X(kIfLeGlobalGlobalLine, kIf, kLe, kNone, kGlobalGlobal, kLine)                             /* kIfLeGlobalGlobal, its line's end entering the next line */ \
+  X(kIfLeGlobalGlobalLineJump, kIf, kLe, kNone, kGlobalGlobal, kLineJump)                     /* kIfLeGlobalGlobalLine whose true path is the jump after then, taken at once */ \
+  X(kIfLeGlobalLocal, kIf, kLe, kNone, kGlobalLocal, kAny)                                    /* not (global var <= local k): on at go (the end of the line); else on at the next step */ \
+  X(kIfLeGlobalLocalLine, kIf, kLe, kNone, kGlobalLocal, kLine)                               /* kIfLeGlobalLocal, its line's end entering the next line */ \
+  X(kIfLeGlobalLocalLineJump, kIf, kLe, kNone, kGlobalLocal, kLineJump)                       /* kIfLeGlobalLocalLine whose true path is the jump after then, taken at once */ \
+  X(kIfLeLocalGlobal, kIf, kLe, kNone, kLocalGlobal, kAny)                                    /* not (local var <= global k): on at go (the end of the line); else on at the next step */ \
+  X(kIfLeLocalGlobalLine, kIf, kLe, kNone, kLocalGlobal, kLine)                               /* kIfLeLocalGlobal, its line's end entering the next line */ \
+  X(kIfLeLocalGlobalLineJump, kIf, kLe, kNone, kLocalGlobal, kLineJump)                       /* kIfLeLocalGlobalLine whose true path is the jump after then, taken at once */ \
+  X(kIfLeLocalLocal, kIf, kLe, kNone, kLocalLocal, kAny)                                      /* not (local var <= local k): on at go (the end of the line); else on at the next step */ \
+  X(kIfLeLocalLocalLine, kIf, kLe, kNone, kLocalLocal, kLine)                                 /* kIfLeLocalLocal, its line's end entering the next line */ \
+  X(kIfLeLocalLocalLineJump, kIf, kLe, kNone, kLocalLocal, kLineJump)                         /* kIfLeLocalLocalLine whose true path is the jump after then, taken at once */ \
+  X(kIfGtGlobalGlobal, kIf, kGt, kNone, kGlobalGlobal, kAny)                                  /* not (global var > global k): on at go (the end of the line); else on at the next step */ \
+  X(kIfGtGlobalGlobalLine, kIf, kGt, kNone, kGlobalGlobal, kLine)                             /* kIfGtGlobalGlobal, its line's end entering the next line */ \
+  X(kIfGtGlobalGlobalLineJump, kIf, kGt, kNone, kGlobalGlobal, kLineJump)                     /* kIfGtGlobalGlobalLine whose true path is the jump after then, taken at once */ \
+  X(kIfGtGlobalLocal, kIf, kGt, kNone, kGlobalLocal, kAny)                                    /* not (global var > local k): on at go (the end of the line); else on at the next step */ \
+  X(kIfGtGlobalLocalLine, kIf, kGt, kNone, kGlobalLocal, kLine)                               /* kIfGtGlobalLocal, its line's end entering the next line */ \
+  X(kIfGtGlobalLocalLineJump, kIf, kGt, kNone, kGlobalLocal, kLineJump)                       /* kIfGtGlobalLocalLine whose true path is the jump after then, taken at once */ \
+  X(kIfGtLocalGlobal, kIf, kGt, kNone, kLocalGlobal, kAny)                                    /* not (local var > global k): on at go (the end of the line); else on at the next step */ \
+  X(kIfGtLocalGlobalLine, kIf, kGt, kNone, kLocalGlobal, kLine)                               /* kIfGtLocalGlobal, its line's end entering the next line */ \
+  X(kIfGtLocalGlobalLineJump, kIf, kGt, kNone, kLocalGlobal, kLineJump)                       /* kIfGtLocalGlobalLine whose true path is the jump after then, taken at once */ \
+  X(kIfGtLocalLocal, kIf, kGt, kNone, kLocalLocal, kAny)                                      /* not (local var > local k): on at go (the end of the line); else on at the next step */ \
+  X(kIfGtLocalLocalLine, kIf, kGt, kNone, kLocalLocal, kLine)                                 /* kIfGtLocalLocal, its line's end entering the next line */ \
+  X(kIfGtLocalLocalLineJump, kIf, kGt, kNone, kLocalLocal, kLineJump)                         /* kIfGtLocalLocalLine whose true path is the jump after then, taken at once */ \
+  X(kIfGeGlobalGlobal, kIf, kGe, kNone, kGlobalGlobal, kAny)                                  /* not (global var >= global k): on at go (the end of the line); else on at the next step */ \
+  X(kIfGeGlobalGlobalLine, kIf, kGe, kNone, kGlobalGlobal, kLine)                             /* kIfGeGlobalGlobal, its line's end entering the next line */ \
+  X(kIfGeGlobalGlobalLineJump, kIf, kGe, kNone, kGlobalGlobal, kLineJump)                     /* kIfGeGlobalGlobalLine whose true path is the jump after then, taken at once */ \
+  X(kIfGeGlobalLocal, kIf, kGe, kNone, kGlobalLocal, kAny)                                    /* not (global var >= local k): on at go (the end of the line); else on at the next step */ \
+  X(kIfGeGlobalLocalLine, kIf, kGe, kNone, kGlobalLocal, kLine)                               /* kIfGeGlobalLocal, its line's end entering the next line */ \
+  X(kIfGeGlobalLocalLineJump, kIf, kGe, kNone, kGlobalLocal, kLineJump)                       /* kIfGeGlobalLocalLine whose true path is the jump after then, taken at once */ \
+  X(kIfGeLocalGlobal, kIf, kGe, kNone, kLocalGlobal, kAny)                                    /* not (local var >= global k): on at go (the end of the line); else on at the next step */ \
+  X(kIfGeLocalGlobalLine, kIf, kGe, kNone, kLocalGlobal, kLine)                               /* kIfGeLocalGlobal, its line's end entering the next line */ \
+  X(kIfGeLocalGlobalLineJump, kIf, kGe, kNone, kLocalGlobal, kLineJump)                       /* kIfGeLocalGlobalLine whose true path is the jump after then, taken at once */ \
+  X(kIfGeLocalLocal, kIf, kGe, kNone, kLocalLocal, kAny)                                      /* not (local var >= local k): on at go (the end of the line); else on at the next step */ \
+  X(kIfGeLocalLocalLine, kIf, kGe, kNone, kLocalLocal, kLine)                                 /* kIfGeLocalLocal, its line's end entering the next line */ \
+  X(kIfGeLocalLocalLineJump, kIf, kGe, kNone, kLocalLocal, kLineJump)                         /* kIfGeLocalLocalLine whose true path is the jump after then, taken at once */ \
   X(kGoto, kGoto, kNone, kNone, kNone, kAny)                                                  /* a jump: go enters its line; on at go */ \
   X(kGotoSame, kGoto, kNone, kNone, kNone, kSame)                                             /* kGoto, go a statement of the same line */ \
   X(kGotoLine, kGoto, kNone, kNone, kNone, kLine)                                             /* kGoto, go entering a line */ \

@@ -83,11 +83,14 @@ TEST_P(StepBudgetBothWays, StopsAtTheSameStatement) {
 
 INSTANTIATE_TEST_SUITE_P(
     Attention, StepBudgetBothWays,
-    ::testing::Values(BudgetCase{"GotoLoop", "10 A=A+1:goto 10", 101, u"Break in 10"},
-                      BudgetCase{"LoopThatNeverEnds", "10 for I=0 to 32767 step 2:A=I:next", 5000, u"Break in 10"},
-                      BudgetCase{"ElementLoop", "10 B=1:for I=5 to 3 step 0 @(B)=7 next", 777, u"Break in 10"},
-                      BudgetCase{"CallsOverLines", "10 gosub 100:goto 10\n100 S=S+1\n110 return", 1000, u"Break in "},
-                      BudgetCase{"EnoughForTheProgram", "10 A=1:B=2\n20 print A+B", 4, u"3\n"}),
+    ::testing::Values(
+        BudgetCase{"GotoLoop", "10 A=A+1:goto 10", 101, u"Break in 10"},
+        BudgetCase{"LoopThatNeverEnds", "10 for I=0 to 32767 step 2:A=I:next", 5000, u"Break in 10"},
+        BudgetCase{"ElementLoop", "10 B=1:for I=5 to 3 step 0 @(B)=7 next", 777, u"Break in 10"},
+        BudgetCase{"CallsOverLines", "10 gosub 100:goto 10\n100 S=S+1\n110 return", 1000, u"Break in "},
+        BudgetCase{"GotoLoopTestedAtTheEnd", "10 B=1\n20 @(B)=7:B=B+Z:if B<5 then 20", 999, u"Break in 20"},
+        BudgetCase{"GotoLoopTestedAtTheStart", "10 B=1\n20 if B<5 then @(B)=7:B=B+Z:goto 20", 998, u"Break in 20"},
+        BudgetCase{"EnoughForTheProgram", "10 A=1:B=2\n20 print A+B", 4, u"3\n"}),
     [](const ::testing::TestParamInfo<BudgetCase>& info) { return std::string(info.param.name); });
 
 TEST(StepBudget, RunsExactlyTheStatementsItAllows) {
