@@ -9,19 +9,12 @@
 #include "headless/diagnostics.h"
 #include "headless/transcript_surface.h"
 #include "interp/interpreter.h"
-#include "platform/services.h"
+#include "platform/posix_file_system.h"
+#include "platform/system_services.h"
 #include "platform/utf8.h"
 
 namespace vz::headless {
 namespace {
-
-// A listing never asks for input: unnumbered lines are not executed.
-class NoUi final : public UiPort {
-public:
-  void PostInputRequest(InputKind) override {}
-  void PostChar(char16_t) override {}
-  void PostClose() override {}
-};
 
 // The listing as UTF-8 with LF line ends. No stored line holds a CR (the
 // tokenizer ends a line there), so every CR is a line end's and is left out.
@@ -70,13 +63,18 @@ int ListLoaded(const std::u16string& file, OutputWriter& out, bool steps) {
   TranscriptSurface surface(&errors);
   Screen screen(surface);
   GraphicsPlane plane(screen);
-  NoUi ui;
+  NullUiPort ui; // a listing never asks for input: unnumbered lines are not executed
   InputChannel channel(ui);
   platform::SystemServices services;
-  Interpreter interpreter(screen, plane, channel, services);
+  platform::PosixFileSystem files;
+  Interpreter interpreter(screen, plane, channel, services, files);
   interpreter.ReportFileLinesTo([&surface](std::u16string_view name, int position, std::u16string_view text) {
     surface.Flush(false);
     WriteErrorLine(FileLineMessage(name, position, text));
+  });
+  interpreter.ReportFileFailuresTo([&surface](std::u16string_view name, std::string_view reason) {
+    surface.Flush(false);
+    WriteErrorLine(FileFailureMessage(name, reason));
   });
   interpreter.StartListing(file);
   int status = interpreter.DriverLoop();

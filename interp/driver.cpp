@@ -71,6 +71,7 @@ void Interpreter::PerformRequest(RunRequest request) {
   case RunRequest::New:
     NewProgram();
     currentFileName_.fill(0);
+    ++programFileMark_;
     break;
   default: break;
   }
@@ -91,7 +92,9 @@ void Interpreter::ReadLines(LineSource* source) {
   std::array<char16_t, kSourceLineSize> fileLine{};
   for (;;) {
     if (source == nullptr) {
+      consolePrompt_ = true;
       input_.RequestInput(sourceLine_, InputKind::Line);
+      consolePrompt_ = false;
       if (Quitting()) {
         Stop(RunRequest::Exit);
         return;
@@ -117,6 +120,14 @@ void Interpreter::ReadLines(LineSource* source) {
       continue;
     }
     if (tokenLine_[0] == kTokPad && tokenLine_[1] == kTokDecimal) {
+      // A stored line never holds a line feed: listed or saved, it would
+      // split into two lines that do not read back.
+      if (std::u16string_view(sourceLine_.data()).find(u'\n') != std::u16string_view::npos) {
+        ReportSyntaxErrorWithSource(std::u16string_view(sourceLine_.data()));
+        stopFlag_ = false;
+        errorShown_ = false;
+        continue;
+      }
       if (loadingFlag_)
         AppendLine();
       else

@@ -33,6 +33,7 @@
 #include "interp/program_store.h"
 #include "interp/statement_cache.h"
 #include "interp/tokens.h"
+#include "platform/file_system.h"
 #include "platform/limits.h"
 #include "platform/services.h"
 
@@ -77,7 +78,9 @@ static_assert(kProgramAreaSize <= 0x10000);
 
 class Interpreter {
 public:
-  Interpreter(Screen& screen, GraphicsPlane& plane, InputSource& input, platform::Services& services);
+  // Program files are read and replaced through `files`.
+  Interpreter(Screen& screen, GraphicsPlane& plane, InputSource& input, platform::Services& services,
+              platform::FileSystem& files);
 
   // --- start-up and the driver (the interpreter thread's top level) ---------
   // The console start: a 20 x 20 screen, an empty program, the banner. Called on
@@ -122,6 +125,11 @@ public:
   //     error stands in, or position 0 when that line did not come from it.
   using FileLineReport = std::function<void(std::u16string_view file, int position, std::u16string_view text)>;
   void ReportFileLinesTo(FileLineReport report) { fileLineReport_ = std::move(report); }
+  // Told, on the interpreter thread, of every program file that could not be
+  // opened or saved (besides the message on the console): its name as
+  // requested (not empty) and the file system's reason.
+  using FileFailureReport = std::function<void(std::u16string_view file, std::string_view reason)>;
+  void ReportFileFailuresTo(FileFailureReport report) { fileFailureReport_ = std::move(report); }
   // Whether stored statements and expressions run from their compiled forms (on
   // by default; the tests compare both ways).
   void UseCompiledCode(bool use) { useCompiled_ = use; }
@@ -132,6 +140,14 @@ public:
   std::span<const std::uint8_t> TokenLine() const { return tokenLine_; }
   std::int16_t Global(char letter) const { return globals_[letter - 'A']; }
   std::u16string_view CurrentFileName() const { return std::u16string_view(currentFileName_.data()); }
+  // Moves on whenever the program comes to stand as a file holds it: a save that
+  // succeeded, a load or run of a file that opened, `new`. A face compares it
+  // between two input requests to tell a program just loaded or saved from one
+  // edited since.
+  std::uint32_t ProgramFileMark() const { return programFileMark_; }
+  // Whether the line asked for is a console line of the direct mode (the OK
+  // prompt's), not the answer to a program's `input`. Read while the request waits.
+  bool AtConsolePrompt() const { return consolePrompt_; }
   std::uint16_t CurrentLine() const { return currentLine_; }
   bool StopFlag() const { return stopFlag_; }
 
@@ -421,6 +437,10 @@ private:
   bool LoadProgramFile(LineSource& file);
   void FileRequest(RunRequest request);
   void ReportFileLine(const LineSource& source, std::u16string_view text);
+  // An empty name names no file: there is nothing to report of it.
+  void ReportFileFailure(std::u16string_view name, const std::string& reason) {
+    if (fileFailureReport_ && !name.empty()) fileFailureReport_(name, reason);
+  }
   // A direct line of the file being read stopped the reading without an error.
   void ReportReadingStopped(const LineSource& source);
   // Records where in the script's file the numbered line just stored stands.
@@ -447,6 +467,7 @@ private:
   GraphicsPlane& plane_;
   InputSource& input_;
   platform::Services& services_;
+  platform::FileSystem& files_;
   // The console as an output stream: formatted output that names no stream.
   class ConsoleStream final : public OutputStream {
   public:
@@ -487,6 +508,7 @@ private:
   bool listOnly_ = false;             // a listing: unnumbered lines of files are not executed
   std::u16string_view fileBeingRead_; // the name of the file ReadLines reads
   FileLineReport fileLineReport_;
+  FileFailureReport fileFailureReport_;
   std::u16string scriptFile_; // the script's file name, as StartScript was given it
   // For each line number of the program, the position in the script's file of
   // the line last stored under it from there (while the report is set); lines
@@ -503,6 +525,8 @@ private:
   // none): expressions read from it as from the token line.
   std::span<const Byte> answerLine_;
   std::array<char16_t, kFileNameSize> currentFileName_{};
+  std::uint32_t programFileMark_ = 0; // moves on with every change of CurrentFileName
+  bool consolePrompt_ = false;        // a console line is being asked for
 
   // The program, and the compiled forms of its statements and expressions (which
   // every change of the program discards).

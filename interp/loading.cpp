@@ -11,6 +11,7 @@ void Interpreter::SetCurrentFileName(std::u16string_view name) {
   const std::size_t length = std::min(name.size(), currentFileName_.size() - 1);
   std::copy_n(name.begin(), length, currentFileName_.begin());
   currentFileName_[length] = 0;
+  ++programFileMark_;
 }
 
 bool Interpreter::LoadProgramFile(LineSource& file) {
@@ -26,12 +27,14 @@ void Interpreter::FileRequest(RunRequest request) {
   // The file is opened before anything is emptied or renamed, so a name that
   // does not open leaves the program, its variables and CurrentFileName as they
   // were; the console takes over, also from a running program.
-  ProgramFileReader file;
-  if (!file.Open(FileSystemName(nameText))) {
+  platform::Opened<platform::FileReader> opened = files_.OpenToRead(FileSystemName(nameText));
+  if (!opened.file) {
+    ReportFileFailure(nameText, opened.failure);
     ReportError(Error::LoadError);
     directMode_ = true;
     return;
   }
+  ProgramFileReader file(std::move(opened.file));
   file.WatchInterrupt(&attention_, kAttentionInterrupt);
   fileBeingRead_ = nameText;
   bool loaded = false;

@@ -15,15 +15,9 @@
 #include "fuzz_support.h"
 #include "headless/utf8.h"
 #include "interp/interpreter.h"
+#include "platform/posix_file_system.h"
 
 namespace {
-
-class NoUi final : public vz::UiPort {
-public:
-  void PostInputRequest(vz::InputKind) override {}
-  void PostChar(char16_t) override {}
-  void PostClose() override {}
-};
 
 class Listing final : public vz::OutputStream {
 public:
@@ -41,10 +35,11 @@ struct Machine {
   vz::NullSurface surface;
   vz::Screen screen{surface};
   vz::GraphicsPlane plane{screen};
-  NoUi ui;
+  vz::NullUiPort ui;
   vz::InputChannel channel{ui};
   vz::fuzz::VirtualServices services;
-  vz::Interpreter interpreter{screen, plane, channel, services};
+  vz::platform::PosixFileSystem files;
+  vz::Interpreter interpreter{screen, plane, channel, services, files};
 };
 
 std::span<const std::uint8_t> StoredRecords(const vz::Interpreter& interpreter) {
