@@ -32,6 +32,7 @@
 #include "interp/input_source.h"
 #include "interp/program_store.h"
 #include "interp/statement_cache.h"
+#include "interp/statement_compiler.h"
 #include "interp/tokens.h"
 #include "platform/file_system.h"
 #include "platform/limits.h"
@@ -54,20 +55,6 @@ enum class RunRequest : std::uint32_t {
   Exit = 6,
   Merge = 7,
 };
-
-// The bytes every token reader passes over: blank, tab and the pad byte.
-inline constexpr std::array<bool, 256> kSkippedByte = [] {
-  std::array<bool, 256> skipped{};
-  skipped[' '] = skipped['\t'] = skipped[kTokPad] = true;
-  return skipped;
-}();
-
-// The bytes that separate statements: blank, tab, colon and the pad byte.
-inline constexpr std::array<bool, 256> kSeparator = [] {
-  std::array<bool, 256> separator = kSkippedByte;
-  separator[':'] = true;
-  return separator;
-}();
 
 // The compiled forms are found by their offset in the program area: every offset
 // must have its slot.
@@ -312,44 +299,6 @@ private:
   // the statement loop must go on from execPointer_ itself (false): a break request,
   // a slow landing, or a return into a direct line.
   bool RunSteps();
-  // The step of the statement starting at `offset`, compiled now, with every
-  // statement its steps lead to, if it was not.
-  std::uint32_t StatementStep(std::size_t offset);
-  // Where the statement loop goes on from `offset`, its step compiled.
-  Landing LandingFrom(std::size_t offset);
-  // The same while compiling: a landing whose statement may still be pending.
-  Landing PendingLandingFrom(std::size_t offset) const;
-  // Entering the record at `record` (a jump).
-  Landing PendingEntryLanding(std::size_t record) const;
-  // Compiles the queued statements and completes the landings that wait for them.
-  void CompileQueued();
-  // The element store at step `index` made one step with the one-line if/goto
-  // loop around it, where the steps around it are that loop's.
-  void FuseElementCycle(std::uint32_t index);
-  // Compiles the statement at `offset` into steps appended to the code.
-  void CompileStatement(std::size_t offset);
-  // One compiler per statement shape: each appends the statement's operations and
-  // returns true, or appends nothing and returns false when the statement's
-  // reading may depend on values (it is then run by its routine).
-  bool CompileAssignment(std::size_t offset);
-  bool CompileArrayAssignment(std::size_t offset);
-  bool CompileIf(std::size_t offset);
-  bool CompileJump(std::size_t offset);
-  bool CompilePset(std::size_t offset);
-  bool CompileFor(std::size_t offset);
-  bool CompilePrint(std::size_t offset);
-  // A compiled expression's postfix code and the bytes it takes.
-  struct Postfix {
-    std::span<const ExpressionCache::Op> ops;
-    std::size_t length = 0;
-  };
-  // Compiles the expression at `offset` into scratch buffer `buffer` (0 to 2).
-  bool ReadPostfix(std::size_t offset, int buffer, Postfix& postfix);
-  // Appends the operations computing `postfix` into t; with pushFirst the value in
-  // t is pushed first (it is an operand still to be used).
-  void AppendExpression(const Postfix& postfix, bool pushFirst, std::uint16_t where);
-  // A goto target at `at` that is a constant line that exists: its record offset.
-  bool ConstantTarget(std::size_t at, std::size_t& record, std::size_t& length);
   // A slow landing: hands over to the statement loop there.
   [[gnu::noinline]] void EnterLanding(const Landing& landing);
   // Makes `line` the current line as entering its record does, with the trace
@@ -533,7 +482,7 @@ private:
   ProgramStore program_;
   ExpressionCache expressionCache_;
   StatementCache statementCache_;
-  std::array<std::vector<ExpressionCache::Op>, 3> postfixScratch_; // the statement compiler's
+  StatementCompiler compiler_{program_, statementCache_};
   bool useCompiled_ = true;
 
   // Variables and the control stack.
