@@ -74,6 +74,7 @@ void Interpreter::PerformRequest(RunRequest request) {
   case RunRequest::New:
     NewProgram();
     currentFileName_.fill(0);
+    ++programFileMark_;
     break;
   default: break;
   }
@@ -94,7 +95,9 @@ void Interpreter::ReadLines(LineSource* source) {
   std::array<char16_t, kSourceLineSize> fileLine{};
   for (;;) {
     if (source == nullptr) {
+      consolePrompt_ = true;
       input_.RequestInput(sourceLine_, InputKind::Line);
+      consolePrompt_ = false;
       if (Quitting()) {
         Stop(RunRequest::Exit);
         return;
@@ -128,6 +131,14 @@ void Interpreter::ReadLines(LineSource* source) {
       continue;
     }
     if (tokenLine_[0] == kTokPad && tokenLine_[1] == kTokDecimal) {
+      // A stored line never holds a line feed: listed or saved, it would
+      // split into two lines that do not read back.
+      if (std::u16string_view(sourceLine_.data()).find(u'\n') != std::u16string_view::npos) {
+        ReportSyntaxErrorWithSource(std::u16string_view(sourceLine_.data()));
+        stopFlag_ = false;
+        errorShown_ = false;
+        continue;
+      }
       if (loadingFlag_)
         AppendLine();
       else

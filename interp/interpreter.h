@@ -130,6 +130,14 @@ public:
   std::span<const std::uint8_t> TokenLine() const { return tokenLine_; }
   std::int16_t Global(char letter) const { return globals_[letter - 'A']; }
   std::u16string_view CurrentFileName() const { return std::u16string_view(currentFileName_.data()); }
+  // Moves on whenever the program comes to stand as a file holds it: a save that
+  // succeeded, a load or run of a file that opened, `new`. A face compares it
+  // between two input requests to tell a program just loaded or saved from one
+  // edited since.
+  std::uint32_t ProgramFileMark() const { return programFileMark_; }
+  // Whether the line asked for is a console line of the direct mode (the OK
+  // prompt's), not the answer to a program's `input`. Read while the request waits.
+  bool AtConsolePrompt() const { return consolePrompt_; }
   std::uint16_t CurrentLine() const { return currentLine_; }
   bool StopFlag() const { return stopFlag_; }
 
@@ -471,6 +479,8 @@ private:
   // none): expressions read from it as from the token line.
   std::span<const Byte> answerLine_;
   std::array<char16_t, kFileNameSize> currentFileName_{};
+  std::uint32_t programFileMark_ = 0; // moves on with every change of CurrentFileName
+  bool consolePrompt_ = false;        // a console line is being asked for
 
   // The program, and the compiled forms of its statements and expressions (which
   // every change of the program discards).

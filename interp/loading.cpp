@@ -11,6 +11,7 @@ void Interpreter::SetCurrentFileName(std::u16string_view name) {
   const std::size_t length = std::min(name.size(), currentFileName_.size() - 1);
   std::copy_n(name.begin(), length, currentFileName_.begin());
   currentFileName_[length] = 0;
+  ++programFileMark_;
 }
 
 bool Interpreter::LoadProgramFile(LineSource& file) {

@@ -102,7 +102,7 @@ void ConsolePainter::Paint(QPainter& painter, QSize client, const QRect& exposed
   }
   // What the scaled layout does not reach (less than one layout pixel's worth
   // of client pixels at the edges) is band.
-  painter.fillRect(exposed, kBandColour);
+  painter.fillRect(exposed, kBandQColour);
   const QSize layout = LayoutSize(client, scale);
   const QPoint origin = LayoutOrigin(client, scale);
   const QPointF from = QPointF(exposed.topLeft() - origin) / scale;
@@ -127,10 +127,10 @@ void ConsolePainter::PaintLayout(QPainter& painter, QSize client, const QRect& e
   const Rect area = LayoutTextArea(client);
   const int width = client.width();
   const int height = client.height();
-  Fill(painter, Rect{0, 0, area.left, height}, kBandColour);
-  Fill(painter, Rect{area.right, 0, width, height}, kBandColour);
-  Fill(painter, Rect{area.left, 0, area.right, area.top}, kBandColour);
-  Fill(painter, Rect{area.left, area.bottom, area.right, height}, kBandColour);
+  Fill(painter, Rect{0, 0, area.left, height}, kBandQColour);
+  Fill(painter, Rect{area.right, 0, width, height}, kBandQColour);
+  Fill(painter, Rect{area.left, 0, area.right, area.top}, kBandQColour);
+  Fill(painter, Rect{area.left, area.bottom, area.right, height}, kBandQColour);
 
   int firstTextRow = 0;
   {
@@ -149,7 +149,7 @@ void ConsolePainter::PaintPicture(QPainter& painter, const Rect& area) {
   const int width = plane_.Width();
   const int height = plane_.Height();
   const PictureFit fit = GraphicsFitRect(area, width, height);
-  for (const Rect& band : MarginBands(fit.picture, area)) Fill(painter, band, kBandColour);
+  for (const Rect& band : MarginBands(fit.picture, area)) Fill(painter, band, kBandQColour);
   if (fit.scaleX == 0 || fit.scaleY == 0) return;
 
   if (picture_.width() != width || picture_.height() != height) {

@@ -37,7 +37,7 @@ inline QColor ToQColor(Colour colour) {
 }
 inline QRect ToQRect(const Rect& rect) { return QRect(rect.left, rect.top, rect.Width(), rect.Height()); }
 
-inline const QColor kBandColour{0x80, 0x80, 0x80};
+inline const QColor kBandQColour = ToQColor(kBandColour);
 
 class ConsolePainter {
 public:

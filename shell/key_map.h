@@ -8,20 +8,10 @@
 
 #include <QKeyEvent>
 
+#include "console/virtual_keys.h"
 #include "interp/input_source.h"
 
 namespace vz::shell {
-
-namespace vk {
-inline constexpr int kBack = 8, kTab = 9, kReturn = 13, kShift = 16, kControl = 17, kMenu = 18;
-inline constexpr int kPause = 19, kCapital = 20, kEscape = 27, kSpace = 32;
-inline constexpr int kPrior = 33, kNext = 34, kEnd = 35, kHome = 36;
-inline constexpr int kLeft = 37, kUp = 38, kRight = 39, kDown = 40;
-inline constexpr int kSnapshot = 44, kInsert = 45, kDelete = 46, kHelp = 47;
-inline constexpr int kLeftSystemKey = 91, kApps = 93, kNumpad0 = 96, kMultiply = 106, kAdd = 107;
-inline constexpr int kSubtract = 109, kDecimal = 110, kDivide = 111, kF1 = 112, kNumLock = 144;
-inline constexpr int kScroll = 145;
-} // namespace vk
 
 // The virtual-key code of a key, or nothing for keys the handheld has no code for.
 std::optional<int> VirtualKey(int qtKey, Qt::KeyboardModifiers modifiers);

@@ -4,10 +4,13 @@
 //                                          a picture of the window when it asks for
 //                                          more than there is
 //   voroveze-window --help | --version
+#include <unistd.h>
+
+#include <array>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
-#include <iostream>
-#include <iterator>
+#include <cstring>
 #include <optional>
 #include <string>
 
@@ -86,9 +89,22 @@ std::optional<Options> ParseArguments(int argc, char** argv) {
   return options;
 }
 
-std::u16string ReadStandardInput() {
-  std::string bytes((std::istreambuf_iterator<char>(std::cin)), std::istreambuf_iterator<char>());
-  return vz::DecodeUtf8(bytes);
+// Standard input whole, as --screenshot types it; nothing, with the reason on
+// standard error, when it cannot be read (a folder, say).
+std::optional<std::u16string> ReadStandardInput() {
+  std::string bytes;
+  std::array<char, 1 << 16> buffer;
+  for (;;) {
+    const ssize_t n = ::read(STDIN_FILENO, buffer.data(), buffer.size());
+    if (n > 0) {
+      bytes.append(buffer.data(), static_cast<std::size_t>(n));
+    } else if (n == 0) {
+      return vz::DecodeUtf8(bytes);
+    } else if (errno != EINTR) {
+      std::fprintf(stderr, "voroveze: cannot read standard input: %s\n", std::strerror(errno));
+      return std::nullopt;
+    }
+  }
 }
 
 } // namespace
@@ -139,7 +155,9 @@ int main(int argc, char** argv) {
   int status = 0;
   if (options->screenshot) {
     const QString target = *options->screenshot;
-    window.SetKeyStream(std::make_unique<vz::KeyStream>(ReadStandardInput()), [&window, &status, target] {
+    std::optional<std::u16string> typed = ReadStandardInput();
+    if (!typed) return 1;
+    window.SetKeyStream(std::make_unique<vz::KeyStream>(std::move(*typed)), [&window, &status, target] {
       const QPixmap picture = window.grab();
       if (!picture.save(target, "PNG")) {
         std::fprintf(stderr, "voroveze: cannot write %s\n", target.toLocal8Bit().constData());

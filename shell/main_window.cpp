@@ -6,7 +6,6 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QCloseEvent>
-#include <QDateTime>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -92,7 +91,7 @@ MainWindow::MainWindow(QWidget* parent)
     if (clipboard->supportsSelection()) clipboard->setText(text, QClipboard::Selection);
   });
   connect(view_, &ConsoleView::FileDropped, this,
-          [this](const QString& path) { InjectFileCommand(FileVerb::Load, ToU16(path), true); });
+          [this](const QString& path) { ReplaceProgram(FileVerb::Load, ToU16(path)); });
 
   surface_.Connect(this, [this](DirtySet dirty) { Flush(dirty); });
   port_.Connect(
@@ -215,9 +214,8 @@ void MainWindow::FillRecentMenu() {
   const QStringList files = memory_ != nullptr ? memory_->RecentFiles() : QStringList();
   for (const QString& path : files) {
     // Opened as Open opens what its dialog chose: a load typed for the user.
-    recentMenu_->addAction(QDir::toNativeSeparators(path), this, [this, path] {
-      InjectFileCommand(FileVerb::Load, ToU16(QDir::toNativeSeparators(path)), true);
-    });
+    recentMenu_->addAction(QDir::toNativeSeparators(path), this,
+                           [this, path] { ReplaceProgram(FileVerb::Load, ToU16(QDir::toNativeSeparators(path))); });
   }
   recentMenu_->menuAction()->setVisible(!files.isEmpty());
 }
@@ -231,7 +229,7 @@ void MainWindow::ListenTo(SingleInstance& instance) {
   connect(&instance, &SingleInstance::ActivationRequested, this, &MainWindow::Activate);
   connect(&instance, &SingleInstance::FileHandedOver, this, [this](const QString& path) {
     Activate();
-    InjectFileCommand(FileVerb::Run, ToU16(path), true); // as the menu's Run types it
+    ReplaceProgram(FileVerb::Run, ToU16(path)); // as the menu's Run types it
   });
 }
 
@@ -271,29 +269,22 @@ void MainWindow::HandleInputRequest(InputKind kind) {
   NoteProgramState();
   NoteRecentFile();
   keyboard.OnInputRequest(kind); // types the type-ahead, if there is any
+  guard_.OnInputRequest();
   if (!keyboard.InputActive()) return;
   if (stream_) {
     if (!AnswerFromStream(*stream_, keyboard)) FinishStream();
     return;
   }
-  if (kind == InputKind::Line && !paste_.Empty()) {
-    TypePastedLine();
-    return;
-  }
+  if (paste_.TypeLine(keyboard)) return;
   emit InputRequested(kind);
 }
 
-void MainWindow::TypePastedLine() {
-  Keyboard& keyboard = session_.keyboard;
-  const PasteLines::Line line = paste_.Take();
-  for (const char16_t unit : line.text) keyboard.OnChar(unit);
-  if (line.enter) keyboard.OnChar(u'\r');
-}
-
 void MainWindow::Paste(std::u16string_view text) {
-  paste_.Add(text);
-  Keyboard& keyboard = session_.keyboard;
-  if (keyboard.InputActive() && keyboard.ActiveKind() == InputKind::Line && !paste_.Empty()) { TypePastedLine(); }
+  if (const std::optional<std::u16string> why = paste_.Add(text)) {
+    Refuse(*why);
+    return;
+  }
+  paste_.TypeLine(session_.keyboard);
 }
 
 void MainWindow::PasteClipboard(bool selection) {
@@ -343,14 +334,46 @@ void MainWindow::timerEvent(QTimerEvent* event) {
   if (session_.keyboard.InputActive()) session_.keyboard.BlinkTick();
 }
 
-void MainWindow::Inject(std::u16string_view text) {
-  if (stopped_) return; // the interpreter thread is gone; nothing would be typed
-  if (const std::optional<std::u16string> why = injector_.Inject(text)) Refuse(*why);
+bool MainWindow::Inject(std::u16string_view text) {
+  if (stopped_) return false; // the interpreter thread is gone; nothing would be typed
+  const std::optional<std::u16string> why = injector_.Inject(text);
+  if (why) Refuse(*why);
+  return !why;
 }
 
-void MainWindow::InjectFileCommand(FileVerb verb, std::u16string_view path, bool clearFirst) {
-  if (stopped_) return;
-  if (const std::optional<std::u16string> why = injector_.InjectFile(verb, path, clearFirst)) Refuse(*why);
+bool MainWindow::InjectFileCommand(FileVerb verb, std::u16string_view path, bool clearFirst) {
+  if (stopped_) return false;
+  const std::optional<std::u16string> why = injector_.InjectFile(verb, path, clearFirst);
+  if (why) Refuse(*why);
+  return !why;
+}
+
+void MainWindow::ReplaceProgram(FileVerb verb, std::u16string_view path) {
+  guard_.Request([this, verb, path = std::u16string(path)] { return InjectFileCommand(verb, path, true); });
+}
+
+void MainWindow::AskAboutChanges() {
+  auto* box =
+      new QMessageBox(QMessageBox::Question, QString::fromUtf16(kWindowTitle),
+                      QStringLiteral("The program has been changed since it was last saved or loaded. Save it first?"),
+                      QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel, this);
+  box->setObjectName(QStringLiteral("changedProgram"));
+  box->setDefaultButton(QMessageBox::Save);
+  box->setEscapeButton(QMessageBox::Cancel);
+  box->setAttribute(Qt::WA_DeleteOnClose);
+  connect(box, &QMessageBox::finished, this, [this, box] {
+    switch (box->standardButton(box->clickedButton())) {
+    case QMessageBox::Save: {
+      // To the file last loaded or saved; without one, through Save As.
+      const bool saving = changes_.FileName().empty() ? PromptSaveFile() : Inject(kSaveText);
+      guard_.Respond(saving ? ReplaceGuard::Answer::Saved : ReplaceGuard::Answer::Cancel);
+      break;
+    }
+    case QMessageBox::Discard: guard_.Respond(ReplaceGuard::Answer::Discard); break;
+    default: guard_.Respond(ReplaceGuard::Answer::Cancel); break;
+    }
+  });
+  box->open(); // the window goes on (the interpreter, hand-overs) while it asks
 }
 
 void MainWindow::Refuse(std::u16string_view why) {
@@ -364,7 +387,7 @@ void MainWindow::Refuse(std::u16string_view why) {
 
 void MainWindow::RunCommand(Command command) {
   switch (command) {
-  case Command::New: Inject(kNewText); break;
+  case Command::New: guard_.Request([this] { return Inject(kNewText); }); break;
   case Command::Open: PromptOpenFile(FileVerb::Load); break;
   case Command::Save: Inject(kSaveText); break;
   case Command::SaveAs: PromptSaveFile(); break;
@@ -398,10 +421,10 @@ void MainWindow::PromptOpenFile(FileVerb verb) {
   dialog.selectNameFilter(ProgramFilters().at(1));
   StartInRecentFolder(dialog);
   if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return;
-  InjectFileCommand(verb, ToU16(QDir::toNativeSeparators(dialog.selectedFiles().first())), true);
+  ReplaceProgram(verb, ToU16(QDir::toNativeSeparators(dialog.selectedFiles().first())));
 }
 
-void MainWindow::PromptSaveFile() {
+bool MainWindow::PromptSaveFile() {
   QFileDialog dialog(this);
   dialog.setOption(QFileDialog::DontUseNativeDialog);
   dialog.setAcceptMode(QFileDialog::AcceptSave);
@@ -410,8 +433,8 @@ void MainWindow::PromptSaveFile() {
   dialog.setNameFilters(ProgramFilters());
   dialog.selectNameFilter(ProgramFilters().at(1));
   StartInRecentFolder(dialog);
-  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return;
-  InjectFileCommand(FileVerb::Save, ToU16(QDir::toNativeSeparators(dialog.selectedFiles().first())), true);
+  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return false;
+  return InjectFileCommand(FileVerb::Save, ToU16(QDir::toNativeSeparators(dialog.selectedFiles().first())), true);
 }
 
 void MainWindow::ShowAbout() {
@@ -501,43 +524,19 @@ void MainWindow::CloseWithoutAsking() {
 
 void MainWindow::NoteProgramState() {
   // The interpreter waits for this request: its state holds still.
-  const Interpreter& interpreter = session_.interpreter;
-  const auto program = interpreter.ProgramArea().first(interpreter.ProgramSize());
-  const QString name = ToQString(interpreter.CurrentFileName());
-  const QFileInfo file(name);
-  const QString stamp = name.isEmpty() || !file.exists()
-                            ? QString()
-                            : QStringLiteral("%1 %2").arg(file.lastModified().toMSecsSinceEpoch()).arg(file.size());
-  if (!baselineTaken_) { emptyProgram_.assign(program.begin(), program.end()); }
-  // A program is as good as saved when it was just loaded or saved: the file
-  // name changed (load, run "file", save under a new name), or the named file
-  // itself changed (save under the same name).
-  if (!baselineTaken_ || name != baselineName_ || stamp != baselineStamp_) {
-    baselineTaken_ = true;
-    baselineName_ = name;
-    baselineStamp_ = stamp;
-    baseline_.assign(program.begin(), program.end());
-  }
-  const auto same = [&program](const std::vector<std::uint8_t>& bytes) {
-    return std::equal(program.begin(), program.end(), bytes.begin(), bytes.end());
-  };
-  programChanged_ = !same(baseline_) && !same(emptyProgram_);
-  const QString title = QString::fromUtf16(kWindowTitle);
-  setWindowTitle(name.isEmpty() ? title : QStringLiteral("%1 - %2").arg(file.fileName(), title));
-}
-
-bool MainWindow::MayDiscardProgram() {
-  if (closeConfirmed_ || stream_ || stopped_ || !programChanged_) return true;
-  const auto answer = QMessageBox::question(
-      this, QString::fromUtf16(kWindowTitle),
-      QStringLiteral("The program has been changed since it was last saved or loaded. Discard it?"),
-      QMessageBox::Discard | QMessageBox::Cancel, QMessageBox::Cancel);
-  return answer == QMessageBox::Discard;
+  changes_.Note(session_.interpreter);
+  setWindowTitle(ToQString(ProgramTitle(changes_.FileName(), changes_.Changed())));
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {
-  if (!MayDiscardProgram()) {
+  // The program's own end, a script's end and a second close need no question.
+  const bool ask = !closeConfirmed_ && !stream_ && !stopped_ && (guard_.Busy() || changes_.Changed());
+  if (ask) {
     event->ignore();
+    guard_.Request([this] {
+      CloseWithoutAsking();
+      return true;
+    });
     return;
   }
   SavePlacement();

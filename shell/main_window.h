@@ -20,7 +20,9 @@
 
 #include "control/key_stream.h"
 #include "control/paste_lines.h"
+#include "control/replace_guard.h"
 #include "control/session.h"
+#include "control/unsaved_changes.h"
 #include "platform/posix_file_system.h"
 #include "shell/commands.h"
 #include "shell/console_font.h"
@@ -72,9 +74,10 @@ public:
   // program's own ends of the session).
   void CloseWithoutAsking();
   // Whether the program differs from what was last loaded or saved (as of the
-  // interpreter's last request for input); Exit and closing ask before they
-  // discard such a program.
-  bool ProgramChanged() const { return programChanged_; }
+  // interpreter's last request for input). The commands that would replace
+  // such a program (New, Open, Run..., a drop, a hand-over, Exit and closing)
+  // ask first: Save, Discard or Cancel.
+  bool ProgramChanged() const { return changes_.Changed(); }
   // Keeps the window's place, its console's size, the zoom and the recent files
   // in `memory`, which outlives the window: restores them now, before the
   // window is first shown, notes each file loaded or saved, and saves the
@@ -113,13 +116,16 @@ private:
   void HandlePortEvent(const PortEvent& event);
   void TurnNow();
   void HandleInputRequest(InputKind kind);
-  void TypePastedLine();
   void Flush(DirtySet dirty);
-  void Inject(std::u16string_view text);
-  void InjectFileCommand(FileVerb verb, std::u16string_view path, bool clearFirst);
+  // Each types a command for the interpreter; false when it was refused.
+  bool Inject(std::u16string_view text);
+  bool InjectFileCommand(FileVerb verb, std::u16string_view path, bool clearFirst);
   void Refuse(std::u16string_view why);
   void PromptOpenFile(FileVerb verb);
-  void PromptSaveFile();
+  bool PromptSaveFile();
+  // A command that replaces the program runs through the guard's question.
+  void ReplaceProgram(FileVerb verb, std::u16string_view path);
+  void AskAboutChanges();
   void ShowAbout();
   void PasteClipboard(bool selection);
   void BuildMenu();
@@ -131,7 +137,6 @@ private:
   QSize FrameAllowance() const;
   void StopSession();
   void NoteProgramState();
-  bool MayDiscardProgram();
   void FinishStream();
 
   ConsoleFont font_;
@@ -157,15 +162,11 @@ private:
   std::unique_ptr<KeyStream> stream_;
   std::function<void()> streamFinished_;
   bool stopped_ = false;
-  bool fitted_ = false;
+  bool fitted_ = false; // the first show has fitted the window into its screen
   bool closeConfirmed_ = false;
-  // The program as last loaded or saved, and how that was recognised.
-  bool baselineTaken_ = false;
-  QString baselineName_;
-  QString baselineStamp_;
-  std::vector<std::uint8_t> baseline_;
-  std::vector<std::uint8_t> emptyProgram_;
-  bool programChanged_ = false; // the first show has fitted the window into its screen
+  UnsavedChanges changes_; // as of the interpreter's last request for input
+  ReplaceGuard guard_{changes_, [this] { AskAboutChanges(); }};
+
   // Types the menu's commands; a file command is checked against the console when typed.
   CommandInjector injector_{session_.keyboard}; // after session_, whose keyboard it types into
 };

@@ -138,16 +138,7 @@ private slots:
     SingleInstance instance(socketName);
     switch (route) {
     case Route::StartArgument: break;
-    case Route::Drop: {
-      QMimeData mime;
-      mime.setUrls({QUrl::fromLocalFile(name)});
-      QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
-      QCoreApplication::sendEvent(window->View(), &enter);
-      QVERIFY(enter.isAccepted());
-      QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
-      QCoreApplication::sendEvent(window->View(), &drop);
-      break;
-    }
+    case Route::Drop: QVERIFY(DropFile(*window, name)); break;
     case Route::HandOver: {
       QVERIFY(instance.Listen());
       window->ListenTo(instance);

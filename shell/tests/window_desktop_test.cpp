@@ -194,10 +194,12 @@ private slots:
     QCOMPARE(window->windowTitle(), QStringLiteral("voroveZE"));
     QVERIFY(Enter(*window, "10 print 1"));
     QVERIFY(window->ProgramChanged());
+    QCOMPARE(window->windowTitle(), QStringLiteral("*voroveZE"));
 
     // Exit, then Cancel: the window stays, with its program.
-    AnswerNextDialog<QMessageBox>([](QMessageBox* box) { box->button(QMessageBox::Cancel)->click(); });
     window->RunCommand(Command::Exit);
+    QVERIFY(AnswerChangedQuestion(*window, QMessageBox::Cancel));
+    QTest::qWait(100);
     QVERIFY(window->isVisible());
     QVERIFY(!window->GetSession().Finished());
 
@@ -212,6 +214,7 @@ private slots:
     // Changed again, then saved under the same name: nothing to ask.
     QVERIFY(Enter(*window, "20 print 2"));
     QVERIFY(window->ProgramChanged());
+    QCOMPARE(window->windowTitle(), QStringLiteral("*first.qm - voroveZE"));
     window->RunCommand(Command::Save);
     QVERIFY(QTest::qWaitFor([&] { return !window->ProgramChanged(); }, 5000));
     window->RunCommand(Command::Exit);
@@ -222,14 +225,9 @@ private slots:
     auto window = StartWindow();
     QVERIFY(window);
     QVERIFY(Enter(*window, "10 print 1"));
-    bool asked = false;
-    AnswerNextDialog<QMessageBox>([&](QMessageBox* box) {
-      asked = true;
-      box->button(QMessageBox::Discard)->click();
-    });
     window->close(); // the window's close button
-    QVERIFY(asked);
-    QVERIFY(!window->isVisible());
+    QVERIFY(AnswerChangedQuestion(*window, QMessageBox::Discard));
+    QTRY_VERIFY(!window->isVisible());
     QVERIFY(window->GetSession().Finished());
   }
 

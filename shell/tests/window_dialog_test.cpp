@@ -1,5 +1,6 @@
 // The soft keys, the MENU popup, the file dialogs, the About dialog, and the
 // screenshot command of the window program.
+#include <QFile>
 #include <QFileDialog>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -209,6 +210,7 @@ private slots:
     QVERIFY(window);
     QVERIFY(Enter(*window, "10 print 1"));
     window->RunCommand(Command::New);
+    QVERIFY(AnswerChangedQuestion(*window, QMessageBox::Discard));
     QVERIFY(WaitForRow(*window, "OK", 2));
     QVERIFY(Enter(*window, "list"));
     const Screen& screen = window->GetSession().screen;
@@ -275,6 +277,24 @@ private slots:
     QVERIFY(image.height() > 536); // the console and the soft-key bar
     QCOMPARE(image.width(), 480);
     QCOMPARE(image.pixel(0, 0) & 0xFFFFFF, QRgb(0x808080));
+  }
+
+  // A standard input that cannot be read is no empty input: status 1 and the
+  // reason, and no picture.
+  void screenshotWithUnreadableInput() {
+    QTemporaryDir dir;
+    const QString png = dir.filePath("shot.png");
+    QProcess process;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("QT_QPA_PLATFORM", "offscreen");
+    process.setProcessEnvironment(environment);
+    process.setStandardInputFile(dir.path());
+    process.start(VOROVEZE_WINDOW_PROGRAM, {"--screenshot", png});
+    QVERIFY(process.waitForFinished(20000));
+    QCOMPARE(process.exitCode(), 1);
+    const QString err = QString::fromUtf8(process.readAllStandardError());
+    QVERIFY2(err.contains("voroveze: cannot read standard input: "), qPrintable(err));
+    QVERIFY(!QFile::exists(png));
   }
 };
 

@@ -33,19 +33,12 @@ using namespace vz::shell;
 
 namespace {
 
-class SilentPort final : public UiPort {
-public:
-  void PostInputRequest(InputKind) override {}
-  void PostChar(char16_t) override {}
-  void PostClose() override {}
-};
-
 // A keyboard whose answers are never waited for, so that tests can read them
 // from the channel's buffer.
 struct KeyboardRig {
   NullSurface surface;
   Screen screen{surface};
-  SilentPort port;
+  NullUiPort port;
   InputChannel channel{port};
   std::atomic<int> breakRequest{0};
   Keyboard keyboard{screen, channel, port, breakRequest};
@@ -438,7 +431,7 @@ private slots:
 
   void pasteLines() {
     PasteLines queue;
-    queue.Add(u"10 print 1\r\n20 print 2\r30 end\nlist\x01\x0c\tx");
+    QVERIFY(!queue.Add(u"10 print 1\r\n20 print 2\r30 end\nlist\x01\x0c\tx"));
     const std::pair<std::u16string, bool> expected[] = {
         {u"10 print 1", true}, {u"20 print 2", true}, {u"30 end", true}, {u"list\tx", false}};
     for (const auto& [text, enter] : expected) {
@@ -452,8 +445,9 @@ private slots:
 
   void pasteContinuesAnOpenLine() {
     PasteLines queue;
-    queue.Add(u"10 pri");
-    queue.Add(u"nt 1\n\n");
+    QVERIFY(!queue.Add(u"10 pri"));
+    QVERIFY(!queue.Add(u"nt 1\r"));
+    QVERIFY(!queue.Add(u"\n\n")); // the LF of a CR LF cut between two pastes ends no line
     auto first = queue.Take();
     QCOMPARE(QString::fromStdU16String(first.text), QStringLiteral("10 print 1"));
     QVERIFY(first.enter);
@@ -461,6 +455,35 @@ private slots:
     QVERIFY(empty.text.empty());
     QVERIFY(empty.enter);
     QVERIFY(queue.Empty());
+  }
+
+  // What waits is bounded: a paste that would take the queue past the limit is
+  // refused whole, and the lines typed give their room back.
+  void pasteLimit() {
+    PasteLines queue;
+    const std::u16string line = u"10 print 1234567890\n"; // 20 units
+    std::u16string text;
+    while (text.size() + line.size() <= kPasteLimit) text += line;
+    text.append(kPasteLimit - text.size(), u'x');
+    QVERIFY(!queue.Add(text));
+    QCOMPARE(queue.Waiting(), kPasteLimit);
+    const std::optional<std::u16string> why = queue.Add(u"y");
+    QVERIFY(why.has_value());
+    QVERIFY(QString::fromStdU16String(*why).contains(QString::number(kPasteLimit)));
+    QCOMPARE(queue.Waiting(), kPasteLimit);
+    QCOMPARE(QString::fromStdU16String(queue.Take().text), QStringLiteral("10 print 1234567890"));
+    QVERIFY(!queue.Add(std::u16string(line.size(), u'y'))); // the typed line's room is free again
+    QVERIFY(queue.Add(u"w").has_value());
+    std::size_t lines = 1;
+    PasteLines::Line last;
+    while (!queue.Empty()) {
+      last = queue.Take();
+      ++lines;
+    }
+    QCOMPARE(lines, text.size() / line.size() + 1);
+    QCOMPARE(last.text.size(), text.size() % line.size() + line.size());
+    QVERIFY(!last.enter);
+    QCOMPARE(queue.Waiting(), std::size_t{0});
   }
 
   void keyStreamStrokes() {

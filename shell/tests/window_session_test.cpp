@@ -305,6 +305,26 @@ private slots:
     QVERIFY(QTest::qWaitFor([&] { return FindRow(window->GetSession().screen, "42") >= 0; }, 5000));
   }
 
+  // A paste larger than the limit is refused whole with a message: nothing of
+  // it is typed, and the console takes the next paste as before.
+  void pasteOverTheLimitIsRefusedWhole() {
+    auto window = StartWindow();
+    QVERIFY(window);
+    QSignalSpy refusals(window.get(), &MainWindow::CommandRefused);
+    std::u16string text;
+    while (text.size() <= kPasteLimit) text += u"print 1111+2222\n";
+    window->Paste(text);
+    QCOMPARE(refusals.count(), 1);
+    QVERIFY(refusals.first().first().toString().contains(QStringLiteral("Nothing was pasted")));
+    auto* box = window->findChild<QMessageBox*>(QStringLiteral("refusal"));
+    QVERIFY(box);
+    box->close();
+    QVERIFY(!QTest::qWaitFor([&] { return FindRow(window->GetSession().screen, "3333") >= 0; }, 300));
+    window->Paste(u"print 6*7\n");
+    QVERIFY(QTest::qWaitFor([&] { return FindRow(window->GetSession().screen, "42") >= 0; }, 5000));
+    QVERIFY(FindRow(window->GetSession().screen, "3333") < 0);
+  }
+
   void dropLoadsTheFile() {
     QTemporaryDir dir;
     const QString path = dir.filePath("drop.qm");
@@ -357,9 +377,9 @@ private slots:
     QVERIFY(QTest::qWaitFor([&] { return WaitingForLine(*window); }, 5000));
     QElapsedTimer timer;
     timer.start();
-    AnswerNextDialog<QMessageBox>([](QMessageBox* box) { box->button(QMessageBox::Discard)->click(); });
-    window->RunCommand(Command::Exit); // the typed program is discarded
-    QVERIFY(!window->isVisible());
+    window->RunCommand(Command::Exit);
+    QVERIFY(AnswerChangedQuestion(*window, QMessageBox::Discard)); // the typed program is discarded
+    QTRY_VERIFY(!window->isVisible());
     QVERIFY(window->GetSession().Finished()); // the interpreter thread has been joined
     QVERIFY(timer.elapsed() < 1000 * kSlowdown);
   }
@@ -370,9 +390,9 @@ private slots:
     QVERIFY(Enter(*window, "10 graph 5,64,64:pset 1,1:goto 10"));
     TypeLine(*window, "run");
     QTest::qWait(200);
-    AnswerNextDialog<QMessageBox>([](QMessageBox* box) { box->button(QMessageBox::Discard)->click(); });
     window->RunCommand(Command::Exit);
-    QVERIFY(!window->isVisible());
+    QVERIFY(AnswerChangedQuestion(*window, QMessageBox::Discard));
+    QTRY_VERIFY(!window->isVisible());
     QVERIFY(window->GetSession().Finished());
     window.reset(); // posted messages left in the queue find nobody
     QCoreApplication::processEvents();

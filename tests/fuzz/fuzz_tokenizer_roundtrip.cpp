@@ -19,13 +19,6 @@
 
 namespace {
 
-class NoUi final : public vz::UiPort {
-public:
-  void PostInputRequest(vz::InputKind) override {}
-  void PostChar(char16_t) override {}
-  void PostClose() override {}
-};
-
 class Listing final : public vz::OutputStream {
 public:
   bool Write(std::u16string_view units) override {
@@ -42,7 +35,7 @@ struct Machine {
   vz::NullSurface surface;
   vz::Screen screen{surface};
   vz::GraphicsPlane plane{screen};
-  NoUi ui;
+  vz::NullUiPort ui;
   vz::InputChannel channel{ui};
   vz::fuzz::VirtualServices services;
   vz::platform::PosixFileSystem files;

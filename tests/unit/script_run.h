@@ -78,7 +78,7 @@ public:
   Surface surface;
   Screen screen{surface};
   GraphicsPlane plane{screen};
-  IdleUi ui;
+  NullUiPort ui;
   InputChannel channel{ui};
   platform::SystemServices services;
   platform::PosixFileSystem files;
