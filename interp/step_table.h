@@ -484,7 +484,17 @@ struct StepInfo {
   }
 };
 
-inline constexpr std::array kStepInfo = {
+// Counted from the table, so that the array's type is written out: deducing it
+// from 370 initialisers exceeds clang's template nesting limit.
+inline constexpr std::size_t kStepTableRows = [] {
+  std::size_t rows = 0;
+#define VZ_STEP_ROW(name, shape, op, inner, source, form) ++rows;
+  VZ_STEP_TABLE(VZ_STEP_ROW)
+#undef VZ_STEP_ROW
+  return rows;
+}();
+
+inline constexpr std::array<StepInfo, kStepTableRows> kStepInfo = {
 #define VZ_STEP_INFO(name, shape, op, inner, source, form) \
   StepInfo{#name, StepShape::shape, StepOperator::op, StepOperator::inner, StepSource::source, StepForm::form},
     VZ_STEP_TABLE(VZ_STEP_INFO)
