@@ -15,15 +15,14 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <mutex>
 #include <vector>
 
 #include "console/screen.h"
+#include "platform/mutex.h"
 #include "platform/std_compat.h"
 
 namespace vz {
 
-inline constexpr int kMaxPictureSize = 1024;
 inline constexpr Colour kInvalidColour = 0xFFFFFFFF; // a pixel outside the picture
 
 class GraphicsPlane {
@@ -48,7 +47,7 @@ public:
     } else if (!IsOpen()) {
       return;
     }
-    if (screen_.ShowsPixels()) screen_.Surface().ShowPixel(x, y, colour);
+    if (screen_.Paints()) screen_.Surface().ShowPixel(x, y, colour);
   }
   Colour GetPixel(int x, int y); // no plane: the background colour
   void Discard();                // drops the picture
@@ -63,7 +62,7 @@ public:
   Colour SharedPixel(std::size_t index) const {
     return platform::RelaxedLoad(pixels_[index]);
   }
-  std::unique_lock<std::mutex> Lock() { return std::unique_lock<std::mutex>(mutex_); }
+  platform::MutexLock Lock() { return platform::MutexLock(mutex_); }
 
 private:
   bool Inside(int x, int y) const;
@@ -73,7 +72,7 @@ private:
   }
 
   Screen& screen_;
-  std::mutex mutex_;
+  platform::Mutex mutex_;
   std::vector<Colour> pixels_;
   int width_ = 0;
   int height_ = 0;

@@ -10,14 +10,14 @@
 namespace vz {
 
 void Interpreter::StartUp() {
-  screen_.SetSize(20, 20);
+  screen_.SetSize(kDefaultScreenSize, kDefaultScreenSize);
   NewProgram();
   FormatOutput(nullptr, u"VoroveZE Ver %s\r\n", {std::u16string_view(kConsoleVersion)});
   runRequest_ = RunRequest::None;
 }
 
 void Interpreter::StartScript(std::u16string_view file) {
-  screen_.SetSize(20, 20);
+  screen_.SetSize(kDefaultScreenSize, kDefaultScreenSize);
   NewProgram();
   // A name that does not fit the line buffer is not cut to another file's name:
   // it is left empty, which no file system opens.

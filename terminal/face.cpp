@@ -26,6 +26,7 @@
 #include "control/replace_guard.h"
 #include "control/session.h"
 #include "control/unsaved_changes.h"
+#include "platform/posix_file_system.h"
 #include "platform/utf8.h"
 #include "terminal/cell_grid.h"
 #include "terminal/colour_depth.h"
@@ -38,6 +39,7 @@
 #include "terminal/terminal_mode.h"
 #include "terminal/terminal_port.h"
 #include "terminal/terminal_services.h"
+#include "terminal/terminfo.h"
 #include "terminal/wake_signal.h"
 
 namespace vz::terminal {
@@ -135,8 +137,9 @@ public:
         surface_(wake_),
         port_(wake_),
         services_(wake_),
-        session_(surface_, port_, services_),
-        writer_(DetectColourDepth(options.colours, Environment("COLORTERM"), Environment("TERM"))),
+        session_(surface_, port_, services_, files_),
+        writer_(DetectColourDepth(options.colours, Environment("COLORTERM"), Environment("TERM"),
+                                  TerminfoColours(Environment("TERM"), TerminfoPlacesFromEnvironment()))),
         glyphs_(DetectGlyphForm(options.glyphs, Environment("TERM"))) {}
 
   int Run();
@@ -193,6 +196,7 @@ private:
   TerminalSurface surface_;
   TerminalPort port_;
   TerminalServices services_;
+  platform::PosixFileSystem files_;
   Session session_;
   FrameWriter writer_;
   GlyphForm glyphs_;

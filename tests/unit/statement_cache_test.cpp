@@ -57,11 +57,11 @@ TEST(StatementCache, CompiledStatementsAgreeWithTheTokenReader) {
   for (int round = 0; round < 1500; ++round) {
     const std::string program = maker.Program();
     testing::WriteBytes(file, testing::Utf16Bytes(testing::ProgramFileText(program)));
-    // Half the rounds on a face that follows each cell, half on one that draws
-    // nothing (where the console takes text in runs).
+    // Half the rounds on a face that paints, half on one that only takes the
+    // transcript (whose cells the console stores plainly).
     std::string printed;
     const std::string difference = round % 2 == 0 ? DifferenceBothWays<testing::RecordingSurface>(file, printed)
-                                                  : DifferenceBothWays<testing::RunSurface>(file, printed);
+                                                  : DifferenceBothWays<testing::TranscriptOnlySurface>(file, printed);
     ASSERT_EQ(difference, "") << "program:\n" << program << printed;
   }
 }
@@ -298,7 +298,7 @@ void ExpectPrintsAlike(const PrintCase& c) {
 
 TEST_P(CompiledPrints, DoWhatTheTokenReaderDoes) {
   ExpectPrintsAlike<testing::RecordingSurface>(GetParam());
-  ExpectPrintsAlike<testing::RunSurface>(GetParam());
+  ExpectPrintsAlike<testing::TranscriptOnlySurface>(GetParam());
 }
 
 INSTANTIATE_TEST_SUITE_P(
