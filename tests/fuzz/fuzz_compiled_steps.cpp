@@ -38,6 +38,11 @@ template <class Surface>
 void CompareBothWays(const std::string& program) {
   vz::testing::BasicScriptRun<Surface> read, compiled;
   read.interpreter->UseCompiledCode(false);
+  // A program that runs long is stopped by a step budget, at the same statement
+  // both ways; the watchdog only catches one that hangs.
+  constexpr std::uint64_t kStatements = 100000;
+  read.interpreter->SetStepBudget(kStatements);
+  compiled.interpreter->SetStepBudget(kStatements);
   const int readStatus = read.Run("p.qm", std::chrono::seconds(20));
   const int compiledStatus = compiled.Run("p.qm", std::chrono::seconds(20));
   if (readStatus == -1 || compiledStatus == -1) vz::fuzz::Fail("a generated program did not stop", program);

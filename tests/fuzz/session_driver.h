@@ -152,7 +152,7 @@ inline void DriveSession(Session& session, FuzzFace& face, headless::KeyStream& 
     if (!event) {
       if (session.Finished()) break;
       if (!breakPressed) {
-        session.interpreter.BreakRequest().store(1);
+        RequestBreak(session.interpreter.Attention());
         breakPressed = Clock::now();
       } else if (Clock::now() - *breakPressed > limits.breakPatience) {
         Fail("a running program did not stop at a break request", RunningLine(session.interpreter));
