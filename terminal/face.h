@@ -15,6 +15,7 @@ struct FaceOptions {
   std::string blink;    // VOROVEZE_TTY_BLINK: off (never shown), steady (always shown) or empty
   std::string keyboard; // VOROVEZE_TTY_KEYBOARD: legacy (no protocol query) or empty
   std::string glyphs;   // VOROVEZE_TTY_GLYPHS: fullwidth or ascii (empty: from TERM)
+  std::string sixel;    // VOROVEZE_TTY_SIXEL: off (the plane in half blocks always) or empty
 };
 
 // The options as the environment sets them.
