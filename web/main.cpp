@@ -1,0 +1,83 @@
+// The web face's entry points: main starts the session, and the page calls the
+// functions below (site/voroveze.js) from its own events. Every one of them
+// runs on the browser's main thread, the UI thread.
+#include <emscripten.h>
+#include <emscripten/threading.h>
+
+#include <memory>
+#include <string>
+
+#include "web/web_face.h"
+
+namespace {
+
+// The page's side of each call (site/voroveze.js defines Module.vz*).
+EM_JS(void, PageScheduleDrain, (), { Module.vzScheduleDrain(); });
+EM_JS(void, PageBlinkTimer, (int on), { Module.vzBlinkTimer(on !== 0); });
+EM_JS(void, PageRefuse, (const char16_t* text), { Module.vzRefuse(UTF16ToString(text)); });
+EM_JS(void, PageLineRequested, (), { Module.vzLineRequested(); });
+EM_JS(void, PageEnded, (), { Module.vzEnded(); });
+
+void ScheduleDrainOnMainThread() { PageScheduleDrain(); }
+
+// Asks the page for a drain from its event loop. On the main thread the page
+// only schedules it; from the interpreter thread the request is queued to the
+// main thread, whose event loop then schedules it the same way.
+void Wake() {
+  if (emscripten_is_main_runtime_thread()) {
+    PageScheduleDrain();
+  } else {
+    emscripten_async_run_in_main_runtime_thread(EM_FUNC_SIG_V, &ScheduleDrainOnMainThread);
+  }
+}
+
+std::unique_ptr<vz::web::WebFace> face;
+std::u16string screenText;
+
+} // namespace
+
+int main() {
+  face = std::make_unique<vz::web::WebFace>(vz::web::PageCalls{
+      Wake,
+      [](bool on) { PageBlinkTimer(on ? 1 : 0); },
+      [](std::u16string_view why) {
+        const std::u16string text(why);
+        PageRefuse(text.c_str());
+      },
+      PageLineRequested,
+      PageEnded,
+  });
+  face->Start();
+  return 0; // the page's event loop goes on; the runtime stays
+}
+
+extern "C" {
+
+EMSCRIPTEN_KEEPALIVE void vz_drain() { face->DrainEvents(); }
+EMSCRIPTEN_KEEPALIVE const vz::web::FrameRecord* vz_frame() { return &face->Frame(); }
+EMSCRIPTEN_KEEPALIVE void vz_repaint_all() { face->RepaintAll(); }
+EMSCRIPTEN_KEEPALIVE void vz_key_held(int virtualKey, int down) { face->SetKeyHeld(virtualKey, down != 0); }
+EMSCRIPTEN_KEEPALIVE void vz_release_all_keys() { face->ReleaseAllKeys(); }
+EMSCRIPTEN_KEEPALIVE void vz_key_down(int virtualKey) { face->KeyDown(virtualKey); }
+EMSCRIPTEN_KEEPALIVE void vz_char(int unit) { face->Char(static_cast<char16_t>(unit)); }
+EMSCRIPTEN_KEEPALIVE void vz_control_c() { face->ControlC(); }
+EMSCRIPTEN_KEEPALIVE void vz_blink() { face->BlinkTick(); }
+EMSCRIPTEN_KEEPALIVE void vz_break() { face->Break(); }
+EMSCRIPTEN_KEEPALIVE void vz_new() { face->Inject(vz::kNewText); }
+EMSCRIPTEN_KEEPALIVE void vz_save() { face->Inject(vz::kSaveText); }
+// verb: 0 load, 1 run, 2 save; name a terminated UTF-16 string.
+EMSCRIPTEN_KEEPALIVE void vz_file_command(int verb, const char16_t* name) {
+  constexpr vz::FileVerb kVerbs[] = {vz::FileVerb::Load, vz::FileVerb::Run, vz::FileVerb::Save};
+  if (verb < 0 || verb > 2) return;
+  face->InjectFile(kVerbs[verb], name);
+}
+EMSCRIPTEN_KEEPALIVE void vz_paste(const char16_t* text) { face->Paste(text); }
+EMSCRIPTEN_KEEPALIVE void vz_exit() { face->Exit(); }
+EMSCRIPTEN_KEEPALIVE int vz_state() { return static_cast<int>(face->State()); }
+EMSCRIPTEN_KEEPALIVE const char16_t* vz_screen_text() {
+  screenText = face->ScreenText();
+  return screenText.c_str();
+}
+EMSCRIPTEN_KEEPALIVE unsigned vz_pixel(int x, int y) { return face->Pixel(x, y); }
+
+} // extern "C"

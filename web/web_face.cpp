@@ -1,0 +1,124 @@
+#include "web/web_face.h"
+
+namespace vz::web {
+
+WebFace::WebFace(PageCalls page)
+    : page_(std::move(page)),
+      queue_([this] { page_.wake(); }),
+      port_(
+          queue_, [this](bool on) { page_.blinkTimer(on); }, [this] { surface_.Changed(); }),
+      session_(surface_, port_, services_),
+      injector_(session_.keyboard),
+      frames_(session_.screen, session_.plane, surface_, services_) {
+  // The console is blank in its colours before the page first shows it.
+  session_.screen.Clear();
+}
+
+void WebFace::DrainEvents() {
+  queue_.Drain([this](const UiEvent& event) {
+    if (ended_) return; // the interpreter thread is gone; nothing is answered
+    switch (event.kind) {
+    case UiEvent::Kind::InputRequest: HandleInputRequest(static_cast<InputKind>(event.value)); break;
+    case UiEvent::Kind::Char: session_.keyboard.OnChar(static_cast<char16_t>(event.value)); break;
+    case UiEvent::Kind::Close: End(); break;
+    }
+  });
+}
+
+void WebFace::HandleInputRequest(InputKind kind) {
+  Keyboard& keyboard = session_.keyboard;
+  if (const std::optional<std::u16string> why = injector_.CheckBeforeTyping(session_.screen)) page_.refuse(*why);
+  if (kind == InputKind::Line) page_.lineRequested();
+  keyboard.OnInputRequest(kind); // types the type-ahead, if there is any
+  if (!keyboard.InputActive()) return;
+  if (kind == InputKind::Line && !paste_.Empty()) TypePastedLine();
+}
+
+void WebFace::TypePastedLine() {
+  Keyboard& keyboard = session_.keyboard;
+  const PasteLines::Line line = paste_.Take();
+  for (const char16_t unit : line.text) keyboard.OnChar(unit);
+  if (line.enter) keyboard.OnChar(u'\r');
+}
+
+void WebFace::Paste(std::u16string_view text) {
+  if (ended_) return;
+  paste_.Add(text);
+  Keyboard& keyboard = session_.keyboard;
+  if (keyboard.InputActive() && keyboard.ActiveKind() == InputKind::Line && !paste_.Empty()) TypePastedLine();
+}
+
+void WebFace::ControlC() {
+  if (session_.keyboard.InputActive()) {
+    session_.keyboard.OnChar(kCancelCode);
+  } else {
+    Break();
+  }
+}
+
+void WebFace::Break() {
+  paste_.Clear(); // a break also ends a paste that is still being typed
+  Inject(kBreakText);
+}
+
+void WebFace::Inject(std::u16string_view text) {
+  if (ended_) return;
+  if (const std::optional<std::u16string> why = injector_.Inject(text)) page_.refuse(*why);
+}
+
+void WebFace::InjectFile(FileVerb verb, std::u16string_view name) {
+  if (ended_) return;
+  if (const std::optional<std::u16string> why = injector_.InjectFile(verb, name, true)) page_.refuse(*why);
+}
+
+void WebFace::Exit() {
+  if (ended_) return;
+  session_.Stop(); // stops the interpreter wherever it is and joins its thread
+  End();
+}
+
+void WebFace::End() {
+  if (ended_) return;
+  ended_ = true;
+  page_.blinkTimer(false);
+  session_.screen.blinkOn = false;
+  surface_.Changed();
+  page_.ended();
+}
+
+FaceState WebFace::State() const {
+  if (ended_ || session_.Finished()) return FaceState::Ended;
+  const Keyboard& keyboard = session_.keyboard;
+  if (!keyboard.InputActive()) return FaceState::Running;
+  switch (keyboard.ActiveKind()) {
+  case InputKind::Line: return FaceState::WaitingLine;
+  case InputKind::Char: return FaceState::WaitingChar;
+  case InputKind::Key: return FaceState::WaitingKey;
+  }
+  return FaceState::Running;
+}
+
+std::u16string WebFace::ScreenText() const {
+  const Screen& screen = session_.screen;
+  std::u16string text;
+  for (int row = 0; row < screen.rows; ++row) {
+    const auto cell = [&screen, row](int column) {
+      return Screen::LoadShared(screen.cellChar[static_cast<std::size_t>(Screen::CellIndex(column, row))]);
+    };
+    int width = screen.columns;
+    while (width > 0 && (cell(width - 1) == 0 || cell(width - 1) == u' ')) --width;
+    for (int column = 0; column < width; ++column) text.push_back(cell(column) == 0 ? u' ' : cell(column));
+    text.push_back(u'\n');
+  }
+  return text;
+}
+
+Colour WebFace::Pixel(int x, int y) {
+  GraphicsPlane& plane = session_.plane;
+  const auto lock = plane.Lock();
+  if (!plane.IsOpen() || x < 0 || y < 0 || x >= plane.Width() || y >= plane.Height()) return kInvalidColour;
+  return plane.SharedPixel(static_cast<std::size_t>(y) * static_cast<std::size_t>(plane.Width()) +
+                           static_cast<std::size_t>(x));
+}
+
+} // namespace vz::web
