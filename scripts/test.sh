@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Sets up, builds and runs the whole test suite three times: a normal build, one
 # with AddressSanitizer and UndefinedBehaviorSanitizer, and one with
-# ThreadSanitizer (the unit, session and window tests). All must pass.
+# ThreadSanitizer (the unit, session and window tests), then the web face's
+# browser tests once. All must pass.
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 "$here/scripts/setup.sh"
@@ -35,4 +36,9 @@ for variant in normal sanitize tsan; do
     if ! ctest --test-dir "$dir" --output-on-failure -j"$(nproc)"; then status=1; fi
   fi
 done
+
+# The web face: built once with the WebAssembly toolchain, then driven in a
+# real browser (once per run, not per variant above).
+echo "== web face =="
+if ! "$here/scripts/web.sh" --test; then status=1; fi
 exit $status

@@ -13,7 +13,7 @@ namespace {
 
 // The page's side of each call (site/voroveze.js defines Module.vz*).
 EM_JS(void, PageScheduleDrain, (), { Module.vzScheduleDrain(); });
-EM_JS(void, PageBlinkTimer, (int on), { Module.vzBlinkTimer(on !== 0); });
+EM_JS(void, PageBlinkTimer, (int on), { Module.vzBlinkTimer(on != = 0); });
 EM_JS(void, PageRefuse, (const char16_t* text), { Module.vzRefuse(UTF16ToString(text)); });
 EM_JS(void, PageLineRequested, (), { Module.vzLineRequested(); });
 EM_JS(void, PageEnded, (), { Module.vzEnded(); });

@@ -26,11 +26,11 @@ enum class FaceState { WaitingLine, WaitingChar, WaitingKey, Running, Ended };
 
 // What the page does for the face: each is called on the UI thread.
 struct PageCalls {
-  std::function<void()> wake;                 // drain soon, from the event loop; any thread
-  std::function<void(bool)> blinkTimer;       // start or stop the 500 ms blink
+  std::function<void()> wake;                      // drain soon, from the event loop; any thread
+  std::function<void(bool)> blinkTimer;            // start or stop the 500 ms blink
   std::function<void(std::u16string_view)> refuse; // show why a command was not carried out
-  std::function<void()> lineRequested;        // the interpreter asks for a console line
-  std::function<void()> ended;                // the session has ended
+  std::function<void()> lineRequested;             // the interpreter asks for a console line
+  std::function<void()> ended;                     // the session has ended
 };
 
 class WebFace {

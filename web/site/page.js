@@ -239,6 +239,9 @@
         return [c & 0xFF, (c >>> 8) & 0xFF, (c >>> 16) & 0xFF];
       },
       state,
+      // Resolves once every change to the stored programs has reached IndexedDB.
+      stored: () => syncFiles(),
+      readStored: (name) => M.FS.readFile(PROGRAMS + '/' + name),
       ready: true,
     };
 
@@ -310,14 +313,21 @@
     });
 
     // -- files
-    let syncing = false, syncAgain = false;
+    // Each sync writes the folder's changes to IndexedDB; a sync asked for while
+    // one is under way follows it.
+    let lastSync = Promise.resolve();
+    let syncWaiting = false;
     function syncFiles() {
-      if (syncing) { syncAgain = true; return; }
-      syncing = true;
-      M.FS.syncfs(false, () => {
-        syncing = false;
-        if (syncAgain) { syncAgain = false; syncFiles(); }
-      });
+      if (syncWaiting) return lastSync;
+      syncWaiting = true;
+      lastSync = lastSync.then(() => new Promise((resolve) => {
+        syncWaiting = false;
+        M.FS.syncfs(false, (error) => {
+          if (error) message('The programs could not be stored in this browser: ' + error);
+          resolve();
+        });
+      }));
+      return lastSync;
     }
     function storedNames() {
       return M.FS.readdir(PROGRAMS).filter((name) => {

@@ -1,0 +1,198 @@
+// The web face in a real browser: typing and running, editing in place, BREAK
+// and cont, the key table, the graphics plane, the files in the browser's
+// store, the menu, a command injected while a line is being typed, and a page
+// that is not cross-origin isolated.
+import assert from 'node:assert/strict';
+import { after, before, describe, it } from 'node:test';
+import { mkdirSync, readFileSync, statSync } from 'node:fs';
+import { join } from 'node:path';
+
+import { enter, launch, menu, openFace, root, screenText, serve, waitScreen, waitState } from './harness.mjs';
+
+let browser, server, plainServer;
+
+before(async () => {
+  server = await serve();
+  plainServer = await serve('--no-isolation');
+  browser = await launch();
+});
+
+after(async () => {
+  if (browser) await browser.close();
+  if (server) server.stop();
+  if (plainServer) plainServer.stop();
+});
+
+// A page in a browser context of its own (its own store of programs).
+async function fresh() {
+  const context = await browser.newContext({ viewport: { width: 600, height: 720 } });
+  return { context, page: await openFace(context, server.url) };
+}
+
+describe('the console', () => {
+  it('types and runs a program', async () => {
+    const { context, page } = await fresh();
+    await enter(page, '10 for i=1 to 3');
+    await enter(page, '20 print "step";i');
+    await enter(page, '30 next');
+    await enter(page, 'run');
+    assert.match(await screenText(page), /^run\nstep1\nstep2\nstep3\nOK\n/m);
+    await context.close();
+  });
+
+  it('enters a listed line edited where it stands', async () => {
+    const { context, page } = await fresh();
+    await enter(page, '10 print "old"');
+    await enter(page, 'list');
+    // The listed line is the row above the cursor.
+    for (const key of ['ArrowUp', 'End', 'Backspace', 'Backspace', 'Backspace', 'Backspace']) {
+      await page.keyboard.press(key);
+    }
+    await page.keyboard.type('new"');
+    await page.keyboard.press('Enter');
+    await waitState(page, 'waiting');
+    await enter(page, 'list');
+    const listed = (await screenText(page)).split('\n').filter((row) => row.startsWith('10 '));
+    assert.equal(listed.at(-1), '10 print "new"');
+    await context.close();
+  });
+
+  for (const [name, stop] of [
+    ['the BREAK soft key', (page) => page.click('#break-key')],
+    ['Ctrl+C', (page) => page.keyboard.press('Control+c')],
+  ]) {
+    it(`stops an endless loop with ${name}, and cont goes on`, async () => {
+      const { context, page } = await fresh();
+      await enter(page, '10 goto 10');
+      await enter(page, 'run', 'running');
+      await stop(page);
+      await waitState(page, 'waiting');
+      await enter(page, 'cont', 'running');
+      await stop(page);
+      await waitState(page, 'waiting');
+      const text = await screenText(page);
+      assert.equal(text.match(/^Break in 10$/gm).length, 2, text);
+      await context.close();
+    });
+  }
+
+  it('reads a held key with key n, and releases every key when the page loses focus', async () => {
+    const { context, page } = await fresh();
+    await enter(page, '10 if key 16 then print "held":end');
+    await enter(page, '20 goto 10');
+    await enter(page, 'run', 'running');
+    await page.keyboard.down('Shift');
+    await waitState(page, 'waiting');
+    assert.match(await screenText(page), /^held\nOK$/m);
+    // Still held, but the page lost the focus: the key counts as released.
+    await page.evaluate(() => window.dispatchEvent(new Event('blur')));
+    await page.keyboard.insertText('print key 16');
+    await page.keyboard.press('Enter');
+    await waitState(page, 'waiting');
+    assert.match(await screenText(page), /^print key 16\n0$/m);
+    await page.keyboard.up('Shift');
+    await context.close();
+  });
+
+  it('shows pset pixels on the plane and reads them back', async () => {
+    const { context, page } = await fresh();
+    await enter(page, 'graph 8,32,24:fcolor 255,0,0:pset 3,4:fcolor 0,0,255:pset 31,23');
+    const pixel = (x, y) => page.evaluate(([px, py]) => window.voroveze.pixel(px, py), [x, y]);
+    assert.deepEqual(await pixel(3, 4), [255, 0, 0]);
+    assert.deepEqual(await pixel(31, 23), [0, 0, 255]);
+    assert.deepEqual(await pixel(0, 0), [255, 255, 255]);
+    assert.deepEqual(await pixel(32, 0), [255, 255, 255]); // outside: the invalid colour
+    // The run's one picture, kept for the record and checked not to be blank.
+    await enter(page, 'fcolor 0,128,0:print "voroveZE on the web"');
+    const out = join(root, 'build-web');
+    mkdirSync(out, { recursive: true });
+    const file = join(out, 'screenshot.png');
+    await page.screenshot({ path: file });
+    assert.ok(statSync(file).size > 2000);
+    const colours = await page.evaluate(() => {
+      const canvas = document.getElementById('console');
+      const data = canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height).data;
+      const seen = new Set();
+      for (let i = 0; i < data.length; i += 16) seen.add((data[i] << 16) | (data[i + 1] << 8) | data[i + 2]);
+      return seen.size;
+    });
+    assert.ok(colours >= 4, `the canvas shows ${colours} colours`);
+    await context.close();
+  });
+});
+
+describe('programs kept in the browser', () => {
+  it('saves, survives a reload and loads back', async () => {
+    const { context, page } = await fresh();
+    await enter(page, '10 print "kept"');
+    await enter(page, 'save "keep.qm"');
+    await page.evaluate(() => window.voroveze.stored());
+    await page.reload();
+    await waitState(page, 'waiting');
+    await enter(page, 'load "keep.qm"');
+    await enter(page, 'run');
+    assert.match(await screenText(page), /^kept\nOK$/m);
+    // The file is the desktop's: UTF-16LE with its mark and CR LF.
+    const bytes = await page.evaluate(() => Array.from(window.voroveze.readStored('keep.qm')));
+    const expected = Buffer.from('\ufeff10 print "kept"\r\n', 'utf16le');
+    assert.deepEqual(Buffer.from(bytes), expected);
+    await context.close();
+  });
+
+  it('runs a program chosen in the menu while a line is half typed', async () => {
+    const { context, page } = await fresh();
+    await enter(page, '10 print "ran"');
+    await enter(page, 'save "chosen.qm"');
+    for (let round = 0; round < 5; ++round) {
+      await enter(page, 'cls');
+      await page.keyboard.type('print 12');
+      await menu(page, 'run');
+      await page.selectOption('#files-list', 'chosen.qm');
+      await page.click('#files-ok');
+      await waitScreen(page, /^run "chosen\.qm"\nran\nOK\n/m);
+      await waitState(page, 'waiting');
+    }
+    await context.close();
+  });
+});
+
+describe('the menu', () => {
+  it('shows About and closes it', async () => {
+    const { context, page } = await fresh();
+    await menu(page, 'about');
+    assert.equal(await page.locator('#about').isVisible(), true);
+    assert.match(await page.locator('#about').innerText(), /voroveZE Version 1\.0/);
+    await page.click('#about button');
+    assert.equal(await page.locator('#about').isVisible(), false);
+    await context.close();
+  });
+
+  it('types new at the cursor, save with no name reports the error, and Exit ends the session', async () => {
+    const { context, page } = await fresh();
+    await enter(page, '10 print "x"');
+    await menu(page, 'new');
+    await waitScreen(page, /^new\nOK$/m);
+    await waitState(page, 'waiting');
+    await enter(page, 'list');
+    assert.match(await screenText(page), /^list\n*$/m); // nothing is listed
+    await menu(page, 'save');
+    await waitScreen(page, /^save\nParameter Error in 0$/m);
+    await menu(page, 'exit');
+    await waitState(page, 'ended');
+    assert.match(await page.locator('#notice').innerText(), /session has ended/);
+    await context.close();
+  });
+});
+
+describe('a page that is not cross-origin isolated', () => {
+  it('says what is missing instead of showing a blank console', async () => {
+    const context = await browser.newContext({ serviceWorkers: 'block' });
+    const page = await context.newPage();
+    await page.goto(plainServer.url);
+    await page.waitForSelector('#notice:not([hidden])', { timeout: 10000 });
+    const text = await page.locator('#notice').innerText();
+    assert.match(text, /not cross-origin isolated/);
+    assert.match(text, /Cross-Origin-Opener-Policy: same-origin/);
+    await context.close();
+  });
+});
