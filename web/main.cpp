@@ -1,5 +1,5 @@
 // The web face's entry points: main starts the session, and the page calls the
-// functions below (site/voroveze.js) from its own events. Every one of them
+// functions below (site/page.js) from its own events. Every one of them
 // runs on the browser's main thread, the UI thread.
 #include <emscripten.h>
 #include <emscripten/threading.h>
@@ -11,12 +11,14 @@
 
 namespace {
 
-// The page's side of each call (site/voroveze.js defines Module.vz*).
+// The page's side of each call (site/page.js defines Module.vz*).
+// clang-format off
 EM_JS(void, PageScheduleDrain, (), { Module.vzScheduleDrain(); });
-EM_JS(void, PageBlinkTimer, (int on), { Module.vzBlinkTimer(on != = 0); });
+EM_JS(void, PageBlinkTimer, (int on), { Module.vzBlinkTimer(on); });
 EM_JS(void, PageRefuse, (const char16_t* text), { Module.vzRefuse(UTF16ToString(text)); });
 EM_JS(void, PageLineRequested, (), { Module.vzLineRequested(); });
 EM_JS(void, PageEnded, (), { Module.vzEnded(); });
+// clang-format on
 
 void ScheduleDrainOnMainThread() { PageScheduleDrain(); }
 
