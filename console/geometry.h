@@ -5,7 +5,12 @@
 
 #include <array>
 
+#include "console/surface.h"
+
 namespace vz {
+
+// The gray of the bands around the text area and around the enlarged picture.
+inline constexpr Colour kBandColour = 0x808080;
 
 struct Rect {
   int left = 0, top = 0, right = 0, bottom = 0;

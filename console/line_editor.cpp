@@ -32,7 +32,7 @@ bool LineEditor::Key(char16_t ch, std::span<char16_t, kLineCapacity> line) {
   }
   case u'\b': {
     const int rowBefore = screen_.GetRow();
-    CursorKey(kVkLeft);
+    CursorKey(vk::kLeft);
     // Backing over a row start joins the row above to the row the cursor left.
     if (screen_.GetRow() != rowBefore) screen_.rowContinues[screen_.GetRow()] = 1;
     DeleteChar();
@@ -50,25 +50,25 @@ void LineEditor::CursorKey(int virtualKey) {
   const int lastColumn = screen_.columns - 1;
   const int lastRow = screen_.rows - 1;
   switch (virtualKey) {
-  case kVkLeft:
+  case vk::kLeft:
     if (column > 0) {
       screen_.SetCursor(column - 1, row);
     } else if (row > 0) {
       screen_.SetCursor(lastColumn, row - 1);
     }
     break;
-  case kVkUp: screen_.SetCursor(column, row > 0 ? row - 1 : 0); break;
-  case kVkRight:
+  case vk::kUp: screen_.SetCursor(column, row > 0 ? row - 1 : 0); break;
+  case vk::kRight:
     if (column < lastColumn) {
       screen_.SetCursor(column + 1, row);
     } else if (row < lastRow) {
       screen_.SetCursor(0, row + 1);
     }
     break;
-  case kVkDown: screen_.SetCursor(column, row < lastRow ? row + 1 : lastRow); break;
-  case kVkHome: screen_.SetCursor(0, LineFirstRow(row)); break;
-  case kVkEnd: GoToLineEnd(); break;
-  case kVkDelete: DeleteChar(); break;
+  case vk::kDown: screen_.SetCursor(column, row < lastRow ? row + 1 : lastRow); break;
+  case vk::kHome: screen_.SetCursor(0, LineFirstRow(row)); break;
+  case vk::kEnd: GoToLineEnd(); break;
+  case vk::kDelete: DeleteChar(); break;
   default: break;
   }
 }
@@ -160,7 +160,7 @@ void LineEditor::InsertChar(char16_t ch) {
   s.WriteCell(column, row, ch, false);
   if (column == lastColumn) s.rowContinues[row] = 1;
   s.Surface().Transcript(ch, true);
-  CursorKey(kVkRight);
+  CursorKey(vk::kRight);
 
   const bool stuckInLastCell = column == lastColumn && row == s.rows - 1;
   if (stuckInLastCell && CanScrollAt(row)) {

@@ -9,19 +9,10 @@
 #include <span>
 
 #include "console/screen.h"
+#include "console/virtual_keys.h"
 #include "platform/limits.h"
 
 namespace vz {
-
-// Virtual-key codes of the cursor keys.
-inline constexpr int kVkLeft = 37;
-inline constexpr int kVkUp = 38;
-inline constexpr int kVkRight = 39;
-inline constexpr int kVkDown = 40;
-// Editing keys of a desktop keyboard, beyond the cursor keys.
-inline constexpr int kVkEnd = 35;
-inline constexpr int kVkHome = 36;
-inline constexpr int kVkDelete = 46;
 
 // A gathered line: a source line, at most 255 units and a terminating 0.
 inline constexpr int kLineCapacity = kSourceLineSize;

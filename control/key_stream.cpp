@@ -48,7 +48,7 @@ std::optional<KeyPress> KeyStream::Next() {
     return press;
   }
   if (unit == 27 && Have(1) && units_[pos_] == u'[') {
-    static constexpr std::array<int, 4> kCursorKeys = {kVkUp, kVkDown, kVkRight, kVkLeft};
+    static constexpr std::array<int, 4> kCursorKeys = {vk::kUp, vk::kDown, vk::kRight, vk::kLeft};
     const char16_t final = units_[pos_ + 1];
     if (final >= u'A' && final <= u'D') {
       pos_ += 2;

@@ -76,16 +76,36 @@ void Keyboard::OnKeyDown(int virtualKey) {
   }
 }
 
-void Keyboard::BlinkTick() {
-  if (!inputActive_) return;
+// The blink cell moves to the cursor, if it moved; the old cell is shown normally again.
+void Keyboard::BlinkFollowCursor() {
   if (screen_.blinkColumn != screen_.cursorColumn || screen_.blinkRow != screen_.cursorRow) {
     screen_.blinkOn = false;
     if (screen_.blinkRow >= 0) ui_.RepaintCell(screen_.blinkColumn, screen_.blinkRow);
     screen_.blinkColumn = screen_.cursorColumn;
     screen_.blinkRow = screen_.cursorRow;
   }
+}
+
+void Keyboard::BlinkTick() {
+  if (!inputActive_) return;
+  BlinkFollowCursor();
   screen_.blinkOn = !screen_.blinkOn;
   if (screen_.blinkRow >= 0) ui_.RepaintCell(screen_.blinkColumn, screen_.blinkRow);
+}
+
+void Keyboard::ShowCursor() {
+  if (!inputActive_) return;
+  BlinkFollowCursor();
+  screen_.blinkOn = true;
+  if (screen_.blinkRow >= 0) ui_.RepaintCell(screen_.blinkColumn, screen_.blinkRow);
+  ui_.StartBlinkTimer();
+}
+
+void Keyboard::PointAt(int column, int row) {
+  if (!inputActive_ || kind_ != InputKind::Line) return;
+  if (column < 0 || row < 0 || column >= screen_.columns || row >= screen_.rows) return;
+  screen_.SetCursor(column, row);
+  ShowCursor();
 }
 
 bool Keyboard::InjectCommand(std::u16string_view text) {

@@ -29,6 +29,13 @@ public:
   void OnKeyDown(int virtualKey);
   // One step of the cursor blink (the 500 ms timer), only while input is active.
   void BlinkTick();
+  // The cursor shows at its place at once and its blink period starts afresh
+  // there (the timer is started again), so that it never trails typing: a face
+  // calls it after a key or a click that moved the cursor. Only while input is active.
+  void ShowCursor();
+  // A click on a cell: at a line request the cursor goes there, as the cursor
+  // keys could take it, and shows at once; ignored otherwise.
+  void PointAt(int column, int row);
 
   // Queues text to be typed at the next request and raises the break request; a
   // pending request is answered with the cancel code first. Returns false, and
@@ -42,6 +49,7 @@ public:
 private:
   void Answer(char16_t unit); // a one-unit answer, then deactivation
   void Deactivate();
+  void BlinkFollowCursor();
 
   Screen& screen_;
   LineEditor editor_;

@@ -22,8 +22,10 @@ std::optional<std::u16string> CommandInjector::CheckBeforeTyping(const Screen& s
   pendingFileCommand_.reset();
   if (CommandFitsConsole(screen, text)) return std::nullopt;
   keyboard_.InjectCommand(kBreakText); // drops the type-ahead
-  return u"The command for this file does not fit the console region, so it was not carried out. "
-         u"Close the graphics screen (graph 0) or choose a shorter path.";
+  // The command has already stopped what ran (a program, or its input).
+  return u"The command for this file does not fit the console region, so it was not carried out; "
+         u"a program that was running has been stopped. "
+         u"Close the graphics screen (type graph) or choose a shorter path.";
 }
 
 } // namespace vz

@@ -1,29 +1,60 @@
 #include "control/paste_lines.h"
 
+#include <string>
+
 namespace vz {
 
-void PasteLines::Add(std::u16string_view text) {
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    const char16_t unit = text[i];
-    if (unit == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n') continue;
-    if (!lastOpen_) {
-      lines_.push_back(Line{});
-      lastOpen_ = true;
+namespace {
+std::u16string Decimal(std::size_t value) {
+  const std::string digits = std::to_string(value);
+  return std::u16string(digits.begin(), digits.end());
+}
+} // namespace
+
+std::optional<std::u16string> PasteLines::Add(std::u16string_view text) {
+  if (text.size() > kPasteLimit - Waiting()) {
+    return u"The pasted text is longer than the " + Decimal(kPasteLimit) +
+           u" characters a paste may hold. Nothing was pasted.";
+  }
+  for (const char16_t unit : text) {
+    const bool lf = unit == u'\n';
+    if (lf && afterCr_) {
+      afterCr_ = false;
+      continue;
     }
-    if (unit == u'\n' || unit == u'\r') {
-      lines_.back().enter = true;
-      lastOpen_ = false;
+    afterCr_ = unit == u'\r';
+    if (lf || unit == u'\r') {
+      units_ += kLineEnd;
     } else if ((unit >= 0x20 && unit != 0x7F) || unit == u'\t') {
-      lines_.back().text += unit;
+      units_ += unit;
     }
   }
+  return std::nullopt;
 }
 
 PasteLines::Line PasteLines::Take() {
-  Line line = std::move(lines_.front());
-  lines_.pop_front();
-  if (lines_.empty()) lastOpen_ = false;
+  Line line;
+  const std::size_t end = units_.find(kLineEnd, taken_);
+  line.enter = end != std::u16string::npos;
+  const std::size_t stop = line.enter ? end : units_.size();
+  line.text.assign(units_, taken_, stop - taken_);
+  taken_ = line.enter ? stop + 1 : stop;
+  if (Empty()) {
+    units_.clear();
+    taken_ = 0;
+  } else if (taken_ >= 4096 && 2 * taken_ >= units_.size()) {
+    units_.erase(0, taken_); // what was typed gives its room back
+    taken_ = 0;
+  }
   return line;
+}
+
+bool PasteLines::TypeLine(Keyboard& keyboard) {
+  if (Empty() || !keyboard.InputActive() || keyboard.ActiveKind() != InputKind::Line) return false;
+  const Line line = Take();
+  for (const char16_t unit : line.text) keyboard.OnChar(unit);
+  if (line.enter) keyboard.OnChar(u'\r');
+  return true;
 }
 
 } // namespace vz

@@ -25,4 +25,14 @@ public:
   virtual void RepaintCell(int /*column*/, int /*row*/) {}
 };
 
+// A UI port for a session in which nobody answers (a listing, which never asks
+// for input, and tests that only look at the core): whatever is posted is
+// dropped.
+class NullUiPort final : public UiPort {
+public:
+  void PostInputRequest(InputKind /*kind*/) override {}
+  void PostChar(char16_t /*ch*/) override {}
+  void PostClose() override {}
+};
+
 } // namespace vz

@@ -27,6 +27,10 @@ public:
   // The position of the text line that the last line read came from (1 for the
   // first), for messages; 0 when the source does not count lines.
   virtual int LinePosition() const { return 0; }
+  // True once, after the line that holds the source's first bytes that were not
+  // text in its encoding (and were read as U+FFFD); false for a source that
+  // cannot tell.
+  virtual bool TakeNotUtf8() { return false; }
 };
 
 } // namespace vz

@@ -273,20 +273,47 @@ bool ProgramFileReader::Fill() {
   return true;
 }
 
+void ProgramFileReader::SkipBlanksBeforeNumber(std::size_t most) {
+  for (std::size_t blanks = 0; blanks <= most; ++blanks) {
+    // Fill keeps the units from next_ on, so the blanks counted stay where they are.
+    if (next_ + blanks == units_.size() && !Fill()) return;
+    const char16_t unit = units_[next_ + blanks];
+    if (unit >= u'0' && unit <= u'9') {
+      next_ += blanks;
+      return;
+    }
+    if (unit != u' ' && unit != u'\t') return;
+  }
+}
+
+bool ProgramFileReader::TakeNotUtf8() {
+  if (!notUtf8Seen_ || notUtf8Taken_) return false;
+  notUtf8Taken_ = true;
+  return true;
+}
+
 bool ProgramFileReader::ReadLine(std::span<char16_t> line) {
   if (line.empty() || fd_ < 0) return false;
   if (!begun_ && !Begin()) return false;
   if (Interrupted()) return false;
+  if (encoding_ == Encoding::Utf8 && atLineStart_) SkipBlanksBeforeNumber(line.size() - 1);
   std::size_t count = 0;
   while (count + 1 < line.size() && HaveUnit()) {
-    const char16_t unit = units_[next_++];
+    char16_t unit = units_[next_++];
+    const bool afterHigh = handedLast_ >= 0xD800 && handedLast_ <= 0xDBFF;
+    handedLast_ = unit;
+    if (encoding_ == Encoding::Utf8 && unit >= 0xDC80 && unit <= 0xDCFF && !afterHigh) {
+      unit = kReplacement; // a byte that did not decode
+      notUtf8Seen_ = true;
+    }
     line[count++] = unit;
     if (unit == u'\n') break;
   }
   line[count] = 0;
   if (count == 0) return false;
   position_ = nextPosition_;
-  if (line[count - 1] == u'\n') ++nextPosition_;
+  atLineStart_ = line[count - 1] == u'\n';
+  if (atLineStart_) ++nextPosition_;
   return true;
 }
 

@@ -60,11 +60,14 @@ private:
 //   - UTF-16LE, as the handheld saves it: a file that begins with the mark FF FE,
 //     or (without the UTF-8 mark) holds a zero byte anywhere;
 //   - UTF-8 text otherwise (with or without the mark EF BB BF); a byte that does
-//     not decode reads as U+FFFD.
-// The mark is dropped before the first read, so it counts against none of the
-// first line's units; a first line that begins with "#!" (a script's interpreter
-// line) is skipped whole. Lines end with LF; CR LF and LF read alike, since the
-// tokenizer ends a line at its CR.
+//     not decode reads as U+FFFD. Blanks (spaces and tabs) before a line number
+//     at the start of a text line are dropped, so a listing with its numbers
+//     aligned to the right reads as the numbers' own lines.
+// UTF-16 lines come exactly as the file holds them. The mark is dropped before
+// the first read, so it counts against none of the first line's units; a first
+// line that begins with "#!" (a script's interpreter line) is skipped whole.
+// Lines end with LF; CR LF and LF read alike, since the tokenizer ends a line at
+// its CR.
 class ProgramFileReader final : public LineSource {
 public:
   ProgramFileReader() = default;
@@ -86,6 +89,9 @@ public:
   // The position in the file of the text line that the last piece came from: 1
   // for the first line (a skipped "#!" line included).
   int LinePosition() const override { return position_; }
+  // True once, for the piece read last, when it holds the first byte of the file
+  // that is not UTF-8 (read as U+FFFD).
+  bool TakeNotUtf8() override;
 
 private:
   enum class Encoding { Utf16, Utf8 };
@@ -103,6 +109,9 @@ private:
   bool Fill();
   // Makes units_[next_] available; false at the end of the file.
   bool HaveUnit() { return next_ < units_.size() || Fill(); }
+  // UTF-8, at the start of a text line: drops the blanks before a digit, when
+  // at most `most` blanks come before it.
+  void SkipBlanksBeforeNumber(std::size_t most);
 
   int fd_ = -1;
   const std::atomic<int>* interrupt_ = nullptr;
@@ -115,9 +124,17 @@ private:
   std::size_t blockUsed_ = 0; // bytes of block_ not yet decoded start here...
   std::size_t blockEnd_ = 0;  // ...and end here
   int carry_ = -1;            // UTF-16: the first byte of a unit cut by a block's end
-  Utf8Decoder decoder_;
+  // Escapes each byte that does not decode as a lone low surrogate (U+DC80 +
+  // the byte), so that the reader can tell it from a U+FFFD the file holds;
+  // ReadLine hands it out as U+FFFD. The low half of a pair the file holds
+  // always comes right after its high half; an escape never does.
+  Utf8Decoder decoder_{Utf8Decoder::Invalid::Escape};
   std::u16string units_;
   std::size_t next_ = 0;
+  char16_t handedLast_ = 0;   // the unit ReadLine handed out last, as decoded
+  bool notUtf8Seen_ = false;  // a piece handed out held an escaped byte...
+  bool notUtf8Taken_ = false; // ...and TakeNotUtf8 has told of it
+  bool atLineStart_ = true;   // the next unit begins a text line
   int position_ = 0;
   int nextPosition_ = 1;
 };

@@ -123,9 +123,14 @@ int RunBatch(const BatchOptions& options) {
   }
   int status = session.RunHere();
   interrupt.reset();
-  // Standard input that ran out ends the session with 0, whatever the program
-  // was doing; standard output that failed, with 1.
-  if (port.StoppedAtRequest()) status = 0;
+  // Standard input that ran out ends a console session with 0, whatever the
+  // program was doing: the end of the script is the end of the session. A script
+  // waiting for an answer ends with 1, as does a standard input that could not
+  // be read, and standard output that failed.
+  const bool inputEnded = port.StoppedAtRequest() && !out.Failed();
+  const bool inputFailed = inputEnded && input.ReadError() != 0;
+  const bool scriptStarved = inputEnded && options.mode == BatchOptions::Mode::Script;
+  if (inputEnded) status = inputFailed || scriptStarved ? 1 : 0;
   if (out.Failed()) status = 1;
 
   surface.Flush(true);
@@ -133,6 +138,11 @@ int RunBatch(const BatchOptions& options) {
   if (!out.Flush()) {
     WriteErrorLine(OutputFailureMessage(out.FailureError()));
     status = 1;
+  }
+  if (inputFailed) {
+    WriteErrorLine(std::string("voroveze: cannot read standard input: ") + std::strerror(input.ReadError()));
+  } else if (scriptStarved) {
+    WriteErrorLine(FileLineMessage(options.script, 0, u"input ended"));
   }
   if (!options.pixelsPath.empty()) {
     const std::string ppm = PlanePpm(session.plane);

@@ -17,9 +17,11 @@ struct BatchOptions {
 };
 
 // Runs the session to its end; returns the process exit status. Standard output
-// that cannot be written ends the session with status 1 and a message on
-// standard error. In a script, every line of a program file that does not read
-// is also named on standard error as FILE:N: and its text.
+// that cannot be written, or standard input that cannot be read, ends the session
+// with status 1 and a message on standard error. In a script, every line of a
+// program file that does not read is also named on standard error as FILE:N:
+// and its text, and standard input that runs out while the program waits for
+// an answer ends it with 1 and FILE: input ended.
 int RunBatch(const BatchOptions& options);
 
 // The message for standard output that cannot be written, errno `error`.

@@ -23,7 +23,9 @@ void WriteErrorLine(std::string_view message) {
 
 std::string FileLineMessage(std::u16string_view file, int position, std::u16string_view text) {
   // The name as the file system knows it, so that an editor opens the same file.
-  return FileSystemName(file) + ":" + std::to_string(position) + ": " + EncodeUtf8(text);
+  std::string message = FileSystemName(file);
+  if (position > 0) message.append(":").append(std::to_string(position));
+  return message.append(": ").append(EncodeUtf8(text));
 }
 
 } // namespace vz::headless

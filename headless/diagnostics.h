@@ -10,7 +10,8 @@ namespace vz::headless {
 // is nowhere left to report them).
 void WriteErrorLine(std::string_view message);
 
-// "FILE:N: TEXT", the form compilers use, for a line of a program file.
+// "FILE:N: TEXT", the form compilers use, for a line of a program file; "FILE:
+// TEXT" for position 0, a line that did not come from the file.
 std::string FileLineMessage(std::u16string_view file, int position, std::u16string_view text);
 
 } // namespace vz::headless

@@ -15,14 +15,6 @@
 namespace vz::headless {
 namespace {
 
-// A listing never asks for input: unnumbered lines are not executed.
-class NoUi final : public UiPort {
-public:
-  void PostInputRequest(InputKind) override {}
-  void PostChar(char16_t) override {}
-  void PostClose() override {}
-};
-
 // The listing as UTF-8 with LF line ends. No stored line holds a CR (the
 // tokenizer ends a line there), so every CR is a line end's and is left out.
 class Utf8Listing final : public OutputStream {
@@ -66,7 +58,7 @@ int ListProgramFile(const std::u16string& file, OutputWriter& out) {
   TranscriptSurface surface(&errors);
   Screen screen(surface);
   GraphicsPlane plane(screen);
-  NoUi ui;
+  NullUiPort ui; // a listing never asks for input: unnumbered lines are not executed
   InputChannel channel(ui);
   platform::SystemServices services;
   Interpreter interpreter(screen, plane, channel, services);

@@ -24,6 +24,7 @@ void Interpreter::StartScript(std::u16string_view file) {
   sourceLine_.fill(0);
   if (file.size() < sourceLine_.size()) std::copy(file.begin(), file.end(), sourceLine_.begin());
   scriptMode_ = true;
+  scriptFile_ = file;
   runRequest_ = RunRequest::RunFile;
 }
 
@@ -73,6 +74,7 @@ void Interpreter::PerformRequest(RunRequest request) {
   case RunRequest::New:
     NewProgram();
     currentFileName_.fill(0);
+    ++programFileMark_;
     break;
   default: break;
   }
@@ -93,7 +95,9 @@ void Interpreter::ReadLines(LineSource* source) {
   std::array<char16_t, kSourceLineSize> fileLine{};
   for (;;) {
     if (source == nullptr) {
+      consolePrompt_ = true;
       input_.RequestInput(sourceLine_, InputKind::Line);
+      consolePrompt_ = false;
       if (Quitting()) {
         Stop(RunRequest::Exit);
         return;
@@ -112,6 +116,7 @@ void Interpreter::ReadLines(LineSource* source) {
         return;
       }
       if (!more) return;
+      if (source->TakeNotUtf8()) ReportFileLine(*source, u"not UTF-8");
       std::size_t length = std::u16string_view(sourceLine_.data()).size();
       if (length > 0 && sourceLine_[length - 1] == u'\n') sourceLine_[--length] = 0;
       if (fileLineReport_) std::copy_n(sourceLine_.begin(), length + 1, fileLine.begin());
@@ -126,11 +131,22 @@ void Interpreter::ReadLines(LineSource* source) {
       continue;
     }
     if (tokenLine_[0] == kTokPad && tokenLine_[1] == kTokDecimal) {
+      // A stored line never holds a line feed: listed or saved, it would
+      // split into two lines that do not read back.
+      if (std::u16string_view(sourceLine_.data()).find(u'\n') != std::u16string_view::npos) {
+        ReportSyntaxErrorWithSource(std::u16string_view(sourceLine_.data()));
+        stopFlag_ = false;
+        errorShown_ = false;
+        continue;
+      }
       if (loadingFlag_)
         AppendLine();
       else
         StoreLine();
-      if (source == nullptr) ClearRuntime();
+      if (source == nullptr)
+        ClearRuntime();
+      else if (!stopFlag_)
+        NoteLineOrigin(*source);
     } else if (source != nullptr && listOnly_) {
       // Not executed; reported, since the listing will not hold it (a line of
       // blanks holds nothing to miss).
@@ -146,7 +162,10 @@ void Interpreter::ReadLines(LineSource* source) {
       ExecuteStatements();
     }
     if (stopFlag_) {
-      if (source != nullptr && errorShown_) ReportFileLine(*source, fileLine.data());
+      if (source != nullptr && errorShown_)
+        ReportFileLine(*source, fileLine.data());
+      else if (source != nullptr && directMode_ && !Quitting())
+        ReportReadingStopped(*source); // the direct line's own statement, not a program it ran
       return;
     }
   }

@@ -18,6 +18,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "console/graphics_plane.h"
@@ -98,9 +99,17 @@ public:
   // Any thread: end the driver loop at the next statement or input request.
   void RequestQuit();
   std::atomic<int>& BreakRequest() { return breakRequest_; }
-  // Told, on the interpreter thread, of every line of a program file that did not
-  // read (a syntax error) or whose error stopped the reading: the file's name as
-  // requested, the line's position in the file and its text without line end.
+  // Told, on the interpreter thread, of what a person at a shell needs to know
+  // about the lines of program files, each with the file's name as requested and
+  // the line's position in it:
+  //   - a line that did not read (a syntax error) or whose error stopped the
+  //     reading: its text without line end;
+  //   - a direct line that stopped the reading without an error (run, end, new,
+  //     load, merge, exit): "reading stopped by STATEMENT; nothing was run";
+  //   - the first line holding bytes that are not UTF-8: "not UTF-8";
+  //   - in a script, an error message that stops the running program: the
+  //     message, with the script's name and the position in it of the line the
+  //     error stands in, or position 0 when that line did not come from it.
   using FileLineReport = std::function<void(std::u16string_view file, int position, std::u16string_view text)>;
   void ReportFileLinesTo(FileLineReport report) { fileLineReport_ = std::move(report); }
   // Whether stored statements and expressions run from their compiled forms (on
@@ -113,6 +122,14 @@ public:
   std::span<const std::uint8_t> TokenLine() const { return tokenLine_; }
   std::int16_t Global(char letter) const { return globals_[letter - 'A']; }
   std::u16string_view CurrentFileName() const { return std::u16string_view(currentFileName_.data()); }
+  // Moves on whenever the program comes to stand as a file holds it: a save that
+  // succeeded, a load or run of a file that opened, `new`. A face compares it
+  // between two input requests to tell a program just loaded or saved from one
+  // edited since.
+  std::uint32_t ProgramFileMark() const { return programFileMark_; }
+  // Whether the line asked for is a console line of the direct mode (the OK
+  // prompt's), not the answer to a program's `input`. Read while the request waits.
+  bool AtConsolePrompt() const { return consolePrompt_; }
   std::uint16_t CurrentLine() const { return currentLine_; }
   bool StopFlag() const { return stopFlag_; }
 
@@ -376,6 +393,18 @@ private:
   bool LoadProgramFile(LineSource& file);
   void FileRequest(RunRequest request);
   void ReportFileLine(const LineSource& source, std::u16string_view text);
+  // A direct line of the file being read stopped the reading without an error.
+  void ReportReadingStopped(const LineSource& source);
+  // Records where in the script's file the numbered line just stored stands.
+  void NoteLineOrigin(const LineSource& source);
+  // Whether an error reported now stops the script's running program: not one
+  // inside a file's reading (reported as the line's), nor one an input answer
+  // recovers from.
+  bool StopsScriptProgram() const {
+    return scriptMode_ && fileLineReport_ && !directMode_ && fileBeingRead_.empty() && inputDepth_ == 0;
+  }
+  // Reports `message` (a formatted error message) for the line it stands in.
+  void ReportRunError(std::u16string_view message);
   void SetCurrentFileName(std::u16string_view name);
   bool Quitting() const { return quit_.load(std::memory_order_relaxed); }
 
@@ -420,6 +449,11 @@ private:
   bool listOnly_ = false;             // a listing: unnumbered lines of files are not executed
   std::u16string_view fileBeingRead_; // the name of the file ReadLines reads
   FileLineReport fileLineReport_;
+  std::u16string scriptFile_; // the script's file name, as StartScript was given it
+  // For each line number of the program, the position in the script's file of
+  // the line last stored under it from there (while the report is set); lines
+  // from other files have none.
+  std::unordered_map<std::uint16_t, int> lineOrigins_;
 
   // Buffers. The token line buffer's direct line is numbered by a generation that
   // changes whenever a new direct line is tokenized into it, so that positions
@@ -431,6 +465,8 @@ private:
   // none): expressions read from it as from the token line.
   std::span<const Byte> answerLine_;
   std::array<char16_t, kFileNameSize> currentFileName_{};
+  std::uint32_t programFileMark_ = 0; // moves on with every change of CurrentFileName
+  bool consolePrompt_ = false;        // a console line is being asked for
 
   // The program, and the compiled forms of its statements and expressions (which
   // every change of the program discards).

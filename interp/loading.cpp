@@ -11,6 +11,7 @@ void Interpreter::SetCurrentFileName(std::u16string_view name) {
   const std::size_t length = std::min(name.size(), currentFileName_.size() - 1);
   std::copy_n(name.begin(), length, currentFileName_.begin());
   currentFileName_[length] = 0;
+  ++programFileMark_;
 }
 
 bool Interpreter::LoadProgramFile(LineSource& file) {
@@ -40,6 +41,7 @@ void Interpreter::FileRequest(RunRequest request) {
     LoadProgramFile(file);
   } else {
     NewProgram();
+    lineOrigins_.clear();
     loadingFlag_ = true;
     SetCurrentFileName(nameText);
     loaded = LoadProgramFile(file);
@@ -56,6 +58,42 @@ void Interpreter::FileRequest(RunRequest request) {
 void Interpreter::ReportFileLine(const LineSource& source, std::u16string_view text) {
   while (!text.empty() && (text.back() == u'\n' || text.back() == u'\r')) text.remove_suffix(1);
   if (fileLineReport_) fileLineReport_(fileBeingRead_, source.LinePosition(), text);
+}
+
+void Interpreter::ReportReadingStopped(const LineSource& source) {
+  if (!fileLineReport_) return;
+  // The statement that stopped it, named by the request it raised (end raises
+  // the return to direct mode).
+  std::u16string_view statement = u"end";
+  switch (runRequest_) {
+  case RunRequest::Run:
+  case RunRequest::RunFile: statement = u"run"; break;
+  case RunRequest::New: statement = u"new"; break;
+  case RunRequest::Load: statement = u"load"; break;
+  case RunRequest::Merge: statement = u"merge"; break;
+  case RunRequest::Exit: statement = u"exit"; break;
+  default: break;
+  }
+  fileLineFailed_ = true; // the rest of the file was not read
+  ReportFileLine(source, u"reading stopped by " + std::u16string(statement) + u"; nothing was run");
+}
+
+void Interpreter::NoteLineOrigin(const LineSource& source) {
+  if (!fileLineReport_ || !scriptMode_) return;
+  const std::uint16_t number = ReadU16(tokenLine_.data() + 2);
+  if (fileBeingRead_ == scriptFile_)
+    lineOrigins_[number] = source.LinePosition();
+  else
+    lineOrigins_.erase(number);
+}
+
+void Interpreter::ReportRunError(std::u16string_view message) {
+  while (!message.empty() && (message.back() == u'\n' || message.back() == u'\r' || message.back() == u'\a')) {
+    message.remove_suffix(1);
+  }
+  const auto origin = lineOrigins_.find(currentLine_);
+  const int position = currentLine_ != 0 && origin != lineOrigins_.end() ? origin->second : 0;
+  fileLineReport_(scriptFile_, position, message);
 }
 
 } // namespace vz

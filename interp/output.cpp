@@ -83,10 +83,26 @@ bool Interpreter::FormatOutput(OutputStream* stream, std::u16string_view format,
 }
 
 void Interpreter::ReportError(Error error, unsigned lineSought) {
-  if (error == Error::LineNotFound)
-    FormatOutput(nullptr, MessageOf(error), {lineSought & 0xFFFFu, unsigned{currentLine_}});
-  else
-    FormatOutput(nullptr, MessageOf(error), {unsigned{currentLine_}});
+  const auto format = [&](OutputStream* stream) {
+    if (error == Error::LineNotFound)
+      FormatOutput(stream, MessageOf(error), {lineSought & 0xFFFFu, unsigned{currentLine_}});
+    else
+      FormatOutput(stream, MessageOf(error), {unsigned{currentLine_}});
+  };
+  format(nullptr);
+  if (StopsScriptProgram()) {
+    // The same message, for the report of the line it stands in.
+    class Text final : public OutputStream {
+    public:
+      bool Write(std::u16string_view units) override {
+        text.append(units);
+        return true;
+      }
+      std::u16string text;
+    } message;
+    format(&message);
+    ReportRunError(message.text);
+  }
   errorShown_ = true;
   Stop(RunRequest::Direct);
 }

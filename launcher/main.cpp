@@ -15,12 +15,12 @@
 #include <vector>
 
 #include "control/file_command.h"
+#include "control/version.h"
 #include "headless/batch.h"
 #include "headless/command_line.h"
 #include "headless/diagnostics.h"
 #include "headless/output_writer.h"
 #include "headless/program_listing.h"
-#include "interp/interpreter.h"
 #include "platform/display.h"
 #include "platform/utf8.h"
 #include "terminal/face.h"
@@ -192,7 +192,7 @@ int main(int argc, char** argv) {
     return 2;
   case CommandLine::Action::Help: return Answer(vz::headless::HelpText(), outputClosed);
   case CommandLine::Action::Version:
-    return Answer("voroveZE " + vz::EncodeUtf8(vz::kConsoleVersion) + "\n", outputClosed);
+    return Answer(vz::VersionLine() + "\n", outputClosed);
   case CommandLine::Action::Screenshot: return StartScreenshot(argc, argv);
   case CommandLine::Action::Default:
     if (const std::optional<int> status = PrepareDefault(line, argc, argv, options)) return *status;

@@ -11,8 +11,9 @@ packages+=(libvterm-dev tmux)
 # The man page and the package: scdoc builds the page, CPack's .deb takes its
 # dependencies from dpkg-shlibdeps (dpkg-dev), and the package test reads the page
 # with man and checks the package with lintian, the desktop entry with
-# desktop-file-validate and the file type with update-mime-database.
-packages+=(scdoc dpkg-dev file man-db lintian desktop-file-utils shared-mime-info)
+# desktop-file-validate and the file type with update-mime-database, and asks
+# xdg-mime (through GIO's gio) what a desktop takes .qm files for.
+packages+=(scdoc dpkg-dev file man-db lintian desktop-file-utils shared-mime-info xdg-utils libglib2.0-bin)
 for option in "$@"; do
   case "$option" in
     --bench) packages+=(yabasic lua5.4 valgrind) ;;

@@ -1,6 +1,7 @@
 #include "shell/console_painter.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "console/glyph.h"
 
@@ -24,29 +25,37 @@ QSize ConsolePainter::TextSize() const {
                Screen::LoadShared(screen_.rows) * font_.cellHeight);
 }
 
-int ConsolePainter::Zoom(QSize client) const {
-  const int textWidth = Screen::LoadShared(screen_.columns) * font_.cellWidth;
-  const int textHeight = Screen::LoadShared(screen_.rows) * font_.cellHeight;
-  if (textWidth <= 0 || textHeight <= 0) return 1;
-  return std::max(1, std::min(client.width() / textWidth, client.height() / textHeight));
+int ConsolePainter::Zoom(QSize client) const { return std::max(1, static_cast<int>(Scale(client))); }
+
+qreal ConsolePainter::Scale(QSize client) const {
+  const QSize text = TextSize();
+  if (text.width() <= 0 || text.height() <= 0) return 1;
+  const int whole = std::min(client.width() / text.width(), client.height() / text.height());
+  if (whole >= 1 || deviceRatio_ <= 1) return std::max(1, whole);
+  const qreal fit = std::min(qreal(client.width()) / text.width(), qreal(client.height()) / text.height());
+  return std::max(fit, 1 / deviceRatio_);
 }
 
-QSize ConsolePainter::LayoutSize(QSize client, int zoom) const {
-  return QSize(client.width() / zoom, client.height() / zoom);
+QSize ConsolePainter::LayoutSize(QSize client, qreal scale) const {
+  return QSize(static_cast<int>(client.width() / scale), static_cast<int>(client.height() / scale));
 }
 
-QPoint ConsolePainter::LayoutOrigin(QSize client, int zoom) const {
-  const QSize layout = LayoutSize(client, zoom);
-  return QPoint((client.width() - layout.width() * zoom) / 2, (client.height() - layout.height() * zoom) / 2);
+QPoint ConsolePainter::LayoutOrigin(QSize client, qreal scale) const {
+  const QSize layout = LayoutSize(client, scale);
+  return QPoint(static_cast<int>((client.width() - layout.width() * scale) / 2),
+                static_cast<int>((client.height() - layout.height() * scale) / 2));
 }
 
 QRect ConsolePainter::ToClient(QSize client, const QRect& layoutRect) const {
-  const int zoom = Zoom(client);
-  if (zoom == 1) return layoutRect;
-  return QRect(LayoutOrigin(client, zoom) + layoutRect.topLeft() * zoom, layoutRect.size() * zoom);
+  const qreal scale = Scale(client);
+  if (scale == 1) return layoutRect;
+  // Every client pixel the rectangle touches.
+  return QRectF(QPointF(LayoutOrigin(client, scale)) + QPointF(layoutRect.topLeft()) * scale,
+                QSizeF(layoutRect.size()) * scale)
+      .toAlignedRect();
 }
 
-Rect ConsolePainter::TextArea(QSize client) const { return LayoutTextArea(LayoutSize(client, Zoom(client))); }
+Rect ConsolePainter::TextArea(QSize client) const { return LayoutTextArea(LayoutSize(client, Scale(client))); }
 
 Rect ConsolePainter::LayoutTextArea(QSize layout) const {
   return TextAreaRect(layout.width(), layout.height(), Screen::LoadShared(screen_.columns),
@@ -70,9 +79,10 @@ QRect ConsolePainter::GraphicsRect(QSize client) const {
 }
 
 bool ConsolePainter::CellAt(QSize client, QPoint point, int& column, int& row) const {
-  const int zoom = Zoom(client);
-  const QPoint origin = LayoutOrigin(client, zoom);
-  const QPoint layoutPoint((point.x() - origin.x()) / zoom, (point.y() - origin.y()) / zoom);
+  const qreal scale = Scale(client);
+  const QPoint origin = LayoutOrigin(client, scale);
+  const QPoint layoutPoint(static_cast<int>((point.x() - origin.x()) / scale),
+                           static_cast<int>((point.y() - origin.y()) / scale));
   const Rect area = TextArea(client);
   if (point.x() < origin.x() || point.y() < origin.y() || layoutPoint.x() < area.left || layoutPoint.y() < area.top ||
       layoutPoint.x() >= area.right || layoutPoint.y() >= area.bottom || font_.cellWidth <= 0 ||
@@ -85,41 +95,42 @@ bool ConsolePainter::CellAt(QSize client, QPoint point, int& column, int& row) c
 }
 
 void ConsolePainter::Paint(QPainter& painter, QSize client, const QRect& exposed) {
-  const int zoom = Zoom(client);
-  if (zoom == 1) {
+  const qreal scale = Scale(client);
+  if (scale == 1) {
     PaintLayout(painter, client, exposed, 1);
     return;
   }
-  // What the enlarged layout does not reach (less than one factor's worth of
-  // pixels at the edges) is band.
-  painter.fillRect(exposed, kBandColour);
-  const QSize layout = LayoutSize(client, zoom);
-  const QPoint origin = LayoutOrigin(client, zoom);
-  const QPoint from = exposed.topLeft() - origin;
-  const QPoint to = exposed.bottomRight() - origin;
-  const QRect layoutExposed = QRect(QPoint(std::max(0, from.x() / zoom), std::max(0, from.y() / zoom)),
-                                    QPoint((to.x() + zoom - 1) / zoom, (to.y() + zoom - 1) / zoom))
+  // What the scaled layout does not reach (less than one layout pixel's worth
+  // of client pixels at the edges) is band.
+  painter.fillRect(exposed, kBandQColour);
+  const QSize layout = LayoutSize(client, scale);
+  const QPoint origin = LayoutOrigin(client, scale);
+  const QPointF from = QPointF(exposed.topLeft() - origin) / scale;
+  const QPointF to = QPointF(exposed.bottomRight() - origin + QPoint(1, 1)) / scale;
+  const QRect layoutExposed = QRect(QPoint(std::max(0, static_cast<int>(std::floor(from.x()))),
+                                           std::max(0, static_cast<int>(std::floor(from.y())))),
+                                    QPoint(static_cast<int>(std::ceil(to.x())), static_cast<int>(std::ceil(to.y()))))
                                   .intersected(QRect(QPoint(0, 0), layout));
   if (layoutExposed.isEmpty()) return;
   painter.save();
   painter.translate(origin);
-  painter.scale(zoom, zoom);
-  PaintLayout(painter, layout, layoutExposed, zoom);
+  painter.scale(scale, scale);
+  PaintLayout(painter, layout, layoutExposed, scale);
   painter.restore();
 }
 
-// The unzoomed picture of a client of this size; the painter's transform enlarges it.
-void ConsolePainter::PaintLayout(QPainter& painter, QSize client, const QRect& exposed, int zoom) {
+// The unscaled picture of a client of this size; the painter's transform scales it.
+void ConsolePainter::PaintLayout(QPainter& painter, QSize client, const QRect& exposed, qreal scale) {
   // The erase: what the paint below does not cover shows the background colour.
   painter.fillRect(exposed, ToQColor(Screen::LoadShared(screen_.background)));
 
   const Rect area = LayoutTextArea(client);
   const int width = client.width();
   const int height = client.height();
-  Fill(painter, Rect{0, 0, area.left, height}, kBandColour);
-  Fill(painter, Rect{area.right, 0, width, height}, kBandColour);
-  Fill(painter, Rect{area.left, 0, area.right, area.top}, kBandColour);
-  Fill(painter, Rect{area.left, area.bottom, area.right, height}, kBandColour);
+  Fill(painter, Rect{0, 0, area.left, height}, kBandQColour);
+  Fill(painter, Rect{area.right, 0, width, height}, kBandQColour);
+  Fill(painter, Rect{area.left, 0, area.right, area.top}, kBandQColour);
+  Fill(painter, Rect{area.left, area.bottom, area.right, height}, kBandQColour);
 
   int firstTextRow = 0;
   {
@@ -130,7 +141,7 @@ void ConsolePainter::PaintLayout(QPainter& painter, QSize client, const QRect& e
       if (ToQRect(graphics).intersects(exposed)) PaintPicture(painter, graphics);
     }
   }
-  PaintCells(painter, area, firstTextRow, exposed, zoom);
+  PaintCells(painter, area, firstTextRow, exposed, scale);
 }
 
 // Called with the plane locked.
@@ -138,7 +149,7 @@ void ConsolePainter::PaintPicture(QPainter& painter, const Rect& area) {
   const int width = plane_.Width();
   const int height = plane_.Height();
   const PictureFit fit = GraphicsFitRect(area, width, height);
-  for (const Rect& band : MarginBands(fit.picture, area)) Fill(painter, band, kBandColour);
+  for (const Rect& band : MarginBands(fit.picture, area)) Fill(painter, band, kBandQColour);
   if (fit.scaleX == 0 || fit.scaleY == 0) return;
 
   if (picture_.width() != width || picture_.height() != height) {
@@ -157,7 +168,7 @@ void ConsolePainter::PaintPicture(QPainter& painter, const Rect& area) {
   painter.drawImage(ToQRect(fit.picture), picture_);
 }
 
-void ConsolePainter::PaintCells(QPainter& painter, const Rect& area, int firstRow, const QRect& exposed, int zoom) {
+void ConsolePainter::PaintCells(QPainter& painter, const Rect& area, int firstRow, const QRect& exposed, qreal scale) {
   const int cw = font_.cellWidth;
   const int ch = font_.cellHeight;
   if (cw <= 0 || ch <= 0) return;
@@ -172,8 +183,8 @@ void ConsolePainter::PaintCells(QPainter& painter, const Rect& area, int firstRo
   const int blinkRow = Screen::LoadShared(screen_.blinkRow);
   const int blinkColumn = screen_.blinkColumn;
 
-  // Glyphs are drawn at the resolution they are shown in, zoom included.
-  const qreal ratio = (painter.device() != nullptr ? painter.device()->devicePixelRatioF() : 1) * zoom;
+  // Glyphs are drawn at the resolution they are shown in, the scale included.
+  const qreal ratio = (painter.device() != nullptr ? painter.device()->devicePixelRatioF() : 1) * scale;
   for (int row = rowFrom; row <= rowTo; ++row) {
     const int top = area.top + row * ch;
     for (int column = columnFrom; column <= columnTo; ++column) {
@@ -195,11 +206,11 @@ void ConsolePainter::PaintCells(QPainter& painter, const Rect& area, int firstRo
 }
 
 const QImage& ConsolePainter::CellPicture(char16_t glyph, Colour foreground, Colour background, qreal ratio) {
-  // Enough for every glyph of a screen in a few colours; a program that keeps
-  // changing colours starts the collection afresh now and then.
-  constexpr std::size_t kMaxPictures = 8192;
-  if (ratio != cellsRatio_ || cells_.size() >= kMaxPictures) {
+  // A program that keeps changing colours starts the collection afresh now and
+  // then; so does a change of scale, which makes every picture another size.
+  if (ratio != cellsRatio_ || cellsBytes_ >= kMaxCellPictureBytes) {
     cells_.clear();
+    cellsBytes_ = 0;
     cellsRatio_ = ratio;
   }
   const std::uint64_t key =
@@ -215,6 +226,7 @@ const QImage& ConsolePainter::CellPicture(char16_t glyph, Colour foreground, Col
     cellPainter.setPen(ToQColor(foreground));
     cellPainter.drawStaticText(QPointF(0, 0), Glyph(glyph));
   }
+  cellsBytes_ += static_cast<std::size_t>(picture.sizeInBytes());
   return cells_.emplace(key, std::move(picture)).first->second;
 }
 

@@ -8,8 +8,11 @@
 // directions (k a whole number) shows the whole picture enlarged k times, centred:
 // the layout is that of a client k times smaller, every pixel of it a k x k block
 // (text is drawn at the finer resolution). Below twice the text area the factor
-// is 1, and the picture is exactly the unzoomed one. Every rectangle given out is
-// in the client's own pixels.
+// is 1, and the picture is exactly the unzoomed one. A client too small for the
+// text area on a display of several device pixels per pixel (a scaled desktop)
+// shows the picture made smaller until it fits, but never below one device pixel
+// per pixel of the layout; at one device pixel per pixel nothing shrinks and the
+// edges are cut off. Every rectangle given out is in the client's own pixels.
 #pragma once
 
 #include <cstdint>
@@ -34,15 +37,24 @@ inline QColor ToQColor(Colour colour) {
 }
 inline QRect ToQRect(const Rect& rect) { return QRect(rect.left, rect.top, rect.Width(), rect.Height()); }
 
-inline const QColor kBandColour{0x80, 0x80, 0x80};
+inline const QColor kBandQColour = ToQColor(kBandColour);
 
 class ConsolePainter {
 public:
+  // The most the pictures of cells kept for painting may take: every glyph of a
+  // screen in a few colours at several times the size.
+  static constexpr std::size_t kMaxCellPictureBytes = 32 * 1024 * 1024;
+
   ConsolePainter(const ConsoleFont& font, Screen& screen, GraphicsPlane& plane)
       : font_(font), screen_(screen), plane_(plane) {}
 
-  // The whole-number factor the picture is enlarged by in a client of this size.
+  // The whole-number factor the picture is enlarged by in a client of this size
+  // (1 when it is made smaller).
   int Zoom(QSize client) const;
+  // The factor the picture is shown at: Zoom, or below 1 when it is made smaller.
+  qreal Scale(QSize client) const;
+  // Device pixels per pixel of the client (the display's scaling); 1 until set.
+  void SetDeviceRatio(qreal ratio) { deviceRatio_ = ratio > 0 ? ratio : 1; }
   // The unzoomed text area's size: the screen's columns and rows of cells.
   QSize TextSize() const;
   // Cells shown inverted as a selection: positions row * kMaxScreenSize + column
@@ -64,16 +76,19 @@ public:
 
   // Paints what lies in `exposed` of a client area of `client` size.
   void Paint(QPainter& painter, QSize client, const QRect& exposed);
+  // The bytes the kept pictures of cells take now: at most kMaxCellPictureBytes
+  // and one picture more.
+  std::size_t CellPictureBytes() const { return cellsBytes_; }
 
 private:
-  // The unzoomed layout's size and where it starts in the client.
-  QSize LayoutSize(QSize client, int zoom) const;
-  QPoint LayoutOrigin(QSize client, int zoom) const;
+  // The unscaled layout's size and where it starts in the client.
+  QSize LayoutSize(QSize client, qreal scale) const;
+  QPoint LayoutOrigin(QSize client, qreal scale) const;
   QRect ToClient(QSize client, const QRect& layoutRect) const;
   Rect LayoutTextArea(QSize layout) const;
-  void PaintLayout(QPainter& painter, QSize layout, const QRect& exposed, int zoom);
+  void PaintLayout(QPainter& painter, QSize layout, const QRect& exposed, qreal scale);
   void PaintPicture(QPainter& painter, const Rect& area);
-  void PaintCells(QPainter& painter, const Rect& textArea, int firstRow, const QRect& exposed, int zoom);
+  void PaintCells(QPainter& painter, const Rect& textArea, int firstRow, const QRect& exposed, qreal scale);
   const QStaticText& Glyph(char16_t glyph);
   // The picture of one cell: a glyph in its colours, drawn once and kept.
   const QImage& CellPicture(char16_t glyph, Colour foreground, Colour background, qreal ratio);
@@ -84,7 +99,9 @@ private:
   QImage picture_;
   std::unordered_map<char16_t, QStaticText> glyphs_;
   std::unordered_map<std::uint64_t, QImage> cells_;
+  std::size_t cellsBytes_ = 0; // the pictures' pixels, all of cells_
   qreal cellsRatio_ = 1;
+  qreal deviceRatio_ = 1;
   int selectionFirst_ = 0;
   int selectionLast_ = -1;
 };

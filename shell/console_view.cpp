@@ -19,6 +19,35 @@ namespace vz::shell {
 
 namespace {
 
+// Whether the cursor has moved since the watch began (handling one key). A
+// program may be moving it meanwhile: read as any reader beside the writer.
+class CursorWatch {
+public:
+  explicit CursorWatch(const Screen& screen)
+      : screen_(screen), column_(Screen::LoadShared(screen.cursorColumn)), row_(Screen::LoadShared(screen.cursorRow)) {}
+  bool Moved() const {
+    return Screen::LoadShared(screen_.cursorColumn) != column_ || Screen::LoadShared(screen_.cursorRow) != row_;
+  }
+
+private:
+  const Screen& screen_;
+  int column_;
+  int row_;
+};
+
+// A dropped file is read, never taken: the drop is a copy (or a link), so
+// that the source never removes the file as it would after a move. False when
+// the source offers neither.
+bool TakeAsCopy(QDropEvent& event) {
+  for (const Qt::DropAction action : {Qt::CopyAction, Qt::LinkAction}) {
+    if (event.possibleActions() & action) {
+      event.setDropAction(action);
+      return true;
+    }
+  }
+  return false;
+}
+
 QString LocalFileOf(const QMimeData* mime) {
   if (mime == nullptr || !mime->hasUrls()) return {};
   for (const QUrl& url : mime->urls()) {
@@ -40,6 +69,7 @@ ConsoleView::ConsoleView(const ConsoleFont& font, Session& session, WindowServic
   setFocusPolicy(Qt::StrongFocus);
   setAcceptDrops(true);
   setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+  painter_.SetDeviceRatio(devicePixelRatioF());
 }
 
 QRect ConsoleView::CursorCell() const {
@@ -48,6 +78,7 @@ QRect ConsoleView::CursorCell() const {
 }
 
 void ConsoleView::paintEvent(QPaintEvent* event) {
+  painter_.SetDeviceRatio(devicePixelRatioF()); // the window may have moved to another screen
   QPainter painter(this);
   painter_.Paint(painter, size(), event->rect());
   if (!preedit_.isEmpty()) {
@@ -66,17 +97,20 @@ void ConsoleView::paintEvent(QPaintEvent* event) {
 void ConsoleView::keyPressEvent(QKeyEvent* event) {
   const auto virtualKey = VirtualKey(event->key(), event->modifiers());
   if (virtualKey) services_.Press(*virtualKey);
-  const Accelerator accelerator = AcceleratorFor(event->key(), event->modifiers());
+  Keyboard& keyboard = session_.keyboard;
+  const std::optional<InputKind> pending = keyboard.InputActive() ? std::optional(keyboard.ActiveKind()) : std::nullopt;
+  const Accelerator accelerator = AcceleratorFor(event->key(), event->modifiers(), event->nativeVirtualKey(), pending);
   if (accelerator != Accelerator::None) {
     // Accelerators are the window's: the console sees neither key nor character.
     emit AcceleratorPressed(accelerator);
     return;
   }
-  Keyboard& keyboard = session_.keyboard;
+  const CursorWatch watch(session_.screen);
   if (virtualKey) keyboard.OnKeyDown(*virtualKey);
-  for (const char16_t unit : TypedCharacters(event->key(), event->modifiers(), event->text())) {
+  for (const char16_t unit : TypedCharacters(event->key(), event->modifiers(), event->text(), keyboard.ActiveKind())) {
     keyboard.OnChar(unit);
   }
+  if (watch.Moved()) keyboard.ShowCursor();
 }
 
 void ConsoleView::keyReleaseEvent(QKeyEvent* event) {
@@ -92,13 +126,16 @@ void ConsoleView::focusOutEvent(QFocusEvent* event) {
 
 void ConsoleView::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);
+  painter_.SetDeviceRatio(devicePixelRatioF());
   // The text area moved with the new size; so does the composition.
   if (hasFocus()) QGuiApplication::inputMethod()->update(Qt::ImCursorRectangle);
 }
 
 void ConsoleView::inputMethodEvent(QInputMethodEvent* event) {
   const QString commit = event->commitString();
+  const CursorWatch watch(session_.screen);
   for (const QChar unit : commit) session_.keyboard.OnChar(unit.unicode());
+  if (watch.Moved()) session_.keyboard.ShowCursor();
   if (preedit_ != event->preeditString()) {
     preedit_ = event->preeditString();
     update();
@@ -140,8 +177,14 @@ void ConsoleView::mouseReleaseEvent(QMouseEvent* event) {
   }
   if (event->button() == Qt::LeftButton && anchor_ >= 0) {
     SelectTo(event->position().toPoint());
+    const int clicked = anchor_;
     anchor_ = -1;
-    if (HasSelection()) emit TextSelected(SelectedText());
+    if (HasSelection()) {
+      emit TextSelected(SelectedText());
+    } else {
+      // A click without a drag: the cursor goes there, as the cursor keys would take it.
+      session_.keyboard.PointAt(clicked % kMaxScreenSize, clicked / kMaxScreenSize);
+    }
     return;
   }
   QWidget::mouseReleaseEvent(event);
@@ -199,13 +242,17 @@ QString ConsoleView::SelectedText() const {
 }
 
 void ConsoleView::dragEnterEvent(QDragEnterEvent* event) {
-  if (!LocalFileOf(event->mimeData()).isEmpty()) event->acceptProposedAction();
+  if (!LocalFileOf(event->mimeData()).isEmpty() && TakeAsCopy(*event)) event->accept();
+}
+
+void ConsoleView::dragMoveEvent(QDragMoveEvent* event) {
+  if (!LocalFileOf(event->mimeData()).isEmpty() && TakeAsCopy(*event)) event->accept();
 }
 
 void ConsoleView::dropEvent(QDropEvent* event) {
   const QString path = LocalFileOf(event->mimeData());
-  if (path.isEmpty()) return;
-  event->acceptProposedAction();
+  if (path.isEmpty() || !TakeAsCopy(*event)) return;
+  event->accept();
   emit FileDropped(path);
 }
 

@@ -24,7 +24,9 @@ public:
   ConsoleView(const ConsoleFont& font, Session& session, WindowServices& services, QWidget* parent = nullptr);
 
   QSize sizeHint() const override { return {kClientWidth, kClientHeight}; }
-  QSize minimumSizeHint() const override { return {64, 64}; }
+  // A quarter of the handheld's client each way: the window is never made so
+  // small that the console and the soft keys are lost.
+  QSize minimumSizeHint() const override { return {kClientWidth / 4, kClientHeight / 4}; }
   ConsolePainter& Painter() { return painter_; }
   const ConsoleFont& Font() const { return font_; }
   QRect CursorCell() const;
@@ -57,6 +59,7 @@ protected:
   void mouseMoveEvent(QMouseEvent* event) override;
   void mouseReleaseEvent(QMouseEvent* event) override;
   void dragEnterEvent(QDragEnterEvent* event) override;
+  void dragMoveEvent(QDragMoveEvent* event) override;
   void dropEvent(QDropEvent* event) override;
   bool focusNextPrevChild(bool) override { return false; } // Tab is a key of the console
 

@@ -107,19 +107,21 @@ std::optional<int> VirtualKey(int qtKey, Qt::KeyboardModifiers modifiers) {
   return std::nullopt;
 }
 
-std::u16string TypedCharacters(int qtKey, Qt::KeyboardModifiers modifiers, const QString& text) {
+std::u16string TypedCharacters(int qtKey, Qt::KeyboardModifiers modifiers, const QString& text, InputKind kind) {
+  const bool line = kind == InputKind::Line;
   switch (qtKey) {
   case Qt::Key_Return:
   case Qt::Key_Enter: return u"\r";
   case Qt::Key_Backspace: return u"\b";
   case Qt::Key_Tab:
   case Qt::Key_Backtab: return u"\t";
-  case Qt::Key_Escape: return u"\x1b";
+  case Qt::Key_Escape: return line ? u"" : u"\x1b";
   default: break;
   }
   if (ControlOnly(modifiers)) {
     // Ctrl+J is a line feed elsewhere; the console takes no line feed, so it is Enter.
     if (qtKey == Qt::Key_J) return u"\r";
+    if (qtKey == Qt::Key_Z && line) return {};
     if (qtKey >= Qt::Key_A && qtKey <= Qt::Key_Z) {
       return std::u16string(1, static_cast<char16_t>(qtKey - Qt::Key_A + 1));
     }
@@ -133,9 +135,13 @@ std::u16string TypedCharacters(int qtKey, Qt::KeyboardModifiers modifiers, const
   return units;
 }
 
-Accelerator AcceleratorFor(int qtKey, Qt::KeyboardModifiers modifiers) {
-  // Pause, and Ctrl+Break, which keyboards send as Pause with Ctrl or as Cancel.
-  if (qtKey == Qt::Key_Pause || (qtKey == Qt::Key_Cancel && (modifiers & Qt::ControlModifier))) {
+Accelerator AcceleratorFor(int qtKey, Qt::KeyboardModifiers modifiers, quint32 nativeKey,
+                           std::optional<InputKind> pending) {
+  // Pause, and Ctrl+Break, which keyboards send as Pause with Ctrl, as Cancel, or
+  // as a key Qt does not name with the Break keysym.
+  const bool unnamed = qtKey == 0 || qtKey == Qt::Key_unknown;
+  if (qtKey == Qt::Key_Pause || (qtKey == Qt::Key_Cancel && (modifiers & Qt::ControlModifier)) ||
+      (unnamed && nativeKey == kBreakKeysym)) {
     return Accelerator::Break;
   }
   if (qtKey == Qt::Key_F10 && !(modifiers & (Qt::ControlModifier | Qt::AltModifier | Qt::ShiftModifier))) {
@@ -152,6 +158,14 @@ Accelerator AcceleratorFor(int qtKey, Qt::KeyboardModifiers modifiers) {
     if (qtKey == Qt::Key_A) return Accelerator::About;
     if (qtKey == Qt::Key_Q) return Accelerator::Exit;
     if (qtKey == Qt::Key_V) return Accelerator::Paste;
+    if (qtKey == Qt::Key_C && !pending) return Accelerator::Break;
+    // A program waiting for a character or a key gets these as the keys they are.
+    const bool keysWanted = pending == InputKind::Char || pending == InputKind::Key;
+    if (!keysWanted) {
+      if (qtKey == Qt::Key_N) return Accelerator::New;
+      if (qtKey == Qt::Key_O) return Accelerator::Open;
+      if (qtKey == Qt::Key_S) return Accelerator::Save;
+    }
   }
   if (qtKey == Qt::Key_Insert && (modifiers & Qt::ShiftModifier) &&
       !(modifiers & (Qt::ControlModifier | Qt::AltModifier))) {

@@ -4,10 +4,13 @@
 //                                          a picture of the window when it asks for
 //                                          more than there is
 //   voroveze-window --help | --version
+#include <unistd.h>
+
+#include <array>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
-#include <iostream>
-#include <iterator>
+#include <cstring>
 #include <optional>
 #include <string>
 
@@ -16,6 +19,7 @@
 #include <QTimer>
 
 #include "control/key_stream.h"
+#include "control/version.h"
 #include "platform/display.h"
 #include "platform/utf8.h"
 #include "shell/app_icon.h"
@@ -23,6 +27,7 @@
 #include "shell/message_filter.h"
 #include "shell/qt_text.h"
 #include "shell/single_instance.h"
+#include "shell/window_memory.h"
 
 namespace {
 
@@ -47,11 +52,13 @@ constexpr char kHelp[] =
     "  --help            this text\n"
     "  --version         the version\n"
     "\n"
-    "Keys beyond the handheld's: Pause or Ctrl+Break is BREAK, F10 opens MENU, Ctrl+Q\n"
-    "exits, Delete removes the character under the cursor, Home and End go to the\n"
-    "start and end of the line, Ctrl+Enter and Ctrl+J are Enter, Ctrl+Plus, Ctrl+Minus\n"
-    "and Ctrl+0 zoom, Ctrl+Shift+C copies the selected text, Ctrl+A is About,\n"
-    "Ctrl+V and Shift+Insert paste.\n"
+    "Keys beyond the handheld's: Pause or Ctrl+Break is BREAK, and so is Ctrl+C while\n"
+    "a program runs (at a prompt or a program's input it is the cancel code); F10\n"
+    "opens MENU, Ctrl+N, Ctrl+O and Ctrl+S are New, Open and Save, Ctrl+Q exits,\n"
+    "Delete removes the character under the cursor, Home and End go to the start and\n"
+    "end of the line, Ctrl+Enter and Ctrl+J are Enter, a click puts the cursor there,\n"
+    "Ctrl+Plus, Ctrl+Minus and Ctrl+0 zoom, Ctrl+Shift+C copies the selected text,\n"
+    "Ctrl+A is About, Ctrl+V and Shift+Insert paste.\n"
     "\n"
     "Wrong arguments give status 2.\n";
 
@@ -82,9 +89,22 @@ std::optional<Options> ParseArguments(int argc, char** argv) {
   return options;
 }
 
-std::u16string ReadStandardInput() {
-  std::string bytes((std::istreambuf_iterator<char>(std::cin)), std::istreambuf_iterator<char>());
-  return vz::DecodeUtf8(bytes);
+// Standard input whole, as --screenshot types it; nothing, with the reason on
+// standard error, when it cannot be read (a folder, say).
+std::optional<std::u16string> ReadStandardInput() {
+  std::string bytes;
+  std::array<char, 1 << 16> buffer;
+  for (;;) {
+    const ssize_t n = ::read(STDIN_FILENO, buffer.data(), buffer.size());
+    if (n > 0) {
+      bytes.append(buffer.data(), static_cast<std::size_t>(n));
+    } else if (n == 0) {
+      return vz::DecodeUtf8(bytes);
+    } else if (errno != EINTR) {
+      std::fprintf(stderr, "voroveze: cannot read standard input: %s\n", std::strerror(errno));
+      return std::nullopt;
+    }
+  }
 }
 
 } // namespace
@@ -101,7 +121,7 @@ int main(int argc, char** argv) {
     return 0;
   }
   if (options->version) {
-    std::printf("voroveZE %s\n", VOROVEZE_VERSION);
+    std::printf("%s\n", vz::VersionLine().c_str());
     return 0;
   }
   // A picture needs no screen: without a display the offscreen platform draws it.
@@ -117,17 +137,27 @@ int main(int argc, char** argv) {
 
   std::optional<vz::shell::SingleInstance> instance;
   if (!options->screenshot) {
-    instance.emplace(vz::shell::SingleInstance::DefaultName());
-    if (instance->NotifyRunning(options->file)) return 0; // the running window takes the file
-    instance->Listen();
+    const QString name = vz::shell::SingleInstance::DefaultName();
+    if (name.isEmpty()) {
+      std::fputs("voroveze: no folder of this user's own for the window's socket; this window runs alone\n", stderr);
+    } else {
+      instance.emplace(name);
+      if (instance->NotifyRunning(options->file)) return 0; // the running window takes the file
+      instance->Listen();
+    }
   }
 
+  // The window's place and recent files; a picture is made without them.
+  std::optional<vz::shell::WindowMemory> memory;
   vz::shell::MainWindow window;
+  if (!options->screenshot) window.Remember(memory.emplace());
   if (instance) window.ListenTo(*instance);
   int status = 0;
   if (options->screenshot) {
     const QString target = *options->screenshot;
-    window.SetKeyStream(std::make_unique<vz::KeyStream>(ReadStandardInput()), [&window, &status, target] {
+    std::optional<std::u16string> typed = ReadStandardInput();
+    if (!typed) return 1;
+    window.SetKeyStream(std::make_unique<vz::KeyStream>(std::move(*typed)), [&window, &status, target] {
       const QPixmap picture = window.grab();
       if (!picture.save(target, "PNG")) {
         std::fprintf(stderr, "voroveze: cannot write %s\n", target.toLocal8Bit().constData());

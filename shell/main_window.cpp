@@ -1,11 +1,11 @@
 #include "shell/main_window.h"
 
 #include <algorithm>
+#include <utility>
 
 #include <QApplication>
 #include <QClipboard>
 #include <QCloseEvent>
-#include <QDateTime>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -28,6 +28,7 @@ namespace vz::shell {
 namespace {
 
 constexpr int kBlinkPeriodMs = 500;
+constexpr int kFrameMs = 16; // the window turns at most once in this time
 
 const QStringList& ProgramFilters() {
   static const QStringList filters{QStringLiteral("All (*)"), QStringLiteral("Quelmo (*.QM *.qm)")};
@@ -46,6 +47,7 @@ MainWindow::MainWindow(QWidget* parent)
 
   view_ = new ConsoleView(font_, session_, services_, this);
   auto* bar = new QWidget(this);
+  bar_ = bar;
   bar->setObjectName(QStringLiteral("softKeyBar"));
   breakButton_ = new QPushButton(QString::fromUtf16(kBreakCaption), bar);
   menuButton_ = new QPushButton(QString::fromUtf16(kMenuCaption), bar);
@@ -77,6 +79,9 @@ MainWindow::MainWindow(QWidget* parent)
     case Accelerator::ZoomOut: SetZoom(view_->Zoom() - 1); break;
     case Accelerator::ZoomReset: SetZoom(1); break;
     case Accelerator::Copy: CopySelection(); break;
+    case Accelerator::New: RunCommand(Command::New); break;
+    case Accelerator::Open: RunCommand(Command::Open); break;
+    case Accelerator::Save: RunCommand(Command::Save); break;
     case Accelerator::None: break;
     }
   });
@@ -86,7 +91,7 @@ MainWindow::MainWindow(QWidget* parent)
     if (clipboard->supportsSelection()) clipboard->setText(text, QClipboard::Selection);
   });
   connect(view_, &ConsoleView::FileDropped, this,
-          [this](const QString& path) { InjectFileCommand(FileVerb::Load, ToU16(path), true); });
+          [this](const QString& path) { ReplaceProgram(FileVerb::Load, ToU16(path)); });
 
   surface_.Connect(this, [this](DirtySet dirty) { Flush(dirty); });
   port_.Connect(
@@ -148,17 +153,71 @@ MainWindow::~MainWindow() {
 
 void MainWindow::BuildMenu() {
   menu_ = new QMenu(QString::fromUtf16(kMenuCaption), this);
-  const auto add = [this](QMenu* menu, const QString& text, Command command) {
-    menu->addAction(text, this, [this, command] { RunCommand(command); });
+  // The keys are shown beside the entries; the console view gives them their
+  // meaning (AcceleratorFor), so they act only while the menu itself is open.
+  const auto add = [this](QMenu* menu, const QString& text, Command command, const QKeySequence& keys = {}) {
+    QAction* action = menu->addAction(text, this, [this, command] { RunCommand(command); });
+    action->setShortcut(keys);
+    action->setShortcutContext(Qt::WidgetShortcut);
   };
-  add(menu_, QStringLiteral("About..."), Command::About);
+  add(menu_, QStringLiteral("About..."), Command::About, QKeySequence(Qt::CTRL | Qt::Key_A));
   QMenu* file = menu_->addMenu(QStringLiteral("File"));
-  add(file, QStringLiteral("New"), Command::New);
-  add(file, QStringLiteral("Open"), Command::Open);
-  add(file, QStringLiteral("Save"), Command::Save);
+  add(file, QStringLiteral("New"), Command::New, QKeySequence(Qt::CTRL | Qt::Key_N));
+  add(file, QStringLiteral("Open"), Command::Open, QKeySequence(Qt::CTRL | Qt::Key_O));
+  add(file, QStringLiteral("Save"), Command::Save, QKeySequence(Qt::CTRL | Qt::Key_S));
   add(file, QStringLiteral("Save As..."), Command::SaveAs);
+  recentMenu_ = file->addMenu(QStringLiteral("Open Recent"));
+  recentMenu_->menuAction()->setVisible(false); // until there are files to offer
+  connect(recentMenu_, &QMenu::aboutToShow, this, &MainWindow::FillRecentMenu);
   add(menu_, QStringLiteral("Run..."), Command::RunFile);
-  add(menu_, QStringLiteral("Exit"), Command::Exit);
+  add(menu_, QStringLiteral("Exit"), Command::Exit, QKeySequence(Qt::CTRL | Qt::Key_Q));
+}
+
+void MainWindow::Remember(WindowMemory& memory) {
+  memory_ = &memory;
+  FillRecentMenu();
+  const std::optional<WindowMemory::Placement> placement = memory.LoadPlacement();
+  if (!placement) return;
+  // The console as it was, at least as large as its zoom needs; the first show
+  // fits it into the screen.
+  const QSize client = placement->client.expandedTo(view_->Painter().TextSize() * placement->zoom);
+  resize(client + QSize(0, bar_->sizeHint().height()));
+  // Back where it stood, if that is on a screen there is now.
+  for (const QScreen* candidate : QGuiApplication::screens()) {
+    if (candidate->availableGeometry().contains(placement->position)) {
+      move(placement->position);
+      break;
+    }
+  }
+}
+
+void MainWindow::SavePlacement() {
+  if (memory_ == nullptr || isMaximized() || isFullScreen() || isMinimized()) return;
+  QSize client = view_->size();
+  if (landscape_) client.transpose(); // the next session starts in portrait
+  memory_->SavePlacement({pos(), client, view_->Zoom()});
+}
+
+void MainWindow::NoteRecentFile() {
+  // The interpreter waits for this request: its file name holds still.
+  const QString name = ToQString(session_.interpreter.CurrentFileName());
+  if (memory_ == nullptr || name == notedFile_) return;
+  notedFile_ = name;
+  if (!name.isEmpty()) {
+    memory_->NoteFile(name);
+    FillRecentMenu();
+  }
+}
+
+void MainWindow::FillRecentMenu() {
+  recentMenu_->clear();
+  const QStringList files = memory_ != nullptr ? memory_->RecentFiles() : QStringList();
+  for (const QString& path : files) {
+    // Opened as Open opens what its dialog chose: a load typed for the user.
+    recentMenu_->addAction(QDir::toNativeSeparators(path), this,
+                           [this, path] { ReplaceProgram(FileVerb::Load, ToU16(QDir::toNativeSeparators(path))); });
+  }
+  recentMenu_->menuAction()->setVisible(!files.isEmpty());
 }
 
 void MainWindow::Start(std::optional<std::u16string> file) {
@@ -170,7 +229,7 @@ void MainWindow::ListenTo(SingleInstance& instance) {
   connect(&instance, &SingleInstance::ActivationRequested, this, &MainWindow::Activate);
   connect(&instance, &SingleInstance::FileHandedOver, this, [this](const QString& path) {
     Activate();
-    InjectFileCommand(FileVerb::Run, ToU16(path), true); // as the menu's Run types it
+    ReplaceProgram(FileVerb::Run, ToU16(path)); // as the menu's Run types it
   });
 }
 
@@ -208,30 +267,24 @@ void MainWindow::HandleInputRequest(InputKind kind) {
   Keyboard& keyboard = session_.keyboard;
   if (const std::optional<std::u16string> why = injector_.CheckBeforeTyping(session_.screen)) Refuse(*why);
   NoteProgramState();
+  NoteRecentFile();
   keyboard.OnInputRequest(kind); // types the type-ahead, if there is any
+  guard_.OnInputRequest();
   if (!keyboard.InputActive()) return;
   if (stream_) {
     if (!AnswerFromStream(*stream_, keyboard)) FinishStream();
     return;
   }
-  if (kind == InputKind::Line && !paste_.Empty()) {
-    TypePastedLine();
-    return;
-  }
+  if (paste_.TypeLine(keyboard)) return;
   emit InputRequested(kind);
 }
 
-void MainWindow::TypePastedLine() {
-  Keyboard& keyboard = session_.keyboard;
-  const PasteLines::Line line = paste_.Take();
-  for (const char16_t unit : line.text) keyboard.OnChar(unit);
-  if (line.enter) keyboard.OnChar(u'\r');
-}
-
 void MainWindow::Paste(std::u16string_view text) {
-  paste_.Add(text);
-  Keyboard& keyboard = session_.keyboard;
-  if (keyboard.InputActive() && keyboard.ActiveKind() == InputKind::Line && !paste_.Empty()) { TypePastedLine(); }
+  if (const std::optional<std::u16string> why = paste_.Add(text)) {
+    Refuse(*why);
+    return;
+  }
+  paste_.TypeLine(session_.keyboard);
 }
 
 void MainWindow::PasteClipboard(bool selection) {
@@ -269,6 +322,11 @@ void MainWindow::Flush(DirtySet dirty) {
 }
 
 void MainWindow::timerEvent(QTimerEvent* event) {
+  if (event->timerId() == turnFrame_.timerId()) {
+    turnFrame_.stop();
+    if (std::exchange(turnWaiting_, false)) TurnNow();
+    return;
+  }
   if (event->timerId() != blink_.timerId()) {
     QWidget::timerEvent(event);
     return;
@@ -276,14 +334,46 @@ void MainWindow::timerEvent(QTimerEvent* event) {
   if (session_.keyboard.InputActive()) session_.keyboard.BlinkTick();
 }
 
-void MainWindow::Inject(std::u16string_view text) {
-  if (stopped_) return; // the interpreter thread is gone; nothing would be typed
-  if (const std::optional<std::u16string> why = injector_.Inject(text)) Refuse(*why);
+bool MainWindow::Inject(std::u16string_view text) {
+  if (stopped_) return false; // the interpreter thread is gone; nothing would be typed
+  const std::optional<std::u16string> why = injector_.Inject(text);
+  if (why) Refuse(*why);
+  return !why;
 }
 
-void MainWindow::InjectFileCommand(FileVerb verb, std::u16string_view path, bool clearFirst) {
-  if (stopped_) return;
-  if (const std::optional<std::u16string> why = injector_.InjectFile(verb, path, clearFirst)) Refuse(*why);
+bool MainWindow::InjectFileCommand(FileVerb verb, std::u16string_view path, bool clearFirst) {
+  if (stopped_) return false;
+  const std::optional<std::u16string> why = injector_.InjectFile(verb, path, clearFirst);
+  if (why) Refuse(*why);
+  return !why;
+}
+
+void MainWindow::ReplaceProgram(FileVerb verb, std::u16string_view path) {
+  guard_.Request([this, verb, path = std::u16string(path)] { return InjectFileCommand(verb, path, true); });
+}
+
+void MainWindow::AskAboutChanges() {
+  auto* box =
+      new QMessageBox(QMessageBox::Question, QString::fromUtf16(kWindowTitle),
+                      QStringLiteral("The program has been changed since it was last saved or loaded. Save it first?"),
+                      QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel, this);
+  box->setObjectName(QStringLiteral("changedProgram"));
+  box->setDefaultButton(QMessageBox::Save);
+  box->setEscapeButton(QMessageBox::Cancel);
+  box->setAttribute(Qt::WA_DeleteOnClose);
+  connect(box, &QMessageBox::finished, this, [this, box] {
+    switch (box->standardButton(box->clickedButton())) {
+    case QMessageBox::Save: {
+      // To the file last loaded or saved; without one, through Save As.
+      const bool saving = changes_.FileName().empty() ? PromptSaveFile() : Inject(kSaveText);
+      guard_.Respond(saving ? ReplaceGuard::Answer::Saved : ReplaceGuard::Answer::Cancel);
+      break;
+    }
+    case QMessageBox::Discard: guard_.Respond(ReplaceGuard::Answer::Discard); break;
+    default: guard_.Respond(ReplaceGuard::Answer::Cancel); break;
+    }
+  });
+  box->open(); // the window goes on (the interpreter, hand-overs) while it asks
 }
 
 void MainWindow::Refuse(std::u16string_view why) {
@@ -297,7 +387,7 @@ void MainWindow::Refuse(std::u16string_view why) {
 
 void MainWindow::RunCommand(Command command) {
   switch (command) {
-  case Command::New: Inject(kNewText); break;
+  case Command::New: guard_.Request([this] { return Inject(kNewText); }); break;
   case Command::Open: PromptOpenFile(FileVerb::Load); break;
   case Command::Save: Inject(kSaveText); break;
   case Command::SaveAs: PromptSaveFile(); break;
@@ -311,18 +401,30 @@ void MainWindow::RunCommand(Command command) {
   }
 }
 
+void MainWindow::StartInRecentFolder(QFileDialog& dialog) const {
+  if (memory_ == nullptr) return;
+  const QStringList files = memory_->RecentFiles();
+  if (!files.isEmpty()) dialog.setDirectory(QFileInfo(files.first()).absolutePath());
+}
+
 void MainWindow::PromptOpenFile(FileVerb verb) {
   QFileDialog dialog(this);
   dialog.setOption(QFileDialog::DontUseNativeDialog);
   dialog.setAcceptMode(QFileDialog::AcceptOpen);
+  if (verb == FileVerb::Run) {
+    // Named as the menu entry is: the program chosen runs, it is not only opened.
+    dialog.setWindowTitle(QStringLiteral("Run"));
+    dialog.setLabelText(QFileDialog::Accept, QStringLiteral("&Run"));
+  }
   dialog.setFileMode(QFileDialog::ExistingFile);
   dialog.setNameFilters(ProgramFilters());
   dialog.selectNameFilter(ProgramFilters().at(1));
+  StartInRecentFolder(dialog);
   if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return;
-  InjectFileCommand(verb, ToU16(QDir::toNativeSeparators(dialog.selectedFiles().first())), true);
+  ReplaceProgram(verb, ToU16(QDir::toNativeSeparators(dialog.selectedFiles().first())));
 }
 
-void MainWindow::PromptSaveFile() {
+bool MainWindow::PromptSaveFile() {
   QFileDialog dialog(this);
   dialog.setOption(QFileDialog::DontUseNativeDialog);
   dialog.setAcceptMode(QFileDialog::AcceptSave);
@@ -330,8 +432,9 @@ void MainWindow::PromptSaveFile() {
   dialog.setDefaultSuffix(QStringLiteral("qm")); // a name without extension is a program file
   dialog.setNameFilters(ProgramFilters());
   dialog.selectNameFilter(ProgramFilters().at(1));
-  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return;
-  InjectFileCommand(FileVerb::Save, ToU16(QDir::toNativeSeparators(dialog.selectedFiles().first())), true);
+  StartInRecentFolder(dialog);
+  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return false;
+  return InjectFileCommand(FileVerb::Save, ToU16(QDir::toNativeSeparators(dialog.selectedFiles().first())), true);
 }
 
 void MainWindow::ShowAbout() {
@@ -370,6 +473,18 @@ void MainWindow::SetZoom(int factor) {
 }
 
 void MainWindow::Turn(bool landscape) {
+  wantedLandscape_ = landscape;
+  if (turnFrame_.isActive()) {
+    turnWaiting_ = true; // made when the frame ends
+    return;
+  }
+  TurnNow();
+}
+
+void MainWindow::TurnNow() {
+  turnFrame_.start(kFrameMs, this);
+  const bool landscape = wantedLandscape_;
+  landscape_ = landscape;
   const QSize client = view_->size();
   if ((client.width() > client.height()) == landscape) return;
   const int dw = client.height() - client.width();
@@ -409,45 +524,22 @@ void MainWindow::CloseWithoutAsking() {
 
 void MainWindow::NoteProgramState() {
   // The interpreter waits for this request: its state holds still.
-  const Interpreter& interpreter = session_.interpreter;
-  const auto program = interpreter.ProgramArea().first(interpreter.ProgramSize());
-  const QString name = ToQString(interpreter.CurrentFileName());
-  const QFileInfo file(name);
-  const QString stamp = name.isEmpty() || !file.exists()
-                            ? QString()
-                            : QStringLiteral("%1 %2").arg(file.lastModified().toMSecsSinceEpoch()).arg(file.size());
-  if (!baselineTaken_) { emptyProgram_.assign(program.begin(), program.end()); }
-  // A program is as good as saved when it was just loaded or saved: the file
-  // name changed (load, run "file", save under a new name), or the named file
-  // itself changed (save under the same name).
-  if (!baselineTaken_ || name != baselineName_ || stamp != baselineStamp_) {
-    baselineTaken_ = true;
-    baselineName_ = name;
-    baselineStamp_ = stamp;
-    baseline_.assign(program.begin(), program.end());
-  }
-  const auto same = [&program](const std::vector<std::uint8_t>& bytes) {
-    return std::equal(program.begin(), program.end(), bytes.begin(), bytes.end());
-  };
-  programChanged_ = !same(baseline_) && !same(emptyProgram_);
-  const QString title = QString::fromUtf16(kWindowTitle);
-  setWindowTitle(name.isEmpty() ? title : QStringLiteral("%1 - %2").arg(file.fileName(), title));
-}
-
-bool MainWindow::MayDiscardProgram() {
-  if (closeConfirmed_ || stream_ || stopped_ || !programChanged_) return true;
-  const auto answer = QMessageBox::question(
-      this, QString::fromUtf16(kWindowTitle),
-      QStringLiteral("The program has been changed since it was last saved or loaded. Discard it?"),
-      QMessageBox::Discard | QMessageBox::Cancel, QMessageBox::Cancel);
-  return answer == QMessageBox::Discard;
+  changes_.Note(session_.interpreter);
+  setWindowTitle(ToQString(ProgramTitle(changes_.FileName(), changes_.Changed())));
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {
-  if (!MayDiscardProgram()) {
+  // The program's own end, a script's end and a second close need no question.
+  const bool ask = !closeConfirmed_ && !stream_ && !stopped_ && (guard_.Busy() || changes_.Changed());
+  if (ask) {
     event->ignore();
+    guard_.Request([this] {
+      CloseWithoutAsking();
+      return true;
+    });
     return;
   }
+  SavePlacement();
   StopSession();
   event->accept();
 }

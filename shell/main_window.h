@@ -13,17 +13,21 @@
 #include <vector>
 
 #include <QBasicTimer>
+#include <QFileDialog>
 #include <QMenu>
 #include <QPushButton>
 #include <QWidget>
 
 #include "control/key_stream.h"
+#include "control/paste_lines.h"
+#include "control/replace_guard.h"
 #include "control/session.h"
+#include "control/unsaved_changes.h"
 #include "shell/commands.h"
 #include "shell/console_font.h"
 #include "shell/console_view.h"
-#include "control/paste_lines.h"
 #include "shell/single_instance.h"
+#include "shell/window_memory.h"
 #include "shell/window_port.h"
 #include "shell/window_services.h"
 #include "shell/window_surface.h"
@@ -56,7 +60,9 @@ public:
   void RunCommand(Command command);
   // Types text as a paste does: a line per line request.
   void Paste(std::u16string_view text);
-  // Turns the console between portrait (false) and landscape (true).
+  // Turns the console between portrait (false) and landscape (true): at once,
+  // or at the end of the frame when the window turned within it (the last
+  // orientation asked for is the one shown).
   void Turn(bool landscape);
   // Enlarges the console by a whole factor (1: the handheld's layout), sizing
   // the window to it; a factor the screen cannot hold is refused with a beep.
@@ -67,9 +73,15 @@ public:
   // program's own ends of the session).
   void CloseWithoutAsking();
   // Whether the program differs from what was last loaded or saved (as of the
-  // interpreter's last request for input); Exit and closing ask before they
-  // discard such a program.
-  bool ProgramChanged() const { return programChanged_; }
+  // interpreter's last request for input). The commands that would replace
+  // such a program (New, Open, Run..., a drop, a hand-over, Exit and closing)
+  // ask first: Save, Discard or Cancel.
+  bool ProgramChanged() const { return changes_.Changed(); }
+  // Keeps the window's place, its console's size, the zoom and the recent files
+  // in `memory`, which outlives the window: restores them now, before the
+  // window is first shown, notes each file loaded or saved, and saves the
+  // placement when the window closes.
+  void Remember(WindowMemory& memory);
   // Comes to the front (a second start asked for it).
   void Activate();
   // Answers later starts: they bring this window to the front, and a file they
@@ -81,6 +93,7 @@ public:
   WindowSurface& Surface() { return surface_; }
   const WindowServices& Services() const { return services_; }
   QMenu* Menu() const { return menu_; }
+  QMenu* RecentMenu() const { return recentMenu_; }
   QPushButton* BreakButton() const { return breakButton_; }
   QPushButton* MenuButton() const { return menuButton_; }
   bool BlinkTimerActive() const { return blink_.isActive(); }
@@ -100,21 +113,29 @@ protected:
 
 private:
   void HandlePortEvent(const PortEvent& event);
+  void TurnNow();
   void HandleInputRequest(InputKind kind);
-  void TypePastedLine();
   void Flush(DirtySet dirty);
-  void Inject(std::u16string_view text);
-  void InjectFileCommand(FileVerb verb, std::u16string_view path, bool clearFirst);
+  // Each types a command for the interpreter; false when it was refused.
+  bool Inject(std::u16string_view text);
+  bool InjectFileCommand(FileVerb verb, std::u16string_view path, bool clearFirst);
   void Refuse(std::u16string_view why);
   void PromptOpenFile(FileVerb verb);
-  void PromptSaveFile();
+  bool PromptSaveFile();
+  // A command that replaces the program runs through the guard's question.
+  void ReplaceProgram(FileVerb verb, std::u16string_view path);
+  void AskAboutChanges();
   void ShowAbout();
   void PasteClipboard(bool selection);
   void BuildMenu();
+  void NoteRecentFile();
+  void FillRecentMenu();
+  void SavePlacement();
+  // The file dialogs open in the folder of the latest recent file.
+  void StartInRecentFolder(QFileDialog& dialog) const;
   QSize FrameAllowance() const;
   void StopSession();
   void NoteProgramState();
-  bool MayDiscardProgram();
   void FinishStream();
 
   ConsoleFont font_;
@@ -126,20 +147,24 @@ private:
   QPushButton* breakButton_ = nullptr;
   QPushButton* menuButton_ = nullptr;
   QMenu* menu_ = nullptr;
+  QMenu* recentMenu_ = nullptr;
+  QWidget* bar_ = nullptr;
+  WindowMemory* memory_ = nullptr;
+  QString notedFile_;      // the file name last noted among the recent files
+  bool landscape_ = false; // the orientation the program turned the console to
   QBasicTimer blink_;
+  QBasicTimer turnFrame_;    // runs for a frame after each turn
+  bool turnWaiting_ = false; // a turn was asked for within that frame
+  bool wantedLandscape_ = false;
   PasteLines paste_;
   std::unique_ptr<KeyStream> stream_;
   std::function<void()> streamFinished_;
   bool stopped_ = false;
-  bool fitted_ = false;
+  bool fitted_ = false; // the first show has fitted the window into its screen
   bool closeConfirmed_ = false;
-  // The program as last loaded or saved, and how that was recognised.
-  bool baselineTaken_ = false;
-  QString baselineName_;
-  QString baselineStamp_;
-  std::vector<std::uint8_t> baseline_;
-  std::vector<std::uint8_t> emptyProgram_;
-  bool programChanged_ = false; // the first show has fitted the window into its screen
+  UnsavedChanges changes_; // as of the interpreter's last request for input
+  ReplaceGuard guard_{changes_, [this] { AskAboutChanges(); }};
+
   // Types the menu's commands; a file command is checked against the console when typed.
   CommandInjector injector_{session_.keyboard}; // after session_, whose keyboard it types into
 };

@@ -23,17 +23,25 @@ public:
   explicit SingleInstance(QString name, QObject* parent = nullptr);
 
   // The socket of this user's voroveZE on the display named by `display` (the
-  // DISPLAY or WAYLAND_DISPLAY value; ":0" and ":0.0" are the same display). It
-  // lives in the user's private runtime folder where there is one.
+  // DISPLAY or WAYLAND_DISPLAY value; ":0" and ":0.0" are the same display), in
+  // PrivateFolder(); empty when there is none.
   static QString NameFor(const QString& display);
   // NameFor the display this process shows on.
   static QString DefaultName();
+  // A folder only this user may enter: the runtime folder (XDG_RUNTIME_DIR), or
+  // else voroveze-UID in the temporary folder, made with mode 0700 if missing.
+  // Either is used only when it is a folder itself (not a link), owned by this
+  // user and closed to all others; a folder another user made first is not.
+  // Empty when neither is.
+  static QString PrivateFolder();
 
   // Tells a running instance to come forward and, with a file, to run it; true
   // when one answered. A relative file name is taken from the current folder.
+  // An instance of another user is told nothing.
   bool NotifyRunning(const std::optional<QString>& file = std::nullopt, int timeoutMs = 1000);
   // Becomes the running instance: listens for later starts (a socket left by a
-  // crashed instance is taken over). False when listening failed.
+  // crashed instance is taken over); connections of other users are dropped
+  // unread. False when listening failed.
   bool Listen();
 
 signals:

@@ -17,9 +17,7 @@ constexpr int kWindowCellHeight = 16;
 constexpr int kClientWidth = 480;
 constexpr int kClientHeight = 536;
 
-bool ShowsNothing(char16_t glyph) {
-  return glyph == 0 || glyph == u' ' || glyph == u'\u3000' || (glyph >= 0xD800 && glyph <= 0xDFFF);
-}
+bool ShowsNothing(char32_t glyph) { return glyph == 0 || glyph == U' ' || (glyph >= 0xD800 && glyph <= 0xDFFF); }
 
 } // namespace
 
@@ -58,6 +56,43 @@ long PlaneSampler::PixelIndex(int x, int y) const {
   const long px = (wx - picture.left) / fit_.scaleX;
   const long py = (wy - picture.top) / fit_.scaleY;
   return py * width_ + px;
+}
+
+char32_t TerminalGlyph(char16_t stored, GlyphForm form) {
+  if (form == GlyphForm::Ascii) {
+    if (stored == u'\u3000') return U' ';
+    return stored >= 0x20 && stored <= 0x7E ? stored : MapGlyph(stored);
+  }
+  switch (stored) {
+  case 0:
+  case u' ':
+  case u'\u3000': return U'\u3000';
+  case u'"': return U'\uFF02';
+  case u'\'': return U'\uFF07';
+  default: return MapGlyph(stored);
+  }
+}
+
+std::u16string ConsoleTextOfPaste(std::u16string_view pasted) {
+  std::u16string text;
+  text.reserve(pasted.size());
+  for (char16_t unit : pasted) {
+    if (unit >= 0xFF01 && unit <= 0xFF5E) {
+      unit = static_cast<char16_t>(unit - 0xFEE0);
+    } else if (unit == u'\u3000') {
+      unit = u' ';
+    } else if (unit == u'\uFFE5') {
+      unit = u'\\';
+    }
+    // Blanks at the end of a line are the rest of its row, copied with it: the
+    // console drops them from a line anyway, but typed they would wrap it.
+    if (unit == u'\r' || unit == u'\n') {
+      while (!text.empty() && text.back() == u' ') text.pop_back();
+    }
+    text += unit;
+  }
+  while (!text.empty() && text.back() == u' ') text.pop_back();
+  return text;
 }
 
 GlyphForm DetectGlyphForm(std::string_view forced, std::string_view term) {
@@ -111,7 +146,7 @@ void DrawConsole(CellGrid& grid, const Screen& screen, GraphicsPlane& plane, boo
       Colour bg = Screen::LoadShared(screen.cellBackground[static_cast<std::size_t>(index)]) & 0xFFFFFF;
       if (blinkOn && row == blinkRow && column == blinkColumn) std::swap(fg, bg);
       const char16_t stored = Screen::LoadShared(screen.cellChar[static_cast<std::size_t>(index)]);
-      const char16_t glyph = form == GlyphForm::Ascii && stored >= 0x20 && stored <= 0x7E ? stored : MapGlyph(stored);
+      const char32_t glyph = TerminalGlyph(stored, form);
       const int x = at.left + 2 * column;
       const int y = at.top + row;
       if (ShowsNothing(glyph)) {

@@ -8,6 +8,7 @@
 // fields with Screen::LoadShared and the plane only under its lock.
 #pragma once
 
+#include <string>
 #include <string_view>
 
 #include "console/geometry.h"
@@ -17,7 +18,6 @@
 
 namespace vz::terminal {
 
-inline constexpr Colour kBandColour = 0x808080;
 inline constexpr Colour kOutsideColour = 0x000000;     // beyond the handheld's screen
 inline constexpr char32_t kUpperHalfBlock = U'\u2580'; // fg the upper pixel, bg the lower
 
@@ -59,6 +59,21 @@ enum class GlyphForm { FullWidth, Ascii };
 // The form for a terminal: `forced` (fullwidth or ascii) wins; the Linux
 // console and the plain VT terminals get Ascii, anything else FullWidth.
 GlyphForm DetectGlyphForm(std::string_view forced, std::string_view term);
+
+// The terminal character that shows a stored one. In the full-width form every
+// console character is one wide character, so that text copied out of the
+// terminal holds one character per console cell: the console's glyphs
+// (MapGlyph), a blank as the ideographic space, and the quotation mark and
+// apostrophe as their full-width forms (the console's curly quotes are of a
+// width terminals do not agree on, and would be padded with a blank).
+char32_t TerminalGlyph(char16_t stored, GlyphForm form);
+
+// Text pasted into the terminal with the characters the full-width form draws
+// read back as the console characters they show, so that a listed line copied
+// out of the terminal and pasted back is the same line: the full-width forms
+// U+FF01..U+FF5E, the ideographic space and the full-width yen sign (the
+// reverse solidus). Only the bracketed paste is read so; typing stays as typed.
+std::u16string ConsoleTextOfPaste(std::u16string_view pasted);
 
 // Draws the whole console picture into `grid` (sized to the terminal).
 void DrawConsole(CellGrid& grid, const Screen& screen, GraphicsPlane& plane, bool landscape,

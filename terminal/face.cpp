@@ -22,7 +22,10 @@
 #include "console/line_editor.h"
 #include "control/file_command.h"
 #include "control/menu_command.h"
+#include "control/paste_lines.h"
+#include "control/replace_guard.h"
 #include "control/session.h"
+#include "control/unsaved_changes.h"
 #include "platform/utf8.h"
 #include "terminal/cell_grid.h"
 #include "terminal/colour_depth.h"
@@ -30,7 +33,6 @@
 #include "terminal/frame_writer.h"
 #include "terminal/input_decoder.h"
 #include "terminal/overlay_picture.h"
-#include "control/paste_lines.h"
 #include "terminal/path_completion.h"
 #include "terminal/prompt_line.h"
 #include "terminal/terminal_mode.h"
@@ -49,8 +51,14 @@ constexpr milliseconds kBlinkPeriod{500};
 constexpr milliseconds kFramePeriod{16};       // at most about 60 frames a second
 constexpr milliseconds kEscapeWait{50};        // a lone ESC is the Esc key after this
 constexpr milliseconds kSizeCheckPeriod{1000}; // the longest wait before the size is looked at again
-constexpr std::size_t kTypedAheadKeys = 256;   // keys typed ahead of the next request, at most
+// Past this many keys typed ahead the face decodes no more of its input: the
+// bytes are held undecoded (scanned for the keys that act at once), and past
+// kHeldInputBytes of those it reads no more, so the kernel holds the rest.
+constexpr std::size_t kTypedAheadKeys = 256;
+constexpr std::size_t kHeldInputBytes = kPasteLimit;
+constexpr std::size_t kDecodePiece = 64; // bytes decoded at a time, so a full queue stops soon
 constexpr auto kTypeAheadGrace = std::chrono::milliseconds(250);
+constexpr milliseconds kPasteSilence{500}; // a paste whose end marker never came ends after this
 constexpr int kMaxTerminalColumns = 1024;
 constexpr int kMaxTerminalRows = 512;
 constexpr char16_t kAboutCaption[] = u"バージョン情報 voroveZE";
@@ -63,6 +71,12 @@ constexpr char16_t kAboutNotice[] = u"A small BASIC with a screen editor.";
 std::atomic<unsigned> pendingSignals{0};
 std::atomic<const WakeSignal*> signalWake{nullptr};
 constexpr std::array<int, 6> kLoopSignals = {SIGWINCH, SIGTERM, SIGHUP, SIGINT, SIGCONT, SIGTSTP};
+
+constexpr unsigned kQuitSignals = (1u << SIGTERM) | (1u << SIGHUP) | (1u << SIGINT);
+
+// Whether a signal asked the face to end: a write to a terminal that reads
+// nothing is then given up.
+bool QuitAsked() { return (pendingSignals.load() & kQuitSignals) != 0; }
 
 extern "C" void OnLoopSignal(int signal) {
   pendingSignals.fetch_or(1u << signal);
@@ -108,24 +122,6 @@ private:
   struct sigaction previousPipe_ {};
 };
 
-// Cuts text into lines of at most `width` units, at blanks where there are any.
-std::vector<std::u16string> WrapText(std::u16string_view text, int width) {
-  std::vector<std::u16string> lines;
-  const auto limit = static_cast<std::size_t>(width);
-  while (!text.empty()) {
-    if (text.size() <= limit) {
-      lines.emplace_back(text);
-      break;
-    }
-    std::size_t cut = text.rfind(u' ', limit);
-    if (cut == std::u16string_view::npos || cut == 0) cut = limit;
-    lines.emplace_back(text.substr(0, cut));
-    text.remove_prefix(cut);
-    while (!text.empty() && text.front() == u' ') text.remove_prefix(1);
-  }
-  return lines;
-}
-
 std::string Environment(const char* name) {
   const char* value = std::getenv(name);
   return value != nullptr ? std::string(value) : std::string();
@@ -148,7 +144,9 @@ public:
 
 private:
   enum class Overlay { None, Menu, Prompt, Confirm, Message, About };
-  enum class Confirmation { Overwrite, Discard };
+  // Overwrite: Save As names a file that exists (y/n). Changed: a command
+  // would replace a changed program (Save, Discard or Cancel).
+  enum class Confirmation { Overwrite, Changed };
 
   // Takes the terminal's size; whether it differs from the one in use.
   bool ReadTerminalSize();
@@ -157,6 +155,10 @@ private:
   void HandleInputRequest(InputKind kind);
   void HandleTimers(Clock::time_point now);
   void ReadInput(Clock::time_point now);
+  void DecodeInput(Clock::time_point now);
+  bool HoldingInput() const { return unreadStart_ < unread_.size(); }
+  bool TypedAheadFull() const { return overlay_ == Overlay::None && typedAhead_.size() >= kTypedAheadKeys; }
+  void ScanHeldInput(Clock::time_point now);
   void HandleEvent(const InputEvent& event, Clock::time_point now);
   void ConsoleKey(const InputEvent& event, Clock::time_point now);
   void DeliverKey(const InputEvent& event);
@@ -171,14 +173,15 @@ private:
   void AskForFile(FileVerb verb);
   void SubmitPrompt();
   void CarryOutFileCommand(const std::u16string& path);
-  void Inject(std::u16string_view text);
-  void InjectFileCommand(FileVerb verb, std::u16string_view path, bool clearFirst);
+  bool Inject(std::u16string_view text);
+  bool InjectFileCommand(FileVerb verb, std::u16string_view path, bool clearFirst);
+  void AskAboutChanges();
+  void ChangedKey(const InputEvent& event);
+  void FinishSaveForGuard(bool saving);
   void ShowMessage(std::u16string_view text);
   void RequestExit();
   bool LineUnderCursorEmpty() const;
-  void TypePastedLine();
   void Paste(std::u16string_view text);
-  void NoteProgramState();
   void SetOverlay(Overlay overlay) {
     overlay_ = overlay;
     overlayChanged_ = true;
@@ -201,8 +204,16 @@ private:
   // request or within kTypeAheadGrace of it (a terminal hands fast typing and
   // sent text over in pieces). They are typed at the following requests. Any
   // other key that finds no request is lost, as keys typed while a program runs
-  // are in the window.
+  // are in the window. None is ever dropped: while kTypedAheadKeys wait, the
+  // input is held in unread_ instead, and every key decoded from it is typed ahead.
   std::deque<InputEvent> typedAhead_;
+  std::string unread_; // bytes read and not yet decoded, from unreadStart_ on
+  std::size_t unreadStart_ = 0;
+  bool heldTypedAhead_ = false; // the held bytes came while keys were typed ahead
+  // The held bytes are scanned ahead of decoding for Ctrl-C, Pause and F10 by
+  // a copy of the decoder: it has decoded the first scanned_ of them.
+  InputDecoder scanner_;
+  std::size_t scanned_ = 0;
   bool answeredInThisRead_ = false;
   bool asked_ = false; // keys typed before the first request are kept for it
   Clock::time_point lastAnswer_{};
@@ -228,13 +239,10 @@ private:
   std::u16string confirmedPath_;
   CommandInjector injector_{session_.keyboard}; // after session_, whose keyboard it types into
 
-  // The program as last loaded or saved, for the question before Exit discards it.
-  bool baselineTaken_ = false;
-  std::u16string baselineName_;
-  std::string baselineStamp_;
-  std::vector<std::uint8_t> baseline_;
-  std::vector<std::uint8_t> emptyProgram_;
-  bool programChanged_ = false;
+  UnsavedChanges changes_; // as of the interpreter's last request for input
+  ReplaceGuard guard_{changes_, [this] { AskAboutChanges(); }};
+  bool consolePrompt_ = false;  // the request is the console's own (OK) line request
+  bool savingForGuard_ = false; // the Save As prompt answers the guard's question
 };
 
 bool Face::ReadTerminalSize() {
@@ -257,7 +265,7 @@ int Face::Run() {
   if (options_.keyboard != "legacy") {
     // The progressive keyboard protocol reports releases; a terminal without
     // it answers only the device attributes query that follows.
-    WriteAll(STDOUT_FILENO, "\x1b[?u\x1b[c");
+    WriteAll(mode_.OutputFd(), "\x1b[?u\x1b[c", QuitAsked);
     protocolQueried_ = true;
   }
   {
@@ -282,7 +290,10 @@ int Face::Run() {
       }
     }
     if (quit_) break;
-    std::array<pollfd, 2> fds{{{STDIN_FILENO, POLLIN, 0}, {wake_.Fd(), POLLIN, 0}}};
+    if (HoldingInput() && !TypedAheadFull()) DecodeInput(now); // the queue has room again
+    // Input is read while there is room to hold it.
+    const int input = unread_.size() - unreadStart_ < kHeldInputBytes ? STDIN_FILENO : -1;
+    std::array<pollfd, 2> fds{{{input, POLLIN, 0}, {wake_.Fd(), POLLIN, 0}}};
     const int ready = ::poll(fds.data(), fds.size(), PollTimeout(Clock::now()));
     if (ready < 0 && errno != EINTR) break;
     now = Clock::now();
@@ -313,6 +324,7 @@ int Face::PollTimeout(Clock::time_point now) const {
   if (port_.BlinkRunning() && options_.blink.empty()) consider(nextBlink_);
   if (nextRelease_) consider(*nextRelease_);
   if (decoder_.Waiting()) consider(lastInput_ + kEscapeWait);
+  if (decoder_.InPaste() && !HoldingInput()) consider(lastInput_ + kPasteSilence);
   if (!next) return static_cast<int>(kSizeCheckPeriod.count());
   const auto wait = std::chrono::duration_cast<milliseconds>(*next - now).count();
   return static_cast<int>(std::clamp<long long>(wait + 1, 0, kSizeCheckPeriod.count()));
@@ -321,7 +333,7 @@ int Face::PollTimeout(Clock::time_point now) const {
 void Face::HandleSignals() {
   const unsigned signals = pendingSignals.exchange(0);
   if (signals == 0) return;
-  if (signals & ((1u << SIGTERM) | (1u << SIGHUP) | (1u << SIGINT))) {
+  if (signals & kQuitSignals) {
     quit_ = true;
     status_ = 1;
     return;
@@ -359,16 +371,18 @@ void Face::HandleInputRequest(InputKind kind) {
   Keyboard& keyboard = session_.keyboard;
   if (const std::optional<std::u16string> why = injector_.CheckBeforeTyping(session_.screen)) ShowMessage(*why);
   asked_ = true;
-  NoteProgramState();
+  // The interpreter waits: its state holds still.
+  changes_.Note(session_.interpreter);
+  consolePrompt_ = kind == InputKind::Line && session_.interpreter.AtConsolePrompt();
   keyboard.OnInputRequest(kind); // types the type-ahead, if there is any
+  guard_.OnInputRequest();
   if (port_.TakeBlinkRestart()) nextBlink_ = Clock::now() + kBlinkPeriod;
   while (keyboard.InputActive() && !typedAhead_.empty()) {
     const InputEvent event = typedAhead_.front();
     typedAhead_.pop_front();
     DeliverKey(event);
   }
-  if (!keyboard.InputActive()) return;
-  if (kind == InputKind::Line && !paste_.Empty()) TypePastedLine();
+  paste_.TypeLine(keyboard);
 }
 
 void Face::HandleTimers(Clock::time_point now) {
@@ -389,16 +403,24 @@ void Face::HandleTimers(Clock::time_point now) {
     }
   }
   nextRelease_ = services_.ReleaseExpired(now);
-  if (decoder_.Waiting() && now - lastInput_ >= kEscapeWait) {
+  // Held bytes are more input: the decoder waits for them.
+  if (!HoldingInput() && decoder_.Waiting() && now - lastInput_ >= kEscapeWait) {
     std::vector<InputEvent> events;
     decoder_.Timeout(events);
+    for (const InputEvent& event : events) HandleEvent(event, now);
+  }
+  if (!HoldingInput() && decoder_.InPaste() && now - lastInput_ >= kPasteSilence) {
+    std::vector<InputEvent> events;
+    decoder_.EndPaste(events);
     for (const InputEvent& event : events) HandleEvent(event, now);
   }
 }
 
 void Face::ReadInput(Clock::time_point now) {
-  std::array<std::uint8_t, 4096> bytes;
-  const ssize_t n = ::read(STDIN_FILENO, bytes.data(), bytes.size());
+  std::array<char, 4096> bytes;
+  const std::size_t room = kHeldInputBytes - std::min(kHeldInputBytes, unread_.size() - unreadStart_);
+  if (room == 0) return;
+  const ssize_t n = ::read(STDIN_FILENO, bytes.data(), std::min(bytes.size(), room));
   if (n < 0 && (errno == EINTR || errno == EAGAIN)) return;
   if (n <= 0) {
     // The terminal is gone (hung up): nobody can answer any more.
@@ -408,11 +430,62 @@ void Face::ReadInput(Clock::time_point now) {
   }
   lastInput_ = now;
   answeredInThisRead_ = false;
+  unread_.append(bytes.data(), static_cast<std::size_t>(n));
+  DecodeInput(now);
+}
+
+void Face::DecodeInput(Clock::time_point now) {
   std::vector<InputEvent> events;
-  decoder_.Feed(std::span<const std::uint8_t>(bytes.data(), static_cast<std::size_t>(n)), events);
-  for (const InputEvent& event : events) {
-    if (quit_) break;
-    HandleEvent(event, now);
+  while (HoldingInput() && !quit_) {
+    if (TypedAheadFull()) {
+      heldTypedAhead_ = true;
+      ScanHeldInput(now); // a key that acts at once makes room
+      if (TypedAheadFull()) break;
+      continue;
+    }
+    const std::size_t piece = std::min(kDecodePiece, unread_.size() - unreadStart_);
+    events.clear();
+    decoder_.Feed(std::string_view(unread_).substr(unreadStart_, piece), events);
+    unreadStart_ += piece;
+    scanned_ = scanned_ > piece ? scanned_ - piece : 0;
+    for (const InputEvent& event : events) {
+      if (quit_) break;
+      HandleEvent(event, now);
+    }
+  }
+  if (!HoldingInput()) {
+    unread_.clear();
+    unreadStart_ = 0;
+    heldTypedAhead_ = false;
+  } else if (2 * unreadStart_ >= unread_.size()) {
+    unread_.erase(0, unreadStart_); // what was decoded gives its room back
+    unreadStart_ = 0;
+  }
+}
+
+void Face::ScanHeldInput(Clock::time_point now) {
+  if (scanned_ == 0) scanner_ = decoder_;
+  std::vector<InputEvent> events;
+  while (unreadStart_ + scanned_ < unread_.size()) {
+    events.clear();
+    scanner_.Feed(std::string_view(unread_).substr(unreadStart_ + scanned_, 1), events);
+    ++scanned_;
+    for (const InputEvent& event : events) {
+      const bool breaks = event.virtualKey == vk::kPause || event.text == u"\x03";
+      const bool menu = event.virtualKey == vk::kF10 && !event.control && !event.alt;
+      if (event.type != InputEvent::Type::Key || !(breaks || menu)) continue;
+      // The key ends what is waiting, as a break ends a paste (and every
+      // menu command stops the program): the keys before it are dropped, and
+      // the input goes on after it.
+      typedAhead_.clear();
+      paste_.Clear();
+      unreadStart_ += scanned_;
+      scanned_ = 0;
+      decoder_ = scanner_;
+      heldTypedAhead_ = false;
+      HandleEvent(event, now);
+      return;
+    }
   }
 }
 
@@ -424,7 +497,7 @@ void Face::HandleEvent(const InputEvent& event, Clock::time_point now) {
     if (protocolQueried_) {
       protocolQueried_ = false;
       // Disambiguated keys, event types, every key as a report, with its text.
-      WriteAll(STDOUT_FILENO, "\x1b[>27u");
+      WriteAll(mode_.OutputFd(), "\x1b[>27u", QuitAsked);
       mode_.KeyboardProtocolPushed();
       services_.SetExactReleases(true);
     }
@@ -436,10 +509,18 @@ void Face::HandleEvent(const InputEvent& event, Clock::time_point now) {
       prompt_.Insert(std::u16string_view(text).substr(0, text.find_first_of(u"\r\n")));
       overlayChanged_ = true;
     } else if (overlay_ == Overlay::None) {
-      Paste(event.text);
+      Paste(glyphs_ == GlyphForm::FullWidth ? ConsoleTextOfPaste(event.text) : event.text);
     }
     return;
   case InputEvent::Type::Key:
+    if (event.text == u"\x0c" && !event.alt) {
+      // Ctrl-L draws the whole terminal anew (after another program wrote on
+      // it); into a line it types nothing, a character or key request still gets it.
+      writer_.Invalidate();
+      overlayChanged_ = true;
+      const Keyboard& keyboard = session_.keyboard;
+      if (overlay_ != Overlay::None || !keyboard.InputActive() || keyboard.ActiveKind() == InputKind::Line) return;
+    }
     if (overlay_ != Overlay::None) {
       OverlayKey(event);
     } else {
@@ -475,13 +556,14 @@ void Face::ConsoleKey(const InputEvent& event, Clock::time_point now) {
   }
   if (text == u"\x16") return; // Ctrl+V pastes in the window; here the terminal's own paste does
 
-  if (text == u"\x04" && LineUnderCursorEmpty()) { // Ctrl-D at an empty line
+  // Ctrl-D at the console's own empty line; at a program's `input` it is a key.
+  if (text == u"\x04" && consolePrompt_ && LineUnderCursorEmpty()) {
     RequestExit();
     return;
   }
   if (!session_.keyboard.InputActive()) {
-    const bool typedAhead = !asked_ || answeredInThisRead_ || now - lastAnswer_ <= kTypeAheadGrace;
-    if (typedAhead && typedAhead_.size() < kTypedAheadKeys) typedAhead_.push_back(event);
+    const bool typedAhead = !asked_ || answeredInThisRead_ || heldTypedAhead_ || now - lastAnswer_ <= kTypeAheadGrace;
+    if (typedAhead) typedAhead_.push_back(event);
     return;
   }
   DeliverKey(event);
@@ -490,7 +572,13 @@ void Face::ConsoleKey(const InputEvent& event, Clock::time_point now) {
 void Face::DeliverKey(const InputEvent& event) {
   Keyboard& keyboard = session_.keyboard;
   if (event.virtualKey != 0) keyboard.OnKeyDown(event.virtualKey);
-  for (const char16_t unit : event.text) keyboard.OnChar(unit);
+  for (const char16_t unit : event.text) {
+    // Into a line Esc types nothing (it would be an invisible character), nor
+    // does a line feed; a character or key request still gets them.
+    const bool line = keyboard.InputActive() && keyboard.ActiveKind() == InputKind::Line;
+    if (line && (unit == 0x1B || unit == u'\n')) continue;
+    keyboard.OnChar(unit);
+  }
   if (!keyboard.InputActive()) { // the key answered the request
     answeredInThisRead_ = true;
     lastAnswer_ = Clock::now();
@@ -516,16 +604,14 @@ void Face::OverlayKey(const InputEvent& event) {
   case Overlay::Menu: MenuKey(event); break;
   case Overlay::Prompt: PromptKey(event); break;
   case Overlay::Confirm:
-    if (event.text == u"y" || event.text == u"Y") {
+    if (confirmation_ == Confirmation::Changed) {
+      ChangedKey(event);
+    } else if (event.text == u"y" || event.text == u"Y") {
       SetOverlay(Overlay::None);
-      if (confirmation_ == Confirmation::Discard) {
-        quit_ = true;
-        status_ = 0;
-      } else {
-        InjectFileCommand(FileVerb::Save, confirmedPath_, true);
-      }
+      FinishSaveForGuard(InjectFileCommand(FileVerb::Save, confirmedPath_, true));
     } else if (event.text == u"n" || event.text == u"N" || event.virtualKey == vk::kEscape || event.text == u"\x03") {
       SetOverlay(Overlay::None);
+      FinishSaveForGuard(false);
     }
     break;
   case Overlay::Message:
@@ -580,7 +666,10 @@ void Face::PromptKey(const InputEvent& event) {
   case vk::kEnd: prompt_.End(); return;
   case vk::kDelete: prompt_.Delete(); return;
   case vk::kBack: prompt_.Backspace(); return;
-  case vk::kEscape: SetOverlay(Overlay::None); return;
+  case vk::kEscape:
+    SetOverlay(Overlay::None);
+    FinishSaveForGuard(false);
+    return;
   case vk::kReturn: SubmitPrompt(); return;
   case vk::kTab: {
     const Completion completion = CompletePath(EncodeUtf8(prompt_.Text()), Environment("HOME"));
@@ -596,6 +685,7 @@ void Face::PromptKey(const InputEvent& event) {
   }
   if (event.text == u"\x03") {
     SetOverlay(Overlay::None);
+    FinishSaveForGuard(false);
     return;
   }
   if (!event.control) prompt_.Insert(event.text);
@@ -612,6 +702,7 @@ void Face::SubmitPrompt() {
   const std::string typed = EncodeUtf8(prompt_.Text());
   if (typed.empty()) {
     SetOverlay(Overlay::None);
+    FinishSaveForGuard(false);
     return;
   }
   std::string path = ExpandHome(typed, Environment("HOME"));
@@ -624,7 +715,9 @@ void Face::SubmitPrompt() {
       return;
     }
     SetOverlay(Overlay::None);
-    InjectFileCommand(promptVerb_, DecodeUtf8Name(path), true);
+    const FileVerb verb = promptVerb_;
+    guard_.Request(
+        [this, verb, path = DecodeUtf8Name(path)] { return InjectFileCommand(verb, path, true); });
     return;
   }
   // A name without an extension is a program file, as the window's dialog names it.
@@ -634,6 +727,7 @@ void Face::SubmitPrompt() {
   if (::stat(path.c_str(), &status) == 0) {
     if (S_ISDIR(status.st_mode)) {
       ShowMessage(u"This is a folder: " + DecodeUtf8Name(path));
+      FinishSaveForGuard(false);
       return;
     }
     confirmation_ = Confirmation::Overwrite;
@@ -642,13 +736,13 @@ void Face::SubmitPrompt() {
     return;
   }
   SetOverlay(Overlay::None);
-  InjectFileCommand(FileVerb::Save, DecodeUtf8Name(path), true);
+  FinishSaveForGuard(InjectFileCommand(FileVerb::Save, DecodeUtf8Name(path), true));
 }
 
 void Face::RunCommand(MenuCommand command) {
   switch (command) {
   case MenuCommand::About: SetOverlay(Overlay::About); break;
-  case MenuCommand::New: Inject(kNewText); break;
+  case MenuCommand::New: guard_.Request([this] { return Inject(kNewText); }); break;
   case MenuCommand::Open: AskForFile(FileVerb::Load); break;
   case MenuCommand::Save: Inject(kSaveText); break;
   case MenuCommand::SaveAs: AskForFile(FileVerb::Save); break;
@@ -664,21 +758,55 @@ void Face::Break() {
 }
 
 void Face::RequestExit() {
-  if (programChanged_) {
-    confirmation_ = Confirmation::Discard;
-    SetOverlay(Overlay::Confirm);
-    return;
+  guard_.Request([this] {
+    quit_ = true;
+    status_ = 0;
+    return true;
+  });
+}
+
+void Face::AskAboutChanges() {
+  confirmation_ = Confirmation::Changed;
+  SetOverlay(Overlay::Confirm);
+}
+
+void Face::ChangedKey(const InputEvent& event) {
+  const char16_t key = event.text.size() == 1 ? event.text[0] : 0;
+  if (key == u's' || key == u'S') {
+    SetOverlay(Overlay::None);
+    // To the file last loaded or saved; without one, through Save As.
+    if (changes_.FileName().empty()) {
+      savingForGuard_ = true;
+      AskForFile(FileVerb::Save);
+      return;
+    }
+    guard_.Respond(Inject(kSaveText) ? ReplaceGuard::Answer::Saved : ReplaceGuard::Answer::Cancel);
+  } else if (key == u'd' || key == u'D') {
+    SetOverlay(Overlay::None);
+    guard_.Respond(ReplaceGuard::Answer::Discard);
+  } else if (key == u'c' || key == u'C' || key == u'n' || key == u'N' || key == 0x03 ||
+             event.virtualKey == vk::kEscape) {
+    SetOverlay(Overlay::None);
+    guard_.Respond(ReplaceGuard::Answer::Cancel);
   }
-  quit_ = true;
-  status_ = 0;
 }
 
-void Face::Inject(std::u16string_view text) {
-  if (const std::optional<std::u16string> why = injector_.Inject(text)) ShowMessage(*why);
+void Face::FinishSaveForGuard(bool saving) {
+  if (!savingForGuard_) return;
+  savingForGuard_ = false;
+  guard_.Respond(saving ? ReplaceGuard::Answer::Saved : ReplaceGuard::Answer::Cancel);
 }
 
-void Face::InjectFileCommand(FileVerb verb, std::u16string_view path, bool clearFirst) {
-  if (const std::optional<std::u16string> why = injector_.InjectFile(verb, path, clearFirst)) ShowMessage(*why);
+bool Face::Inject(std::u16string_view text) {
+  const std::optional<std::u16string> why = injector_.Inject(text);
+  if (why) ShowMessage(*why);
+  return !why;
+}
+
+bool Face::InjectFileCommand(FileVerb verb, std::u16string_view path, bool clearFirst) {
+  const std::optional<std::u16string> why = injector_.InjectFile(verb, path, clearFirst);
+  if (why) ShowMessage(*why);
+  return !why;
 }
 
 void Face::ShowMessage(std::u16string_view text) {
@@ -686,43 +814,12 @@ void Face::ShowMessage(std::u16string_view text) {
   SetOverlay(Overlay::Message);
 }
 
-void Face::TypePastedLine() {
-  Keyboard& keyboard = session_.keyboard;
-  const PasteLines::Line line = paste_.Take();
-  for (const char16_t unit : line.text) keyboard.OnChar(unit);
-  if (line.enter) keyboard.OnChar(u'\r');
-}
-
 void Face::Paste(std::u16string_view text) {
-  paste_.Add(text);
-  const Keyboard& keyboard = session_.keyboard;
-  if (keyboard.InputActive() && keyboard.ActiveKind() == InputKind::Line && !paste_.Empty()) TypePastedLine();
-}
-
-void Face::NoteProgramState() {
-  // The interpreter waits for this request: its state holds still.
-  const Interpreter& interpreter = session_.interpreter;
-  const auto program = interpreter.ProgramArea().first(interpreter.ProgramSize());
-  const std::u16string name(interpreter.CurrentFileName());
-  std::string stamp;
-  struct stat status {};
-  if (!name.empty() && ::stat(EncodeUtf8(name).c_str(), &status) == 0) {
-    stamp = std::to_string(status.st_mtim.tv_sec) + "." + std::to_string(status.st_mtim.tv_nsec) + " " +
-            std::to_string(status.st_size);
+  if (const std::optional<std::u16string> why = paste_.Add(text)) {
+    ShowMessage(*why);
+    return;
   }
-  if (!baselineTaken_) emptyProgram_.assign(program.begin(), program.end());
-  // A program is as good as saved when it was just loaded or saved: the file
-  // name changed, or the named file itself changed.
-  if (!baselineTaken_ || name != baselineName_ || stamp != baselineStamp_) {
-    baselineTaken_ = true;
-    baselineName_ = name;
-    baselineStamp_ = stamp;
-    baseline_.assign(program.begin(), program.end());
-  }
-  const auto same = [&program](const std::vector<std::uint8_t>& bytes) {
-    return std::equal(program.begin(), program.end(), bytes.begin(), bytes.end());
-  };
-  programChanged_ = !same(baseline_) && !same(emptyProgram_);
+  paste_.TypeLine(session_.keyboard);
 }
 
 void Face::Render(Clock::time_point now) {
@@ -759,11 +856,10 @@ void Face::Render(Clock::time_point now) {
       break;
     }
     case Overlay::Confirm:
-      DrawBottomLine(grid,
-                     confirmation_ == Confirmation::Discard
-                         ? u"The program has been changed since it was last saved or loaded. Discard it? (y/n) "
-                         : u"Replace " + confirmedPath_ + u"? (y/n) ",
-                     u"", 0);
+      DrawQuestion(grid,
+                   confirmation_ == Confirmation::Changed ? std::u16string(u"Save changes?")
+                                                          : u"Replace " + confirmedPath_ + u"?",
+                   confirmation_ == Confirmation::Changed ? u"(s)ave (d)iscard (c)ancel" : u"(y/n)");
       break;
     case Overlay::Message: {
       // In a box over the console, cut into lines at blanks, as a message box shows it.
@@ -787,7 +883,7 @@ void Face::Render(Clock::time_point now) {
   }
   std::string bytes(surface_.TakeBeep() ? "\a" : "");
   bytes += writer_.Update(grid);
-  if (!bytes.empty() && !WriteAll(STDOUT_FILENO, bytes)) {
+  if (!bytes.empty() && !WriteAll(mode_.OutputFd(), bytes, QuitAsked)) {
     quit_ = true; // the terminal cannot be written any more
     status_ = 1;
   }

@@ -4,6 +4,7 @@
 #include <array>
 #include <string_view>
 
+#include "control/paste_lines.h"
 #include "platform/utf8.h"
 
 namespace vz::terminal {
@@ -13,9 +14,11 @@ namespace {
 constexpr std::string_view kPasteEnd = "\x1b[201~";
 // A sequence longer than this is garbage: it is dropped rather than waited for.
 constexpr std::size_t kLongestSequence = 256;
-// The most of one paste that is kept (far more than a program holds); the rest
-// of a larger paste is dropped rather than held in memory.
-constexpr std::size_t kLongestPaste = std::size_t{1} << 20;
+// The most bytes of one paste that are kept; the rest of a larger paste is
+// dropped rather than held in memory. A paste cut here still decodes to more
+// units than a paste may hold (no character takes more than four bytes), so
+// the face refuses it whole.
+constexpr std::size_t kLongestPaste = 4 * kPasteLimit + 4;
 
 void AppendUnits(char32_t cp, std::u16string& text) {
   if (cp >= 0x10000 && cp <= 0x10FFFF) {
@@ -249,8 +252,10 @@ InputEvent ProtocolKey(const Fields& fields) {
   event.virtualKey = VirtualKeyOfCharacter(static_cast<char32_t>(code));
   if (release) return event;
   if (fields.size() > 2) {
+    // The text a key types; control characters in it (a line feed would split
+    // the line it lands in) type nothing.
     for (const int cp : fields[2]) {
-      if (cp > 0) AppendUnits(static_cast<char32_t>(cp), event.text);
+      if (cp >= 0x20 && !(cp >= 0x7F && cp < 0xA0)) AppendUnits(static_cast<char32_t>(cp), event.text);
     }
   } else if (event.control) {
     if (code >= 'a' && code <= 'z') {
@@ -411,13 +416,8 @@ std::size_t InputDecoder::DecodeCsi(std::string_view s, std::vector<InputEvent>&
 std::size_t InputDecoder::TakePaste(std::string_view s, std::vector<InputEvent>& out) {
   const std::size_t end = s.find(kPasteEnd);
   if (end != std::string::npos) {
-    paste_.append(s.substr(0, std::min(end, kLongestPaste - paste_.size())));
-    InputEvent event;
-    event.type = InputEvent::Type::Paste;
-    event.text = DecodeUtf8(paste_);
-    out.push_back(std::move(event));
-    paste_.clear();
-    inPaste_ = false;
+    KeepOfPaste(s.substr(0, end));
+    FinishPaste(out);
     return end + kPasteEnd.size();
   }
   // Keep an end that may be the start of the closing sequence.
@@ -429,8 +429,29 @@ std::size_t InputDecoder::TakePaste(std::string_view s, std::vector<InputEvent>&
     }
   }
   const std::size_t taken = s.size() - keep;
-  paste_.append(s.substr(0, std::min(taken, kLongestPaste - paste_.size())));
+  KeepOfPaste(s.substr(0, taken));
   return taken;
+}
+
+void InputDecoder::KeepOfPaste(std::string_view bytes) {
+  paste_.append(bytes.substr(0, kLongestPaste - std::min(kLongestPaste, paste_.size())));
+}
+
+void InputDecoder::FinishPaste(std::vector<InputEvent>& out) {
+  InputEvent event;
+  event.type = InputEvent::Type::Paste;
+  event.text = DecodeUtf8(paste_);
+  out.push_back(std::move(event));
+  paste_.clear();
+  inPaste_ = false;
+}
+
+void InputDecoder::EndPaste(std::vector<InputEvent>& out) {
+  if (!inPaste_) return;
+  // The bytes kept back as a possible start of the end marker belong to it.
+  KeepOfPaste(pending_);
+  pending_.clear();
+  FinishPaste(out);
 }
 
 void InputDecoder::Timeout(std::vector<InputEvent>& out) {

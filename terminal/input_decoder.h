@@ -13,17 +13,9 @@
 #include <string_view>
 #include <vector>
 
-namespace vz::terminal {
+#include "console/virtual_keys.h"
 
-// The handheld's virtual-key codes that terminals can send.
-namespace vk {
-inline constexpr int kBack = 8, kTab = 9, kReturn = 13, kShift = 16, kControl = 17, kMenu = 18;
-inline constexpr int kPause = 19, kCapital = 20, kEscape = 27, kSpace = 32;
-inline constexpr int kPrior = 33, kNext = 34, kEnd = 35, kHome = 36;
-inline constexpr int kLeft = 37, kUp = 38, kRight = 39, kDown = 40;
-inline constexpr int kSnapshot = 44, kInsert = 45, kDelete = 46, kApps = 93, kNumpad0 = 96;
-inline constexpr int kF1 = 112, kF10 = 121, kNumLock = 144, kScroll = 145;
-} // namespace vk
+namespace vz::terminal {
 
 struct InputEvent {
   enum class Type {
@@ -62,6 +54,11 @@ public:
   void Timeout(std::vector<InputEvent>& out);
   // Whether bytes wait for the rest of their sequence (Timeout decides them).
   bool Waiting() const { return !pending_.empty() && !inPaste_; }
+  // Whether a bracketed paste has begun and not ended.
+  bool InPaste() const { return inPaste_; }
+  // The end marker of a paste is taken as having come (it was lost): what
+  // came of the paste is given out as the paste.
+  void EndPaste(std::vector<InputEvent>& out);
 
 private:
   // Decodes one event at the start of s; returns the bytes it took, 0
@@ -70,6 +67,8 @@ private:
   std::size_t DecodeEscape(std::string_view s, std::vector<InputEvent>& out);
   std::size_t DecodeCsi(std::string_view s, std::vector<InputEvent>& out);
   std::size_t TakePaste(std::string_view s, std::vector<InputEvent>& out);
+  void KeepOfPaste(std::string_view bytes); // as much of them as a paste keeps
+  void FinishPaste(std::vector<InputEvent>& out);
 
   std::string pending_;
   bool inPaste_ = false;

@@ -89,6 +89,50 @@ void DrawBottomLine(CellGrid& grid, std::u16string_view label, std::u16string_vi
   }
 }
 
+std::vector<std::u16string> WrapText(std::u16string_view text, int width) {
+  std::vector<std::u16string> lines;
+  width = std::max(width, 2); // room for one wide character
+  while (!text.empty()) {
+    // The most units that fit the width.
+    std::size_t fit = 0;
+    for (int columns = 0; fit < text.size(); ++fit) {
+      columns += TextColumns(text.substr(fit, 1));
+      if (columns > width) break;
+    }
+    if (fit == text.size()) {
+      lines.emplace_back(text);
+      break;
+    }
+    std::size_t cut = text.rfind(u' ', fit);
+    if (cut == std::u16string_view::npos || cut == 0) cut = std::max<std::size_t>(fit, 1);
+    lines.emplace_back(text.substr(0, cut));
+    text.remove_prefix(cut);
+    while (!text.empty() && text.front() == u' ') text.remove_prefix(1);
+  }
+  return lines;
+}
+
+void DrawQuestion(CellGrid& grid, std::u16string_view question, std::u16string_view keys) {
+  const int width = grid.Width();
+  std::vector<std::u16string> lines = WrapText(question, width);
+  if (lines.empty()) lines.emplace_back();
+  // The keys join the last line where they fit beside it, else have a line of their own.
+  if (TextColumns(lines.back()) + 1 + TextColumns(keys) <= width) {
+    if (!lines.back().empty()) lines.back() += u' ';
+    lines.back() += keys;
+  } else {
+    lines.emplace_back(keys);
+  }
+  // Rising from the bottom row, as many as the terminal holds (the keys' line first).
+  const int count = std::min(static_cast<int>(lines.size()), grid.Height());
+  const int first = static_cast<int>(lines.size()) - count;
+  for (int i = 0; i < count; ++i) {
+    const int y = grid.Height() - count + i;
+    FillRow(grid, y, 0, width, kKeyColour);
+    PutWideText(grid, 0, y, lines[static_cast<std::size_t>(first + i)], kKeyText, kKeyColour);
+  }
+}
+
 void DrawBox(CellGrid& grid, std::span<const std::u16string_view> lines) {
   int width = 0;
   for (const auto line : lines) width = std::max(width, TextColumns(line));

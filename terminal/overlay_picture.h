@@ -6,7 +6,9 @@
 
 #include <array>
 #include <span>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "terminal/cell_grid.h"
 
@@ -49,6 +51,13 @@ void DrawSoftKeys(CellGrid& grid);
 // A line in the bottom row instead of the soft keys, with the cell at
 // `cursor` units into `text` inverted (none when cursor is npos).
 void DrawBottomLine(CellGrid& grid, std::u16string_view label, std::u16string_view text, std::size_t cursor);
+// A question in the bottom rows instead of the soft keys: cut into lines at
+// blanks as the terminal's width needs, rising from the bottom row, with the
+// keys that answer it always whole on the last line.
+void DrawQuestion(CellGrid& grid, std::u16string_view question, std::u16string_view keys);
+// Text cut into lines of at most `width` terminal columns, at blanks where
+// there are any.
+std::vector<std::u16string> WrapText(std::u16string_view text, int width);
 // The MENU list over the console.
 void DrawMenu(CellGrid& grid, int selected);
 // A box of lines over the console, the first line its caption.

@@ -1,11 +1,15 @@
 #include "terminal/terminal_mode.h"
 
+#include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <array>
 #include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <string>
 
@@ -37,8 +41,15 @@ extern "C" void OnCrash(int signal) {
   if (crashRestore.armed.exchange(false)) {
     const std::size_t length = crashRestore.length.load();
     std::size_t done = 0;
+    bool flushed = false;
     while (done < length) {
       const ssize_t n = ::write(crashRestore.outputFd, crashRestore.bytes.data() + done, length - done);
+      if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK) && !flushed) {
+        // The terminal reads nothing: its unread output makes room.
+        ::tcflush(crashRestore.outputFd, TCOFLUSH);
+        flushed = true;
+        continue;
+      }
       if (n <= 0) break;
       done += static_cast<std::size_t>(n);
     }
@@ -55,19 +66,52 @@ void SetCrashBytes(std::string_view bytes) {
   crashRestore.length.store(length);
 }
 
+// How long the way out waits for a terminal that takes no output, before and
+// after the unread output is dropped.
+constexpr std::chrono::milliseconds kLeaveWait{300};
+
+// A non-blocking descriptor of the same terminal as fd, opened anew so that its
+// flags are its own (the shell shares fd's); -1 where there is none.
+int OpenOwnOutput(int fd) {
+  std::array<char, 256> name{};
+  if (::ttyname_r(fd, name.data(), name.size()) != 0) return -1;
+  const int own = ::open(name.data(), O_WRONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+  if (own < 0) return -1;
+  struct stat a {
+  }, b{};
+  if (::fstat(fd, &a) != 0 || ::fstat(own, &b) != 0 || !S_ISCHR(b.st_mode) || a.st_rdev != b.st_rdev) {
+    ::close(own); // the name stands for another device now
+    return -1;
+  }
+  return own;
+}
+
+bool WriteWithin(int fd, std::string_view bytes, std::chrono::milliseconds wait) {
+  const auto deadline = std::chrono::steady_clock::now() + wait;
+  return WriteAll(fd, bytes, [deadline] { return std::chrono::steady_clock::now() >= deadline; });
+}
+
 } // namespace
 
-bool WriteAll(int fd, std::string_view bytes) {
+bool WriteAll(int fd, std::string_view bytes, const std::function<bool()>& giveUp) {
   while (!bytes.empty()) {
     const ssize_t n = ::write(fd, bytes.data(), bytes.size());
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    bytes.remove_prefix(static_cast<std::size_t>(n));
+    if (n > 0) {
+      bytes.remove_prefix(static_cast<std::size_t>(n));
+      continue;
+    }
+    if (n == 0 || (errno != EINTR && errno != EAGAIN && errno != EWOULDBLOCK)) return false;
+    if (giveUp && giveUp()) return false;
+    if (errno != EINTR) {
+      pollfd ready{fd, POLLOUT, 0};
+      ::poll(&ready, 1, 100); // a signal cuts the wait short
+    }
   }
   return true;
 }
 
-TerminalMode::TerminalMode(int inputFd, int outputFd) : inputFd_(inputFd), outputFd_(outputFd) {
+TerminalMode::TerminalMode(int inputFd, int outputFd)
+    : inputFd_(inputFd), outputFd_(outputFd), ownOutputFd_(OpenOwnOutput(outputFd)) {
   if (::tcgetattr(inputFd_, &saved_) != 0) return;
   termios raw = saved_;
   raw.c_iflag &= ~static_cast<tcflag_t>(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL | IXON);
@@ -79,7 +123,7 @@ TerminalMode::TerminalMode(int inputFd, int outputFd) : inputFd_(inputFd), outpu
   raw.c_cc[VTIME] = 0;
 
   crashRestore.inputFd = inputFd_;
-  crashRestore.outputFd = outputFd_;
+  crashRestore.outputFd = OutputFd();
   crashRestore.saved = saved_;
   SetCrashBytes(kLeave);
   crashRestore.armed.store(true);
@@ -97,7 +141,15 @@ TerminalMode::TerminalMode(int inputFd, int outputFd) : inputFd_(inputFd), outpu
     return;
   }
   active_ = true;
-  WriteAll(outputFd_, kEnter);
+  WriteAll(OutputFd(), kEnter);
+}
+
+void TerminalMode::WriteLeaving(std::string_view bytes) {
+  if (WriteWithin(OutputFd(), bytes, kLeaveWait)) return;
+  // The terminal reads nothing: what it has not read of the face's frames is
+  // of no use any more, and the way out fits in the room that leaves.
+  ::tcflush(OutputFd(), TCOFLUSH);
+  WriteWithin(OutputFd(), bytes, kLeaveWait);
 }
 
 void TerminalMode::KeyboardProtocolPushed() {
@@ -119,8 +171,10 @@ void TerminalMode::Restore() {
   std::string bytes;
   if (protocolPushed_) bytes += kPopProtocol;
   bytes += kLeave;
-  WriteAll(outputFd_, bytes);
-  ::tcsetattr(inputFd_, TCSADRAIN, &saved_);
+  WriteLeaving(bytes);
+  // At once: the output was processed as it was written, and a terminal
+  // that reads nothing must not hold the way out.
+  ::tcsetattr(inputFd_, TCSANOW, &saved_);
 }
 
 void TerminalMode::Suspend() {
@@ -129,8 +183,8 @@ void TerminalMode::Suspend() {
   std::string bytes;
   if (protocolPushed_) bytes += kPopProtocol;
   bytes += kLeave;
-  WriteAll(outputFd_, bytes);
-  ::tcsetattr(inputFd_, TCSADRAIN, &saved_);
+  WriteLeaving(bytes);
+  ::tcsetattr(inputFd_, TCSANOW, &saved_);
 }
 
 void TerminalMode::Resume() {
@@ -138,10 +192,13 @@ void TerminalMode::Resume() {
   suspended_ = false;
   // The shell may have changed the settings while the process was stopped.
   ::tcsetattr(inputFd_, TCSAFLUSH, &raw_);
-  WriteAll(outputFd_, kEnter);
-  if (protocolPushed_) WriteAll(outputFd_, "\x1b[>27u");
+  WriteAll(OutputFd(), kEnter);
+  if (protocolPushed_) WriteAll(OutputFd(), "\x1b[>27u");
 }
 
-TerminalMode::~TerminalMode() { Restore(); }
+TerminalMode::~TerminalMode() {
+  Restore();
+  if (ownOutputFd_ >= 0) ::close(ownOutputFd_);
+}
 
 } // namespace vz::terminal

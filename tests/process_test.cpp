@@ -95,18 +95,22 @@ struct Child {
   }
 };
 
-// Starts voroveze in `folder` with standard input from /dev/null (or `input`)
-// and the given standard output. SIGPIPE is ignored in the child, as the
-// session runner has it, unless `defaultPipe`; `ignoreHangUp` starts it with
-// SIGHUP ignored, as nohup does.
+// Starts voroveze in `folder` with standard input from a pipe holding `input`
+// (or, given `inputFrom`, opened on that path) and the given standard output.
+// SIGPIPE is ignored in the child, as the session runner has it;
+// `ignoreHangUp` starts it with SIGHUP ignored, as nohup does.
 std::unique_ptr<Child> Start(const Folder& folder, std::vector<std::string> args, Output output,
-                             const std::string& input = "", bool ignoreHangUp = false) {
+                             const std::string& input = "", bool ignoreHangUp = false,
+                             const char* inputFrom = nullptr) {
   auto child = std::make_unique<Child>();
   int outPipe[2] = {-1, -1}, errPipe[2], inPipe[2];
   if (::pipe2(errPipe, O_CLOEXEC) != 0 || ::pipe2(inPipe, O_CLOEXEC) != 0) return nullptr;
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_adddup2(&actions, inPipe[0], 0);
+  if (inputFrom != nullptr)
+    posix_spawn_file_actions_addopen(&actions, 0, inputFrom, O_RDONLY, 0);
+  else
+    posix_spawn_file_actions_adddup2(&actions, inPipe[0], 0);
   posix_spawn_file_actions_adddup2(&actions, errPipe[1], 2);
   switch (output) {
   case Output::Pipe:
@@ -192,14 +196,14 @@ TEST_P(OutputWhileComputing, ReachesAPipeLongBeforeTheProgramEnds) {
   EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Sessions, OutputWhileComputing,
-    ::testing::Values(ComputingCase{"Script", {"run", "p.bas"}, "", "start"},
-                      ComputingCase{"Console",
-                                    {"--batch"},
-                                    "print 1\nload \"p.bas\"\nrun\n",
-                                    "VoroveZE Ver 0.01\nOK\nprint 1\n1\nload \"p.bas\"\nOK\nrun\nstart"}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Sessions, OutputWhileComputing,
+                         ::testing::Values(ComputingCase{"Script", {"run", "p.bas"}, "", "start"},
+                                           ComputingCase{
+                                               "Console",
+                                               {"--batch"},
+                                               "print 1\nload \"p.bas\"\nrun\n",
+                                               "VoroveZE Ver 0.01\nOK\nprint 1\n1\nload \"p.bas\"\nOK\nrun\nstart"}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 struct SignalCase {
   const char* name;
@@ -273,7 +277,7 @@ TEST_P(UnwritableOutput, EndsWithStatusOneAndOneLineOnStandardError) {
   Folder folder;
   WriteBytes(folder / "p.bas", "10 print \"hello\"\n");
   WriteBytes(folder / "forever.bas", "10 print \"more\"\n20 goto 10\n");
-  WriteBytes(folder / "pause.bas", "10 print \"hello\"\n20 waitms 30000\n");
+  WriteBytes(folder / "pause.bas", "10 print \"hello\"\n20 for I=1 to 10:waitms 3000:next\n");
   auto child = Start(folder, c.args, c.output, c.input);
   ASSERT_TRUE(child);
   const int status = child->Wait();
@@ -324,6 +328,29 @@ TEST(ClosedOutput, FailsOnlyWhenWrittenAndNoFileTakesItsPlace) {
     const std::string listed = c.program.substr(0, c.program.size() - 1) + "\r\n";
     for (const char ch : listed) expected += std::string{ch, '\0'};
     EXPECT_EQ(ReadBytes(folder / "saved.qm"), expected) << c.program;
+  }
+}
+
+// --- standard input that cannot be read --------------------------------------------
+
+// A folder as standard input: every mode that reads it ends with 1 and the
+// reason, instead of taking it for an input that has ended.
+TEST(UnreadableInput, EndsWithStatusOneAndTheReason) {
+  for (const std::vector<std::string>& args :
+       std::vector<std::vector<std::string>>{{"--batch"}, {"--batch", "--screen"}, {"run", "p.bas"}, {"--line"}}) {
+    Folder folder;
+    WriteBytes(folder / "p.bas", "10 print \"asking\":a=input\n");
+    auto child = Start(folder, args, Output::Pipe, "", false, folder.Path().c_str());
+    ASSERT_TRUE(child);
+    std::string text;
+    while (Child::ReadSome(child->out, text, std::chrono::milliseconds(500))) {}
+    const int status = child->Wait();
+    ASSERT_TRUE(WIFEXITED(status)) << args[0];
+    EXPECT_EQ(WEXITSTATUS(status), 1) << args[0];
+    const std::string errors = child->Errors();
+    EXPECT_NE(errors.find("voroveze: cannot read standard input: " + std::string(std::strerror(EISDIR)) + "\n"),
+              std::string::npos)
+        << args[0] << ": " << errors;
   }
 }
 

@@ -71,6 +71,17 @@ private:
   QString previous_;
 };
 
+// Counts the events of one type an object receives.
+struct EventCounter : QObject {
+  explicit EventCounter(QEvent::Type type) : type(type) {}
+  bool eventFilter(QObject*, QEvent* event) override {
+    count += event->type() == type;
+    return false;
+  }
+  QEvent::Type type;
+  int count = 0;
+};
+
 enum class Route { StartArgument, Drop, HandOver, Open, RunFile, SaveAs };
 
 } // namespace
@@ -127,16 +138,7 @@ private slots:
     SingleInstance instance(socketName);
     switch (route) {
     case Route::StartArgument: break;
-    case Route::Drop: {
-      QMimeData mime;
-      mime.setUrls({QUrl::fromLocalFile(name)});
-      QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
-      QCoreApplication::sendEvent(window->View(), &enter);
-      QVERIFY(enter.isAccepted());
-      QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
-      QCoreApplication::sendEvent(window->View(), &drop);
-      break;
-    }
+    case Route::Drop: QVERIFY(DropFile(*window, name)); break;
     case Route::HandOver: {
       QVERIFY(instance.Listen());
       window->ListenTo(instance);
@@ -184,6 +186,11 @@ private slots:
     QVERIFY(QTest::qWaitFor([&] { return refusals.count() > 0; }, 5000));
     auto* box = window->findChild<QMessageBox*>(QStringLiteral("refusal"));
     QVERIFY(box != nullptr);
+    // It names the statement that closes the plane (graph 0 is a Syntax
+    // Error) and says what happened to a running program.
+    QVERIFY2(box->text().contains(QStringLiteral("(type graph)")), qPrintable(box->text()));
+    QVERIFY(!box->text().contains(QStringLiteral("graph 0")));
+    QVERIFY(box->text().contains(QStringLiteral("stopped")));
     box->accept(); // the user has read it
     QTest::qWait(200);
     QVERIFY(WaitingForLine(*window));
@@ -227,7 +234,8 @@ private slots:
   }
 
   // A program that turns the display in a tight loop leaves at most one turn
-  // waiting: the process stays the same size and BREAK is answered at once.
+  // waiting and resizes the window at most once a frame: the process stays the
+  // same size and BREAK is answered at once.
   void orientLoopStaysFlatAndBreaks() {
     auto window = StartWindow();
     QVERIFY(window);
@@ -235,12 +243,20 @@ private slots:
     TypeLine(*window, "run");
     QTest::qWait(300);
     const qint64 start = ResidentBytes();
+    EventCounter resizes(QEvent::Resize);
+    window->installEventFilter(&resizes);
+    QElapsedTimer watched;
+    watched.start();
     std::uint64_t mostWaiting = 0;
     for (int i = 0; i < 100; ++i) {
       QTest::qWait(10);
       mostWaiting = std::max(mostWaiting, window->Services().TurnsWaiting());
     }
+    window->removeEventFilter(&resizes);
     QVERIFY2(mostWaiting <= 1, qPrintable(QString::number(mostWaiting)));
+    const qint64 frames = watched.elapsed() / 16 + 1;
+    QVERIFY2(resizes.count > 0 && resizes.count <= frames,
+             qPrintable(QStringLiteral("%1 resizes in %2 frames").arg(resizes.count).arg(frames)));
 #if !defined(__SANITIZE_ADDRESS__) // its quarantine keeps freed memory on purpose
     const qint64 grown = ResidentBytes() - start;
     QVERIFY2(grown < 16 * 1024 * 1024, qPrintable(QString::number(grown)));

@@ -4,13 +4,17 @@
 #include <QClipboard>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileDialog>
+#include <QKeyEvent>
 #include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QSettings>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "shell/window_memory.h"
 #include "window_fixture.h"
 
 using namespace vz;
@@ -33,26 +37,116 @@ QImage EveryKthPixel(const QImage& image, QPoint origin, QSize size, int k) {
 class WindowDesktopTest : public QObject {
   Q_OBJECT
 private slots:
-  void pauseAndCtrlBreakStopARunningProgram_data() {
+  // Pause and Ctrl+Break as keyboards send them (X11 gives Ctrl+Break no key of
+  // Qt's, only the Break keysym), and Ctrl+C while no request is pending.
+  void breakKeysStopARunningProgram_data() {
     QTest::addColumn<int>("key");
     QTest::addColumn<int>("modifiers");
-    QTest::newRow("pause") << int(Qt::Key_Pause) << int(Qt::NoModifier);
-    QTest::newRow("ctrl+break") << int(Qt::Key_Pause) << int(Qt::ControlModifier);
+    QTest::addColumn<uint>("nativeKey");
+    QTest::newRow("pause") << int(Qt::Key_Pause) << int(Qt::NoModifier) << 0u;
+    QTest::newRow("ctrl+pause") << int(Qt::Key_Pause) << int(Qt::ControlModifier) << 0u;
+    QTest::newRow("ctrl+break on x11") << 0 << int(Qt::ControlModifier) << uint(kBreakKeysym);
+    QTest::newRow("ctrl+c") << int(Qt::Key_C) << int(Qt::ControlModifier) << 0u;
   }
 
-  void pauseAndCtrlBreakStopARunningProgram() {
+  void breakKeysStopARunningProgram() {
     QFETCH(int, key);
     QFETCH(int, modifiers);
+    QFETCH(uint, nativeKey);
     auto window = StartWindow();
     QVERIFY(window);
     QVERIFY(Enter(*window, "10 goto 10"));
     TypeLine(*window, "run");
     QTest::qWait(100);
     QVERIFY(!WaitingForLine(*window));
-    QTest::keyClick(window->View(), Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+    const QString text = key == Qt::Key_C ? QString(QChar(3)) : QString();
+    QKeyEvent press(QEvent::KeyPress, key, Qt::KeyboardModifiers(modifiers), 0, nativeKey, 0, text);
+    QCoreApplication::sendEvent(window->View(), &press);
+    QKeyEvent release(QEvent::KeyRelease, key, Qt::KeyboardModifiers(modifiers), 0, nativeKey, 0, text);
+    QCoreApplication::sendEvent(window->View(), &release);
     QVERIFY(QTest::qWaitFor([&] { return WaitingForLine(*window); }, 5000));
     QVERIFY(FindRow(window->GetSession().screen, "Break in 10") > 0);
     window->CloseWithoutAsking();
+  }
+
+  // At a request Ctrl+C stays the cancel code: `input` answers 0 and the
+  // program goes on; Ctrl+Shift+C is copy, nothing else.
+  void ctrlCAtARequestIsTheCancelCode() {
+    auto window = StartWindow();
+    QVERIFY(window);
+    QVERIFY(Enter(*window, "10 a=input:print a+5:print waitchar"));
+    TypeLine(*window, "run");
+    QVERIFY(QTest::qWaitFor([&] { return WaitingForLine(*window); }, 5000));
+    QTest::keyClick(window->View(), Qt::Key_C, Qt::ControlModifier | Qt::ShiftModifier);
+    QTest::keyClick(window->View(), Qt::Key_C, Qt::ControlModifier);
+    const Keyboard& keyboard = window->GetSession().keyboard;
+    QVERIFY(QTest::qWaitFor([&] { return keyboard.InputActive() && keyboard.ActiveKind() == InputKind::Char; }, 5000));
+    QTest::keyClick(window->View(), Qt::Key_C, Qt::ControlModifier);
+    QVERIFY(QTest::qWaitFor([&] { return WaitingForLine(*window); }, 5000));
+    const Screen& screen = window->GetSession().screen;
+    QVERIFY2(FindRow(screen, "? 5") > 0, qPrintable(ScreenText(screen)));
+    QVERIFY2(FindRow(screen, "3") > 0, qPrintable(ScreenText(screen)));
+    QCOMPARE(FindRow(screen, "Break in 10"), -1);
+    window->CloseWithoutAsking();
+  }
+
+  // At a line request Esc and Ctrl+Z type nothing; waitchar gets their codes.
+  void escapeAndCtrlZTypeNothingIntoALine() {
+    auto window = StartWindow();
+    QVERIFY(window);
+    ConsoleView* view = window->View();
+    QTest::keyClicks(view, "print 1");
+    QTest::keyClick(view, Qt::Key_Escape);
+    QTest::keyClick(view, Qt::Key_Z, Qt::ControlModifier);
+    QTest::keyClicks(view, "2");
+    QTest::keyClick(view, Qt::Key_Return);
+    QVERIFY(WaitForRow(*window, "12"));
+    const Screen& screen = window->GetSession().screen;
+    QCOMPARE(RowText(screen, 2), QStringLiteral("print 12"));
+    TypeLine(*window, "print waitchar;waitchar");
+    const Keyboard& keyboard = window->GetSession().keyboard;
+    const auto waitingForChar = [&] { return keyboard.InputActive() && keyboard.ActiveKind() == InputKind::Char; };
+    QVERIFY(QTest::qWaitFor(waitingForChar, 5000));
+    QTest::keyClick(view, Qt::Key_Escape);
+    QVERIFY(QTest::qWaitFor(waitingForChar, 5000));
+    QTest::keyClick(view, Qt::Key_Z, Qt::ControlModifier);
+    QVERIFY2(WaitForRow(*window, "2726"), qPrintable(ScreenText(screen)));
+  }
+
+  // Ctrl+N, Ctrl+O and Ctrl+S are the menu's New, Open and Save, shown beside
+  // the entries; a program waiting in waitchar gets Ctrl+S as its code.
+  void ctrlNOSAreNewOpenAndSave() {
+    auto window = StartWindow();
+    QVERIFY(window);
+    const QMenu* file = nullptr;
+    for (const QAction* action : window->Menu()->actions()) {
+      if (action->menu() != nullptr) file = action->menu();
+    }
+    QVERIFY(file);
+    QStringList keys;
+    for (const QAction* action : file->actions()) keys << action->shortcut().toString();
+    QCOMPARE(keys, (QStringList{"Ctrl+N", "Ctrl+O", "Ctrl+S", "", ""}));
+
+    ConsoleView* view = window->View();
+    const Screen& screen = window->GetSession().screen;
+    QTest::keyClick(view, Qt::Key_N, Qt::ControlModifier);
+    QVERIFY2(WaitForRow(*window, "OK", 2), qPrintable(ScreenText(screen)));
+    QCOMPARE(RowText(screen, 2), QStringLiteral("new"));
+    QTest::keyClick(view, Qt::Key_S, Qt::ControlModifier); // no file named yet
+    QVERIFY2(WaitForRow(*window, "Parameter Error in 0"), qPrintable(ScreenText(screen)));
+    QCOMPARE(RowText(screen, 0), QStringLiteral("save"));
+    bool opened = false;
+    AnswerNextDialog<QFileDialog>([&](QFileDialog* dialog) {
+      opened = dialog->acceptMode() == QFileDialog::AcceptOpen;
+      dialog->reject();
+    });
+    QTest::keyClick(view, Qt::Key_O, Qt::ControlModifier);
+    QVERIFY(opened);
+    TypeLine(*window, "print waitchar");
+    const Keyboard& keyboard = window->GetSession().keyboard;
+    QVERIFY(QTest::qWaitFor([&] { return keyboard.InputActive() && keyboard.ActiveKind() == InputKind::Char; }, 5000));
+    QTest::keyClick(view, Qt::Key_S, Qt::ControlModifier);
+    QVERIFY2(WaitForRow(*window, "19"), qPrintable(ScreenText(screen)));
   }
 
   void f10OpensTheMenu() {
@@ -100,10 +194,12 @@ private slots:
     QCOMPARE(window->windowTitle(), QStringLiteral("voroveZE"));
     QVERIFY(Enter(*window, "10 print 1"));
     QVERIFY(window->ProgramChanged());
+    QCOMPARE(window->windowTitle(), QStringLiteral("*voroveZE"));
 
     // Exit, then Cancel: the window stays, with its program.
-    AnswerNextDialog<QMessageBox>([](QMessageBox* box) { box->button(QMessageBox::Cancel)->click(); });
     window->RunCommand(Command::Exit);
+    QVERIFY(AnswerChangedQuestion(*window, QMessageBox::Cancel));
+    QTest::qWait(100);
     QVERIFY(window->isVisible());
     QVERIFY(!window->GetSession().Finished());
 
@@ -118,6 +214,7 @@ private slots:
     // Changed again, then saved under the same name: nothing to ask.
     QVERIFY(Enter(*window, "20 print 2"));
     QVERIFY(window->ProgramChanged());
+    QCOMPARE(window->windowTitle(), QStringLiteral("*first.qm - voroveZE"));
     window->RunCommand(Command::Save);
     QVERIFY(QTest::qWaitFor([&] { return !window->ProgramChanged(); }, 5000));
     window->RunCommand(Command::Exit);
@@ -128,14 +225,9 @@ private slots:
     auto window = StartWindow();
     QVERIFY(window);
     QVERIFY(Enter(*window, "10 print 1"));
-    bool asked = false;
-    AnswerNextDialog<QMessageBox>([&](QMessageBox* box) {
-      asked = true;
-      box->button(QMessageBox::Discard)->click();
-    });
     window->close(); // the window's close button
-    QVERIFY(asked);
-    QVERIFY(!window->isVisible());
+    QVERIFY(AnswerChangedQuestion(*window, QMessageBox::Discard));
+    QTRY_VERIFY(!window->isVisible());
     QVERIFY(window->GetSession().Finished());
   }
 
@@ -211,6 +303,108 @@ private slots:
   // A drag selects the cells it passes over; Ctrl+Shift+C copies them as text,
   // rows of one line joined, the end of a line a line end (the console's own
   // characters, not the full-width forms it shows).
+  // The settings file is outside input: only values in range are taken.
+  void windowMemoryTakesOnlyValuesInRange() {
+    QTemporaryDir dir;
+    const QString file = dir.filePath("window.ini");
+    const struct {
+      const char* name;
+      QByteArray text;
+    } broken[] = {
+        {"words", "[window]\nposition=abc\nclient=def\nzoom=ghi\n"},
+        {"zoom out of range", "[window]\nposition=@Point(10 10)\nclient=@Size(480 536)\nzoom=99\n"},
+        {"no size", "[window]\nposition=@Point(10 10)\nclient=@Size(0 536)\nzoom=1\n"},
+        {"huge size", "[window]\nposition=@Point(10 10)\nclient=@Size(480 99999999)\nzoom=1\n"},
+        {"binary", QByteArray("[window]\nposition=\x01\x02\xff\nzoom=\x00\n", 30)},
+    };
+    for (const auto& c : broken) {
+      QFile::remove(file);
+      {
+        QFile out(file);
+        QVERIFY(out.open(QIODevice::WriteOnly));
+        out.write(c.text);
+      }
+      QVERIFY2(!WindowMemory(file).LoadPlacement(), c.name);
+    }
+    QFile::remove(file);
+    WindowMemory memory(file);
+    memory.SavePlacement({QPoint(12, 34), QSize(500, 600), 2});
+    const auto placement = WindowMemory(file).LoadPlacement();
+    QVERIFY(placement);
+    QCOMPARE(placement->position, QPoint(12, 34));
+    QCOMPARE(placement->client, QSize(500, 600));
+    QCOMPARE(placement->zoom, 2);
+    // Recent files: the latest first, each once, at most eight, absolute.
+    for (int i = 0; i < 10; ++i) memory.NoteFile(dir.filePath(QStringLiteral("f%1.qm").arg(i)));
+    memory.NoteFile(dir.filePath("f5.qm"));
+    QStringList files = WindowMemory(file).RecentFiles();
+    QCOMPARE(files.size(), WindowMemory::kMaxRecentFiles);
+    QCOMPARE(files.first(), dir.filePath("f5.qm"));
+    QCOMPARE(files.at(1), dir.filePath("f9.qm"));
+    QCOMPARE(files.count(dir.filePath("f5.qm")), 1);
+    QVERIFY(!files.contains(dir.filePath("f1.qm")));
+    QSettings raw(file, QSettings::IniFormat);
+    raw.setValue("files/recent", QStringList{"relative.qm", "/a.qm", "/a.qm"});
+    raw.sync();
+    QCOMPARE(WindowMemory(file).RecentFiles(), QStringList{"/a.qm"});
+  }
+
+  // A window closed at zoom 2 in some place comes back there at zoom 2, and
+  // offers the file last saved under Open Recent, which loads it.
+  void placementZoomAndRecentFilesAreRemembered() {
+    QTemporaryDir dir;
+    const QString settings = dir.filePath("window.ini");
+    const QString program = dir.filePath("kept.qm");
+    {
+      WindowMemory memory(settings);
+      MainWindow window;
+      window.Remember(memory);
+      QVERIFY(!window.RecentMenu()->menuAction()->isVisible()); // nothing to offer yet
+      window.show();
+      window.Start();
+      QVERIFY(QTest::qWaitFor([&] { return WaitingForLine(window); }, 5000));
+      window.SetZoom(2);
+      QTRY_COMPARE(window.View()->Zoom(), 2);
+      window.move(40, 30);
+      QTRY_COMPARE(window.pos(), QPoint(40, 30));
+      QVERIFY(Enter(window, QStringLiteral("10 print \"kept\"")));
+      QVERIFY(Enter(window, QStringLiteral("save \"%1\"").arg(program)));
+      QVERIFY(QTest::qWaitFor([&] { return QFile::exists(program); }, 5000));
+      QVERIFY(Enter(window, "print 1")); // a request after the save notes the file
+      QVERIFY(window.RecentMenu()->menuAction()->isVisible());
+      window.CloseWithoutAsking();
+    }
+    WindowMemory memory(settings);
+    MainWindow window;
+    window.Remember(memory);
+    window.show();
+    window.Start();
+    QVERIFY(QTest::qWaitFor([&] { return WaitingForLine(window); }, 5000));
+    QCOMPARE(window.View()->Zoom(), 2);
+    QCOMPARE(window.pos(), QPoint(40, 30));
+    const QList<QAction*> recent = window.RecentMenu()->actions();
+    QCOMPARE(recent.size(), 1);
+    QCOMPARE(recent.first()->text(), QDir::toNativeSeparators(program));
+    recent.first()->trigger();
+    QVERIFY(QTest::qWaitFor([&] { return RowText(window.GetSession().screen, 0).startsWith("load"); }, 5000));
+    QVERIFY(WaitForRow(window, "OK"));
+    QVERIFY(Enter(window, "run"));
+    QVERIFY(FindRow(window.GetSession().screen, "kept") >= 0);
+    window.CloseWithoutAsking();
+  }
+
+  // The window is never made smaller than a quarter of the handheld's client
+  // with the soft keys below it.
+  void windowHasAMinimumSize() {
+    auto window = StartWindow();
+    QVERIFY(window);
+    window->resize(10, 10);
+    QTest::qWait(50);
+    QVERIFY(window->View()->width() >= kClientWidth / 4);
+    QVERIFY(window->View()->height() >= kClientHeight / 4);
+    QVERIFY(window->BreakButton()->isVisible() && window->BreakButton()->height() > 0);
+  }
+
   void selectionAndCopy() {
     auto window = StartWindow();
     QVERIFY(window);

@@ -1,5 +1,6 @@
 // The soft keys, the MENU popup, the file dialogs, the About dialog, and the
 // screenshot command of the window program.
+#include <QFile>
 #include <QFileDialog>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -48,7 +49,9 @@ private slots:
     QCOMPARE(ActionTexts(window.Menu()), (QStringList{"About...", "File", "Run...", "Exit"}));
     const QMenu* file = SubMenu(window.Menu(), "File");
     QVERIFY(file);
-    QCOMPARE(ActionTexts(file), (QStringList{"New", "Open", "Save", "Save As..."}));
+    // The files used last follow, shown only when there are some.
+    QCOMPARE(ActionTexts(file), (QStringList{"New", "Open", "Save", "Save As...", "Open Recent"}));
+    QVERIFY(!file->actions().last()->isVisible());
     // The bar lies below the console, which keeps the handheld's client size.
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
@@ -132,14 +135,17 @@ private slots:
     auto window = StartWindow();
     QVERIFY(window);
     QString filter;
+    QString title;
     QFileDialog::FileMode mode = QFileDialog::AnyFile;
     QFileDialog::AcceptMode accept = QFileDialog::AcceptSave;
     ChooseInNextFileDialog(path, [&](QFileDialog* dialog) {
       filter = dialog->selectedNameFilter();
+      title = dialog->windowTitle();
       mode = dialog->fileMode();
       accept = dialog->acceptMode();
     });
     window->RunCommand(Command::Open);
+    QCOMPARE(title, QStringLiteral("Open"));
     QCOMPARE(filter, QStringLiteral("Quelmo (*.QM *.qm)"));
     QCOMPARE(mode, QFileDialog::ExistingFile);
     QCOMPARE(accept, QFileDialog::AcceptOpen);
@@ -157,8 +163,16 @@ private slots:
     auto window = StartWindow();
     QVERIFY(window);
     const QString before = ScreenText(window->GetSession().screen);
-    AnswerNextDialog<QFileDialog>([](QFileDialog* dialog) { dialog->reject(); });
+    QString title;
+    QString acceptLabel;
+    AnswerNextDialog<QFileDialog>([&](QFileDialog* dialog) {
+      title = dialog->windowTitle();
+      acceptLabel = dialog->labelText(QFileDialog::Accept);
+      dialog->reject();
+    });
     window->RunCommand(Command::RunFile);
+    QCOMPARE(title, QStringLiteral("Run")); // the dialog of Run... is not called Open
+    QCOMPARE(acceptLabel, QStringLiteral("&Run"));
     QTest::qWait(100);
     QVERIFY(WaitingForLine(*window));
     QCOMPARE(ScreenText(window->GetSession().screen), before);
@@ -196,6 +210,7 @@ private slots:
     QVERIFY(window);
     QVERIFY(Enter(*window, "10 print 1"));
     window->RunCommand(Command::New);
+    QVERIFY(AnswerChangedQuestion(*window, QMessageBox::Discard));
     QVERIFY(WaitForRow(*window, "OK", 2));
     QVERIFY(Enter(*window, "list"));
     const Screen& screen = window->GetSession().screen;
@@ -215,7 +230,7 @@ private slots:
                             << "";
     QTest::newRow("-h") << QStringList{"-h"} << 0 << "Ctrl+Shift+C"
                         << "";
-    QTest::newRow("--version") << QStringList{"--version"} << 0 << "voroveZE 1.0\n"
+    QTest::newRow("--version") << QStringList{"--version"} << 0 << "voroveze 1.0 (console 0.01)\n"
                                << "";
     QTest::newRow("unknown") << QStringList{"--frobnicate"} << 2 << ""
                              << "usage: voroveze-window";
@@ -262,6 +277,24 @@ private slots:
     QVERIFY(image.height() > 536); // the console and the soft-key bar
     QCOMPARE(image.width(), 480);
     QCOMPARE(image.pixel(0, 0) & 0xFFFFFF, QRgb(0x808080));
+  }
+
+  // A standard input that cannot be read is no empty input: status 1 and the
+  // reason, and no picture.
+  void screenshotWithUnreadableInput() {
+    QTemporaryDir dir;
+    const QString png = dir.filePath("shot.png");
+    QProcess process;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("QT_QPA_PLATFORM", "offscreen");
+    process.setProcessEnvironment(environment);
+    process.setStandardInputFile(dir.path());
+    process.start(VOROVEZE_WINDOW_PROGRAM, {"--screenshot", png});
+    QVERIFY(process.waitForFinished(20000));
+    QCOMPARE(process.exitCode(), 1);
+    const QString err = QString::fromUtf8(process.readAllStandardError());
+    QVERIFY2(err.contains("voroveze: cannot read standard input: "), qPrintable(err));
+    QVERIFY(!QFile::exists(png));
   }
 };
 

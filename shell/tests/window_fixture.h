@@ -3,6 +3,7 @@
 // screen model and cells of a grab.
 #pragma once
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <string>
@@ -12,9 +13,12 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QLineEdit>
+#include <QMessageBox>
+#include <QMimeData>
 #include <QString>
 #include <QTest>
 #include <QTimer>
+#include <QUrl>
 
 #include "shell/main_window.h"
 
@@ -107,6 +111,41 @@ inline void AnswerNextDialog(Answer answer) {
     }
   });
   poll->start(10);
+}
+
+// Drops a file on the console as a file manager does; false when the view
+// refused to take it.
+[[nodiscard]] inline bool DropFile(MainWindow& window, const QString& path) {
+  QMimeData mime;
+  mime.setUrls({QUrl::fromLocalFile(path)});
+  QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+  QCoreApplication::sendEvent(window.View(), &enter);
+  if (!enter.isAccepted()) return false;
+  QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+  QCoreApplication::sendEvent(window.View(), &drop);
+  return true;
+}
+
+// Waits for the window's question before it replaces a changed program and
+// answers it with `button` (Save, Discard or Cancel); false when none came.
+[[nodiscard]] inline bool AnswerChangedQuestion(MainWindow& window, QMessageBox::StandardButton button,
+                                                int timeoutMs = 5000) {
+  QMessageBox* box = nullptr;
+  const auto shown = [&] {
+    for (QMessageBox* candidate : window.findChildren<QMessageBox*>(QStringLiteral("changedProgram"))) {
+      if (candidate->isVisible()) box = candidate;
+    }
+    return box != nullptr;
+  };
+  if (!QTest::qWaitFor(shown, timeoutMs)) return false;
+  box->button(button)->click();
+  return true;
+}
+
+// Whether the question about a changed program is open.
+inline bool ChangedQuestionOpen(MainWindow& window) {
+  const auto boxes = window.findChildren<QMessageBox*>(QStringLiteral("changedProgram"));
+  return std::any_of(boxes.begin(), boxes.end(), [](const QMessageBox* box) { return box->isVisible(); });
 }
 
 // Chooses `path` in the next file dialog as a user types it: the folder, then

@@ -128,6 +128,50 @@ private slots:
     QCOMPARE(CountOf(image, QColor(Qt::magenta).rgb() & 0xFFFFFF), 0);
   }
 
+  // On a display of two device pixels per pixel, a client too small for the
+  // text area (a 20 x 20 console on an 800 x 600 screen scaled twice) shows it
+  // whole, made smaller, down to one device pixel per layout pixel; below that
+  // the edges are cut off as at one device pixel per pixel.
+  void smallClientOnAScaledDisplayShowsTheWholeConsole() {
+    Rig rig;
+    rig.screen.PutText(u"V");
+    rig.screen.SetCursor(19, 18); // the last column of the row above the last: no scroll
+    rig.screen.PutText(u"Z");
+    rig.painter.SetDeviceRatio(2);
+    const QSize text = rig.painter.TextSize();
+    const QSize small(400, text.height() * 3 / 4);
+    QVERIFY(rig.painter.Scale(small) < 1);
+    QCOMPARE(rig.painter.Zoom(small), 1);
+    const QRect client(QPoint(0, 0), small);
+    QVERIFY(client.contains(rig.painter.CellRect(small, 0, 0)));
+    QVERIFY(client.contains(rig.painter.CellRect(small, 19, 19)));
+    int column = -1;
+    int row = -1;
+    QVERIFY(rig.painter.CellAt(small, rig.painter.CellRect(small, 19, 18).center(), column, row));
+    QCOMPARE(QPoint(column, row), QPoint(19, 18));
+    QImage image(small * 2, QImage::Format_RGB32);
+    image.setDevicePixelRatio(2);
+    image.fill(Qt::magenta);
+    {
+      QPainter p(&image);
+      rig.painter.Paint(p, small, client);
+    }
+    QCOMPARE(CountOf(image, QColor(Qt::magenta).rgb() & 0xFFFFFF), 0);
+    for (const QPoint cell : {QPoint(0, 0), QPoint(19, 18)}) {
+      const QRect shown = rig.painter.CellRect(small, cell.x(), cell.y());
+      const QImage pixels = image.copy(QRect(shown.topLeft() * 2, shown.size() * 2));
+      QVERIFY2(CountOf(pixels, kBlackRgb) > 0, qPrintable(QStringLiteral("cell %1,%2").arg(cell.x()).arg(cell.y())));
+    }
+    // Never below one device pixel per layout pixel: then the edges are cut off.
+    const QSize tiny(text.width() / 4, text.height() / 4);
+    QCOMPARE(rig.painter.Scale(tiny), 0.5);
+    QVERIFY(rig.painter.CellRect(tiny, 0, 0).left() < 0);
+    // At one device pixel per pixel nothing shrinks.
+    rig.painter.SetDeviceRatio(1);
+    QCOMPARE(rig.painter.Scale(small), 1.0);
+    QVERIFY(rig.painter.CellRect(small, 0, 0).top() < 0);
+  }
+
   // Each stored character is shown by its full-width glyph, drawn on the cell's
   // own background in its own colour.
   void glyphCells_data() {
@@ -167,6 +211,35 @@ private slots:
     QCOMPARE(At(coloured, 0, 0), QRgb(0x0000FF));
     QVERIFY(CountOf(coloured, 0xFF0000) > 0);
     QCOMPARE(image.copy(rig.Cell(1, 0)), ReferenceCell(rig.font, 0xFF38, kBlackRgb, kWhiteRgb));
+  }
+
+  // A program that keeps changing colours, shown three times enlarged: the
+  // pictures kept of its cells stay within their byte limit, and what is
+  // painted after the collection started afresh is still right.
+  void cellPicturesStayWithinTheirBytes() {
+    Rig rig;
+    const QSize large = rig.painter.TextSize() * 3;
+    QCOMPARE(rig.painter.Zoom(large), 3);
+    QImage image(large, QImage::Format_RGB32);
+    std::size_t most = 0;
+    for (int frame = 0; frame < 40; ++frame) {
+      rig.screen.SetCursor(0, 0);
+      for (int cell = 0; cell < 380; ++cell) {
+        const int colour = frame * 380 + cell;
+        rig.screen.SetForegroundColour(colour & 0xFF, (colour >> 8) & 0xFF, 0);
+        rig.screen.PutText(u"W");
+      }
+      QPainter p(&image);
+      rig.painter.Paint(p, large, QRect(QPoint(0, 0), large));
+      most = std::max(most, rig.painter.CellPictureBytes());
+    }
+    const std::size_t onePicture = std::size_t(rig.font.cellWidth) * rig.font.cellHeight * 9 * 4;
+    QVERIFY2(most <= ConsolePainter::kMaxCellPictureBytes + onePicture, qPrintable(QString::number(most)));
+    QVERIFY(most > ConsolePainter::kMaxCellPictureBytes / 2); // the collection did fill up
+    // The last cell painted shows its W in the last colour.
+    const int colour = 39 * 380 + 379;
+    const QRgb last = qRgb(colour & 0xFF, (colour >> 8) & 0xFF, 0) & 0xFFFFFF;
+    QVERIFY(CountOf(image.copy(rig.painter.CellRect(large, 379 % 20, 379 / 20)), last) > 0);
   }
 
   void blinkCellIsInvertedOnlyWhileOn() {

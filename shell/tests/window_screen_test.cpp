@@ -31,9 +31,13 @@ private slots:
       const QRect onScreen(key->mapToGlobal(QPoint(0, 0)), key->size());
       QVERIFY(available.contains(onScreen));
     }
-    // The console keeps its cells: the text area is clipped, not shrunk.
+    // The whole console shows: the banner at the top, the last row at the bottom.
     QVERIFY(Enter(*window, "print 6*7"));
     QVERIFY(FindRow(window->GetSession().screen, "42") > 0);
+    ConsoleView* view = window->View();
+    const QRect client = view->rect();
+    QVERIFY(client.contains(view->Painter().CellRect(view->size(), 0, 0)));
+    QVERIFY(client.contains(view->Painter().CellRect(view->size(), 19, 19)));
   }
 
   void fitKeepsWhatFitsAndShrinksWhatDoesNot() {

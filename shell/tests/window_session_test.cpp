@@ -1,6 +1,8 @@
 // The whole window with its interpreter: typing with key events, what the
 // screen model and a grab show, the blink, BREAK, Exit, paste, drop, key state,
 // orientation and the single-instance hand-off.
+#include <functional>
+
 #include <QElapsedTimer>
 #include <QInputMethodEvent>
 #include <QMessageBox>
@@ -126,6 +128,79 @@ private slots:
     QVERIFY(QTest::qWaitFor([&] { return WaitingForLine(*window); }, 5000));
   }
 
+  // A key that moves the cursor shows it at its new cell at once and starts the
+  // blink period afresh there, so the cursor never trails typing.
+  void cursorShowsAtOnceWhereTypingMovesIt() {
+    auto window = StartWindow();
+    QVERIFY(window);
+    const Screen& screen = window->GetSession().screen;
+    QVERIFY(QTest::qWaitFor([&] { return screen.blinkOn; }, 2000));
+    QVERIFY(QTest::qWaitFor([&] { return !screen.blinkOn; }, 2000)); // in the hidden phase
+    const struct {
+      const char* name;
+      std::function<void()> press;
+    } moves[] = {
+        {"typed letter", [&] { QTest::keyClicks(window->View(), "a"); }},
+        {"cursor key", [&] { QTest::keyClick(window->View(), Qt::Key_Left); }},
+        {"input method",
+         [&] {
+           QInputMethodEvent commit;
+           commit.setCommitString(QStringLiteral("b"));
+           QCoreApplication::sendEvent(window->View(), &commit);
+         }},
+    };
+    for (const auto& move : moves) {
+      const int column = screen.cursorColumn;
+      move.press();
+      QVERIFY2(screen.cursorColumn != column, move.name);
+      QVERIFY2(screen.blinkOn && screen.blinkColumn == screen.cursorColumn && screen.blinkRow == screen.cursorRow,
+               move.name);
+      const QImage cell = CellImage(*window, GrabView(*window), screen.cursorColumn, screen.cursorRow);
+      QVERIFY2((cell.pixel(0, 0) & 0xFFFFFF) == 0x000000, move.name); // the blank cell shown inverted
+      // The shown phase lasts a whole period from the key on.
+      QElapsedTimer shown;
+      shown.start();
+      QVERIFY(QTest::qWaitFor([&] { return !screen.blinkOn; }, 2000));
+      QVERIFY2(shown.elapsed() >= 400, qPrintable(QString::number(shown.elapsed())));
+    }
+  }
+
+  // During a line request a click puts the cursor on the cell clicked, as the
+  // cursor keys would; a drag selects and leaves the cursor; while a program
+  // runs a click changes nothing.
+  void clickPutsTheCursorThere() {
+    auto window = StartWindow();
+    QVERIFY(window);
+    ConsoleView* view = window->View();
+    const Screen& screen = window->GetSession().screen;
+    const auto centre = [&](int column, int row) {
+      return view->Painter().CellRect(view->size(), column, row).center();
+    };
+    QTest::mouseClick(view, Qt::LeftButton, Qt::NoModifier, centre(4, 0));
+    QCOMPARE(screen.cursorColumn, 4);
+    QCOMPARE(screen.cursorRow, 0);
+    QVERIFY(screen.blinkOn && screen.blinkColumn == 4 && screen.blinkRow == 0);
+    // Typed there, the character goes into that row, and Enter hands in its line.
+    QTest::mouseClick(view, Qt::LeftButton, Qt::NoModifier, centre(2, 1));
+    QTest::keyClicks(view, "?");
+    QCOMPARE(RowText(screen, 1), QStringLiteral("OK?"));
+    QTest::mousePress(view, Qt::LeftButton, Qt::NoModifier, centre(0, 0));
+    QTest::mouseMove(view, centre(6, 0));
+    QTest::mouseRelease(view, Qt::LeftButton, Qt::NoModifier, centre(6, 0));
+    QVERIFY(view->HasSelection());
+    QCOMPARE(screen.cursorColumn, 3);
+    QCOMPARE(screen.cursorRow, 1);
+    QVERIFY(Enter(*window, "10 waitms 300"));
+    TypeLine(*window, "run");
+    QVERIFY(!WaitingForLine(*window));
+    const int column = Screen::LoadShared(screen.cursorColumn); // the program may be writing
+    const int row = Screen::LoadShared(screen.cursorRow);
+    QTest::mouseClick(view, Qt::LeftButton, Qt::NoModifier, centre(7, 7));
+    QCOMPARE(Screen::LoadShared(screen.cursorColumn), column);
+    QCOMPARE(Screen::LoadShared(screen.cursorRow), row);
+    QVERIFY(QTest::qWaitFor([&] { return WaitingForLine(*window); }, 5000));
+  }
+
   void breakStopsARunningLoop() {
     auto window = StartWindow();
     QVERIFY(window);
@@ -230,6 +305,26 @@ private slots:
     QVERIFY(QTest::qWaitFor([&] { return FindRow(window->GetSession().screen, "42") >= 0; }, 5000));
   }
 
+  // A paste larger than the limit is refused whole with a message: nothing of
+  // it is typed, and the console takes the next paste as before.
+  void pasteOverTheLimitIsRefusedWhole() {
+    auto window = StartWindow();
+    QVERIFY(window);
+    QSignalSpy refusals(window.get(), &MainWindow::CommandRefused);
+    std::u16string text;
+    while (text.size() <= kPasteLimit) text += u"print 1111+2222\n";
+    window->Paste(text);
+    QCOMPARE(refusals.count(), 1);
+    QVERIFY(refusals.first().first().toString().contains(QStringLiteral("Nothing was pasted")));
+    auto* box = window->findChild<QMessageBox*>(QStringLiteral("refusal"));
+    QVERIFY(box);
+    box->close();
+    QVERIFY(!QTest::qWaitFor([&] { return FindRow(window->GetSession().screen, "3333") >= 0; }, 300));
+    window->Paste(u"print 6*7\n");
+    QVERIFY(QTest::qWaitFor([&] { return FindRow(window->GetSession().screen, "42") >= 0; }, 5000));
+    QVERIFY(FindRow(window->GetSession().screen, "3333") < 0);
+  }
+
   void dropLoadsTheFile() {
     QTemporaryDir dir;
     const QString path = dir.filePath("drop.qm");
@@ -245,11 +340,20 @@ private slots:
     QVERIFY(window);
     QMimeData mime;
     mime.setUrls({QUrl::fromLocalFile(path)});
-    QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    // A source that offers only a move (after which it would remove the file) is refused.
+    QDragEnterEvent moveOnly(QPoint(10, 10), Qt::MoveAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(window->View(), &moveOnly);
+    QVERIFY(!moveOnly.isAccepted());
+    // A file manager offers copy, move and link, and proposes the move: the window takes a copy.
+    const Qt::DropActions offered = Qt::CopyAction | Qt::MoveAction | Qt::LinkAction;
+    QDragEnterEvent enter(QPoint(10, 10), offered, &mime, Qt::LeftButton, Qt::NoModifier);
     QCoreApplication::sendEvent(window->View(), &enter);
     QVERIFY(enter.isAccepted());
-    QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QCOMPARE(enter.dropAction(), Qt::CopyAction);
+    QDropEvent drop(QPointF(10, 10), offered, &mime, Qt::LeftButton, Qt::NoModifier);
     QCoreApplication::sendEvent(window->View(), &drop);
+    QVERIFY(drop.isAccepted());
+    QCOMPARE(drop.dropAction(), Qt::CopyAction);
     QVERIFY(QTest::qWaitFor([&] { return RowText(window->GetSession().screen, 0).startsWith("load"); }, 5000));
     QVERIFY(WaitForRow(*window, "OK"));
     QVERIFY(Enter(*window, "run"));
@@ -273,9 +377,9 @@ private slots:
     QVERIFY(QTest::qWaitFor([&] { return WaitingForLine(*window); }, 5000));
     QElapsedTimer timer;
     timer.start();
-    AnswerNextDialog<QMessageBox>([](QMessageBox* box) { box->button(QMessageBox::Discard)->click(); });
-    window->RunCommand(Command::Exit); // the typed program is discarded
-    QVERIFY(!window->isVisible());
+    window->RunCommand(Command::Exit);
+    QVERIFY(AnswerChangedQuestion(*window, QMessageBox::Discard)); // the typed program is discarded
+    QTRY_VERIFY(!window->isVisible());
     QVERIFY(window->GetSession().Finished()); // the interpreter thread has been joined
     QVERIFY(timer.elapsed() < 1000 * kSlowdown);
   }
@@ -286,9 +390,9 @@ private slots:
     QVERIFY(Enter(*window, "10 graph 5,64,64:pset 1,1:goto 10"));
     TypeLine(*window, "run");
     QTest::qWait(200);
-    AnswerNextDialog<QMessageBox>([](QMessageBox* box) { box->button(QMessageBox::Discard)->click(); });
     window->RunCommand(Command::Exit);
-    QVERIFY(!window->isVisible());
+    QVERIFY(AnswerChangedQuestion(*window, QMessageBox::Discard));
+    QTRY_VERIFY(!window->isVisible());
     QVERIFY(window->GetSession().Finished());
     window.reset(); // posted messages left in the queue find nobody
     QCoreApplication::processEvents();

@@ -130,7 +130,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         plane.Open(rows, width, height);
       break;
     }
-    case 0x0E: editor.CursorKey(vz::kVkLeft + units.Next() % 4); break;
+    case 0x0E: editor.CursorKey(vz::vk::kLeft + units.Next() % 4); break;
     case 0x0F: {
       const int column = static_cast<std::int16_t>(units.Next());
       const int row = static_cast<std::int16_t>(units.Next());

@@ -18,13 +18,6 @@
 
 namespace {
 
-class NoUi final : public vz::UiPort {
-public:
-  void PostInputRequest(vz::InputKind) override {}
-  void PostChar(char16_t) override {}
-  void PostClose() override {}
-};
-
 class Listing final : public vz::OutputStream {
 public:
   bool Write(std::u16string_view units) override {
@@ -41,7 +34,7 @@ struct Machine {
   vz::NullSurface surface;
   vz::Screen screen{surface};
   vz::GraphicsPlane plane{screen};
-  NoUi ui;
+  vz::NullUiPort ui;
   vz::InputChannel channel{ui};
   vz::fuzz::VirtualServices services;
   vz::Interpreter interpreter{screen, plane, channel, services};

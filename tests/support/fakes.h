@@ -99,14 +99,6 @@ inline void FillRow(Screen& screen, int row, std::u16string_view text) {
   for (int c = 0; c < static_cast<int>(text.size()); ++c) { screen.WriteCell(c, row, text[c], false); }
 }
 
-// A UI port for tests that never answer: whatever is posted is dropped.
-class IdleUi final : public UiPort {
-public:
-  void PostInputRequest(InputKind) override {}
-  void PostChar(char16_t) override {}
-  void PostClose() override {}
-};
-
 // A UI port that records what is posted: the input requests (which the test's
 // thread can wait for, one by one or by their count), the characters, the blink
 // timer's state and the cells repainted. Posts may come from any thread.

@@ -17,6 +17,7 @@
 #include <cstring>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "console/glyph.h"
@@ -181,6 +182,7 @@ public:
     for (char16_t ch = 0x20; ch <= 0x7E; ++ch) {
       if (vz::MapGlyph(ch) == code) return std::string(1, static_cast<char>(ch));
     }
+    if (code >= 0xFF01 && code <= 0xFF5E) return std::string(1, static_cast<char>(code - 0xFEE0));
     return text;
   }
   std::string ConsoleRow(int row) const {
@@ -580,6 +582,145 @@ TEST(Paste, EachLineOfAPasteIsEntered) {
   EXPECT_TRUE(face.WaitForConsoleRow("11"));
 }
 
+// Without bracketed-paste markers (GNU screen, the Linux console, a serial
+// line) a paste arrives as typing, far faster than lines are entered: every
+// line of it is typed, however many keys wait.
+std::string RawLines(int count, const std::string& statement) {
+  std::string text;
+  for (int i = 1; i <= count; ++i) text += std::to_string(i) + " " + statement + "\r";
+  return text;
+}
+
+TEST(Paste, EveryLineOfAnUnbracketedPasteIsStored) {
+  Face face;
+  START_FACE(face);
+  face.Terminal().Send(RawLines(300, "A=A+1 ' twenty more units of it") + "run\rprint A*2\r");
+  EXPECT_TRUE(face.WaitForConsoleRow("600", Millis(20000))) << face.Terminal().ScreenText();
+}
+
+// While keys wait for a program that asks for none, the input behind them is
+// still looked at: Ctrl-C breaks at once and ends the paste, F10 opens the menu.
+struct HeldKeyInterruptCase {
+  const char* name;
+  std::string bytes;
+  const char* shows;
+};
+void PrintTo(const HeldKeyInterruptCase& c, std::ostream* out) { *out << c.name; }
+
+const HeldKeyInterruptCase kHeldKeyInterruptCases[] = {
+    {"ctrlC", "\x03", "Break in 10"},
+    {"f10", "\x1b[21~", "Exit"},
+};
+
+class HeldKeyInterruptTest : public ::testing::TestWithParam<HeldKeyInterruptCase> {};
+
+TEST_P(HeldKeyInterruptTest, ActsAtOnceBehindAPasteIntoARunningLoop) {
+  const HeldKeyInterruptCase& c = GetParam();
+  Face face;
+  START_FACE(face);
+  face.Terminal().Send("10 goto 10\rrun\r" + RawLines(300, "print 12345 ' a pasted line"));
+  face.Terminal().WaitForQuiet(Millis(300));
+  face.Terminal().Send(c.bytes);
+  const auto start = std::chrono::steady_clock::now();
+  ASSERT_TRUE(face.Terminal().WaitUntil(
+      [&] { return face.FindConsoleText(c.shows).has_value() || face.Terminal().ScreenHolds(c.shows); }, Millis(1000)))
+      << face.Terminal().ScreenText();
+  EXPECT_LT(std::chrono::steady_clock::now() - start, Millis(1000));
+  if (std::string(c.name) == "f10") {
+    face.Terminal().Press(Key::Escape);
+    face.Terminal().Send("\x03");
+    ASSERT_TRUE(face.WaitForConsoleText("Break in 10")) << face.Terminal().ScreenText();
+  }
+  // The paste ended there: none of its lines was stored.
+  face.Type("list{enter}");
+  face.Terminal().WaitForQuiet(Millis(300));
+  EXPECT_TRUE(face.FindConsoleText("10 goto 10").has_value()) << face.Terminal().ScreenText();
+  EXPECT_FALSE(face.FindConsoleText("12345").has_value()) << face.Terminal().ScreenText();
+}
+
+INSTANTIATE_TEST_SUITE_P(Paste, HeldKeyInterruptTest, ::testing::ValuesIn(kHeldKeyInterruptCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A bracketed paste larger than a paste may hold is refused whole with a
+// message; one whose end marker never comes ends after a short silence.
+TEST(Paste, APasteOverTheLimitIsRefusedWhole) {
+  Face face;
+  START_FACE(face);
+  std::string text;
+  while (text.size() < 200000) text += "print 1111+2222\n";
+  face.Terminal().Paste(text);
+  ASSERT_TRUE(face.Terminal().WaitForText("Nothing was pasted")) << face.Terminal().ScreenText();
+  face.Terminal().Press(Key::Enter);
+  face.Type("print 6*7{enter}");
+  EXPECT_TRUE(face.WaitForConsoleRow("42")) << face.Terminal().ScreenText();
+  EXPECT_FALSE(face.FindConsoleText("3333").has_value()) << face.Terminal().ScreenText();
+}
+
+TEST(Paste, APasteWhoseEndNeverComesEndsAfterASilence) {
+  Face face;
+  START_FACE(face);
+  face.Terminal().Send("\x1b[200~print 6*7\n");
+  EXPECT_TRUE(face.WaitForConsoleRow("42", Millis(3000))) << face.Terminal().ScreenText();
+  face.Terminal().Send("print 5*5\r");
+  EXPECT_TRUE(face.WaitForConsoleRow("25")) << face.Terminal().ScreenText();
+}
+
+// Esc types nothing into a line: it once typed an invisible character that
+// made the line a syntax error.
+TEST(Keys, EscTypesNothingIntoALine) {
+  Face face;
+  START_FACE(face);
+  face.Type("print 6");
+  face.Terminal().Press(Key::Escape);
+  face.Terminal().WaitForQuiet(Millis(100)); // a lone ESC is Esc once nothing follows
+  face.Type("*7{enter}");
+  EXPECT_TRUE(face.WaitForConsoleRow("42")) << face.Terminal().ScreenText();
+  EXPECT_FALSE(face.FindConsoleText("Syntax").has_value()) << face.Terminal().ScreenText();
+}
+
+// Ctrl-L draws the terminal anew and leaves the line being typed as it is.
+TEST(Keys, CtrlLRedrawsTheTerminal) {
+  Face face;
+  START_FACE(face);
+  face.Type("print 6");
+  face.Terminal().WaitForQuiet(Millis(100));
+  const std::size_t before = face.Terminal().Output().size();
+  face.Terminal().Send("\x0c");
+  face.Terminal().WaitForQuiet(Millis(200));
+  const std::string redraw = face.Terminal().Output().substr(before);
+  EXPECT_NE(redraw.find("\x1b[2J"), std::string::npos) << "the terminal was not cleared and drawn anew";
+  EXPECT_TRUE(face.FindConsoleText("VoroveZE Ver 0.01").has_value()) << face.Terminal().ScreenText();
+  face.Type("*7{enter}");
+  EXPECT_TRUE(face.WaitForConsoleRow("42")) << face.Terminal().ScreenText();
+}
+
+// A listed line copied out of the terminal (as a mouse selection takes the
+// cells: each character once, a blank cell as a blank) and pasted back is the
+// same line.
+TEST(Paste, AListedLineCopiedOutOfTheTerminalPastesBackTheSame) {
+  Face face;
+  START_FACE(face);
+  const std::string lines[] = {"10 print \"a b\"", "20 rem 'x\\y"};
+  face.Type(lines[0] + "{enter}" + lines[1] + "{enter}cls:list{enter}");
+  ASSERT_TRUE(face.Terminal().WaitUntil([&] { return face.ConsoleRow(1) == lines[1]; }))
+      << face.Terminal().ScreenText();
+  std::string copied;
+  for (int row = 0; row < 2; ++row) {
+    std::string text = face.Terminal().RowText(face.TerminalCellOf(0, row).row);
+    text = text.substr(text.find_first_not_of(' ')); // the band left of the console
+    while (!text.empty() && text.back() == ' ') text.pop_back();
+    copied += text + "\n";
+  }
+  face.Type("cls:new{enter}");
+  ASSERT_TRUE(face.Terminal().WaitUntil([&] { return face.ConsoleRow(0) == "OK"; })) << face.Terminal().ScreenText();
+  face.Terminal().Paste(copied + "list\n");
+  // Rows 1 and 2 show the pasted lines as typed, rows 4 and 5 as listed.
+  EXPECT_TRUE(face.Terminal().WaitUntil([&] { return face.ConsoleRow(4) == lines[0] && face.ConsoleRow(5) == lines[1]; }))
+      << "pasted: " << copied << "\n" << Joined(face.ConsoleRows());
+  face.Type("run{enter}");
+  EXPECT_TRUE(face.WaitForConsoleRow("a b")) << face.Terminal().ScreenText();
+}
+
 struct WaitkeyCase {
   const char* name;
   std::string bytes;      // sent as they stand, unless a key is named
@@ -743,6 +884,126 @@ TEST_P(SaveAsTest, WritesTheProgramToTheNamedFile) {
 INSTANTIATE_TEST_SUITE_P(Menu, SaveAsTest, ::testing::ValuesIn(kSaveAsCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// --- a changed program -------------------------------------------------------------
+
+// The ways the face's own commands replace the program.
+enum class Replacing { CtrlD, CtrlQ, MenuExit, MenuNew, MenuOpen, MenuRun };
+
+struct QuestionCase {
+  const char* name;
+  Replacing way;
+  const char* answer;   // the key typed at the question
+  const char* saveAs;   // the name typed at the Save As prompt that Save opens, if any
+  bool named;           // the program was saved as mine.qm before it was changed
+  const char* expected; // what `run` prints afterwards ("" when the face has ended)
+};
+void PrintTo(const QuestionCase& c, std::ostream* out) { *out << c.name; }
+
+const QuestionCase kQuestionCases[] = {
+    {"ctrlDCancel", Replacing::CtrlD, "c", nullptr, false, "mine"},
+    {"ctrlDDiscard", Replacing::CtrlD, "d", nullptr, false, ""},
+    {"ctrlQEscape", Replacing::CtrlQ, "\x1b", nullptr, false, "mine"},
+    {"menuExitDiscard", Replacing::MenuExit, "d", nullptr, false, ""},
+    {"newCancel", Replacing::MenuNew, "c", nullptr, false, "mine"},
+    {"newDiscard", Replacing::MenuNew, "d", nullptr, false, "nothing"},
+    {"openDiscard", Replacing::MenuOpen, "d", nullptr, false, "from the file"},
+    {"openSaveToItsFile", Replacing::MenuOpen, "s", nullptr, true, "from the file"},
+    {"runSaveThroughSaveAs", Replacing::MenuRun, "s", "mine", false, "from the file"},
+    {"exitSaveThroughSaveAs", Replacing::MenuExit, "s", "mine", false, ""},
+};
+
+class QuestionTest : public ::testing::TestWithParam<QuestionCase> {};
+
+// The face's commands ask before they replace a changed program; Cancel keeps
+// it, Discard carries the command out, Save saves first (to its file, or
+// through Save As) and then carries it out.
+TEST_P(QuestionTest, AsksBeforeReplacingAChangedProgram) {
+  const QuestionCase& c = GetParam();
+  Face face;
+  START_FACE(face);
+  PtyTerminal& terminal = face.Terminal();
+  vz::testing::WriteBytes(face.Folder() / "other.bas", "10 print \"from the file\"\n");
+  if (c.named) face.Type("save \"mine.qm\"{enter}");
+  face.Type("20 print \"mine\"{enter}");
+  ASSERT_TRUE(face.WaitForConsoleRow("20 print \"mine\"")) << terminal.ScreenText();
+  switch (c.way) {
+  case Replacing::CtrlD: terminal.Send("\x04"); break;
+  case Replacing::CtrlQ: terminal.Send("\x11"); break;
+  case Replacing::MenuExit:
+  case Replacing::MenuNew:
+  case Replacing::MenuOpen:
+  case Replacing::MenuRun:
+    terminal.Press(Key::F10);
+    ASSERT_TRUE(terminal.WaitForText("Exit")) << terminal.ScreenText();
+    terminal.Send(c.way == Replacing::MenuExit  ? "x"
+                  : c.way == Replacing::MenuNew ? "n"
+                  : c.way == Replacing::MenuRun ? "r"
+                                                : "o");
+    if (c.way == Replacing::MenuOpen || c.way == Replacing::MenuRun) {
+      ASSERT_TRUE(terminal.WaitForText(c.way == Replacing::MenuRun ? "Run:" : "Open:")) << terminal.ScreenText();
+      terminal.Send("other.bas");
+      terminal.Press(Key::Enter);
+    }
+    break;
+  }
+  ASSERT_TRUE(terminal.WaitForText("Save changes? (s)ave (d)iscard (c)ancel")) << terminal.ScreenText();
+  terminal.Send(c.answer);
+  if (c.saveAs != nullptr) {
+    ASSERT_TRUE(terminal.WaitForText("Save as:")) << terminal.ScreenText();
+    terminal.Send(c.saveAs);
+    terminal.Press(Key::Enter);
+  }
+  if (std::string(c.answer) == "s") {
+    const fs::path mine = face.Folder() / "mine.qm";
+    EXPECT_TRUE(terminal.WaitUntil([&] {
+      const std::string bytes = fs::exists(mine) ? vz::testing::ReadBytes(mine) : "";
+      return bytes.find(std::string("2\0"
+                                    "0\0 \0p\0r\0i\0n\0t\0",
+                                    16)) != std::string::npos;
+    })) << terminal.ScreenText();
+  }
+  if (std::string(c.expected).empty()) {
+    const std::optional<int> status = terminal.WaitExit(Millis(5000));
+    ASSERT_TRUE(status.has_value()) << "voroveze --tty did not end\n" << terminal.ScreenText();
+    EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << "wait status " << *status;
+    return;
+  }
+  terminal.WaitForQuiet(Millis(200), Millis(3000));
+  ASSERT_TRUE(terminal.Running());
+  face.Type("cls{enter}run{enter}print \"nothing\"{enter}");
+  ASSERT_TRUE(face.WaitForConsoleRow("nothing")) << terminal.ScreenText();
+  EXPECT_TRUE(face.WaitForConsoleRow(c.expected)) << terminal.ScreenText();
+  for (const char* other : {"mine", "from the file"}) {
+    if (std::string(other) != c.expected) { EXPECT_FALSE(face.FindConsoleText(other).has_value()) << other; }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Changed, QuestionTest, ::testing::ValuesIn(kQuestionCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Ctrl-D at a program's empty `input` line is a key like any other: the session
+// goes on, and only at the console's own empty line does Ctrl-D end it.
+TEST(CtrlD, AtAProgramsInputTheSessionGoesOn) {
+  const vz::testing::TemporaryFolder programs("vz-face-program");
+  vz::testing::WriteBytes(programs / "ask.bas", "10 a=input\n20 print a*2\n");
+  Face face(24, 80, "truecolor", std::nullopt, "xterm-256color", {(programs / "ask.bas").string()});
+  START_FACE(face);
+  PtyTerminal& terminal = face.Terminal();
+  ASSERT_TRUE(face.WaitForConsoleText("run")) << terminal.ScreenText();
+  terminal.WaitForQuiet(Millis(200), Millis(3000));
+  terminal.Send("\x04");
+  terminal.WaitForQuiet(Millis(300), Millis(3000));
+  ASSERT_TRUE(terminal.Running()) << terminal.ScreenText();
+  face.Type("{bs}21{enter}");
+  EXPECT_TRUE(face.WaitForConsoleRow("42")) << terminal.ScreenText();
+  // The program came from its file unchanged: at the console Ctrl-D ends at once.
+  ASSERT_TRUE(face.WaitForConsoleRow("OK")) << terminal.ScreenText();
+  terminal.Send("\x04");
+  const std::optional<int> status = terminal.WaitExit(Millis(5000));
+  ASSERT_TRUE(status.has_value()) << terminal.ScreenText();
+  EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << "wait status " << *status;
+}
+
 // --- what a terminal can send --------------------------------------------------------
 
 // Bytes of every kind, cut escape sequences, stray UTF-8 and control characters
@@ -894,6 +1155,41 @@ TEST(Signals, AStoppedFaceGivesTheTerminalBackAndTakesItAgain) {
   face.Type("print 6*7{enter}");
   EXPECT_TRUE(face.WaitForConsoleRow("42")) << terminal.ScreenText();
 }
+
+// A quit signal ends the face within a bounded time even while the terminal
+// reads nothing (its writes then block), and the terminal is given back: the
+// output it never read is dropped, so that the way out of the face gets through.
+struct QuitSignalCase {
+  const char* name;
+  int signal;
+};
+void PrintTo(const QuitSignalCase& c, std::ostream* out) { *out << c.name; }
+
+class QuitWhileStuckTest : public ::testing::TestWithParam<QuitSignalCase> {};
+
+TEST_P(QuitWhileStuckTest, EndsAndRestoresTheTerminal) {
+  Face face;
+  START_FACE(face);
+  PtyTerminal& terminal = face.Terminal();
+  face.Type("10 cls:for i=0 to 18:print \"ABCDEFGHIJKLMNOPQRS\":next:goto 10{enter}run{enter}");
+  // Not read from now on: the face's output soon fills the terminal.
+  std::this_thread::sleep_for(Millis(1500));
+  terminal.Signal(GetParam().signal);
+  const auto deadline = std::chrono::steady_clock::now() + Millis(3000);
+  while (terminal.Running() && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(Millis(20));
+  }
+  EXPECT_FALSE(terminal.Running()) << "the face did not end while its terminal read nothing";
+  ASSERT_TRUE(terminal.WaitExit().has_value());
+  EXPECT_EQ(vz::pty::SettingsDifference(terminal.SettingsBefore(), terminal.SettingsNow()), "");
+  EXPECT_FALSE(terminal.AltScreen()) << "the alternate screen was not left";
+  EXPECT_TRUE(terminal.CursorVisible()) << "the cursor was left hidden";
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, QuitWhileStuckTest,
+                         ::testing::Values(QuitSignalCase{"sigterm", SIGTERM}, QuitSignalCase{"sighup", SIGHUP},
+                                           QuitSignalCase{"sigint", SIGINT}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 enum class WayOut { Exit, Sigterm, SigtermWhileRunning, Sighup, Sigint, CrashSignal, CtrlD, MenuExit };
 

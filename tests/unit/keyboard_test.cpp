@@ -81,7 +81,7 @@ TEST_F(KeyboardTest, ALineIsEditedOnTheScreenAndAnsweredByEnter) {
   screen.SetCursor(0, 2);
   Ask(InputKind::Line);
   Type(u"ab");
-  keyboard.OnKeyDown(kVkLeft);
+  keyboard.OnKeyDown(vk::kLeft);
   keyboard.OnKeyDown(17); // not a cursor key: ignored
   Type(u"c");
   EXPECT_EQ(RowText(screen, 2), u"acb");
@@ -128,7 +128,7 @@ TEST_P(AnswerTest, OnlyTheStrokesOfTheRequestKindAnswer) {
 INSTANTIATE_TEST_SUITE_P(
     Kinds, AnswerTest,
     ::testing::Values(
-        AnswerCase{"CharIgnoresKeyDowns", InputKind::Char, {{true, 65}, {true, kVkUp}, {false, 'x'}}, u"x"},
+        AnswerCase{"CharIgnoresKeyDowns", InputKind::Char, {{true, 65}, {true, vk::kUp}, {false, 'x'}}, u"x"},
         AnswerCase{"CharTakesEnterAsItself", InputKind::Char, {{false, 13}}, u"\r"},
         AnswerCase{"CharCancel", InputKind::Char, {{false, 3}}, u"\x3"},
         AnswerCase{"KeyIgnoresCharacters", InputKind::Key, {{false, 'x'}, {true, 17}}, u"\x11"},
@@ -146,7 +146,7 @@ TEST_F(KeyboardTest, TheCancelCodeLeavesTheTypedTextOnTheScreen) {
 
 TEST_F(KeyboardTest, StrokesWithoutARequestAreLost) {
   Type(u"ab\r");
-  keyboard.OnKeyDown(kVkDown);
+  keyboard.OnKeyDown(vk::kDown);
   EXPECT_EQ(RowText(screen, 0), u"");
   EXPECT_EQ(screen.GetRow(), 0);
   // And a key that answered a key request leaves its character message nothing.
@@ -165,7 +165,7 @@ TEST_F(KeyboardTest, TheCursorBlinksAndFollowsAMove) {
   EXPECT_FALSE(screen.blinkOn);
   keyboard.BlinkTick();
   ui.repainted.clear();
-  keyboard.OnKeyDown(kVkRight);
+  keyboard.OnKeyDown(vk::kRight);
   keyboard.BlinkTick(); // the old cell shown normally, the new one inverted
   EXPECT_EQ(ui.repainted, (std::vector<CellCall>{{0, 0}, {1, 0}}));
   EXPECT_TRUE(screen.blinkOn);
@@ -178,6 +178,43 @@ TEST_F(KeyboardTest, TheCursorBlinksAndFollowsAMove) {
   ui.repainted.clear();
   keyboard.BlinkTick(); // no request: nothing blinks
   EXPECT_TRUE(ui.repainted.empty());
+}
+
+// A face shows the cursor at once after a move, and a click at a line request
+// puts it on the cell clicked; neither acts without a line request.
+TEST_F(KeyboardTest, TheCursorShowsAtOnceWhereAMoveOrAClickPutsIt) {
+  Ask(InputKind::Line);
+  keyboard.BlinkTick();
+  keyboard.BlinkTick(); // the hidden phase
+  ui.repainted.clear();
+  ui.timerRunning = false;
+  keyboard.OnKeyDown(vk::kRight);
+  keyboard.ShowCursor();
+  EXPECT_TRUE(screen.blinkOn);
+  EXPECT_EQ(screen.blinkColumn, 1);
+  EXPECT_EQ(ui.repainted, (std::vector<CellCall>{{0, 0}, {1, 0}}));
+  EXPECT_TRUE(ui.timerRunning); // started again: a whole period shown from here
+  keyboard.PointAt(5, 7);
+  EXPECT_EQ(screen.GetColumn(), 5);
+  EXPECT_EQ(screen.GetRow(), 7);
+  EXPECT_TRUE(screen.blinkOn);
+  EXPECT_EQ(screen.blinkRow, 7);
+  keyboard.PointAt(20, 3); // outside the screen
+  keyboard.PointAt(3, -1);
+  EXPECT_EQ(screen.GetColumn(), 5);
+  EXPECT_EQ(screen.GetRow(), 7);
+  Type(u"\r");
+  EXPECT_EQ(Answer(), u"");
+  keyboard.PointAt(2, 2); // no request
+  keyboard.ShowCursor();
+  EXPECT_FALSE(screen.blinkOn);
+  EXPECT_EQ(screen.GetRow(), 8);
+  Ask(InputKind::Char);
+  keyboard.PointAt(2, 2); // not a line request
+  EXPECT_EQ(screen.GetColumn(), 0);
+  EXPECT_EQ(screen.GetRow(), 8);
+  keyboard.OnChar('x');
+  EXPECT_EQ(Answer(), u"x");
 }
 
 TEST_F(KeyboardTest, ABlinkCellScrolledOffIsNotRepainted) {

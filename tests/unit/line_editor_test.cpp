@@ -343,9 +343,9 @@ TEST_F(LineEditorTest, CursorKeys) {
     int key, column, row, wantColumn, wantRow;
   };
   const Case cases[] = {
-      {kVkLeft, 5, 5, 4, 5},   {kVkLeft, 0, 5, 19, 4},     {kVkLeft, 0, 0, 0, 0}, {kVkRight, 5, 5, 6, 5},
-      {kVkRight, 19, 5, 0, 6}, {kVkRight, 19, 19, 19, 19}, {kVkUp, 5, 5, 5, 4},   {kVkUp, 5, 0, 5, 0},
-      {kVkDown, 5, 5, 5, 6},   {kVkDown, 5, 19, 5, 19},    {13, 5, 5, 5, 5},
+      {vk::kLeft, 5, 5, 4, 5},   {vk::kLeft, 0, 5, 19, 4},     {vk::kLeft, 0, 0, 0, 0}, {vk::kRight, 5, 5, 6, 5},
+      {vk::kRight, 19, 5, 0, 6}, {vk::kRight, 19, 19, 19, 19}, {vk::kUp, 5, 5, 5, 4},   {vk::kUp, 5, 0, 5, 0},
+      {vk::kDown, 5, 5, 5, 6},   {vk::kDown, 5, 19, 5, 19},    {13, 5, 5, 5, 5},
   };
   screen.graphicsRows = 5;
   screen.SetRegion(5, 10); // cursor keys range over the whole screen anyway
@@ -370,9 +370,9 @@ TEST_F(LineEditorTest, HomeEndAndDelete) {
     int key, column, row, wantColumn, wantRow;
   };
   const Case cases[] = {
-      {kVkHome, 7, 4, 0, 3}, {kVkHome, 7, 3, 0, 3}, {kVkHome, 5, 6, 0, 6},  {kVkEnd, 2, 3, 3, 4},
-      {kVkEnd, 0, 4, 3, 4},  {kVkEnd, 9, 6, 1, 6},  {kVkEnd, 4, 10, 0, 10}, // a blank line
-      {kVkEnd, 3, 8, 19, 8},                                                // a full row: its last cell
+      {vk::kHome, 7, 4, 0, 3}, {vk::kHome, 7, 3, 0, 3}, {vk::kHome, 5, 6, 0, 6},  {vk::kEnd, 2, 3, 3, 4},
+      {vk::kEnd, 0, 4, 3, 4},  {vk::kEnd, 9, 6, 1, 6},  {vk::kEnd, 4, 10, 0, 10}, // a blank line
+      {vk::kEnd, 3, 8, 19, 8},                                                    // a full row: its last cell
   };
   for (const Case& c : cases) {
     screen.SetCursor(c.column, c.row);
@@ -383,7 +383,7 @@ TEST_F(LineEditorTest, HomeEndAndDelete) {
 
   surface.Reset();
   screen.SetCursor(19, 3); // on the T, the last cell of the line's first row
-  editor.CursorKey(kVkDelete);
+  editor.CursorKey(vk::kDelete);
   EXPECT_EQ(RowText(screen, 3), u"ABCDEFGHIJKLMNOPQRSa");
   EXPECT_EQ(RowText(screen, 4), u"bc");
   EXPECT_EQ(screen.GetColumn(), 19); // the cursor stays

@@ -83,7 +83,8 @@ INSTANTIATE_TEST_SUITE_P(
         // The zero byte decides wherever it is, also far beyond the first block read.
         ReaderCase{
             "AZeroByteFarInMakesItUtf16", ZeroByteAfter(100000), 1 << 17, {std::u16string(50000, u'\u4141') + u"\n"}},
-        ReaderCase{"AnInterpreterLineIsSkipped", Units(u"\uFEFF#!/bin/x\r\n10 end\n"), 256, {u"10 end\n"}}),
+        ReaderCase{"AnInterpreterLineIsSkipped", Units(u"\uFEFF#!/bin/x\r\n10 end\n"), 256, {u"10 end\n"}},
+        ReaderCase{"BlanksBeforeALineNumberStay", Units(u"  10 end\n\t20 end\n"), 256, {u"  10 end\n", u"\t20 end\n"}}),
     [](const ::testing::TestParamInfo<ReaderCase>& info) { return std::string(info.param.name); });
 
 INSTANTIATE_TEST_SUITE_P(
@@ -120,7 +121,26 @@ INSTANTIATE_TEST_SUITE_P(
         ReaderCase{"AfterTheMarkToo", "\xEF\xBB\xBF#!x\r\nprint 1", 256, {u"print 1"}},
         ReaderCase{"ALongInterpreterLineIsSkippedWhole", "#!" + std::string(1000, 'x') + "\nend", 256, {u"end"}},
         ReaderCase{"OnlyAtTheStart", " #!x\n#!y\n", 256, {u" #!x\n", u"#!y\n"}},
-        ReaderCase{"AnInterpreterLineAlone", "#!x", 256, {}}, ReaderCase{"OneByte", "A", 256, {u"A"}}),
+        ReaderCase{"AnInterpreterLineAlone", "#!x", 256, {}}, ReaderCase{"OneByte", "A", 256, {u"A"}},
+        // A listing with its numbers aligned to the right.
+        ReaderCase{
+            "BlanksBeforeALineNumberAreDropped", "   9 print 1\n\t \t10 end\n", 256, {u"9 print 1\n", u"10 end\n"}},
+        ReaderCase{"AfterTheInterpreterLineToo", "#!x\n  10 end\n", 256, {u"10 end\n"}},
+        ReaderCase{"BlanksBeforeAnythingElseStay", "  print 1\n  \n 'x\n", 256, {u"  print 1\n", u"  \n", u" 'x\n"}},
+        // Not in the second piece of a long line, and not when more blanks come
+        // than a line holds.
+        ReaderCase{"OnlyAtTheStartOfATextLine", "abc  1\n", 4, {u"abc", u"  1", u"\n"}},
+        ReaderCase{"TooManyBlanksStay",
+                   std::string(300, ' ') + "10\n",
+                   256,
+                   {std::u16string(255, u' '), std::u16string(45, u' ') + u"10\n"}},
+        // Blanks cut by the end of a read are dropped all the same.
+        ReaderCase{"BlanksCutByReads", Repeated("a\n", 8190) + "      10 end\n", 256,
+                   [] {
+                     std::vector<std::u16string> lines(8190, u"a\n");
+                     lines.push_back(u"10 end\n");
+                     return lines;
+                   }()}),
     [](const ::testing::TestParamInfo<ReaderCase>& info) { return std::string(info.param.name); });
 
 TEST(ReaderPosition, CountsTextLinesAndKeepsItForEveryPiece) {
@@ -133,6 +153,43 @@ TEST(ReaderPosition, CountsTextLinesAndKeepsItForEveryPiece) {
   while (reader.ReadLine(line)) positions.push_back(reader.LinePosition());
   EXPECT_EQ(positions, (std::vector<int>{2, 2, 2, 3, 4})); // abc, def, LF, LF, gh
 }
+
+struct NotUtf8Case {
+  const char* name;
+  std::string bytes;
+  std::size_t capacity;
+  std::vector<int> told; // the positions after whose read TakeNotUtf8 said true
+};
+
+class ReaderNotUtf8 : public ::testing::TestWithParam<NotUtf8Case> {};
+
+// Bytes that are not UTF-8 are told of once, at the line of the first of them;
+// a U+FFFD or a pair the file holds is text, and a UTF-16 file is not judged.
+TEST_P(ReaderNotUtf8, TellsOnceOfTheFirstLineWithBytesThatAreNotText) {
+  const NotUtf8Case& c = GetParam();
+  TemporaryFolder folder;
+  testing::WriteBytes(folder / "f", c.bytes);
+  ProgramFileReader reader;
+  ASSERT_TRUE(reader.Open((folder / "f").string()));
+  std::vector<char16_t> line(c.capacity);
+  std::vector<int> told;
+  while (reader.ReadLine(line)) {
+    if (reader.TakeNotUtf8()) told.push_back(reader.LinePosition());
+  }
+  EXPECT_EQ(told, c.told);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, ReaderNotUtf8,
+    ::testing::Values(NotUtf8Case{"Latin1", "10 print 1\n20 print \"caf\xE9\"\n30 print \"\xE0\"\n", 256, {2}},
+                      NotUtf8Case{"ACutSequenceAtTheEnd", "a\nb\xE3\x81", 256, {2}},
+                      NotUtf8Case{"AReplacementCharacterIsText", "a\xEF\xBF\xBD\n", 256, {}},
+                      NotUtf8Case{"APairIsText", "\xF0\x9F\x98\x80\n", 256, {}},
+                      NotUtf8Case{"APairSplitBetweenPiecesIsText", "ab\xF0\x9F\x98\x80\n", 4, {}},
+                      NotUtf8Case{"AfterAPair", "\xF0\x9F\x98\x80\xE9\n", 256, {1}},
+                      NotUtf8Case{"InTheSkippedInterpreterLine", "#!\xE9\n10 end\n", 256, {}},
+                      NotUtf8Case{"Utf16IsNotJudged", Units(u"\uFEFF\xDC80\xFFFD\n"), 256, {}}),
+    [](const ::testing::TestParamInfo<NotUtf8Case>& info) { return std::string(info.param.name); });
 
 TEST(ReaderInterrupt, StopsHandingOutLines) {
   TemporaryFolder folder;

@@ -77,7 +77,7 @@ public:
   Surface surface;
   Screen screen{surface};
   GraphicsPlane plane{screen};
-  IdleUi ui;
+  NullUiPort ui;
   InputChannel channel{ui};
   platform::SystemServices services;
   std::unique_ptr<Interpreter> interpreter = std::make_unique<Interpreter>(screen, plane, channel, services);

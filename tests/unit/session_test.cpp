@@ -72,6 +72,24 @@ TEST_F(SessionTest, ExitEndsTheDriverAndPostsClose) {
   EXPECT_EQ(session.ExitStatus(), 0);
 }
 
+// A line feed that reached a line (no face types one) is never stored: listed
+// or saved, the line would split into two that do not read back.
+TEST_F(SessionTest, ALineHoldingALineFeedIsNotStored) {
+  session.Start();
+  for (const std::u16string_view line : {u"10 print \"a\nb\"", u"20 rem a\nb", u"30 print 1\n40 print 2"}) {
+    TypeLine(line);
+  }
+  TypeLine(u"50 print 5");
+  const testing::UiEvent event = queue.Pop(); // the interpreter waits: its state holds still
+  ASSERT_EQ(event.type, testing::UiEvent::Type::InputRequest);
+  const auto program = session.interpreter.ProgramArea().first(session.interpreter.ProgramSize());
+  // Line 50 alone: its record (number, length, tokens) and the end mark.
+  EXPECT_EQ(ReadU16(program.data()), 50);
+  EXPECT_EQ(program.size(), ReadU16(program.data() + 2) + 2u);
+  session.keyboard.OnInputRequest(event.kind);
+  ExpectStopsPromptly();
+}
+
 TEST_F(SessionTest, AStoppedRequestIsNotTypedIntoAnyMore) {
   session.Start();
   const testing::UiEvent event = queue.Pop();

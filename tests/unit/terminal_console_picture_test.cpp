@@ -73,11 +73,39 @@ TEST_F(TerminalConsoleDrawing, CellsAreTwoColumnsWithFullWidthGlyphs) {
   const Colour red = 0x0000FF, blue = 0xFF0000;
   EXPECT_EQ(grid.At(0, 0), (TermCell{U'\uFF21', red, blue}));
   EXPECT_EQ(grid.At(1, 0), (TermCell{kWideTail, red, blue}));
-  EXPECT_EQ(grid.At(2, 0), (TermCell{U'\u201D', red, blue})) << "a narrow glyph";
-  EXPECT_EQ(grid.At(3, 0), (TermCell{U' ', red, blue})) << "padded to the cell";
+  // Every cell one wide character, so that a copy of the terminal's text holds
+  // one character per cell: the quotation mark in its full-width form (the
+  // console's curly one has no agreed width), a blank as the ideographic space.
+  EXPECT_EQ(grid.At(2, 0), (TermCell{U'\uFF02', red, blue}));
+  EXPECT_EQ(grid.At(3, 0), (TermCell{kWideTail, red, blue}));
   EXPECT_EQ(grid.At(4, 0), (TermCell{U'\u3042', red, blue}));
-  EXPECT_EQ(grid.At(6, 0).ch, U' ');
-  EXPECT_EQ(grid.At(8, 0), (TermCell{U' ', kBlack, kWhite})) << "a cell written by Clear";
+  EXPECT_EQ(grid.At(6, 0), (TermCell{U'\u3000', red, blue}));
+  EXPECT_EQ(grid.At(7, 0), (TermCell{kWideTail, red, blue}));
+  EXPECT_EQ(grid.At(8, 0), (TermCell{U'\u3000', kBlack, kWhite})) << "a cell written by Clear";
+  // A glyph of no agreed width (here the console's own curly quote) is padded to the cell.
+  screen.PutText(u"\u201D");
+  DrawConsole(grid, screen, plane, false);
+  EXPECT_EQ(grid.At(8, 0), (TermCell{U'\u201D', red, blue}));
+  EXPECT_EQ(grid.At(9, 0), (TermCell{U' ', red, blue}));
+  // The Linux console's form: printable ASCII as itself, padded; blanks as blanks.
+  DrawConsole(grid, screen, plane, false, GlyphForm::Ascii);
+  EXPECT_EQ(grid.At(2, 0), (TermCell{U'"', red, blue}));
+  EXPECT_EQ(grid.At(3, 0), (TermCell{U' ', red, blue}));
+  EXPECT_EQ(grid.At(6, 0), (TermCell{U' ', red, blue}));
+  EXPECT_EQ(grid.At(7, 0), (TermCell{U' ', red, blue}));
+}
+
+// What the full-width form draws, pasted back, is the console text it shows.
+TEST(TerminalPastedGlyphs, ReadBackAsTheConsoleCharacters) {
+  const struct {
+    std::u16string pasted, text;
+  } cases[] = {
+      {u"\uFF11\uFF10\u3000\uFF50\uFF52\uFF49\uFF4E\uFF54\u3000\uFF02\uFF41\u3000\uFF42\uFF02", u"10 print \"a b\""},
+      {u"\uFF07\uFFE5\uFF5E", u"'\\~"},
+      {u"a\u3000\u3000\n\u3042  \r\n  b\u3000", u"a\n\u3042\r\n  b"}, // a row's blanks after its text go
+      {u"\u201D\u2019", u"\u201D\u2019"},                           // other glyphs stay as they are
+  };
+  for (const auto& c : cases) EXPECT_EQ(ConsoleTextOfPaste(c.pasted), c.text);
 }
 
 TEST_F(TerminalConsoleDrawing, TheBlinkCellIsInverted) {
@@ -108,7 +136,7 @@ TEST_F(TerminalConsoleDrawing, PlaneRowsAreUpperHalfBlocksOfTwoPixels) {
   EXPECT_EQ(grid.At(2, 0), (TermCell{kUpperHalfBlock, 0x0000FF, 0x00FF00}));
   EXPECT_EQ(grid.At(0, 0), (TermCell{kUpperHalfBlock, kWhite, kWhite})) << "cleared to the background";
   EXPECT_EQ(grid.At(39, 4), (TermCell{kUpperHalfBlock, kWhite, 0x00FF00}));
-  EXPECT_EQ(grid.At(0, 5).ch, U' ') << "the first text row below the plane";
+  EXPECT_EQ(grid.At(0, 5).ch, U'\u3000') << "the first text row below the plane";
 }
 
 TEST_F(TerminalConsoleDrawing, BandsAroundTheConsoleAndTheOutlineTurns) {

@@ -1,5 +1,7 @@
 #include "terminal/input_decoder.h"
 
+#include "control/paste_lines.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -92,6 +94,8 @@ TEST(TerminalInputDecoder, ProtocolReportsGivePressesRepeatsAndReleases) {
        "\x1b[13u\x1b[9u\x1b[127u\x1b[27u",
        {Key(13, u"\r"), Key(9, u"\t"), Key(8, u"\b"), Key(27, u"\x1b")}},
       {"Pause", "\x1b[57362u", {Key(19)}},
+      // A line feed typed into a line would split it when saved.
+      {"a report whose text holds controls types the rest", "\x1b[106;1;10:120:27u", {Key('J', u"x")}},
       {"a cursor key released", "\x1b[1;1:3D", {Of(Type::Release, 37)}},
       {"Delete released", "\x1b[3;1:3~", {Of(Type::Release, 46)}},
       {"left shift held", "\x1b[57441;2u", {With(Key(16), false)}},
@@ -154,8 +158,29 @@ TEST(TerminalInputDecoder, AnEndlessPasteIsCutAndTheKeysAfterItStillCome) {
   decoder.Feed("\x1b[201~a", events);
   ASSERT_EQ(events.size(), 2u);
   EXPECT_EQ(events[0].type, Type::Paste);
-  EXPECT_EQ(events[0].text.size(), std::size_t{1} << 20);
+  // Cut, but still longer than a paste may hold, so that the face refuses it.
+  EXPECT_GT(events[0].text.size(), kPasteLimit);
+  EXPECT_LT(events[0].text.size(), std::size_t{1} << 20);
   EXPECT_EQ(events[1], Key('A', u"a"));
+}
+
+// A paste whose end marker never comes is ended by the face (after a silence):
+// what came is the paste, a cut-off start of the marker included, and the keys
+// after it are keys again.
+TEST(TerminalInputDecoder, APasteWhoseEndNeverComesIsEndedOnRequest) {
+  InputDecoder decoder;
+  std::vector<InputEvent> events;
+  decoder.Feed("\x1b[200~10 print 1\r\x1b[20", events);
+  EXPECT_TRUE(decoder.InPaste());
+  EXPECT_TRUE(events.empty());
+  decoder.EndPaste(events);
+  EXPECT_FALSE(decoder.InPaste());
+  ASSERT_EQ(events.size(), 1u);
+  EXPECT_EQ(events[0].type, Type::Paste);
+  EXPECT_EQ(events[0].text, u"10 print 1\r\x1b[20");
+  decoder.Feed("\x03", events);
+  ASSERT_EQ(events.size(), 2u);
+  EXPECT_EQ(events[1].text, u"\x03");
 }
 
 TEST(TerminalInputDecoder, GarbageNeverHangsTheDecoder) {

@@ -5,8 +5,8 @@
 #include <filesystem>
 #include <fstream>
 
-#include "terminal/overlay_picture.h"
 #include "control/paste_lines.h"
+#include "terminal/overlay_picture.h"
 #include "terminal/path_completion.h"
 #include "terminal/prompt_line.h"
 
@@ -25,7 +25,7 @@ TEST(PasteLines, TextIsCutIntoLinesEachEnteredByItsLineEnd) {
   };
   for (const Case& c : cases) {
     PasteLines paste;
-    paste.Add(c.text);
+    EXPECT_FALSE(paste.Add(c.text));
     std::vector<std::pair<std::u16string, bool>> lines;
     while (!paste.Empty()) {
       const PasteLines::Line line = paste.Take();
@@ -35,8 +35,8 @@ TEST(PasteLines, TextIsCutIntoLinesEachEnteredByItsLineEnd) {
   }
   // A line without its end is finished by the next paste.
   PasteLines paste;
-  paste.Add(u"10 pr");
-  paste.Add(u"int\n");
+  EXPECT_FALSE(paste.Add(u"10 pr"));
+  EXPECT_FALSE(paste.Add(u"int\n"));
   const PasteLines::Line line = paste.Take();
   EXPECT_EQ(line.text, u"10 print");
   EXPECT_TRUE(line.enter);
@@ -44,9 +44,9 @@ TEST(PasteLines, TextIsCutIntoLinesEachEnteredByItsLineEnd) {
 
   // A break clears a paste whose last line is still open; the next paste
   // starts a line of its own (it once appended to a line that was gone).
-  paste.Add(u"10 pr");
+  EXPECT_FALSE(paste.Add(u"10 pr"));
   paste.Clear();
-  paste.Add(u"20 end");
+  EXPECT_FALSE(paste.Add(u"20 end"));
   ASSERT_FALSE(paste.Empty());
   EXPECT_EQ(paste.Take().text, u"20 end");
   EXPECT_TRUE(paste.Empty());
@@ -69,6 +69,33 @@ TEST(TerminalPromptLine, EditingAtTheCursor) {
   line.End();
   line.Delete(); // nothing after it
   EXPECT_EQ(line.Text(), u"talk.xq");
+}
+
+// A question in the bottom rows shows whole, and its keys always, however
+// narrow the terminal: it was once cut at the width, "(y/n)" lost.
+TEST(TerminalQuestion, TheQuestionAndItsKeysAlwaysShow) {
+  const std::u16string question = u"The program has been changed since it was last saved or loaded. Discard it?";
+  for (const int width : {80, 40, 16}) {
+    CellGrid grid(width, 24);
+    DrawQuestion(grid, question, u"(y/n)");
+    std::u16string shown;
+    int rows = 0;
+    for (int y = 0; y < grid.Height(); ++y) {
+      std::u16string row;
+      for (int x = 0; x < width; ++x) row += static_cast<char16_t>(grid.At(x, y).ch);
+      if (grid.At(0, y).bg != kKeyColour) {
+        EXPECT_EQ(rows, 0) << "a row of the question above row " << y;
+        continue;
+      }
+      ++rows;
+      while (!row.empty() && row.back() == u' ') row.pop_back();
+      if (!shown.empty()) shown += u' ';
+      shown += row;
+    }
+    EXPECT_EQ(shown, question + u" (y/n)") << "width " << width;
+    EXPECT_GT(rows, 0);
+    EXPECT_TRUE(shown.ends_with(u"(y/n)")); // whole, in the bottom row
+  }
 }
 
 TEST(TerminalMenu, LettersPickEntries) {

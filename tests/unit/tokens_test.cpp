@@ -28,7 +28,7 @@ struct Machine {
   testing::RecordingSurface surface;
   Screen screen{surface};
   GraphicsPlane plane{screen};
-  testing::IdleUi ui;
+  NullUiPort ui;
   InputChannel channel{ui};
   platform::SystemServices services;
   Interpreter interpreter{screen, plane, channel, services};
