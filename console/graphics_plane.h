@@ -15,10 +15,10 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <mutex>
 #include <vector>
 
 #include "console/screen.h"
+#include "platform/mutex.h"
 #include "platform/std_compat.h"
 
 namespace vz {
@@ -63,7 +63,7 @@ public:
   Colour SharedPixel(std::size_t index) const {
     return platform::RelaxedLoad(pixels_[index]);
   }
-  std::unique_lock<std::mutex> Lock() { return std::unique_lock<std::mutex>(mutex_); }
+  platform::MutexLock Lock() { return platform::MutexLock(mutex_); }
 
 private:
   bool Inside(int x, int y) const;
@@ -73,7 +73,7 @@ private:
   }
 
   Screen& screen_;
-  std::mutex mutex_;
+  platform::Mutex mutex_;
   std::vector<Colour> pixels_;
   int width_ = 0;
   int height_ = 0;

@@ -2,11 +2,11 @@
 
 namespace vz {
 
-Session::Session(ConsoleSurface& surface, UiPort& ui, platform::Services& services)
+Session::Session(ConsoleSurface& surface, UiPort& ui, platform::Services& services, platform::FileSystem& files)
     : screen(surface),
       plane(screen),
       channel(ui),
-      interpreter(screen, plane, channel, services),
+      interpreter(screen, plane, channel, services, files),
       keyboard(screen, channel, ui, interpreter.BreakRequest()),
       ui_(ui),
       services_(services) {}

@@ -1,7 +1,7 @@
 // One running voroveZE: the screen, the graphics plane, the input channel, the
 // interpreter and the UI side's keyboard logic, wired together, and the
-// interpreter thread. A face creates one Session with its surface, its UI port and
-// its device services, starts it, feeds its UI-thread events to keyboard, and
+// interpreter thread. A face creates one Session with its surface, its UI port, its
+// device services and its file system, starts it, feeds its UI-thread events to keyboard, and
 // stops it when it closes. Destroying a running session stops and joins the
 // interpreter thread first. A face with nothing else to do while the program
 // runs (the headless one) may instead run the interpreter on its own thread and
@@ -19,13 +19,14 @@
 #include "control/keyboard.h"
 #include "control/ui_port.h"
 #include "interp/interpreter.h"
+#include "platform/file_system.h"
 #include "platform/services.h"
 
 namespace vz {
 
 class Session {
 public:
-  Session(ConsoleSurface& surface, UiPort& ui, platform::Services& services);
+  Session(ConsoleSurface& surface, UiPort& ui, platform::Services& services, platform::FileSystem& files);
   ~Session();
   Session(const Session&) = delete;
   Session& operator=(const Session&) = delete;

@@ -1,58 +1,36 @@
-// Program files on disk: UTF-16LE text, one listed line per text line. The writer
-// never destroys the previous file: it writes a temporary file beside the target
-// and puts it in the target's place only when every write succeeded. The reader also
-// takes UTF-8 text and hands out lines of at most 255 units, bounded whatever
-// bytes the file holds.
+// Program files: UTF-16LE text, one listed line per text line, as the writer puts
+// them into a file's replacement (which never destroys the previous file before
+// the whole content is written). The reader also takes UTF-8 text and hands out
+// lines of at most 255 units, bounded whatever bytes the file holds. Both work on
+// files the file system seam opened.
 #pragma once
 
 #include <atomic>
 #include <cstdint>
-#include <cstdio>
 #include <memory>
-#include <random>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "files/line_streams.h"
+#include "platform/file_system.h"
+#include "platform/std_compat.h"
 #include "platform/utf8.h"
 
 namespace vz {
 
 class ProgramFileWriter final : public OutputStream {
 public:
-  // Where the content waits until it is complete. An unnamed file (where the file
-  // system has them) vanishes by itself if the process dies before the end; a
-  // named one is a hidden file beside the target, removed on every failure.
-  enum class Temporary { UnnamedWherePossible, Named };
+  // Writes into `file` (not null), which stays as it was unless committed.
+  explicit ProgramFileWriter(std::unique_ptr<platform::FileReplacement> file) : file_(std::move(file)) {}
 
-  ProgramFileWriter() = default;
-  ~ProgramFileWriter() override; // removes the temporary file unless committed
-  ProgramFileWriter(const ProgramFileWriter&) = delete;
-  ProgramFileWriter& operator=(const ProgramFileWriter&) = delete;
-
-  // Creates the temporary file beside the file `name` stands for (the file at the
-  // end of a chain of symbolic links, made if it does not exist yet); false when
-  // that is not possible, or when an existing file may not be written.
-  bool Open(const std::string& name, Temporary temporary = Temporary::UnnamedWherePossible);
   bool Write(std::u16string_view units) override;
-  // Flushes, syncs and puts the content under the target's name, keeping an
-  // existing target's permission bits; false (and nothing replaced) on any failure.
-  bool Commit();
+  // Puts everything written in the file's place; false (and nothing replaced) on
+  // any failure, with the reason in Failure().
+  bool Commit() { return file_->Commit(); }
+  const std::string& Failure() const { return file_->Failure(); }
 
 private:
-  std::string TemporaryName(); // a fresh hidden name beside the target
-
-  struct Closer {
-    void operator()(std::FILE* f) const { std::fclose(f); }
-  };
-  std::unique_ptr<std::FILE, Closer> file_;
-  std::string target_;
-  std::string temporary_; // a named temporary file, removed unless committed
-  bool unnamed_ = false;  // file_ is an unnamed file
-  bool targetExisted_ = false;
-  bool failed_ = false;
-  std::minstd_rand random_;
+  std::unique_ptr<platform::FileReplacement> file_;
 };
 
 // Reads a program file as lines of UTF-16 units, in either encoding a program
@@ -70,15 +48,9 @@ private:
 // its CR.
 class ProgramFileReader final : public LineSource {
 public:
-  ProgramFileReader() = default;
-  ~ProgramFileReader() override;
-  ProgramFileReader(const ProgramFileReader&) = delete;
-  ProgramFileReader& operator=(const ProgramFileReader&) = delete;
+  // Reads `file` (not null) from its start.
+  explicit ProgramFileReader(std::unique_ptr<platform::FileReader> file) : file_(std::move(file)) {}
 
-  // Opens `path` when it names a regular file that can be read. Anything else (a
-  // missing file, a folder, a FIFO, a device) is refused at once: opening never
-  // waits for a writer and never starts an endless read.
-  bool Open(const std::string& path);
   // While *interrupt is non-zero the reader hands out no more lines; the search
   // of a large file for its encoding stops as well. Null: never interrupted.
   void WatchInterrupt(const std::atomic<int>* interrupt) { interrupt_ = interrupt; }
@@ -113,14 +85,14 @@ private:
   // at most `most` blanks come before it.
   void SkipBlanksBeforeNumber(std::size_t most);
 
-  int fd_ = -1;
+  std::unique_ptr<platform::FileReader> file_;
   const std::atomic<int>* interrupt_ = nullptr;
   bool begun_ = false;
   bool ended_ = false;
   Encoding encoding_ = Encoding::Utf8;
   // kBlockSize bytes, left uncleared: only the bytes read into it are ever looked
   // at, so a short file touches a page of it, not all of them.
-  std::unique_ptr<std::uint8_t[]> block_;
+  std::unique_ptr<std::uint8_t[]> block_ = platform::MakeUniqueForOverwrite<std::uint8_t[]>(kBlockSize);
   std::size_t blockUsed_ = 0; // bytes of block_ not yet decoded start here...
   std::size_t blockEnd_ = 0;  // ...and end here
   int carry_ = -1;            // UTF-16: the first byte of a unit cut by a block's end

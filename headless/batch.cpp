@@ -16,7 +16,11 @@
 #include "headless/snapshot.h"
 #include "headless/terminal_interrupt.h"
 #include "headless/transcript_surface.h"
+#include "platform/posix_file_system.h"
 #include "platform/services.h"
+#include "platform/system_services.h"
+#include "platform/terminal_check.h"
+#include "platform/utf8.h"
 
 namespace vz::headless {
 namespace {
@@ -87,7 +91,7 @@ std::string OutputFailureMessage(int error) {
 }
 
 int RunBatch(const BatchOptions& options) {
-  const bool terminal = ::isatty(STDIN_FILENO) == 1;
+  const bool terminal = platform::IsTerminal(STDIN_FILENO);
   StopOnFailure stopOnFailure; // outlives the writer, whose failure handler calls it
   OutputWriter out(options.outputClosed ? -1 : STDOUT_FILENO);
   out.OnFailure([&stopOnFailure] { stopOnFailure(); });
@@ -101,7 +105,8 @@ int RunBatch(const BatchOptions& options) {
                  [&surface] { surface.Flush(false); });
   InlinePort port(keys, surface, out, flusher, terminal);
 
-  Session session(surface, port, services);
+  platform::PosixFileSystem files;
+  Session session(surface, port, services, files);
   port.Attach(session);
   const StopOnFailure::Watching watching(stopOnFailure, session.interpreter);
   if (options.mode == BatchOptions::Mode::Script) {
@@ -110,6 +115,10 @@ int RunBatch(const BatchOptions& options) {
     session.interpreter.ReportFileLinesTo([&surface](std::u16string_view file, int position, std::u16string_view text) {
       surface.Flush(false);
       WriteErrorLine(FileLineMessage(file, position, text));
+    });
+    session.interpreter.ReportFileFailuresTo([&surface](std::u16string_view file, std::string_view reason) {
+      surface.Flush(false);
+      WriteErrorLine(FileFailureMessage(file, reason));
     });
     session.interpreter.StartScript(options.script);
   } else {

@@ -28,4 +28,8 @@ std::string FileLineMessage(std::u16string_view file, int position, std::u16stri
   return message.append(": ").append(EncodeUtf8(text));
 }
 
+std::string FileFailureMessage(std::u16string_view file, std::string_view reason) {
+  return "voroveze: " + FileSystemName(file) + ": " + std::string(reason);
+}
+
 } // namespace vz::headless

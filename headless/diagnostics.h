@@ -14,4 +14,7 @@ void WriteErrorLine(std::string_view message);
 // TEXT" for position 0, a line that did not come from the file.
 std::string FileLineMessage(std::u16string_view file, int position, std::u16string_view text);
 
+// "voroveze: FILE: REASON", for a file that could not be opened or saved.
+std::string FileFailureMessage(std::u16string_view file, std::string_view reason);
+
 } // namespace vz::headless

@@ -9,7 +9,8 @@
 #include "headless/diagnostics.h"
 #include "headless/transcript_surface.h"
 #include "interp/interpreter.h"
-#include "platform/services.h"
+#include "platform/posix_file_system.h"
+#include "platform/system_services.h"
 #include "platform/utf8.h"
 
 namespace vz::headless {
@@ -61,10 +62,15 @@ int ListProgramFile(const std::u16string& file, OutputWriter& out) {
   NullUiPort ui; // a listing never asks for input: unnumbered lines are not executed
   InputChannel channel(ui);
   platform::SystemServices services;
-  Interpreter interpreter(screen, plane, channel, services);
+  platform::PosixFileSystem files;
+  Interpreter interpreter(screen, plane, channel, services, files);
   interpreter.ReportFileLinesTo([&surface](std::u16string_view name, int position, std::u16string_view text) {
     surface.Flush(false);
     WriteErrorLine(FileLineMessage(name, position, text));
+  });
+  interpreter.ReportFileFailuresTo([&surface](std::u16string_view name, std::string_view reason) {
+    surface.Flush(false);
+    WriteErrorLine(FileFailureMessage(name, reason));
   });
   interpreter.StartListing(file);
   int status = interpreter.DriverLoop();

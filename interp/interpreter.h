@@ -32,6 +32,7 @@
 #include "interp/program_store.h"
 #include "interp/statement_cache.h"
 #include "interp/tokens.h"
+#include "platform/file_system.h"
 #include "platform/limits.h"
 #include "platform/services.h"
 
@@ -76,7 +77,9 @@ static_assert(kProgramAreaSize <= 0x10000);
 
 class Interpreter {
 public:
-  Interpreter(Screen& screen, GraphicsPlane& plane, InputSource& input, platform::Services& services);
+  // Program files are read and replaced through `files`.
+  Interpreter(Screen& screen, GraphicsPlane& plane, InputSource& input, platform::Services& services,
+              platform::FileSystem& files);
 
   // --- start-up and the driver (the interpreter thread's top level) ---------
   // The console start: a 20 x 20 screen, an empty program, the banner. Called on
@@ -112,6 +115,11 @@ public:
   //     error stands in, or position 0 when that line did not come from it.
   using FileLineReport = std::function<void(std::u16string_view file, int position, std::u16string_view text)>;
   void ReportFileLinesTo(FileLineReport report) { fileLineReport_ = std::move(report); }
+  // Told, on the interpreter thread, of every program file that could not be
+  // opened or saved (besides the message on the console): its name as
+  // requested (not empty) and the file system's reason.
+  using FileFailureReport = std::function<void(std::u16string_view file, std::string_view reason)>;
+  void ReportFileFailuresTo(FileFailureReport report) { fileFailureReport_ = std::move(report); }
   // Whether stored statements and expressions run from their compiled forms (on
   // by default; the tests compare both ways).
   void UseCompiledCode(bool use) { useCompiled_ = use; }
@@ -393,6 +401,10 @@ private:
   bool LoadProgramFile(LineSource& file);
   void FileRequest(RunRequest request);
   void ReportFileLine(const LineSource& source, std::u16string_view text);
+  // An empty name names no file: there is nothing to report of it.
+  void ReportFileFailure(std::u16string_view name, const std::string& reason) {
+    if (fileFailureReport_ && !name.empty()) fileFailureReport_(name, reason);
+  }
   // A direct line of the file being read stopped the reading without an error.
   void ReportReadingStopped(const LineSource& source);
   // Records where in the script's file the numbered line just stored stands.
@@ -412,6 +424,7 @@ private:
   GraphicsPlane& plane_;
   InputSource& input_;
   platform::Services& services_;
+  platform::FileSystem& files_;
   // The console as an output stream: formatted output that names no stream.
   class ConsoleStream final : public OutputStream {
   public:
@@ -449,6 +462,7 @@ private:
   bool listOnly_ = false;             // a listing: unnumbered lines of files are not executed
   std::u16string_view fileBeingRead_; // the name of the file ReadLines reads
   FileLineReport fileLineReport_;
+  FileFailureReport fileFailureReport_;
   std::u16string scriptFile_; // the script's file name, as StartScript was given it
   // For each line number of the program, the position in the script's file of
   // the line last stored under it from there (while the report is set); lines

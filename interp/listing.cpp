@@ -137,13 +137,16 @@ void Interpreter::DoSave() {
     return;
   }
   const std::u16string_view nameText(name.data());
-  ProgramFileWriter file;
-  if (!file.Open(FileSystemName(nameText))) {
+  platform::Opened<platform::FileReplacement> opened = files_.OpenToReplace(FileSystemName(nameText));
+  if (!opened.file) {
+    ReportFileFailure(nameText, opened.failure);
     ReportError(Error::SaveError);
     return;
   }
+  ProgramFileWriter file(std::move(opened.file));
   const bool written = file.Write(u"\uFEFF") && ListLines(&file, 1, 32767) && file.Commit();
   if (!written) {
+    ReportFileFailure(nameText, file.Failure());
     ReportError(Error::SaveError);
     return;
   }

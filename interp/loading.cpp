@@ -27,12 +27,14 @@ void Interpreter::FileRequest(RunRequest request) {
   // The file is opened before anything is emptied or renamed, so a name that
   // does not open leaves the program, its variables and CurrentFileName as they
   // were; the console takes over, also from a running program.
-  ProgramFileReader file;
-  if (!file.Open(FileSystemName(nameText))) {
+  platform::Opened<platform::FileReader> opened = files_.OpenToRead(FileSystemName(nameText));
+  if (!opened.file) {
+    ReportFileFailure(nameText, opened.failure);
     ReportError(Error::LoadError);
     directMode_ = true;
     return;
   }
+  ProgramFileReader file(std::move(opened.file));
   file.WatchInterrupt(&breakRequest_);
   fileBeingRead_ = nameText;
   bool loaded = false;

@@ -23,7 +23,9 @@
 #include "headless/program_listing.h"
 #include "platform/display.h"
 #include "platform/utf8.h"
+#if VOROVEZE_TERMINAL_FACE
 #include "terminal/face.h"
+#endif
 
 namespace {
 
@@ -102,6 +104,7 @@ int StartScreenshot(int argc, char** argv) {
   return 2;
 }
 
+#if VOROVEZE_TERMINAL_FACE
 // Whether the terminal face can show the session: both standard input and
 // output are terminals, and the terminal is not one that cannot move its
 // cursor (TERM unset, empty or dumb), where only the line-mode session works.
@@ -124,6 +127,7 @@ std::optional<int> PrepareTerminal(const CommandLine& line, vz::terminal::FaceOp
   options.file = file;
   return std::nullopt;
 }
+#endif
 
 // No action named: the window when a display can be reached and the window
 // program is there (unless --tty or --line chose); else the terminal face when
@@ -136,12 +140,19 @@ std::optional<int> PrepareDefault(const CommandLine& line, int argc, char** argv
     const std::string window = WindowProgram();
     if (!window.empty()) ExecWindow(window, argc, argv);
   }
+#if VOROVEZE_TERMINAL_FACE
   if (line.face == CommandLine::Face::Terminal ||
       (line.face == CommandLine::Face::Choose && OnTerminal() && !line.screen && line.pixels.empty())) {
     vz::terminal::FaceOptions face = vz::terminal::OptionsFromEnvironment();
     if (const std::optional<int> status = PrepareTerminal(line, face)) return status;
     return vz::terminal::RunTerminalFace(face);
   }
+#else
+  if (line.face == CommandLine::Face::Terminal) {
+    std::fputs("voroveze: this build has no terminal face\n", stderr);
+    return 2;
+  }
+#endif
   if (!line.file.empty()) {
     // The name is typed inside a quoted run command, read as the first line of
     // input (LF enters it), and the command must fit one console line.

@@ -1,11 +1,10 @@
 // The device services the core calls on: the clock, a pause, the key state and
-// the display orientation. Each face provides them; SystemServices is the plain
-// implementation on the host's clock with no keyboard and no display.
+// the display orientation. Each face provides them; SystemServices
+// (system_services.h) is the plain implementation on the host's clock with no
+// keyboard and no display.
 #pragma once
 
-#include <condition_variable>
 #include <cstdint>
-#include <mutex>
 
 namespace vz::platform {
 
@@ -22,20 +21,6 @@ public:
   virtual bool KeyDown(int virtualKey) = 0;
   // Turns the display: false the normal orientation, true turned by 90 degrees.
   virtual void SetOrientation(bool rotated) = 0;
-};
-
-class SystemServices : public Services {
-public:
-  std::uint32_t TickCount() override;
-  void Sleep(int milliseconds) override;
-  void Cancel() override;
-  bool KeyDown(int) override { return false; }
-  void SetOrientation(bool) override {}
-
-private:
-  std::mutex mutex_;
-  std::condition_variable wake_;
-  bool cancelled_ = false;
 };
 
 } // namespace vz::platform

@@ -17,6 +17,9 @@ packages+=(scdoc dpkg-dev file man-db lintian desktop-file-utils shared-mime-inf
 for option in "$@"; do
   case "$option" in
     --bench) packages+=(yabasic lua5.4 valgrind) ;;
+    # The core built for node (scripts/node.sh): Debian's emscripten, which runs
+    # on the machine's node.
+    --node) packages+=(emscripten) ;;
     # The fuzz targets: clang, its libFuzzer and sanitizer runtimes, and the
     # symbolizer that turns their reports into source lines; python3 writes the seeds.
     --fuzz) packages+=(clang libclang-rt-dev llvm python3) ;;

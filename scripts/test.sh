@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # Sets up, builds and runs the whole test suite three times: a normal build, one
 # with AddressSanitizer and UndefinedBehaviorSanitizer, and one with
-# ThreadSanitizer (the unit, session and window tests), then the web face's
-# browser tests once. All must pass.
+# ThreadSanitizer (the unit, session and window tests). The core is also built
+# once for node (WebAssembly), and the normal build's tests run its language
+# cases and headless session cases through it; the web face is built once and
+# driven in a real browser. All must pass.
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 "$here/scripts/setup.sh"
@@ -22,9 +24,12 @@ tsan_environment() {
 }
 
 status=0
+echo "== node build =="
+"$here/scripts/node.sh" "$here/build-test-node"
 for variant in normal sanitize tsan; do
   dir="$here/build-test-$variant"
   extra=(-DVOROVEZE_WERROR=ON)
+  [ "$variant" = normal ] && extra+=(-DVOROVEZE_NODE_LAUNCHER="$here/build-test-node/voroveze-node")
   [ "$variant" = sanitize ] && extra+=(-DVOROVEZE_SANITIZE=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo)
   [ "$variant" = tsan ] && extra+=(-DVOROVEZE_TSAN=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo)
   echo "== $variant build =="

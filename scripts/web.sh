@@ -42,8 +42,9 @@ fi
 # packaged one and cannot be rebuilt, so no link-time optimisation.
 export NODE_PATH=/usr/share/nodejs${NODE_PATH:+:$NODE_PATH}
 dir="$here/build-web"
-if [ ! -f "$dir/build.ninja" ]; then
-  emcmake cmake -S "$here" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Release -DVOROVEZE_WERROR=ON >/dev/null
+if ! grep -q '^VOROVEZE_WEB_FACE:BOOL=ON' "$dir/CMakeCache.txt" 2>/dev/null; then
+  emcmake cmake -S "$here" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Release -DVOROVEZE_WEB_FACE=ON \
+    -DVOROVEZE_WERROR=ON >/dev/null
 fi
 cmake --build "$dir" -j"${VOROVEZE_JOBS:-6}"
 echo "built $dir/site"

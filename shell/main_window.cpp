@@ -38,7 +38,7 @@ const QStringList& ProgramFilters() {
 } // namespace
 
 MainWindow::MainWindow(QWidget* parent)
-    : QWidget(parent), font_(LoadConsoleFont()), session_(surface_, port_, services_) {
+    : QWidget(parent), font_(LoadConsoleFont()), session_(surface_, port_, services_, files_) {
   // The console is blank in its colours before the window first shows it.
   session_.screen.Clear();
   setWindowTitle(QString::fromUtf16(kWindowTitle));

@@ -23,6 +23,7 @@
 #include "control/replace_guard.h"
 #include "control/session.h"
 #include "control/unsaved_changes.h"
+#include "platform/posix_file_system.h"
 #include "shell/commands.h"
 #include "shell/console_font.h"
 #include "shell/console_view.h"
@@ -142,6 +143,7 @@ private:
   WindowServices services_;
   WindowSurface surface_;
   WindowPort port_;
+  platform::PosixFileSystem files_;
   Session session_;
   ConsoleView* view_ = nullptr;
   QPushButton* breakButton_ = nullptr;

@@ -13,7 +13,7 @@
 #include <QObject>
 #include <QPointer>
 
-#include "platform/services.h"
+#include "platform/system_services.h"
 #include "shell/posted_call.h"
 
 namespace vz::shell {

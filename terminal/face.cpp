@@ -26,6 +26,7 @@
 #include "control/replace_guard.h"
 #include "control/session.h"
 #include "control/unsaved_changes.h"
+#include "platform/posix_file_system.h"
 #include "platform/utf8.h"
 #include "terminal/cell_grid.h"
 #include "terminal/colour_depth.h"
@@ -135,7 +136,7 @@ public:
         surface_(wake_),
         port_(wake_),
         services_(wake_),
-        session_(surface_, port_, services_),
+        session_(surface_, port_, services_, files_),
         writer_(DetectColourDepth(options.colours, Environment("COLORTERM"), Environment("TERM"))),
         glyphs_(DetectGlyphForm(options.glyphs, Environment("TERM"))) {}
 
@@ -193,6 +194,7 @@ private:
   TerminalSurface surface_;
   TerminalPort port_;
   TerminalServices services_;
+  platform::PosixFileSystem files_;
   Session session_;
   FrameWriter writer_;
   GlyphForm glyphs_;

@@ -11,7 +11,7 @@
 #include <chrono>
 #include <optional>
 
-#include "platform/services.h"
+#include "platform/system_services.h"
 #include "terminal/wake_signal.h"
 
 namespace vz::terminal {

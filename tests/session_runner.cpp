@@ -3,7 +3,12 @@
 // its standard output (exactly, byte for byte), its exit status and any files it
 // was expected to write.
 //
-//   session_tests SESSIONS_FOLDER VOROVEZE_BINARY [gtest options]
+//   session_tests SESSIONS_FOLDER VOROVEZE_BINARY [--headless-modes] [gtest options]
+//
+// With --headless-modes only the cases of the headless modes run (arguments that
+// begin with --batch, run or list, standard input no terminal); the others are
+// listed and reported as skipped. A build of the headless launcher alone, for
+// another machine (WebAssembly under node), is tested with it.
 //
 // Every SESSIONS_FOLDER/*.session file holds one or more cases. Lines before the
 // first case are comments.
@@ -455,12 +460,25 @@ private:
   SessionCase case_;
 };
 
+// Whether a case runs in a headless mode, which a build of the headless launcher
+// alone has.
+bool HeadlessMode(const SessionCase& c) {
+  static const std::vector<std::string> kModes = {"--batch", "run", "list"};
+  return !c.tty && !c.args.empty() && std::find(kModes.begin(), kModes.end(), c.args[0]) != kModes.end();
+}
+
+class SkippedSession : public testing::Test {
+public:
+  void TestBody() override { GTEST_SKIP() << "not a case of a headless mode"; }
+};
+
 } // namespace
 
 int main(int argc, char** argv) {
   testing::InitGoogleTest(&argc, argv);
-  if (argc != 3) {
-    std::fprintf(stderr, "usage: session_tests SESSIONS_FOLDER VOROVEZE_BINARY [gtest options]\n");
+  const bool headlessOnly = argc == 4 && std::string_view(argv[3]) == "--headless-modes";
+  if (argc != 3 && !headlessOnly) {
+    std::fprintf(stderr, "usage: session_tests SESSIONS_FOLDER VOROVEZE_BINARY [--headless-modes] [gtest options]\n");
     return 2;
   }
   ::signal(SIGPIPE, SIG_IGN);
@@ -479,6 +497,12 @@ int main(int argc, char** argv) {
       if (++seen[name] > 1) name += "_" + std::to_string(seen[name]);
       const std::string source = file.string();
       const int line = c.line;
+      if (headlessOnly && !HeadlessMode(c)) {
+        std::printf("skipped, not a headless mode: %s (%s:%d)\n", c.name.c_str(), source.c_str(), line);
+        testing::RegisterTest(suite.c_str(), name.c_str(), nullptr, nullptr, source.c_str(), line,
+                              []() -> testing::Test* { return new SkippedSession(); });
+        continue;
+      }
       testing::RegisterTest(suite.c_str(), name.c_str(), nullptr, nullptr, source.c_str(), line,
                             [binary, c]() -> testing::Test* { return new SessionTest(binary, c); });
     }

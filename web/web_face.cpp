@@ -7,7 +7,7 @@ WebFace::WebFace(PageCalls page)
       queue_([this] { page_.wake(); }),
       port_(
           queue_, [this](bool on) { page_.blinkTimer(on); }, [this] { surface_.Changed(); }),
-      session_(surface_, port_, services_),
+      session_(surface_, port_, services_, files_),
       injector_(session_.keyboard),
       frames_(session_.screen, session_.plane, surface_, services_) {
   // The console is blank in its colours before the page first shows it.
@@ -30,22 +30,16 @@ void WebFace::HandleInputRequest(InputKind kind) {
   if (const std::optional<std::u16string> why = injector_.CheckBeforeTyping(session_.screen)) page_.refuse(*why);
   if (kind == InputKind::Line) page_.lineRequested();
   keyboard.OnInputRequest(kind); // types the type-ahead, if there is any
-  if (!keyboard.InputActive()) return;
-  if (kind == InputKind::Line && !paste_.Empty()) TypePastedLine();
-}
-
-void WebFace::TypePastedLine() {
-  Keyboard& keyboard = session_.keyboard;
-  const PasteLines::Line line = paste_.Take();
-  for (const char16_t unit : line.text) keyboard.OnChar(unit);
-  if (line.enter) keyboard.OnChar(u'\r');
+  paste_.TypeLine(keyboard);     // the next pasted line, at a line request
 }
 
 void WebFace::Paste(std::u16string_view text) {
   if (ended_) return;
-  paste_.Add(text);
-  Keyboard& keyboard = session_.keyboard;
-  if (keyboard.InputActive() && keyboard.ActiveKind() == InputKind::Line && !paste_.Empty()) TypePastedLine();
+  if (const std::optional<std::u16string> why = paste_.Add(text)) {
+    page_.refuse(*why);
+    return;
+  }
+  paste_.TypeLine(session_.keyboard);
 }
 
 void WebFace::ControlC() {

@@ -13,6 +13,7 @@
 #include "control/menu_command.h"
 #include "control/paste_lines.h"
 #include "control/session.h"
+#include "platform/posix_file_system.h"
 #include "web/frame.h"
 #include "web/ui_queue.h"
 #include "web/web_port.h"
@@ -70,7 +71,6 @@ public:
 
 private:
   void HandleInputRequest(InputKind kind);
-  void TypePastedLine();
   void End();
 
   PageCalls page_;
@@ -78,6 +78,7 @@ private:
   WebPort port_;
   WebSurface surface_;
   WebServices services_;
+  platform::PosixFileSystem files_;
   Session session_;
   CommandInjector injector_;
   PasteLines paste_;

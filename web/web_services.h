@@ -6,7 +6,7 @@
 #include <array>
 #include <atomic>
 
-#include "platform/services.h"
+#include "platform/system_services.h"
 
 namespace vz::web {
 

@@ -12,6 +12,7 @@
 #include "files/program_file.h"
 #include "fuzz_support.h"
 #include "headless/key_stream.h"
+#include "platform/posix_file_system.h"
 #include "program_store_check.h"
 #include "session_driver.h"
 
@@ -21,8 +22,10 @@ constexpr char kFileName[] = "f.qm";
 
 // Reads the whole file with lines of `capacity` units (terminator included).
 void ReadWholeFile(std::size_t fileSize, std::size_t capacity) {
-  vz::ProgramFileReader reader;
-  if (!reader.Open(kFileName)) vz::fuzz::Fail("a regular file did not open");
+  vz::platform::PosixFileSystem files;
+  vz::platform::Opened<vz::platform::FileReader> opened = files.OpenToRead(kFileName);
+  if (!opened.file) vz::fuzz::Fail("a regular file did not open");
+  vz::ProgramFileReader reader(std::move(opened.file));
   std::array<char16_t, 300> line;
   const std::span<char16_t> room(line.data(), capacity);
   std::size_t lines = 0;
@@ -45,7 +48,8 @@ void RunConsole(std::string_view keys) {
   vz::headless::KeyStream stream(source);
   vz::fuzz::FuzzFace face;
   vz::fuzz::VirtualServices services;
-  vz::Session session(face, face, services);
+  vz::platform::PosixFileSystem files;
+  vz::Session session(face, face, services, files);
   session.Start();
   vz::fuzz::DriveSession(session, face, stream);
   if (const std::string problem = vz::fuzz::ProgramStoreProblem(session.interpreter); !problem.empty()) {

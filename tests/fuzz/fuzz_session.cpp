@@ -9,6 +9,7 @@
 #include "control/session.h"
 #include "fuzz_support.h"
 #include "headless/key_stream.h"
+#include "platform/posix_file_system.h"
 #include "program_store_check.h"
 #include "session_driver.h"
 
@@ -37,7 +38,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // through the console's runs and plain stores.
   vz::fuzz::FuzzFace face(size % 2 == 0);
   vz::fuzz::VirtualServices services;
-  vz::Session session(face, face, services);
+  vz::platform::PosixFileSystem files;
+  vz::Session session(face, face, services, files);
   session.Start();
   vz::fuzz::DriveSession(session, face, keys);
 

@@ -15,6 +15,7 @@
 #include "fuzz_support.h"
 #include "headless/utf8.h"
 #include "interp/interpreter.h"
+#include "platform/posix_file_system.h"
 
 namespace {
 
@@ -37,7 +38,8 @@ struct Machine {
   vz::NullUiPort ui;
   vz::InputChannel channel{ui};
   vz::fuzz::VirtualServices services;
-  vz::Interpreter interpreter{screen, plane, channel, services};
+  vz::platform::PosixFileSystem files;
+  vz::Interpreter interpreter{screen, plane, channel, services, files};
 };
 
 std::span<const std::uint8_t> StoredRecords(const vz::Interpreter& interpreter) {

@@ -16,6 +16,8 @@
 #include <string>
 
 #include "control/session.h"
+#include "platform/posix_file_system.h"
+#include "platform/system_services.h"
 #include "tests/support/files.h"
 
 namespace vz {
@@ -54,7 +56,8 @@ void WriteProgram(const std::filesystem::path& path, const std::string& text) {
 std::u16string RunProgram(const std::filesystem::path& path, bool compiled) {
   TranscriptRecorder recorder;
   platform::SystemServices services;
-  Session session(recorder, recorder, services);
+  platform::PosixFileSystem files;
+  Session session(recorder, recorder, services, files);
   session.interpreter.UseCompiledCode(compiled);
   const std::string name = path.string();
   session.StartScript(std::u16string(name.begin(), name.end()));

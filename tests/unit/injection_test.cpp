@@ -14,8 +14,9 @@
 #include <vector>
 
 #include "control/session.h"
+#include "platform/posix_file_system.h"
+#include "platform/system_services.h"
 #include "tests/support/event_queue.h"
-#include "platform/services.h"
 #include "tests/support/fakes.h"
 
 namespace vz {
@@ -81,7 +82,8 @@ protected:
   TranscriptLog log;
   testing::EventQueue queue;
   platform::SystemServices services;
-  Session session{log, queue, services};
+  platform::PosixFileSystem files;
+  Session session{log, queue, services, files};
 
 private:
   std::mutex mutex_;

@@ -237,14 +237,17 @@ TEST(ListingRoundTrip, RandomProgramsSaveAndLoadBackByteForByte) {
     }
     ASSERT_EQ(lineCount, expected.size()) << context();
 
-    ProgramFileWriter writer;
-    ASSERT_TRUE(writer.Open(file.string()));
+    platform::PosixFileSystem files;
+    platform::Opened<platform::FileReplacement> replacement = files.OpenToReplace(file.string());
+    ASSERT_TRUE(replacement.file) << replacement.failure;
+    ProgramFileWriter writer(std::move(replacement.file));
     ASSERT_TRUE(writer.Write(u"\uFEFF") && interpreter.ListLines(&writer, 1, 32767) && writer.Commit());
 
     // Read back as a load reads: one read per line, its line feed removed.
     testing::ScriptRun loaded;
-    ProgramFileReader reader;
-    ASSERT_TRUE(reader.Open(file.string()));
+    platform::Opened<platform::FileReader> opened = files.OpenToRead(file.string());
+    ASSERT_TRUE(opened.file) << opened.failure;
+    ProgramFileReader reader(std::move(opened.file));
     std::array<char16_t, kSourceLineSize> line{};
     std::vector<StoredLine> reread;
     while (reader.ReadLine(line)) {

@@ -10,10 +10,12 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <optional>
 #include <random>
 #include <thread>
 
 #include "files/program_file.h"
+#include "platform/posix_file_system.h"
 #include "script_run.h"
 
 namespace vz {
@@ -26,6 +28,15 @@ using testing::TemporaryFolder;
 using testing::Utf16Bytes;
 
 // --- the reader --------------------------------------------------------------------
+
+// The reader of the file at `path`, opened as a load opens it; none when it did
+// not open.
+std::optional<ProgramFileReader> ReaderOf(const fs::path& path) {
+  platform::PosixFileSystem files;
+  platform::Opened<platform::FileReader> opened = files.OpenToRead(path.string());
+  if (!opened.file) return std::nullopt;
+  return ProgramFileReader(std::move(opened.file));
+}
 
 struct ReaderCase {
   const char* name;
@@ -40,15 +51,15 @@ TEST_P(ReaderTest, HandsOutBoundedLinesAndStopsAtTheEnd) {
   const ReaderCase& c = GetParam();
   TemporaryFolder folder;
   testing::WriteBytes(folder / "f", c.bytes);
-  ProgramFileReader reader;
-  ASSERT_TRUE(reader.Open((folder / "f").string()));
+  std::optional<ProgramFileReader> reader = ReaderOf(folder / "f");
+  ASSERT_TRUE(reader);
   std::vector<char16_t> buffer(c.capacity + 1, u'#'); // one guard unit past the end
   for (const std::u16string& expected : c.lines) {
-    ASSERT_TRUE(reader.ReadLine(std::span<char16_t>(buffer.data(), c.capacity)));
+    ASSERT_TRUE(reader->ReadLine(std::span<char16_t>(buffer.data(), c.capacity)));
     EXPECT_EQ(std::u16string(buffer.data()), expected);
   }
-  EXPECT_FALSE(reader.ReadLine(std::span<char16_t>(buffer.data(), c.capacity)));
-  EXPECT_FALSE(reader.ReadLine(std::span<char16_t>(buffer.data(), c.capacity)));
+  EXPECT_FALSE(reader->ReadLine(std::span<char16_t>(buffer.data(), c.capacity)));
+  EXPECT_FALSE(reader->ReadLine(std::span<char16_t>(buffer.data(), c.capacity)));
   EXPECT_EQ(buffer[c.capacity], u'#') << "the reader wrote past its buffer";
 }
 
@@ -146,11 +157,11 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(ReaderPosition, CountsTextLinesAndKeepsItForEveryPiece) {
   TemporaryFolder folder;
   testing::WriteBytes(folder / "f", "#!x\nabcdef\n\ngh");
-  ProgramFileReader reader;
-  ASSERT_TRUE(reader.Open((folder / "f").string()));
+  std::optional<ProgramFileReader> reader = ReaderOf(folder / "f");
+  ASSERT_TRUE(reader);
   std::array<char16_t, 4> line{};
   std::vector<int> positions;
-  while (reader.ReadLine(line)) positions.push_back(reader.LinePosition());
+  while (reader->ReadLine(line)) positions.push_back(reader->LinePosition());
   EXPECT_EQ(positions, (std::vector<int>{2, 2, 2, 3, 4})); // abc, def, LF, LF, gh
 }
 
@@ -169,12 +180,12 @@ TEST_P(ReaderNotUtf8, TellsOnceOfTheFirstLineWithBytesThatAreNotText) {
   const NotUtf8Case& c = GetParam();
   TemporaryFolder folder;
   testing::WriteBytes(folder / "f", c.bytes);
-  ProgramFileReader reader;
-  ASSERT_TRUE(reader.Open((folder / "f").string()));
+  std::optional<ProgramFileReader> reader = ReaderOf(folder / "f");
+  ASSERT_TRUE(reader);
   std::vector<char16_t> line(c.capacity);
   std::vector<int> told;
-  while (reader.ReadLine(line)) {
-    if (reader.TakeNotUtf8()) told.push_back(reader.LinePosition());
+  while (reader->ReadLine(line)) {
+    if (reader->TakeNotUtf8()) told.push_back(reader->LinePosition());
   }
   EXPECT_EQ(told, c.told);
 }
@@ -194,29 +205,38 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(ReaderInterrupt, StopsHandingOutLines) {
   TemporaryFolder folder;
   testing::WriteBytes(folder / "f", "a\nb\n");
-  ProgramFileReader reader;
+  std::optional<ProgramFileReader> reader = ReaderOf(folder / "f");
+  ASSERT_TRUE(reader);
   std::atomic<int> interrupt{0};
-  reader.WatchInterrupt(&interrupt);
-  ASSERT_TRUE(reader.Open((folder / "f").string()));
+  reader->WatchInterrupt(&interrupt);
   std::array<char16_t, 16> line{};
-  EXPECT_TRUE(reader.ReadLine(line));
+  EXPECT_TRUE(reader->ReadLine(line));
   interrupt = 1;
-  EXPECT_FALSE(reader.ReadLine(line));
+  EXPECT_FALSE(reader->ReadLine(line));
 }
 
-TEST(ReaderOpen, RefusesWhatIsNoReadableFile) {
+TEST(ReaderOpen, RefusesWhatIsNoReadableFileAndSaysWhy) {
   TemporaryFolder folder;
-  ProgramFileReader reader;
-  EXPECT_FALSE(reader.Open(""));
-  EXPECT_FALSE(reader.Open((folder / "missing").string()));
-  EXPECT_FALSE(reader.Open(folder.Path().string()));
   // Nothing that is not a regular file: opening a FIFO without a writer would
   // wait, and a device can be read for ever.
   const fs::path fifo = folder / "fifo";
   ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
-  EXPECT_FALSE(reader.Open(fifo.string()));
-  EXPECT_FALSE(reader.Open("/dev/zero"));
-  EXPECT_FALSE(reader.Open("/dev/null"));
+  const std::pair<std::string, std::string> refused[] = {
+      {"", "No such file or directory"},
+      {(folder / "missing").string(), "No such file or directory"},
+      {(folder / "missing" / "f").string(), "No such file or directory"},
+      {folder.Path().string(), "Is a directory"},
+      {fifo.string(), "Not a regular file"},
+      {"/dev/zero", "Not a regular file"},
+      {"/dev/null", "Not a regular file"},
+  };
+  platform::PosixFileSystem files;
+  for (const auto& [name, reason] : refused) {
+    SCOPED_TRACE(name);
+    platform::Opened<platform::FileReader> opened = files.OpenToRead(name);
+    EXPECT_EQ(opened.file, nullptr);
+    EXPECT_EQ(opened.failure, reason);
+  }
 }
 
 // --- what a load leaves behind -------------------------------------------------------

@@ -18,7 +18,8 @@
 #include "control/input_channel.h"
 #include "control/ui_port.h"
 #include "interp/tokens.h"
-#include "platform/services.h"
+#include "platform/posix_file_system.h"
+#include "platform/system_services.h"
 #include "tests/support/fakes.h"
 
 namespace vz {
@@ -31,7 +32,8 @@ struct Machine {
   testing::RecordingUi ui;
   InputChannel channel{ui};
   platform::SystemServices services;
-  Interpreter interpreter{screen, plane, channel, services};
+  platform::PosixFileSystem files;
+  Interpreter interpreter{screen, plane, channel, services, files};
 
   Machine() {
     interpreter.StartUp();

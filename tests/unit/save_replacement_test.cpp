@@ -6,6 +6,7 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -13,10 +14,14 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
+#include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "files/program_file.h"
+#include "platform/posix_file_system.h"
 #include "script_run.h"
 
 namespace vz {
@@ -26,7 +31,7 @@ namespace fs = std::filesystem;
 using testing::ProgramFileBytes;
 using testing::ReadBytes;
 using testing::TemporaryFolder;
-using Temporary = ProgramFileWriter::Temporary;
+using Temporary = platform::PosixFileSystem::Temporary;
 
 mode_t PermissionBits(const fs::path& path) {
   struct stat info {};
@@ -121,8 +126,10 @@ class Writer : public ::testing::TestWithParam<Temporary> {
 protected:
   // Writes a program file of `lines` to `name`; whether it was committed.
   bool Save(const fs::path& name, const std::vector<std::u16string>& lines) {
-    ProgramFileWriter writer;
-    if (!writer.Open(name.string(), GetParam())) return false;
+    platform::PosixFileSystem files(GetParam());
+    platform::Opened<platform::FileReplacement> opened = files.OpenToReplace(name.string());
+    if (!opened.file) return false;
+    ProgramFileWriter writer(std::move(opened.file));
     std::u16string text = u"\uFEFF";
     for (const auto& line : lines) text += line + u"\r\n";
     return writer.Write(text) && writer.Commit();
@@ -137,8 +144,10 @@ TEST_P(Writer, AWriterNotCommittedLeavesTheOldFileAndNothingElse) {
   const std::string oldBytes = ProgramFileBytes({u"10 print \"old\""});
   testing::WriteBytes(folder / "old.qm", oldBytes);
   {
-    ProgramFileWriter writer;
-    ASSERT_TRUE(writer.Open((folder / "old.qm").string(), GetParam()));
+    platform::PosixFileSystem files(GetParam());
+    platform::Opened<platform::FileReplacement> opened = files.OpenToReplace((folder / "old.qm").string());
+    ASSERT_TRUE(opened.file) << opened.failure;
+    ProgramFileWriter writer(std::move(opened.file));
     ASSERT_TRUE(writer.Write(std::u16string(40000, u'x')));
   }
   EXPECT_EQ(ReadBytes(folder / "old.qm"), oldBytes);
@@ -229,6 +238,122 @@ INSTANTIATE_TEST_SUITE_P(Temporaries, Writer, ::testing::Values(Temporary::Unnam
                          [](const ::testing::TestParamInfo<Temporary>& info) {
                            return std::string(info.param == Temporary::Named ? "Named" : "Unnamed");
                          });
+
+// --- hidden copies left by saves that were killed -------------------------------
+
+// Saves `bytes` to `target` through the file system; the failure, or empty.
+std::string Replace(platform::FileSystem& files, const fs::path& target, const std::string& bytes) {
+  platform::Opened<platform::FileReplacement> opened = files.OpenToReplace(target.string());
+  if (!opened.file) return "open: " + opened.failure;
+  const auto* data = reinterpret_cast<const std::uint8_t*>(bytes.data());
+  if (!opened.file->Write(std::span(data, bytes.size())) || !opened.file->Commit())
+    return "save: " + opened.file->Failure();
+  return {};
+}
+
+// The hidden names in the folder: what a save's temporary files are called.
+std::vector<std::string> HiddenNames(const TemporaryFolder& folder) {
+  std::vector<std::string> names = folder.Names();
+  std::erase_if(names, [](const std::string& name) { return name.empty() || name[0] != '.'; });
+  return names;
+}
+
+// What may stand beside a target when it is saved again: only the regular files
+// of this user named as the writer names its temporary files, which no writer
+// holds, are removed.
+TEST_P(Writer, RemovesTheCopiesAKilledSaveLeftAndNothingElse) {
+  const std::string left = "left behind";
+  struct Entry {
+    std::string name;
+    bool removed;
+  };
+  std::vector<Entry> entries = {
+      {".out.qm.Ab3dE9", true},   {".out.qm.zzzzzz", true},  {".out.qm.Ab3dE", false},
+      {".out.qm.Ab3dE9x", false}, {".out.qm.Ab-dE9", false}, {".other.qm.Ab3dE9", false},
+      {"out.qm.Ab3dE9", false},   {".out.qmAb3dE9", false},  {".out.qm.Ab3dE9.qm", false},
+  };
+  for (const Entry& entry : entries) testing::WriteBytes(folder / entry.name, left);
+  // A link of the pattern stays, and so does the file it points to; so do a
+  // folder of the pattern and a copy in another folder.
+  testing::WriteBytes(folder / "pointed.qm", left);
+  fs::create_symlink("pointed.qm", folder / ".out.qm.Link00");
+  fs::create_directories(folder / ".out.qm.Fold00");
+  fs::create_directories(folder / "sub");
+  testing::WriteBytes(folder / "sub" / ".out.qm.Ab3dE9", left);
+  entries.push_back({".out.qm.Link00", false});
+  entries.push_back({".out.qm.Fold00", false});
+  // A copy that a live writer holds (its lock on a descriptor of its own).
+  testing::WriteBytes(folder / ".out.qm.Live00", left);
+  const int held = ::open((folder / ".out.qm.Live00").c_str(), O_RDONLY | O_CLOEXEC);
+  ASSERT_GE(held, 0);
+  ASSERT_EQ(::flock(held, LOCK_EX), 0);
+  entries.push_back({".out.qm.Live00", false});
+  // Another user's copy, where this test may give one away.
+  testing::WriteBytes(folder / ".out.qm.Other0", left);
+  const bool given = ::geteuid() == 0 && ::chown((folder / ".out.qm.Other0").c_str(), 65534, 65534) == 0;
+  entries.push_back({".out.qm.Other0", !given});
+
+  platform::PosixFileSystem files(GetParam());
+  ASSERT_EQ(Replace(files, folder / "out.qm", programBytes), "");
+  ::close(held);
+
+  EXPECT_EQ(ReadBytes(folder / "out.qm"), programBytes);
+  for (const Entry& entry : entries) {
+    EXPECT_EQ(!fs::exists(fs::symlink_status(folder / entry.name)), entry.removed) << entry.name;
+  }
+  EXPECT_EQ(ReadBytes(folder / "pointed.qm"), left);
+  EXPECT_TRUE(fs::exists(folder / "sub" / ".out.qm.Ab3dE9"));
+}
+
+// Two saves of one file at once: the second does not take the first one's
+// temporary file for a left copy, and both complete.
+TEST_P(Writer, ASaveUnderWayIsNoLeftCopy) {
+  platform::PosixFileSystem files(GetParam());
+  const fs::path target = folder / "out.qm";
+  testing::WriteBytes(target, "old");
+  platform::Opened<platform::FileReplacement> first = files.OpenToReplace(target.string());
+  ASSERT_TRUE(first.file) << first.failure;
+  const std::string firstBytes = ProgramFileBytes({u"10 print \"first\""});
+  ASSERT_TRUE(
+      first.file->Write(std::span(reinterpret_cast<const std::uint8_t*>(firstBytes.data()), firstBytes.size())));
+  ASSERT_EQ(Replace(files, target, programBytes), "");
+  EXPECT_EQ(ReadBytes(target), programBytes);
+  ASSERT_TRUE(first.file->Commit()) << first.file->Failure();
+  EXPECT_EQ(ReadBytes(target), firstBytes);
+  first.file.reset();
+  EXPECT_EQ(folder.Names(), std::vector<std::string>{"out.qm"});
+}
+
+// Saves killed at random moments, again and again, in a child process that does
+// nothing but save: whatever they left, the next save leaves the target whole and
+// no hidden file beside it.
+TEST_P(Writer, TheNextSaveClearsWhatKilledSavesLeft) {
+  const fs::path target = folder / "out.qm";
+  std::string bytes = ProgramFileBytes(LargeProgram());
+  std::minstd_rand random(20270105);
+  int leftBehind = 0;
+  for (int round = 0; round < 40; ++round) {
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      platform::PosixFileSystem files(GetParam());
+      for (;;) Replace(files, target, bytes);
+    }
+    std::this_thread::sleep_for(std::chrono::microseconds(200 + random() % 3000));
+    ::kill(child, SIGKILL);
+    WaitFor(child, 0);
+    leftBehind = std::max(leftBehind, static_cast<int>(HiddenNames(folder).size()));
+  }
+  if (GetParam() == Temporary::Named) {
+    // Each killed round leaves at most its one temporary file; the next round's
+    // first save removed the one before.
+    EXPECT_LE(leftBehind, 1);
+  }
+  platform::PosixFileSystem files(GetParam());
+  ASSERT_EQ(Replace(files, target, programBytes), "");
+  EXPECT_EQ(folder.Names(), std::vector<std::string>{"out.qm"});
+  EXPECT_EQ(ReadBytes(target), programBytes);
+}
 
 // The save statement itself, through a link made before its file.
 TEST(SaveStatement, ThroughALinkToNoFileYetMakesTheFileAndTakesTheName) {

@@ -25,7 +25,8 @@
 #include "console/screen.h"
 #include "control/input_channel.h"
 #include "interp/interpreter.h"
-#include "platform/services.h"
+#include "platform/posix_file_system.h"
+#include "platform/system_services.h"
 #include "platform/utf8.h"
 #include "tests/support/fakes.h"
 #include "tests/support/files.h"
@@ -80,7 +81,8 @@ public:
   NullUiPort ui;
   InputChannel channel{ui};
   platform::SystemServices services;
-  std::unique_ptr<Interpreter> interpreter = std::make_unique<Interpreter>(screen, plane, channel, services);
+  platform::PosixFileSystem files;
+  std::unique_ptr<Interpreter> interpreter = std::make_unique<Interpreter>(screen, plane, channel, services, files);
 };
 
 using ScriptRun = BasicScriptRun<RecordingSurface>;

@@ -7,8 +7,9 @@
 #include <string>
 
 #include "console/surface.h"
+#include "platform/posix_file_system.h"
+#include "platform/system_services.h"
 #include "tests/support/event_queue.h"
-#include "platform/services.h"
 
 namespace vz {
 namespace {
@@ -38,7 +39,8 @@ protected:
   NullSurface surface;
   testing::EventQueue queue;
   platform::SystemServices services;
-  Session session{surface, queue, services};
+  platform::PosixFileSystem files;
+  Session session{surface, queue, services, files};
 };
 
 struct StopCase {

@@ -14,6 +14,8 @@
 #include <string>
 
 #include "control/session.h"
+#include "platform/posix_file_system.h"
+#include "platform/system_services.h"
 
 namespace vz {
 namespace {
@@ -99,7 +101,8 @@ TEST(StatementFuzz, RandomProgramsRunWithoutHarm) {
 
     FuzzFace face;
     platform::SystemServices services;
-    Session session(face, face, services);
+    platform::PosixFileSystem files;
+    Session session(face, face, services, files);
     session.Start();
     std::size_t nextLine = 0;
     for (int requests = 0; requests < 80; ++requests) {

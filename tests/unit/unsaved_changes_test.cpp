@@ -7,7 +7,8 @@
 
 #include "console/surface.h"
 #include "control/session.h"
-#include "platform/services.h"
+#include "platform/posix_file_system.h"
+#include "platform/system_services.h"
 #include "platform/utf8.h"
 #include "tests/support/event_queue.h"
 #include "tests/support/files.h"
@@ -70,7 +71,8 @@ protected:
   NullSurface surface;
   testing::EventQueue queue;
   platform::SystemServices services;
-  Session session{surface, queue, services};
+  platform::PosixFileSystem files;
+  Session session{surface, queue, services, files};
   UnsavedChanges changes;
 };
 

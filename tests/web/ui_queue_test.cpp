@@ -12,7 +12,8 @@
 
 #include "control/menu_command.h"
 #include "control/session.h"
-#include "platform/services.h"
+#include "platform/posix_file_system.h"
+#include "platform/system_services.h"
 #include "web/ui_queue.h"
 #include "web/web_port.h"
 
@@ -75,7 +76,8 @@ protected:
   WebPort port{queue, [](bool) {}, [] {}};
   NullSurface surface;
   platform::SystemServices services;
-  Session session{surface, port, services};
+  platform::PosixFileSystem files;
+  Session session{surface, port, services, files};
   CommandInjector injector{session.keyboard};
 };
 

@@ -1,4 +1,4 @@
-#include "platform/services.h"
+#include "platform/system_services.h"
 
 #include <chrono>
 
