@@ -4,8 +4,12 @@
 #include <emscripten.h>
 #include <emscripten/threading.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
+#include <vector>
 
 #include "web/web_face.h"
 
@@ -16,7 +20,9 @@ namespace {
 EM_JS(void, PageScheduleDrain, (), { Module.vzScheduleDrain(); });
 EM_JS(void, PageBlinkTimer, (int on), { Module.vzBlinkTimer(on); });
 EM_JS(void, PageRefuse, (const char16_t* text), { Module.vzRefuse(UTF16ToString(text)); });
-EM_JS(void, PageLineRequested, (), { Module.vzLineRequested(); });
+EM_JS(void, PageStoreFile, (unsigned request, const char* name, const unsigned char* bytes, int length), {
+  Module.vzStoreFile(request, UTF8ToString(name), HEAPU8.slice(bytes, bytes + length));
+});
 EM_JS(void, PageEnded, (), { Module.vzEnded(); });
 // clang-format on
 
@@ -33,22 +39,44 @@ void Wake() {
   }
 }
 
+void StartStoreOnMainThread(unsigned request);
+
+// The programs' mirror exists before main: the page fills it from its store
+// as soon as the runtime is up.
+vz::web::BrowserFileSystem& Files() {
+  static vz::web::BrowserFileSystem files([](std::uint32_t request) {
+    emscripten_async_run_in_main_runtime_thread(EM_FUNC_SIG_VI, &StartStoreOnMainThread, request);
+  });
+  return files;
+}
+
+void StartStoreOnMainThread(unsigned request) {
+  std::string name;
+  std::vector<std::uint8_t> bytes;
+  if (Files().StoreRequest(request, name, bytes)) {
+    PageStoreFile(request, name.c_str(), bytes.data(), static_cast<int>(bytes.size()));
+  }
+}
+
 std::unique_ptr<vz::web::WebFace> face;
 std::u16string screenText;
+std::string fileNames;
+std::vector<std::uint8_t> fileBytes;
 
 } // namespace
 
 int main() {
-  face = std::make_unique<vz::web::WebFace>(vz::web::PageCalls{
-      Wake,
-      [](bool on) { PageBlinkTimer(on ? 1 : 0); },
-      [](std::u16string_view why) {
-        const std::u16string text(why);
-        PageRefuse(text.c_str());
-      },
-      PageLineRequested,
-      PageEnded,
-  });
+  vz::web::PageCalls page{
+      .wake = Wake,
+      .blinkTimer = [](bool on) { PageBlinkTimer(on ? 1 : 0); },
+      .refuse =
+          [](std::u16string_view why) {
+            const std::u16string text(why);
+            PageRefuse(text.c_str());
+          },
+      .ended = PageEnded,
+  };
+  face = std::make_unique<vz::web::WebFace>(std::move(page), Files());
   face->Start();
   return 0; // the page's event loop goes on; the runtime stays
 }
@@ -80,6 +108,22 @@ EMSCRIPTEN_KEEPALIVE const char16_t* vz_screen_text() {
   screenText = face->ScreenText();
   return screenText.c_str();
 }
+// The programs' mirror, for the page: it changes the browser's store first.
+EMSCRIPTEN_KEEPALIVE void vz_files_put(const char* name, const std::uint8_t* bytes, int length) {
+  Files().Put(name, std::span(bytes, static_cast<std::size_t>(std::max(length, 0))));
+}
+EMSCRIPTEN_KEEPALIVE void vz_files_remove(const char* name) { Files().Remove(name); }
+EMSCRIPTEN_KEEPALIVE const char* vz_files_names() {
+  fileNames.clear();
+  for (const std::string& name : Files().Names()) fileNames += name + '\n';
+  return fileNames.c_str();
+}
+EMSCRIPTEN_KEEPALIVE const std::uint8_t* vz_files_read(const char* name) {
+  fileBytes = Files().Read(name);
+  return fileBytes.data();
+}
+EMSCRIPTEN_KEEPALIVE int vz_files_read_length() { return static_cast<int>(fileBytes.size()); }
+EMSCRIPTEN_KEEPALIVE void vz_stored(unsigned request, int ok) { Files().Stored(request, ok != 0); }
 EMSCRIPTEN_KEEPALIVE unsigned vz_pixel(int x, int y) { return face->Pixel(x, y); }
 
 } // extern "C"

@@ -2,11 +2,12 @@
 
 namespace vz::web {
 
-WebFace::WebFace(PageCalls page)
+WebFace::WebFace(PageCalls page, BrowserFileSystem& files)
     : page_(std::move(page)),
       queue_([this] { page_.wake(); }),
       port_(
           queue_, [this](bool on) { page_.blinkTimer(on); }, [this] { surface_.Changed(); }),
+      files_(files),
       session_(surface_, port_, services_, files_),
       injector_(session_.keyboard),
       frames_(session_.screen, session_.plane, surface_, services_) {
@@ -28,7 +29,6 @@ void WebFace::DrainEvents() {
 void WebFace::HandleInputRequest(InputKind kind) {
   Keyboard& keyboard = session_.keyboard;
   if (const std::optional<std::u16string> why = injector_.CheckBeforeTyping(session_.screen)) page_.refuse(*why);
-  if (kind == InputKind::Line) page_.lineRequested();
   keyboard.OnInputRequest(kind); // types the type-ahead, if there is any
   paste_.TypeLine(keyboard);     // the next pasted line, at a line request
 }
@@ -67,6 +67,7 @@ void WebFace::InjectFile(FileVerb verb, std::u16string_view name) {
 
 void WebFace::Exit() {
   if (ended_) return;
+  files_.Cancel(); // a save waiting for the page's store gives up
   session_.Stop(); // stops the interpreter wherever it is and joins its thread
   End();
 }

@@ -13,7 +13,7 @@
 #include "control/menu_command.h"
 #include "control/paste_lines.h"
 #include "control/session.h"
-#include "platform/posix_file_system.h"
+#include "web/browser_file_system.h"
 #include "web/frame.h"
 #include "web/ui_queue.h"
 #include "web/web_port.h"
@@ -30,13 +30,12 @@ struct PageCalls {
   std::function<void()> wake;                      // drain soon, from the event loop; any thread
   std::function<void(bool)> blinkTimer;            // start or stop the 500 ms blink
   std::function<void(std::u16string_view)> refuse; // show why a command was not carried out
-  std::function<void()> lineRequested;             // the interpreter asks for a console line
   std::function<void()> ended;                     // the session has ended
 };
 
 class WebFace {
 public:
-  explicit WebFace(PageCalls page);
+  WebFace(PageCalls page, BrowserFileSystem& files);
 
   void Start() { session_.Start(); }
 
@@ -78,7 +77,7 @@ private:
   WebPort port_;
   WebSurface surface_;
   WebServices services_;
-  platform::PosixFileSystem files_;
+  BrowserFileSystem& files_;
   Session session_;
   CommandInjector injector_;
   PasteLines paste_;

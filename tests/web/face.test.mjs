@@ -125,15 +125,16 @@ describe('programs kept in the browser', () => {
   it('saves, survives a reload and loads back', async () => {
     const { context, page } = await fresh();
     await enter(page, '10 print "kept"');
+    // The OK of save comes only after the store's transaction has committed:
+    // a reload at once finds the program.
     await enter(page, 'save "keep.qm"');
-    await page.evaluate(() => window.voroveze.stored());
     await page.reload();
     await waitState(page, 'waiting');
     await enter(page, 'load "keep.qm"');
     await enter(page, 'run');
     assert.match(await screenText(page), /^kept\nOK$/m);
     // The file is the desktop's: UTF-16LE with its mark and CR LF.
-    const bytes = await page.evaluate(() => Array.from(window.voroveze.readStored('keep.qm')));
+    const bytes = await page.evaluate(() => window.voroveze.readStored('keep.qm'));
     const expected = Buffer.from('\ufeff10 print "kept"\r\n', 'utf16le');
     assert.deepEqual(Buffer.from(bytes), expected);
     await context.close();

@@ -1,12 +1,15 @@
 // The page of the web face: loads the module once the page is cross-origin
 // isolated, paints each animation frame's record (web/frame.h) on the canvas,
 // turns the page's keys, pointer and clipboard events into the face's calls,
-// and runs the soft keys, the menu and the dialogs. The program files live in
-// the folder /programs, kept in the browser's IndexedDB.
+// and runs the soft keys, the menu and the dialogs. The programs live in the
+// browser's IndexedDB (database "voroveze", store "programs", by name); the
+// module keeps a mirror of them (web/browser_file_system.h), which the page
+// changes only after the store has.
 'use strict';
 
 (() => {
-  const PROGRAMS = '/programs';
+  const DATABASE = 'voroveze';
+  const STORE = 'programs';
   const STATES = ['waiting', 'waiting-char', 'waiting-key', 'running', 'ended'];
   const BAND = '#808080';
   const FONT_FAMILIES = '"VorovezeConsole", "IPAGothic", "IPAゴシック", "MS Gothic", ' +
@@ -217,6 +220,44 @@
     return false;
   }
 
+  // --- The browser's store of programs.
+  let database = null;
+  function openStore() {
+    if (database) return database;
+    database = new Promise((resolve, reject) => {
+      const request = indexedDB.open(DATABASE, 1);
+      request.onupgradeneeded = () => request.result.createObjectStore(STORE);
+      request.onsuccess = () => resolve(request.result);
+      request.onerror = () => reject(request.error);
+    });
+    return database;
+  }
+  // One transaction on the store; resolves when it has completed (committed).
+  function transact(mode, work) {
+    return openStore().then((db) => new Promise((resolve, reject) => {
+      const tx = db.transaction(STORE, mode);
+      const result = work(tx.objectStore(STORE));
+      tx.oncomplete = () => resolve(result && 'result' in result ? result.result : undefined);
+      tx.onerror = () => reject(tx.error);
+      tx.onabort = () => reject(tx.error || new Error('the transaction was aborted'));
+    }));
+  }
+  const storePut = (name, bytes) => transact('readwrite', (store) => { store.put(bytes, name); });
+  const storeDelete = (name) => transact('readwrite', (store) => { store.delete(name); });
+  const storeGet = (name) => transact('readonly', (store) => store.get(name));
+  function storeAll() {
+    return transact('readonly', (store) => {
+      const records = [];
+      store.openCursor().onsuccess = (event) => {
+        const cursor = event.target.result;
+        if (!cursor) return;
+        records.push([String(cursor.key), new Uint8Array(cursor.value)]);
+        cursor.continue();
+      };
+      return { get result() { return records; } };
+    });
+  }
+
   function start(M) {
     const face = {
       call(name, ...args) { return M['_' + name](...args); },
@@ -224,9 +265,21 @@
         const bytes = M.lengthBytesUTF16(text) + 2;
         const ptr = M._malloc(bytes);
         M.stringToUTF16(text, ptr, bytes);
-        try { fn(ptr); } finally { M._free(ptr); }
+        try { return fn(ptr); } finally { M._free(ptr); }
+      },
+      withName(name, fn) {
+        const bytes = M.lengthBytesUTF8(name) + 1;
+        const ptr = M._malloc(bytes);
+        M.stringToUTF8(name, ptr, bytes);
+        try { return fn(ptr); } finally { M._free(ptr); }
+      },
+      mirrorPut(name, bytes) {
+        const data = M._malloc(Math.max(1, bytes.length));
+        M.HEAPU8.set(bytes, data);
+        try { face.withName(name, (ptr) => M._vz_files_put(ptr, data, bytes.length)); } finally { M._free(data); }
       },
     };
+    for (const [name, bytes] of M.vzStoredAtStart || []) face.mirrorPut(name, bytes);
     let ended = false;
 
     const state = () => STATES[face.call('vz_state')] || 'running';
@@ -239,9 +292,8 @@
         return [c & 0xFF, (c >>> 8) & 0xFF, (c >>> 16) & 0xFF];
       },
       state,
-      // Resolves once every change to the stored programs has reached IndexedDB.
-      stored: () => syncFiles(),
-      readStored: (name) => M.FS.readFile(PROGRAMS + '/' + name),
+      // A program as the browser's store holds it (a promise of its bytes).
+      readStored: (name) => storeGet(name).then((bytes) => (bytes ? Array.from(new Uint8Array(bytes)) : null)),
       ready: true,
     };
 
@@ -313,27 +365,12 @@
     });
 
     // -- files
-    // Each sync writes the folder's changes to IndexedDB; a sync asked for while
-    // one is under way follows it.
-    let lastSync = Promise.resolve();
-    let syncWaiting = false;
-    function syncFiles() {
-      if (syncWaiting) return lastSync;
-      syncWaiting = true;
-      lastSync = lastSync.then(() => new Promise((resolve) => {
-        syncWaiting = false;
-        M.FS.syncfs(false, (error) => {
-          if (error) message('The programs could not be stored in this browser: ' + error);
-          resolve();
-        });
-      }));
-      return lastSync;
-    }
     function storedNames() {
-      return M.FS.readdir(PROGRAMS).filter((name) => {
-        if (name === '.' || name === '..') return false;
-        try { return M.FS.isFile(M.FS.stat(PROGRAMS + '/' + name).mode); } catch (e) { return false; }
-      }).sort();
+      return M.UTF8ToString(M._vz_files_names()).split('\n').filter((name) => name !== '');
+    }
+    function storedBytes(name) {
+      const ptr = face.withName(name, (p) => M._vz_files_read(p));
+      return M.HEAPU8.slice(ptr, ptr + M._vz_files_read_length());
     }
     function plainName(name) { return name !== '' && name !== '.' && name !== '..' && !name.includes('/'); }
     function fileCommand(verb, name) { face.withText(name, (ptr) => face.call('vz_file_command', verb, ptr)); }
@@ -341,9 +378,11 @@
       return file.arrayBuffer().then((data) => {
         const name = file.name.split(/[\\/]/).pop();
         if (!plainName(name)) throw new Error('This file name cannot be stored: ' + file.name);
-        M.FS.writeFile(PROGRAMS + '/' + name, new Uint8Array(data));
-        syncFiles();
-        return name;
+        const bytes = new Uint8Array(data);
+        return storePut(name, bytes).then(() => {
+          face.mirrorPut(name, bytes);
+          return name;
+        });
       });
     }
 
@@ -375,15 +414,16 @@
       const name = nameField.value;
       if (!plainName(name) || !storedNames().includes(name)) return;
       if (!confirm('Delete ' + name + ' from this browser?')) return;
-      M.FS.unlink(PROGRAMS + '/' + name);
-      syncFiles();
-      fillList();
-      nameField.value = '';
+      storeDelete(name).then(() => {
+        face.withName(name, (ptr) => M._vz_files_remove(ptr));
+        fillList();
+        nameField.value = '';
+      }, (error) => message('The program could not be deleted: ' + error));
     });
     document.getElementById('files-download').addEventListener('click', () => {
       const name = nameField.value;
       if (!plainName(name) || !storedNames().includes(name)) return;
-      const bytes = M.FS.readFile(PROGRAMS + '/' + name);
+      const bytes = storedBytes(name);
       const link = document.createElement('a');
       link.href = URL.createObjectURL(new Blob([bytes], { type: 'application/octet-stream' }));
       link.download = name;
@@ -469,7 +509,13 @@
       blink = on ? setInterval(() => face.call('vz_blink'), 500) : 0;
     };
     M.vzRefuse = (text) => message(text);
-    M.vzLineRequested = () => syncFiles();
+    // A save: the module's interpreter waits until the transaction has ended.
+    M.vzStoreFile = (request, name, bytes) => {
+      storePut(name, bytes).then(() => M._vz_stored(request, 1), (error) => {
+        console.warn('the program could not be stored', error);
+        M._vz_stored(request, 0);
+      });
+    };
     M.vzEnded = () => {
       ended = true;
       M.vzBlinkTimer(false);
@@ -487,14 +533,10 @@
       printErr: (text) => console.warn(text),
       locateFile: (path) => path,
       preRun: [() => {
-        M.FS.mkdir(PROGRAMS);
-        M.FS.mount(M.FS.filesystems.IDBFS, {}, PROGRAMS);
-        M.FS.chdir(PROGRAMS);
         M.addRunDependency('programs');
-        M.FS.syncfs(true, (error) => {
-          if (error) console.warn('the stored programs could not be read', error);
-          M.removeRunDependency('programs');
-        });
+        storeAll().then((records) => { M.vzStoredAtStart = records; },
+                        (error) => console.warn('the stored programs could not be read', error))
+            .finally(() => M.removeRunDependency('programs'));
       }],
       onRuntimeInitialized: () => start(M),
       vzScheduleDrain() {
