@@ -94,6 +94,17 @@ describe('the console', () => {
     await context.close();
   });
 
+  it('types a pasted listing line by line', async () => {
+    const { context, page } = await fresh();
+    await page.evaluate(() => {
+      const data = new DataTransfer();
+      data.setData('text/plain', '10 for i=1 to 2\r\n20 print "p";i\n30 next\nrun\n');
+      document.dispatchEvent(new ClipboardEvent('paste', { clipboardData: data, bubbles: true }));
+    });
+    await waitScreen(page, /^run\np1\np2\nOK$/m);
+    await context.close();
+  });
+
   it('shows pset pixels on the plane and reads them back', async () => {
     const { context, page } = await fresh();
     await enter(page, 'graph 8,32,24:fcolor 255,0,0:pset 3,4:fcolor 0,0,255:pset 31,23');
@@ -137,6 +148,26 @@ describe('programs kept in the browser', () => {
     const bytes = await page.evaluate(() => window.voroveze.readStored('keep.qm'));
     const expected = Buffer.from('\ufeff10 print "kept"\r\n', 'utf16le');
     assert.deepEqual(Buffer.from(bytes), expected);
+    await context.close();
+  });
+
+  it('uploads a program file, and downloads a saved one as the desktop writes it', async () => {
+    const { context, page } = await fresh();
+    await menu(page, 'open');
+    await page.setInputFiles('#files-upload-input',
+                             { name: 'up.qm', mimeType: 'text/plain', buffer: Buffer.from('10 print "up"\n') });
+    await page.waitForSelector('#files-list option[value="up.qm"]');
+    await page.click('#files-ok');
+    await waitScreen(page, /^load "up\.qm"\nOK$/m);
+    await enter(page, 'run');
+    assert.match(await screenText(page), /^up\nOK$/m);
+    await enter(page, 'save "down.qm"');
+    await menu(page, 'save-as');
+    await page.selectOption('#files-list', 'down.qm');
+    const [download] = await Promise.all([page.waitForEvent('download'), page.click('#files-download')]);
+    const saved = readFileSync(await download.path());
+    assert.deepEqual(saved, Buffer.from('\ufeff10 print "up"\r\n', 'utf16le'));
+    await page.click('#files-cancel');
     await context.close();
   });
 
