@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -124,6 +125,14 @@ EMSCRIPTEN_KEEPALIVE const std::uint8_t* vz_files_read(const char* name) {
 }
 EMSCRIPTEN_KEEPALIVE int vz_files_read_length() { return static_cast<int>(fileBytes.size()); }
 EMSCRIPTEN_KEEPALIVE void vz_stored(unsigned request, int ok) { Files().Stored(request, ok != 0); }
+// The program's listing for a shared link, or null while it cannot be taken.
+EMSCRIPTEN_KEEPALIVE const char16_t* vz_listing() {
+  const std::optional<std::u16string> listing = face->Listing();
+  if (!listing) return nullptr;
+  screenText = *listing;
+  return screenText.c_str();
+}
+EMSCRIPTEN_KEEPALIVE int vz_open_shared(const char16_t* text) { return face->OpenShared(text); }
 EMSCRIPTEN_KEEPALIVE unsigned vz_pixel(int x, int y) { return face->Pixel(x, y); }
 
 } // extern "C"

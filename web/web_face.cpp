@@ -1,5 +1,7 @@
 #include "web/web_face.h"
 
+#include "files/line_streams.h"
+
 namespace vz::web {
 
 WebFace::WebFace(PageCalls page, BrowserFileSystem& files)
@@ -63,6 +65,56 @@ void WebFace::Inject(std::u16string_view text) {
 void WebFace::InjectFile(FileVerb verb, std::u16string_view name) {
   if (ended_) return;
   if (const std::optional<std::u16string> why = injector_.InjectFile(verb, name, true)) page_.refuse(*why);
+}
+
+namespace {
+
+// Collects a listing's text as the lister writes it.
+class TextSink final : public OutputStream {
+public:
+  bool Write(std::u16string_view units) override {
+    text.append(units);
+    return true;
+  }
+  std::u16string text;
+};
+
+bool NumberedLine(std::u16string_view line) { return !line.empty() && line.front() >= u'0' && line.front() <= u'9'; }
+
+} // namespace
+
+std::optional<std::u16string> WebFace::Listing() {
+  const Keyboard& keyboard = session_.keyboard;
+  if (ended_ || !keyboard.InputActive() || keyboard.ActiveKind() != InputKind::Line) return std::nullopt;
+  TextSink sink;
+  if (!session_.interpreter.ListLines(&sink, 0, 0xFFFF)) return std::nullopt;
+  return std::move(sink.text);
+}
+
+int WebFace::OpenShared(std::u16string_view text) {
+  if (ended_) return 0;
+  std::u16string lines;
+  int leftOut = 0;
+  while (!text.empty()) {
+    const std::size_t end = text.find_first_of(u"\r\n");
+    std::u16string_view line = text.substr(0, end);
+    text.remove_prefix(end == std::u16string_view::npos ? text.size() : end + 1);
+    if (line.empty()) continue;
+    if (!NumberedLine(line)) {
+      ++leftOut;
+      continue;
+    }
+    lines.append(line);
+    lines.push_back(u'\n');
+  }
+  lines.append(u"list\n");
+  paste_.Clear();
+  if (const std::optional<std::u16string> why = paste_.Add(lines)) {
+    page_.refuse(*why);
+    return leftOut;
+  }
+  Inject(kNewText);
+  return leftOut;
 }
 
 void WebFace::Exit() {

@@ -57,6 +57,13 @@ public:
   void Inject(std::u16string_view text);
   void InjectFile(FileVerb verb, std::u16string_view name);
   void Paste(std::u16string_view text);
+  // The program as listed, for a link that shares it; only while the
+  // interpreter waits for a line (its program holds still), else nothing.
+  std::optional<std::u16string> Listing();
+  // A shared program: its numbered lines are typed after `new`, then `list`;
+  // any other line is left out, so that a link can store lines and nothing
+  // else. How many lines were left out.
+  int OpenShared(std::u16string_view text);
   // Exit: stops the interpreter and joins its thread.
   void Exit();
 

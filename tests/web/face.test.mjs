@@ -6,6 +6,7 @@ import assert from 'node:assert/strict';
 import { after, before, describe, it } from 'node:test';
 import { mkdirSync, readFileSync, statSync } from 'node:fs';
 import { join } from 'node:path';
+import { deflateRawSync } from 'node:zlib';
 
 import { enter, launch, menu, openFace, root, screenText, serve, waitScreen, waitState } from './harness.mjs';
 
@@ -184,6 +185,50 @@ describe('programs kept in the browser', () => {
       await waitScreen(page, /^run "chosen\.qm"\nran\nOK\n/m);
       await waitState(page, 'waiting');
     }
+    await context.close();
+  });
+});
+
+describe('links that share a program', () => {
+  it('puts the program into a link that lists it in a fresh page', async () => {
+    const { context, page } = await fresh();
+    await enter(page, '10 print "s";1+1');
+    await enter(page, '20 rem \\ "q"');
+    await menu(page, 'share');
+    await page.waitForSelector('#message-link:not([hidden])');
+    const link = await page.inputValue('#message-link');
+    assert.match(link, /#program=[A-Za-z0-9_-]+$/);
+    const other = await browser.newContext();
+    const opened = await openFace(other, link);
+    await waitScreen(opened, /^list\n10 print "s";1\+1\n20 rem \\ "q"$/m);
+    await waitState(opened, 'waiting');
+    await enter(opened, 'run');
+    assert.match(await screenText(opened), /^s2\nOK$/m);
+    assert.equal(new URL(opened.url()).hash, ''); // a reload does not open it again
+    await other.close();
+    await context.close();
+  });
+
+  it('stores only numbered lines: a link cannot save, run or clear anything', async () => {
+    const context = await browser.newContext();
+    const text = 'save "x.qm"\n10 print "a"\nrun\n 20 print "b"\n';
+    const page = await openFace(context, server.url + '#program=' + deflateRawSync(Buffer.from(text)).toString('base64url'));
+    await page.waitForSelector('#message[open]');
+    assert.match(await page.locator('#message-text').innerText(), /^3 lines .* left out/);
+    await page.click('#message button');
+    await waitScreen(page, /^list\n10 print "a"$/m);
+    await waitState(page, 'waiting');
+    assert.equal(await page.evaluate(() => window.voroveze.readStored('x.qm')), null);
+    assert.doesNotMatch(await screenText(page), /^a$/m); // nothing ran
+    await context.close();
+  });
+
+  it('refuses a link whose program is larger than a few program areas', async () => {
+    const context = await browser.newContext();
+    const huge = deflateRawSync(Buffer.from('10 rem '.padEnd(300000, 'x'))).toString('base64url');
+    const page = await openFace(context, server.url + '#program=' + huge);
+    await page.waitForSelector('#message[open]');
+    assert.match(await page.locator('#message-text').innerText(), /larger than a program can be/);
     await context.close();
   });
 });

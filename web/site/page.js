@@ -8,6 +8,12 @@
 'use strict';
 
 (() => {
+  // A shared program in the address: #program= and its UTF-8 text, compressed
+  // (raw deflate) and in base64url. A link opened holds at most a few program
+  // areas of text; a longer one than common limits allow is said to be so.
+  const SHARE_KEY = 'program=';
+  const SHARE_MAX_TEXT = 4 * 49152;
+  const SHARE_MAX_LINK = 8000;
   const DATABASE = 'voroveze';
   const STORE = 'programs';
   const STATES = ['waiting', 'waiting-char', 'waiting-key', 'running', 'ended'];
@@ -258,6 +264,44 @@
     });
   }
 
+  // --- Shared links.
+  function toBase64Url(bytes) {
+    let text = '';
+    for (let i = 0; i < bytes.length; i += 0x8000) text += String.fromCharCode(...bytes.subarray(i, i + 0x8000));
+    return btoa(text).replace(/\+/g, '-').replace(/\//g, '_').replace(/=+$/, '');
+  }
+  function fromBase64Url(text) {
+    const plain = atob(text.replace(/-/g, '+').replace(/_/g, '/'));
+    const bytes = new Uint8Array(plain.length);
+    for (let i = 0; i < plain.length; ++i) bytes[i] = plain.charCodeAt(i);
+    return bytes;
+  }
+  async function compress(text) {
+    const stream = new Blob([new TextEncoder().encode(text)]).stream().pipeThrough(new CompressionStream('deflate-raw'));
+    return new Uint8Array(await new Response(stream).arrayBuffer());
+  }
+  // The text of a shared program, or an error when it is not one or too large.
+  async function decompress(bytes) {
+    const reader = new Blob([bytes]).stream().pipeThrough(new DecompressionStream('deflate-raw')).getReader();
+    const chunks = [];
+    let total = 0;
+    for (;;) {
+      const { done, value } = await reader.read();
+      if (done) break;
+      total += value.length;
+      if (total > SHARE_MAX_TEXT) {
+        reader.cancel();
+        throw new Error('The program of this link is larger than a program can be, so it was not opened.');
+      }
+      chunks.push(value);
+    }
+    return new TextDecoder().decode(await new Blob(chunks).arrayBuffer());
+  }
+  function sharedData() {
+    const hash = location.hash.slice(1);
+    return hash.startsWith(SHARE_KEY) ? hash.slice(SHARE_KEY.length) : null;
+  }
+
   function start(M) {
     const face = {
       call(name, ...args) { return M['_' + name](...args); },
@@ -462,10 +506,53 @@
 
     // -- dialogs and the menu
     const messageBox = document.getElementById('message');
-    function message(text) {
+    const messageLink = document.getElementById('message-link');
+    function message(text, link) {
       document.getElementById('message-text').textContent = text;
+      messageLink.hidden = link === undefined;
+      messageLink.value = link || '';
       if (!messageBox.open) messageBox.showModal();
+      if (link !== undefined) messageLink.select();
     }
+
+    async function shareProgram() {
+      const ptr = face.call('vz_listing');
+      if (!ptr) {
+        message('The program can be shared while voroveZE waits for a line at the console: stop the program first.');
+        return;
+      }
+      const listing = M.UTF16ToString(ptr);
+      const link = location.href.replace(/#.*$/, '') + '#' + SHARE_KEY + toBase64Url(await compress(listing));
+      let copied = false;
+      try {
+        await navigator.clipboard.writeText(link);
+        copied = true;
+      } catch (e) { /* the browser keeps the clipboard: the link is shown to copy */ }
+      const size = link.length > SHARE_MAX_LINK
+          ? ' It is ' + link.length + ' characters long, longer than many browsers, mail programs and sites ' +
+            'accept (about 8000): a shorter program shares more safely.'
+          : '';
+      message((copied ? 'The link to this program was copied.' : 'The link to this program:') + size, link);
+    }
+    async function openSharedLink() {
+      const data = sharedData();
+      if (data === null) return;
+      history.replaceState(null, '', location.href.replace(/#.*$/, ''));
+      let text;
+      try {
+        text = await decompress(fromBase64Url(data));
+      } catch (error) {
+        message(error instanceof RangeError || !error.message ? 'This link holds no program.' : error.message);
+        return;
+      }
+      const leftOut = face.withText(text, (ptr) => face.call('vz_open_shared', ptr));
+      if (leftOut > 0) {
+        message(leftOut + (leftOut === 1 ? ' line' : ' lines') + ' of the link had no line number and ' +
+                (leftOut === 1 ? 'was' : 'were') + ' left out: a link only stores numbered program lines.');
+      }
+    }
+    window.addEventListener('hashchange', openSharedLink);
+    openSharedLink();
     messageBox.addEventListener('close', focusConsole);
     const about = document.getElementById('about');
     about.addEventListener('close', focusConsole);
@@ -487,6 +574,7 @@
       save() { face.call('vz_save'); },
       'save-as'() { openFiles(2); },
       run() { openFiles(1); },
+      share() { shareProgram(); },
       exit() { face.call('vz_exit'); },
       break() { face.call('vz_break'); },
     };
