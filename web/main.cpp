@@ -25,6 +25,7 @@ EM_JS(void, PageStoreFile, (unsigned request, const char* name, const unsigned c
   Module.vzStoreFile(request, UTF8ToString(name), HEAPU8.slice(bytes, bytes + length));
 });
 EM_JS(void, PageEnded, (), { Module.vzEnded(); });
+EM_JS(void, PageAskAboutChanges, (), { Module.vzAskAboutChanges(); });
 // clang-format on
 
 void ScheduleDrainOnMainThread() { PageScheduleDrain(); }
@@ -75,6 +76,7 @@ int main() {
             const std::u16string text(why);
             PageRefuse(text.c_str());
           },
+      .askAboutChanges = PageAskAboutChanges,
       .ended = PageEnded,
   };
   face = std::make_unique<vz::web::WebFace>(std::move(page), Files());
@@ -94,13 +96,21 @@ EMSCRIPTEN_KEEPALIVE void vz_char(int unit) { face->Char(static_cast<char16_t>(u
 EMSCRIPTEN_KEEPALIVE void vz_control_c() { face->ControlC(); }
 EMSCRIPTEN_KEEPALIVE void vz_blink() { face->BlinkTick(); }
 EMSCRIPTEN_KEEPALIVE void vz_break() { face->Break(); }
-EMSCRIPTEN_KEEPALIVE void vz_new() { face->Inject(vz::kNewText); }
+EMSCRIPTEN_KEEPALIVE void vz_new() { face->New(); }
+// answer: 0 save to the current file, 1 discard, 2 cancel, 3 a save was typed by Save As.
+EMSCRIPTEN_KEEPALIVE void vz_answer_changes(int answer) {
+  using Answer = vz::web::WebFace::ChangesAnswer;
+  constexpr Answer kAnswers[] = {Answer::Save, Answer::Discard, Answer::Cancel, Answer::SavedAs};
+  if (answer >= 0 && answer <= 3) face->AnswerChanges(kAnswers[answer]);
+}
+EMSCRIPTEN_KEEPALIVE int vz_changed() { return face->Changed() ? 1 : 0; }
+EMSCRIPTEN_KEEPALIVE int vz_has_file_name() { return face->HasFileName() ? 1 : 0; }
 EMSCRIPTEN_KEEPALIVE void vz_save() { face->Inject(vz::kSaveText); }
 // verb: 0 load, 1 run, 2 save; name a terminated UTF-16 string.
-EMSCRIPTEN_KEEPALIVE void vz_file_command(int verb, const char16_t* name) {
+EMSCRIPTEN_KEEPALIVE int vz_file_command(int verb, const char16_t* name) {
   constexpr vz::FileVerb kVerbs[] = {vz::FileVerb::Load, vz::FileVerb::Run, vz::FileVerb::Save};
-  if (verb < 0 || verb > 2) return;
-  face->InjectFile(kVerbs[verb], name);
+  if (verb < 0 || verb > 2) return 0;
+  return face->InjectFile(kVerbs[verb], name) ? 1 : 0;
 }
 EMSCRIPTEN_KEEPALIVE void vz_paste(const char16_t* text) { face->Paste(text); }
 EMSCRIPTEN_KEEPALIVE void vz_exit() { face->Exit(); }

@@ -12,6 +12,7 @@ WebFace::WebFace(PageCalls page, BrowserFileSystem& files)
       files_(files),
       session_(surface_, port_, services_, files_),
       injector_(session_.keyboard),
+      guard_(changes_, [this] { page_.askAboutChanges(); }),
       frames_(session_.screen, session_.plane, surface_, services_) {
   // The console is blank in its colours before the page first shows it.
   session_.screen.Clear();
@@ -31,8 +32,10 @@ void WebFace::DrainEvents() {
 void WebFace::HandleInputRequest(InputKind kind) {
   Keyboard& keyboard = session_.keyboard;
   if (const std::optional<std::u16string> why = injector_.CheckBeforeTyping(session_.screen)) page_.refuse(*why);
-  keyboard.OnInputRequest(kind); // types the type-ahead, if there is any
-  paste_.TypeLine(keyboard);     // the next pasted line, at a line request
+  changes_.Note(session_.interpreter); // it waits for this request: its program holds still
+  keyboard.OnInputRequest(kind);       // types the type-ahead, if there is any
+  guard_.OnInputRequest();
+  paste_.TypeLine(keyboard); // the next pasted line, at a line request
 }
 
 void WebFace::Paste(std::u16string_view text) {
@@ -57,14 +60,40 @@ void WebFace::Break() {
   Inject(kBreakText);
 }
 
-void WebFace::Inject(std::u16string_view text) {
-  if (ended_) return;
-  if (const std::optional<std::u16string> why = injector_.Inject(text)) page_.refuse(*why);
+bool WebFace::Inject(std::u16string_view text) {
+  if (ended_) return false;
+  const std::optional<std::u16string> why = injector_.Inject(text);
+  if (why) page_.refuse(*why);
+  return !why;
 }
 
-void WebFace::InjectFile(FileVerb verb, std::u16string_view name) {
-  if (ended_) return;
-  if (const std::optional<std::u16string> why = injector_.InjectFile(verb, name, true)) page_.refuse(*why);
+void WebFace::New() {
+  guard_.Request([this] { return Inject(kNewText); });
+}
+
+bool WebFace::InjectFile(FileVerb verb, std::u16string_view name) {
+  if (verb == FileVerb::Save) return InjectFileNow(verb, name);
+  guard_.Request([this, verb, name = std::u16string(name)] { return InjectFileNow(verb, name); });
+  return true;
+}
+
+bool WebFace::InjectFileNow(FileVerb verb, std::u16string_view name) {
+  if (ended_) return false;
+  const std::optional<std::u16string> why = injector_.InjectFile(verb, name, true);
+  if (why) page_.refuse(*why);
+  return !why;
+}
+
+void WebFace::AnswerChanges(ChangesAnswer answer) {
+  if (!guard_.Asking()) return;
+  switch (answer) {
+  case ChangesAnswer::Save:
+    guard_.Respond(HasFileName() && Inject(kSaveText) ? ReplaceGuard::Answer::Saved : ReplaceGuard::Answer::Cancel);
+    break;
+  case ChangesAnswer::SavedAs: guard_.Respond(ReplaceGuard::Answer::Saved); break;
+  case ChangesAnswer::Discard: guard_.Respond(ReplaceGuard::Answer::Discard); break;
+  case ChangesAnswer::Cancel: guard_.Respond(ReplaceGuard::Answer::Cancel); break;
+  }
 }
 
 namespace {
@@ -108,16 +137,25 @@ int WebFace::OpenShared(std::u16string_view text) {
     lines.push_back(u'\n');
   }
   lines.append(u"list\n");
-  paste_.Clear();
-  if (const std::optional<std::u16string> why = paste_.Add(lines)) {
-    page_.refuse(*why);
-    return leftOut;
-  }
-  Inject(kNewText);
+  guard_.Request([this, lines = std::move(lines)] {
+    paste_.Clear();
+    if (const std::optional<std::u16string> why = paste_.Add(lines)) {
+      page_.refuse(*why);
+      return false;
+    }
+    return Inject(kNewText);
+  });
   return leftOut;
 }
 
 void WebFace::Exit() {
+  guard_.Request([this] {
+    ExitNow();
+    return true;
+  });
+}
+
+void WebFace::ExitNow() {
   if (ended_) return;
   files_.Cancel(); // a save waiting for the page's store gives up
   session_.Stop(); // stops the interpreter wherever it is and joins its thread

@@ -12,7 +12,9 @@
 
 #include "control/menu_command.h"
 #include "control/paste_lines.h"
+#include "control/replace_guard.h"
 #include "control/session.h"
+#include "control/unsaved_changes.h"
 #include "web/browser_file_system.h"
 #include "web/frame.h"
 #include "web/ui_queue.h"
@@ -30,6 +32,7 @@ struct PageCalls {
   std::function<void()> wake;                      // drain soon, from the event loop; any thread
   std::function<void(bool)> blinkTimer;            // start or stop the 500 ms blink
   std::function<void(std::u16string_view)> refuse; // show why a command was not carried out
+  std::function<void()> askAboutChanges;           // Save, Discard or Cancel? answered by AnswerChanges
   std::function<void()> ended;                     // the session has ended
 };
 
@@ -54,8 +57,20 @@ public:
 
   // The soft keys and the menu's commands.
   void Break();
-  void Inject(std::u16string_view text);
-  void InjectFile(FileVerb verb, std::u16string_view name);
+  // New, and Open and Run of a stored program, replace the program: a changed
+  // one is asked about first (ReplaceGuard).
+  void New();
+  // Whether the command was taken (a save is typed at once, the others may
+  // wait for the question).
+  bool InjectFile(FileVerb verb, std::u16string_view name);
+  bool Inject(std::u16string_view text);
+  // The answer to the question about a changed program.
+  enum class ChangesAnswer { Save, Discard, Cancel, SavedAs };
+  void AnswerChanges(ChangesAnswer answer);
+  // Whether the program differs from what was last loaded or saved, and the
+  // name a plain save writes to (empty without one).
+  bool Changed() const { return changes_.Changed(); }
+  bool HasFileName() const { return !changes_.FileName().empty(); }
   void Paste(std::u16string_view text);
   // The program as listed, for a link that shares it; only while the
   // interpreter waits for a line (its program holds still), else nothing.
@@ -64,7 +79,8 @@ public:
   // any other line is left out, so that a link can store lines and nothing
   // else. How many lines were left out.
   int OpenShared(std::u16string_view text);
-  // Exit: stops the interpreter and joins its thread.
+  // Exit: stops the interpreter and joins its thread, after the question
+  // about a changed program.
   void Exit();
 
   FaceState State() const;
@@ -77,6 +93,8 @@ public:
 
 private:
   void HandleInputRequest(InputKind kind);
+  bool InjectFileNow(FileVerb verb, std::u16string_view name);
+  void ExitNow();
   void End();
 
   PageCalls page_;
@@ -88,6 +106,8 @@ private:
   Session session_;
   CommandInjector injector_;
   PasteLines paste_;
+  UnsavedChanges changes_;
+  ReplaceGuard guard_;
   FrameBuilder frames_;
   bool ended_ = false;
 };

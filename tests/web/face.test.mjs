@@ -244,10 +244,31 @@ describe('the menu', () => {
     await context.close();
   });
 
+  it('asks before New replaces a changed program, and Save stores it first', async () => {
+    const { context, page } = await fresh();
+    await enter(page, '10 print "y"');
+    await enter(page, 'save "y.qm"');
+    await menu(page, 'new');
+    await waitScreen(page, /^new\nOK$/m); // unchanged since saved: no question
+    await waitState(page, 'waiting');
+    await enter(page, 'load "y.qm"');
+    await enter(page, '20 print "z"');
+    await menu(page, 'new');
+    await page.waitForSelector('#changes[open]');
+    await page.click('#changes button[value="save"]');
+    await waitScreen(page, /^save\n(OK\n)?new\nOK$/m); // the save clears the console first
+    await waitState(page, 'waiting');
+    const stored = Buffer.from(await page.evaluate(() => window.voroveze.readStored('y.qm')));
+    assert.equal(stored.toString('utf16le'), '\ufeff10 print "y"\r\n20 print "z"\r\n');
+    await context.close();
+  });
+
   it('types new at the cursor, save with no name reports the error, and Exit ends the session', async () => {
     const { context, page } = await fresh();
     await enter(page, '10 print "x"');
     await menu(page, 'new');
+    await page.waitForSelector('#changes[open]'); // the program was changed
+    await page.click('#changes button[value="discard"]');
     await waitScreen(page, /^new\nOK$/m);
     await waitState(page, 'waiting');
     await enter(page, 'list');

@@ -417,7 +417,7 @@
       return M.HEAPU8.slice(ptr, ptr + M._vz_files_read_length());
     }
     function plainName(name) { return name !== '' && name !== '.' && name !== '..' && !name.includes('/'); }
-    function fileCommand(verb, name) { face.withText(name, (ptr) => face.call('vz_file_command', verb, ptr)); }
+    function fileCommand(verb, name) { return face.withText(name, (ptr) => face.call('vz_file_command', verb, ptr)); }
     function storeUpload(file) {
       return file.arrayBuffer().then((data) => {
         const name = file.name.split(/[\\/]/).pop();
@@ -435,6 +435,7 @@
     const nameField = document.getElementById('files-name');
     const upload = document.getElementById('files-upload-input');
     let filesVerb = 0; // 0 load, 1 run, 2 save
+    let filesForChanges = false; // a Save As asked for by the question about changes
 
     function fillList(selected) {
       list.replaceChildren(...storedNames().map((name) => {
@@ -444,8 +445,9 @@
         return option;
       }));
     }
-    function openFiles(verb) {
+    function openFiles(verb, forChanges = false) {
       filesVerb = verb;
+      filesForChanges = forChanges;
       document.getElementById('files-title').textContent = ['Open', 'Run', 'Save As'][verb];
       nameField.value = '';
       fillList();
@@ -483,19 +485,25 @@
       if (!file) return;
       storeUpload(file).then((name) => { fillList(name); nameField.value = name; }, (e) => message(e.message));
     });
-    files.addEventListener('close', () => {
-      focusConsole();
-      if (files.returnValue !== 'ok') return;
+    // The command the dialog gave, or why none; whether it was taken.
+    function filesChosen() {
+      if (files.returnValue !== 'ok') return false;
       let name = nameField.value;
-      if (!plainName(name)) { message('Give a file name without a slash.'); return; }
+      if (!plainName(name)) { message('Give a file name without a slash.'); return false; }
       if (filesVerb === 2) {
         if (!/\.[^.]+$/.test(name)) name += '.qm';
-        if (storedNames().includes(name) && !confirm(name + ' exists already. Replace it?')) return;
+        if (storedNames().includes(name) && !confirm(name + ' exists already. Replace it?')) return false;
       } else if (!storedNames().includes(name)) {
         message('There is no program named ' + name + ' in this browser.');
-        return;
+        return false;
       }
-      fileCommand(filesVerb, name);
+      return fileCommand(filesVerb, name) !== 0;
+    }
+    files.addEventListener('close', () => {
+      focusConsole();
+      const taken = filesChosen();
+      if (filesForChanges) face.call('vz_answer_changes', taken ? 3 : 2);
+      filesForChanges = false;
     });
     canvas.addEventListener('dragover', (e) => { e.preventDefault(); });
     canvas.addEventListener('drop', (e) => {
@@ -554,6 +562,28 @@
     window.addEventListener('hashchange', openSharedLink);
     openSharedLink();
     messageBox.addEventListener('close', focusConsole);
+    // The question before a changed program is replaced.
+    const changes = document.getElementById('changes');
+    changes.addEventListener('close', () => {
+      focusConsole();
+      if (changes.returnValue === 'save') {
+        if (face.call('vz_has_file_name')) face.call('vz_answer_changes', 0);
+        else openFiles(2, true);
+      } else {
+        face.call('vz_answer_changes', changes.returnValue === 'discard' ? 1 : 2);
+      }
+    });
+    M.vzAskAboutChanges = () => {
+      changes.returnValue = 'cancel';
+      if (!changes.open) changes.showModal();
+    };
+    // Leaving the page with a changed program: the browser asks.
+    window.addEventListener('beforeunload', (e) => {
+      if (!ended && face.call('vz_changed')) {
+        e.preventDefault();
+        e.returnValue = '';
+      }
+    });
     const about = document.getElementById('about');
     about.addEventListener('close', focusConsole);
 
