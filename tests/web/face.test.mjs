@@ -114,8 +114,14 @@ describe('the console', () => {
     assert.deepEqual(await pixel(31, 23), [0, 0, 255]);
     assert.deepEqual(await pixel(0, 0), [255, 255, 255]);
     assert.deepEqual(await pixel(32, 0), [255, 255, 255]); // outside: the invalid colour
-    // The run's one picture, kept for the record and checked not to be blank.
-    await enter(page, 'fcolor 0,128,0:print "voroveZE on the web"');
+    await context.close();
+  });
+
+  it('draws the README\'s picture, kept as the run\'s screenshot and not blank', async () => {
+    const { context, page } = await fresh();
+    const lines = readFileSync(join(root, 'res', 'screenshot.in'), 'utf8').split('\n').filter((line) => line);
+    for (const line of lines) await enter(page, line);
+    await waitScreen(page, /^Hello, voroveZE!$/m);
     const out = join(root, 'build-web');
     mkdirSync(out, { recursive: true });
     const file = join(out, 'screenshot.png');
@@ -128,7 +134,7 @@ describe('the console', () => {
       for (let i = 0; i < data.length; i += 16) seen.add((data[i] << 16) | (data[i + 1] << 8) | data[i + 2]);
       return seen.size;
     });
-    assert.ok(colours >= 4, `the canvas shows ${colours} colours`);
+    assert.ok(colours >= 8, `the canvas shows ${colours} colours`);
     await context.close();
   });
 });
