@@ -27,6 +27,9 @@ command -v em++ >/dev/null 2>&1 || need+=(emscripten)
 command -v node >/dev/null 2>&1 || need+=(nodejs)
 command -v cmake >/dev/null 2>&1 || need+=(cmake)
 command -v ninja >/dev/null 2>&1 || need+=(ninja-build)
+# The console font is a subset of Debian's IPA Gothic made with fonttools.
+/usr/bin/python3 -c 'import fontTools.subset, brotli' >/dev/null 2>&1 || need+=(python3-fonttools python3-brotli)
+[ -f /usr/share/fonts/opentype/ipafont-gothic/ipag.ttf ] || need+=(fonts-ipafont-gothic)
 if [ "$run_tests" = 1 ]; then
   [ -x /usr/bin/chromium-headless-shell ] || [ -x /usr/bin/chromium ] || need+=(chromium-headless-shell)
   command -v npm >/dev/null 2>&1 || need+=(npm)

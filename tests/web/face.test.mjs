@@ -135,6 +135,9 @@ describe('the console', () => {
       return seen.size;
     });
     assert.ok(colours >= 8, `the canvas shows ${colours} colours`);
+    // The page's own console font was served and loads.
+    const faces = await page.evaluate(() => document.fonts.load('16px "voroveZE Console"').then((f) => f.length));
+    assert.equal(faces, 1);
     await context.close();
   });
 });

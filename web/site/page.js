@@ -18,7 +18,7 @@
   const STORE = 'programs';
   const STATES = ['waiting', 'waiting-char', 'waiting-key', 'running', 'ended'];
   const BAND = '#808080';
-  const FONT_FAMILIES = '"VorovezeConsole", "IPAGothic", "IPAゴシック", "MS Gothic", ' +
+  const FONT_FAMILIES = '"voroveZE Console", "IPAGothic", "IPAゴシック", "MS Gothic", ' +
       '"Noto Sans Mono CJK JP", "Noto Sans CJK JP", monospace';
 
   const canvas = document.getElementById('console');
@@ -347,6 +347,8 @@
       requestAnimationFrame(frame);
     }
     requestAnimationFrame(frame);
+    // Cells drawn before the console font arrived are drawn again with it.
+    if (document.fonts) document.fonts.load('16px "voroveZE Console"').then(() => face.call('vz_repaint_all'), () => {});
     window.addEventListener('resize', () => face.call('vz_repaint_all'));
     if (window.matchMedia) {
       const watchRatio = () => {
