@@ -149,6 +149,7 @@
       }
     }
     if (beep) Beep();
+    return cellCount;
   }
 
   let audio = null;
@@ -341,9 +342,18 @@
       ready: true,
     };
 
+    // For bench/web.sh: with voroveze.latencies set to an array, each frame that
+    // painted cells after a key press adds the time from the key's event to the
+    // end of that frame's painting, in milliseconds.
+    let keyTime = null;
+    document.addEventListener('keydown', (e) => { if (window.voroveze.latencies) keyTime = e.timeStamp; }, true);
     function frame() {
       face.call('vz_drain');
-      paintFrame(M);
+      const painted = paintFrame(M);
+      if (keyTime !== null && painted > 0) {
+        window.voroveze.latencies.push(performance.now() - keyTime);
+        keyTime = null;
+      }
       requestAnimationFrame(frame);
     }
     requestAnimationFrame(frame);
