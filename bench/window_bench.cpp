@@ -129,15 +129,14 @@ int main(int argc, char** argv) {
     // A full 40 x 40 screen of glyphs in two colours, repainted whole.
     // (The interpreter waits for a line, so the UI side may fill the cells.)
     Screen& screen = window->GetSession().screen;
-    screen.SetSize(40, 40);
-    for (int column = 0; column < 40; ++column) {
-      for (int row = 0; row < 40; ++row) {
-        const int index = Screen::CellIndex(column, row);
-        screen.cellChar[index] = static_cast<char16_t>(u'A' + (column + row) % 26);
-        screen.cellForeground[index] = (column + row) % 2 ? 0x0000FF : 0x000000;
-        screen.cellBackground[index] = 0xFFFFFF;
+    screen.SetSize(kMaxScreenSize, kMaxScreenSize);
+    for (int column = 0; column < kMaxScreenSize; ++column) {
+      for (int row = 0; row < kMaxScreenSize; ++row) {
+        screen.SetForegroundColour((column + row) % 2 ? 255 : 0, 0, 0);
+        screen.WriteCell(column, row, static_cast<char16_t>(u'A' + (column + row) % 26), false);
       }
     }
+    screen.SetForegroundColour(0, 0, 0);
     ConsoleView& view = *window->View();
     const Rect area = view.Painter().TextArea(QSize(1, 1));
     const QSize client(area.Width() + 40, area.Height() + 40);
@@ -155,7 +154,7 @@ int main(int argc, char** argv) {
     repaint.push_back(Milliseconds(Clock::now() - paintBegin) / kRepaints);
 
     // 10,000 lines through the window, shown as they scroll by.
-    screen.SetSize(20, 20);
+    screen.SetSize(kDefaultScreenSize, kDefaultScreenSize);
     screen.Clear();
     const auto printBegin = Clock::now();
     Type(*window, u"for i=1 to 10000:print i:next");

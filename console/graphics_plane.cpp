@@ -60,5 +60,4 @@ Colour GraphicsPlane::GetPixel(int x, int y) {
 
 bool GraphicsPlane::Inside(int x, int y) const { return x >= 0 && x < width_ && y >= 0 && y < height_; }
 
-
 } // namespace vz

@@ -23,7 +23,6 @@
 
 namespace vz {
 
-inline constexpr int kMaxPictureSize = 1024;
 inline constexpr Colour kInvalidColour = 0xFFFFFFFF; // a pixel outside the picture
 
 class GraphicsPlane {
@@ -48,7 +47,7 @@ public:
     } else if (!IsOpen()) {
       return;
     }
-    if (screen_.ShowsPixels()) screen_.Surface().ShowPixel(x, y, colour);
+    if (screen_.Paints()) screen_.Surface().ShowPixel(x, y, colour);
   }
   Colour GetPixel(int x, int y); // no plane: the background colour
   void Discard();                // drops the picture

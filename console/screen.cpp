@@ -8,13 +8,14 @@ namespace vz {
 void Screen::SetCursor(int column, int row) {
   StoreShared(cursorColumn, static_cast<std::int16_t>(column));
   StoreShared(cursorRow, static_cast<std::int16_t>(row));
-  if (followsOutput_) surface_->PlaceComposition();
+  if (paints_) surface_->PlaceComposition();
 }
 
-// The four arrays turn their maps alike, so one stored row serves them all.
+// The four arrays share the row map, so one stored row serves them all.
 
 void Screen::BlankCell(int column, int row) {
-  const int stored = cellChar.StoredRow(row);
+  const std::size_t stored = rowMap.Stored(static_cast<std::size_t>(row));
+  NoteStored(stored, column, 1, ColourPair(foreground, background), false);
   StoreShared(cellChar.AtStored(stored, column), u' ');
   StoreShared(cellForeground.AtStored(stored, column), foreground);
   StoreShared(cellBackground.AtStored(stored, column), background);
@@ -22,8 +23,9 @@ void Screen::BlankCell(int column, int row) {
 }
 
 void Screen::CopyCell(int toColumn, int toRow, int fromColumn, int fromRow) {
-  const int to = cellChar.StoredRow(toRow);
-  const int from = cellChar.StoredRow(fromRow);
+  const std::size_t to = rowMap.Stored(static_cast<std::size_t>(toRow));
+  const std::size_t from = rowMap.Stored(static_cast<std::size_t>(fromRow));
+  rowColours_[to].width = std::min(rowColours_[to].width, toColumn); // the colours it takes are any
   StoreShared(cellChar.AtStored(to, toColumn), cellChar.AtStored(from, fromColumn));
   StoreShared(cellForeground.AtStored(to, toColumn), cellForeground.AtStored(from, fromColumn));
   StoreShared(cellBackground.AtStored(to, toColumn), cellBackground.AtStored(from, fromColumn));
@@ -31,7 +33,8 @@ void Screen::CopyCell(int toColumn, int toRow, int fromColumn, int fromRow) {
 }
 
 void Screen::WriteCell(int column, int row, char16_t ch, bool protect) {
-  const int stored = cellChar.StoredRow(row);
+  const std::size_t stored = rowMap.Stored(static_cast<std::size_t>(row));
+  NoteStored(stored, column, 1, ColourPair(foreground, background), protect);
   StoreShared(cellChar.AtStored(stored, column), ch);
   StoreShared(cellForeground.AtStored(stored, column), foreground);
   StoreShared(cellBackground.AtStored(stored, column), background);
@@ -40,10 +43,10 @@ void Screen::WriteCell(int column, int row, char16_t ch, bool protect) {
 
 void Screen::ClearRow(int row) {
   if (row < 0 || row >= kMaxScreenSize) return;
-  if (plainStores_) {
-    BlankRow<Stores::kPlain>(row);
-  } else {
+  if (paints_) {
     BlankRow<Stores::kShared>(row);
+  } else {
+    BlankRow<Stores::kPlain>(row);
   }
 }
 
@@ -54,8 +57,18 @@ inline void Screen::BlankRow(int row) {
   // The cells of the width; those beyond it are never shown, and a new size
   // blanks them.
   const int count = columns;
+  const std::size_t stored = rowMap.Stored(static_cast<std::size_t>(row));
+  RowColours& known = rowColours_[stored];
+  const std::uint64_t colours = ColourPair(fg, bg);
+  const bool held = known.colours == colours && known.width >= count;
+  if (!held) known = {colours, count};
   if constexpr (S == Stores::kPlain) {
-    wide::FillCells(PlainCellsOfRow(row, 0), static_cast<std::size_t>(count), u' ', wide::CellValues(fg, bg, 0));
+    if (held) {
+      wide::FillChars<kMaxScreenSize>(cellChar.StoredCells(stored), static_cast<std::size_t>(count), u' ');
+    } else {
+      wide::FillCells<kMaxScreenSize>(PlainCellsOfRow(row, 0), static_cast<std::size_t>(count), u' ',
+                                      wide::CellValues(fg, bg, 0));
+    }
   } else {
     const auto [chars, fore, back, prompt] = CellsOfRow(row, 0);
     for (int column = 0; column < count; ++column) {
@@ -65,7 +78,7 @@ inline void Screen::BlankRow(int row) {
       Store<S>(prompt[column], std::uint32_t{0});
     }
   }
-  Store<S>(rowContinues[row], std::uint8_t{0});
+  Store<S>(rowContinues.AtStored(stored), std::uint8_t{0});
 }
 
 void Screen::ClearAll() {
@@ -73,84 +86,90 @@ void Screen::ClearAll() {
 }
 
 inline bool Screen::StoreNarrowText(std::u16string_view text, bool protect) {
-  return plainStores_ ? StoreNarrowRun<Stores::kPlain>(text, protect) : StoreNarrowRun<Stores::kShared>(text, protect);
+  return paints_ ? StoreNarrowRun<Stores::kShared>(text, protect) : StoreNarrowRun<Stores::kPlain>(text, protect);
 }
 
 inline bool Screen::PutNarrowText(std::u16string_view text, bool protect) {
   if (!StoreNarrowText(text, protect)) return false;
-  SetCursor(cursorColumn + static_cast<int>(text.size()), cursorRow);
+  const int column = cursorColumn;
+  ShowStored(cursorRow, column, static_cast<int>(text.size()));
+  SetCursor(column + static_cast<int>(text.size()), cursorRow);
   surface_->TranscriptNarrowRun(text, typing_);
   return true;
 }
 
 void Screen::PutString(std::u16string_view text, bool protect) {
-  if (followsOutput_) surface_->BeginOutput();
-  if (drawsEachCell_) {
-    PutUnits(text, protect, true);
-  } else if (!PutNarrowText(text, protect)) {
-    PutUnitsInRuns(text, protect, true);
-  }
-  if (followsOutput_) surface_->EndOutput();
+  if (paints_) surface_->BeginOutput();
+  if (!PutNarrowText(text, protect)) PutUnitsInRuns(text, protect, true);
+  if (paints_) surface_->EndOutput();
 }
 
 void Screen::PrintLine(std::u16string_view line) {
-  if (quiet_ && !typing_) {
-    // The headless face's common case in one piece: the text stored, the
-    // cursor on to the next row (scrolling the region), the transcript handed
-    // over with the row end. The face is told of nothing else.
-    if (StoreNarrowRun<Stores::kPlain>(line.substr(0, line.size() - 1), false)) {
-      NewLineIn<Stores::kPlain>();
-      surface_->TranscriptNarrowRun(line, false);
-      return;
-    }
-  }
+  if (quiet_ && PrintHeldLine(line)) return;
   PrintAnyLine(line);
+}
+
+inline bool Screen::PrintHeldLine(std::u16string_view line) {
+  const std::size_t size = line.size() - 1;
+  const int column = cursorColumn;
+  const int row = cursorRow;
+  if (size < 8 || column < 0 || static_cast<unsigned>(row) >= static_cast<unsigned>(rows) ||
+      static_cast<std::ptrdiff_t>(size) >= columns - column)
+    return false;
+  const std::size_t stored = rowMap.Stored(static_cast<std::size_t>(row));
+  const RowColours& known = rowColours_[stored];
+  if (known.colours != ColourPair(foreground, background) || column + static_cast<int>(size) > known.width)
+    return false;
+  if (!wide::StorePlainChars(cellChar.StoredCells(stored) + column, line.data(), size)) return false;
+  int next = row + 1;
+  const int regionEnd = regionTop + regionRows;
+  if (next >= regionEnd) {
+    ScrollRegionUp<Stores::kPlain>();
+    next = regionEnd - 1;
+  }
+  cursorColumn = 0;
+  cursorRow = static_cast<std::int16_t>(next);
+  surface_->TranscriptNarrowRun(line, false);
+  return true;
 }
 
 void Screen::PrintAnyLine(std::u16string_view line) {
   const std::u16string_view text = line.substr(0, line.size() - 1);
-  if (!drawsEachCell_ && !typing_) {
-    if (followsOutput_) surface_->BeginOutput();
-    if (StoreNarrowText(text, false)) {
-      // The cursor goes from the text's end straight on to the next row, and
-      // the text's transcript takes the row end with it.
-      NewLine();
-      surface_->TranscriptNarrowRun(line, false);
-      if (followsOutput_) surface_->EndOutput();
-      return;
-    }
-    PutUnitsInRuns(text, false, true);
-    if (followsOutput_) surface_->EndOutput();
+  if (paints_) surface_->BeginOutput();
+  if (typing_) {
+    // The text's transcript is typed and the row end's is not: two calls.
+    if (!PutNarrowText(text, false)) PutUnitsInRuns(text, false, true);
+    PrintRowEnd();
+  } else if (StoreNarrowText(text, false)) {
+    // The cursor goes from the text's end straight on to the next row, and
+    // the text's transcript takes the row end with it.
+    ShowStored(cursorRow, cursorColumn, static_cast<int>(text.size()));
+    NewLine();
+    surface_->TranscriptNarrowRun(line, false);
   } else {
-    PutText(text);
+    PutUnitsInRuns(text, false, true);
+    PrintRowEnd();
   }
-  PrintRowEnd();
+  if (paints_) surface_->EndOutput();
 }
 
-void Screen::PutUnits(std::u16string_view text, bool protect, bool transcript) {
-  for (const char16_t unit : text) {
-    if (unit == 0) break;
-    ActOn(unit, protect, transcript, false);
-  }
-}
-
-void Screen::ActOn(char16_t unit, bool protect, bool transcript, bool runs) {
+void Screen::ActOn(char16_t unit, bool protect, bool transcript) {
   if (unit == u'\r') return;
   if (transcript) surface_->Transcript(unit, typing_);
   switch (unit) {
   case u'\n': NewLine(); break;
   case u'\t': Tab(); break;
-  case u'\b': BackspaceUnit(runs); break;
+  case u'\b': BackspaceUnit(); break;
   case u'\a': surface_->Beep(); break;
   default: StoreUnit(unit, protect); break;
   }
 }
 
 void Screen::PutUnitsInRuns(std::u16string_view text, bool protect, bool transcript) {
-  if (plainStores_) {
-    WriteRuns<Stores::kPlain>(text, protect, transcript);
-  } else {
+  if (paints_) {
     WriteRuns<Stores::kShared>(text, protect, transcript);
+  } else {
+    WriteRuns<Stores::kPlain>(text, protect, transcript);
   }
 }
 
@@ -161,7 +180,7 @@ void Screen::WriteRuns(std::u16string_view text, bool protect, bool transcript) 
   while (next != end) {
     if (!IsStoredUnit(*next)) {
       if (*next == 0) return;
-      ActOn(*next++, protect, transcript, true);
+      ActOn(*next++, protect, transcript);
       continue;
     }
     // A run of stored units, written a row at a time straight into the cells;
@@ -189,6 +208,7 @@ void Screen::WriteRuns(std::u16string_view text, bool protect, bool transcript) 
         ++count;
       }
       StoreRun<S>(next, count, protect);
+      ShowStored(row, column, static_cast<int>(count));
       next += count;
       const int after = column + static_cast<int>(count);
       if (after < width) {
@@ -218,8 +238,11 @@ inline bool Screen::StoreNarrowRun(std::u16string_view text, bool protect) {
   const Colour fg = foreground;
   const Colour bg = background;
   const std::uint32_t mark = protect ? 1u : 0u;
+  const std::size_t stored = rowMap.Stored(static_cast<std::size_t>(row));
+  const bool held = NoteStored(stored, column, static_cast<int>(text.size()), ColourPair(fg, bg), protect);
   if constexpr (S == Stores::kPlain) {
-    if (text.size() < 8) return StoreShortPlainText(text, protect);
+    if (text.size() < 8) return StoreShortPlainText(text, protect, held);
+    if (held) return wide::StorePlainChars(cellChar.StoredCells(stored) + column, text.data(), text.size());
     return wide::StorePlainText(PlainCellsOfRow(row, column), text.data(), text.size(), wide::CellValues(fg, bg, mark));
   } else {
     const auto [chars, fore, back, prompt] = CellsOfRow(row, column);
@@ -237,9 +260,9 @@ inline bool Screen::StoreNarrowRun(std::u16string_view text, bool protect) {
   }
 }
 
-bool Screen::StoreShortPlainText(std::u16string_view text, bool protect) {
+bool Screen::StoreShortPlainText(std::u16string_view text, bool protect, bool charsOnly) {
   return wide::StoreShortPlainText(PlainCellsOfRow(cursorRow, cursorColumn), text.data(), text.size(), foreground,
-                                   background, protect ? 1u : 0u);
+                                   background, protect ? 1u : 0u, charsOnly);
 }
 
 template <Screen::Stores S>
@@ -247,6 +270,8 @@ void Screen::StoreRun(const char16_t* units, std::ptrdiff_t count, bool protect)
   const auto [chars, fore, back, prompt] = CellsOfRow(cursorRow, cursorColumn);
   const Colour fg = foreground;
   const Colour bg = background;
+  NoteStored(rowMap.Stored(static_cast<std::size_t>(cursorRow)), cursorColumn, static_cast<int>(count),
+             ColourPair(fg, bg), protect);
   const std::uint32_t mark = protect ? 1u : 0u;
   for (std::ptrdiff_t k = 0; k < count; ++k) {
     Store<S>(chars[k], units[k]);
@@ -262,7 +287,7 @@ void Screen::StoreUnit(char16_t unit, bool protect) {
   const bool inside = column >= 0 && column < columns && row >= 0 && row < rows;
   if (inside) {
     WriteCell(column, row, unit, protect);
-    if (row >= graphicsRows) surface_->DrawCell(column, row);
+    ShowStored(row, column, 1);
   }
   if (column + 1 < columns) {
     SetCursor(column + 1, row);
@@ -303,7 +328,7 @@ void Screen::Tab() {
   }
 }
 
-void Screen::BackspaceUnit(bool runs) {
+void Screen::BackspaceUnit() {
   const int column = cursorColumn;
   const int row = cursorRow;
   if (column == 0 && row <= 0) return;
@@ -312,11 +337,7 @@ void Screen::BackspaceUnit(bool runs) {
   SetCursor(targetColumn, targetRow);
   // An ordinary write of a blank, with all its effects, but the console's own
   // doing: it is not part of the transcript.
-  if (runs) {
-    PutUnitsInRuns(u" ", false, false);
-  } else {
-    PutUnits(u" ", false, false);
-  }
+  PutUnitsInRuns(u" ", false, false);
   SetCursor(targetColumn, targetRow);
 }
 
@@ -363,10 +384,10 @@ void Screen::SetSize(int columnCount, int rowCount) {
 }
 
 void Screen::ScrollUp() {
-  if (plainStores_) {
-    ScrollRegionUp<Stores::kPlain>();
-  } else {
+  if (paints_) {
     ScrollRegionUp<Stores::kShared>();
+  } else {
+    ScrollRegionUp<Stores::kPlain>();
   }
 }
 
@@ -376,24 +397,18 @@ inline void Screen::ScrollRegionUp() {
   const int bottom = regionTop + regionRows - 1;
   // The region's stored rows turn up by one; the one that held the top row
   // comes out at the bottom and is blanked. No cell moves.
+  // The continuation marks move with their rows' storage; the bottom one is
+  // cleared with its row.
   if constexpr (S == Stores::kShared) {
-    const auto map = cellChar.TurnedUp(top, bottom);
-    cellChar.SetMapRows(map, top, bottom);
-    cellForeground.SetMapRows(map, top, bottom);
-    cellBackground.SetMapRows(map, top, bottom);
-    cellProtected.SetMapRows(map, top, bottom);
-    for (int row = top; row < bottom; ++row) StoreShared(rowContinues[row], rowContinues[row + 1]);
+    rowMap.SetRows(rowMap.TurnedUp(top, bottom), top, bottom);
   } else {
-    wide::TurnUp(top, bottom, cellChar.PlainMapEntries(), cellForeground.PlainMapEntries(),
-                 cellBackground.PlainMapEntries(), cellProtected.PlainMapEntries());
-    // The bottom mark is cleared with its row.
-    wide::TurnUp(top, bottom, rowContinues.data());
+    wide::TurnUp(top, bottom, rowMap.PlainEntries());
   }
   BlankRow<S>(bottom);
   // The blink cell's pixels have just moved up with the region. Once above the
   // screen it names no cell, however often the region scrolls on.
   if (blinkRow >= 0) Store<S>(blinkRow, blinkRow - 1);
-  if (followsOutput_) surface_->ScrollRows(top, regionRows);
+  if constexpr (S == Stores::kShared) surface_->ScrollRows(top, regionRows);
 }
 
 void Screen::SetForegroundColour(std::uint8_t red, std::uint8_t green, std::uint8_t blue) {

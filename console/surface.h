@@ -24,6 +24,10 @@ public:
 
   // Show the stored cell now, in its own colours (never inverted).
   virtual void DrawCell(int column, int row) = 0;
+  // Show cells column..column+count-1 of a row, stored together by one write.
+  virtual void DrawCells(int column, int row, int count) {
+    for (int k = 0; k < count; ++k) DrawCell(column + k, row);
+  }
   // Repaint rows firstRow..lastRow, erasing their background first.
   virtual void InvalidateRows(int firstRow, int lastRow) = 0;
   // The rows top..top+count-1 moved up by one row; the uncovered bottom row of the
@@ -47,38 +51,20 @@ public:
   virtual void Transcript(char16_t /*unit*/, bool /*typed*/) {}
   // Several units of the transcript at once, all with the same `typed`, as
   // Transcript would take them one by one.
-  virtual void TranscriptRun(std::u16string_view units, bool typed) {
-    for (const char16_t unit : units) Transcript(unit, typed);
-  }
+  virtual void TranscriptRun(std::u16string_view units, bool typed);
   // A run as TranscriptRun takes it whose units all lie below 0x80 and none of
   // them is 13: each unit is its own byte of UTF-8.
-  virtual void TranscriptNarrowRun(std::u16string_view units, bool typed) { TranscriptRun(units, typed); }
+  virtual void TranscriptNarrowRun(std::u16string_view units, bool typed);
 
-  // Whether the face takes DrawCell and PlaceComposition for every character
-  // that text output stores. A face that draws nothing says no: the console then
-  // writes a run of characters into a row at once, moves the cursor once per row
-  // and hands the run's transcript over through TranscriptRun. The cells, the
-  // cursor, the marks and the transcript come out the same either way. Asked
+  // Whether the face paints the cells. A face that does (on a thread of its
+  // own, reading the cells while they change) is told of every change
+  // through the calls above. A face that does not, one that only takes the
+  // transcript and reads the cells only between changes, is never called for
+  // output's bracketing, the cells a write stores, a cursor move, a scroll or
+  // a pixel, so that printing a line calls it for the transcript alone. The
+  // cells, cursor, marks and transcript come out the same either way. Asked
   // once, when the screen is given the face.
-  virtual bool DrawsEachCell() const { return true; }
-
-  // Whether a thread other than the one changing the model reads its cells,
-  // marks and row maps meanwhile (a face that paints on a thread of its own).
-  // A face that says no orders all its reading after the changes through its
-  // own hand-overs between threads; the console then writes rows with plain
-  // stores. Asked once, when the screen is given the face.
-  virtual bool CellsReadConcurrently() const { return true; }
-
-  // Whether the face takes ShowPixel at all. A face that says no is never called
-  // for a pixel, so that setting one stays a store. Asked once, when the screen
-  // is given the face.
-  virtual bool ShowsPixels() const { return true; }
-
-  // Whether the face takes BeginOutput, EndOutput, ScrollRows and
-  // PlaceComposition at all. A face that says no is never called for them, so
-  // that printing a line calls the face for its transcript alone. Asked once,
-  // when the screen is given the face.
-  virtual bool FollowsOutput() const { return true; }
+  virtual bool Paints() const { return true; }
 };
 
 // A surface that shows nothing: for models that nobody looks at, and the base of

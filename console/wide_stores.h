@@ -1,9 +1,9 @@
 // Plain stores of many bytes at once, for the screen's cells, row maps and
 // marks while no thread but the writer reads them: a run of cells filled with
 // one value, plain text checked and copied eight units at a time, and the turn
-// of a small table of bytes. Each writes exactly the bytes it names;
-// where a length is not a whole number of pieces the last piece overlaps the one
-// before it and stores the same values twice. The pieces are GCC vector
+// of a small table of bytes, for any size of screen. Each writes exactly the
+// bytes it names; where a length is not a whole number of pieces the last
+// piece overlaps the one before it and stores the same values twice. The pieces are GCC vector
 // extensions, 16 bytes wide, which the compiler turns into the machine's vector
 // loads and stores.
 #pragma once
@@ -12,6 +12,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <utility>
 
 namespace vz::wide {
 
@@ -61,15 +62,42 @@ inline void StoreEight(const CellRow& row, std::size_t at, Units8 units, const C
   Store(row.prompt + at + 4, values.prompt);
 }
 
-// Cells 0..count-1 of the row take `unit` and the values; 16 <= count <= 40,
-// the widths of a screen, taken in at most five pieces without a loop.
-inline void FillCells(const CellRow& row, std::size_t count, char16_t unit, const CellValues& values) {
+// Calls piece(8), piece(16), ... for every multiple of eight that can start
+// a middle piece of a run of at most kMost cells (one that is neither the first
+// piece, at 0, nor the last, at count - 8), written out without a loop.
+template <std::size_t kMost, class Piece>
+[[gnu::always_inline]] inline void ForMiddlePieces(Piece&& piece) {
+  constexpr std::size_t kMiddle = kMost > 16 ? (kMost - 9) / 8 : 0;
+  [&]<std::size_t... j>(std::index_sequence<j...>) { (piece(8 * (j + 1)), ...); }
+  (std::make_index_sequence<kMiddle>{});
+}
+
+// Calls piece(at) for the pieces of eight that cover cells 0..count-1 of a
+// run of 8 <= count <= kMost cells: at 0, at the middle ones, at count - 8.
+template <std::size_t kMost, class Piece>
+[[gnu::always_inline]] inline void ForPiecesOf(std::size_t count, Piece&& piece) {
+  static_assert(kMost >= 8);
+  piece(0);
+  ForMiddlePieces<kMost>([&](std::size_t at) {
+    if (count > at + 8) piece(at);
+  });
+  piece(count - 8);
+}
+
+// Cells 0..count-1 of the row take `unit` and the values; 8 <= count <=
+// kMost, in at most one piece of eight per eight cells of kMost.
+template <std::size_t kMost>
+[[gnu::always_inline]] inline void FillCells(const CellRow& row, std::size_t count, char16_t unit,
+                                             const CellValues& values) {
   const Units8 units = {unit, unit, unit, unit, unit, unit, unit, unit};
-  StoreEight(row, 0, units, values);
-  StoreEight(row, 8, units, values);
-  if (count > 24) StoreEight(row, 16, units, values);
-  if (count > 32) StoreEight(row, 24, units, values);
-  StoreEight(row, count - 8, units, values);
+  ForPiecesOf<kMost>(count, [&](std::size_t at) { StoreEight(row, at, units, values); });
+}
+// The same for the characters alone, `to` the row's first: the other fields
+// keep their values.
+template <std::size_t kMost>
+[[gnu::always_inline]] inline void FillChars(char16_t* to, std::size_t count, char16_t unit) {
+  const Units8 units = {unit, unit, unit, unit, unit, unit, unit, unit};
+  ForPiecesOf<kMost>(count, [&](std::size_t at) { Store(to + at, units); });
 }
 
 // The lanes of eight units that are not plain text, 14..0x7F: nonzero there.
@@ -77,16 +105,31 @@ inline Units8 NotPlain(Units8 units) {
   return (units & 0xFF80) | (~(units + 0x72) & 0x0080); // 0x72 + 14 reaches bit 7
 }
 
-// Stores `count` units (count >= 8) into cells 0..count-1 of the row with the
-// values, and says true, when they are all plain text, 14..0x7F. Otherwise
-// says false, having stored at most the units before the first that is not.
-inline bool StorePlainText(const CellRow& row, const char16_t* units, std::size_t count, const CellValues& values) {
+// Whether every lane of NotPlain's result is zero.
+inline bool AllPlain(Units8 misfits) {
+  const auto words = Load<Words2>(&misfits);
+  return (words[0] | words[1]) == 0;
+}
+
+// Hands the `count` units (count >= 8) to store(at, eight) eight at a time,
+// the last eight overlapping the ones before, and says true, when they are
+// all plain text, 14..0x7F. Otherwise says false, having handed over at most
+// the pieces before the first that is not. Up to sixteen units are checked
+// together before any is handed over.
+template <class StorePiece>
+[[gnu::always_inline]] inline bool ForPlainPieces(const char16_t* units, std::size_t count, StorePiece&& store) {
+  if (count <= 16) {
+    const Units8 low = Load<Units8>(units);
+    const Units8 high = Load<Units8>(units + count - 8);
+    if (!AllPlain(NotPlain(low) | NotPlain(high))) return false;
+    store(0, low);
+    store(count - 8, high);
+    return true;
+  }
   const auto piece = [&](std::size_t at) {
     const Units8 eight = Load<Units8>(units + at);
-    const Units8 misfits = NotPlain(eight);
-    const auto words = Load<Words2>(&misfits);
-    if ((words[0] | words[1]) != 0) return false;
-    StoreEight(row, at, eight, values);
+    if (!AllPlain(NotPlain(eight))) return false;
+    store(at, eight);
     return true;
   };
   for (std::size_t at = 0; at + 8 < count; at += 8)
@@ -94,11 +137,23 @@ inline bool StorePlainText(const CellRow& row, const char16_t* units, std::size_
   return piece(count - 8);
 }
 
+// Stores `count` units (count >= 8) into cells 0..count-1 of the row with the
+// values, and says true, when they are all plain text, 14..0x7F. Otherwise
+// says false, having stored at most the units before the first that is not.
+inline bool StorePlainText(const CellRow& row, const char16_t* units, std::size_t count, const CellValues& values) {
+  return ForPlainPieces(units, count, [&](std::size_t at, Units8 eight) { StoreEight(row, at, eight, values); });
+}
+// The same for the characters alone, `to` the first cell's: the other fields
+// keep their values.
+inline bool StorePlainChars(char16_t* to, const char16_t* units, std::size_t count) {
+  return ForPlainPieces(units, count, [&](std::size_t at, Units8 eight) { Store(to + at, eight); });
+}
+
 // StorePlainText for fewer than eight units: four cells at a time, their units
 // checked together as one word, each field stored two cells to a store; the
-// rest one at a time.
+// rest one at a time. With charsOnly the other fields keep their values.
 inline bool StoreShortPlainText(const CellRow& row, const char16_t* units, std::size_t count, std::uint32_t fore,
-                                std::uint32_t back, std::uint32_t prompt) {
+                                std::uint32_t back, std::uint32_t prompt, bool charsOnly) {
   char16_t* const chars = row.chars + row.first;
   std::uint32_t* const fores = row.fore + row.first;
   std::uint32_t* const backs = row.back + row.first;
@@ -116,6 +171,7 @@ inline bool StoreShortPlainText(const CellRow& row, const char16_t* units, std::
       const auto four = Load<std::uint64_t>(units + k);
       if ((four & kHighBits) != 0 || ((four + kToBit7) & kBit7) != kBit7) return false;
       Store(chars + k, four);
+      if (charsOnly) continue;
       Store(fores + k, fore2);
       Store(fores + k + 2, fore2);
       Store(backs + k, back2);
@@ -128,6 +184,7 @@ inline bool StoreShortPlainText(const CellRow& row, const char16_t* units, std::
     const char16_t unit = units[k];
     if (unit < 14 || unit >= 0x80) return false;
     chars[k] = unit;
+    if (charsOnly) continue;
     fores[k] = fore;
     backs[k] = back;
     prompts[k] = prompt;
@@ -136,28 +193,18 @@ inline bool StoreShortPlainText(const CellRow& row, const char16_t* units, std::
 }
 
 // Entries top+1..bottom of the byte table `table` move up by one place and
-// the former entry `top` goes to `bottom` (0 <= top <= bottom, up to 48
-// entries moving); every table of `alike`, which holds the same entries, turns
-// the same way from that one reading. No byte outside top..bottom is read or
-// written. Fewer than 16 entries moving take TurnUpFew.
-template <class... Tables>
-[[gnu::noinline]] void TurnUpFew(int top, int bottom, std::uint8_t* table, Tables*... alike) {
-  const std::size_t count = static_cast<std::size_t>(bottom - top);
-  const std::uint8_t* const from = table + top + 1;
-  const std::uint8_t leaving = table[top];
-  const auto each = [&](auto&& store) {
-    store(table + top);
-    (store(alike + top), ...);
-  };
+// the former entry `top` goes to `bottom` (0 <= top <= bottom, any number of
+// entries). No byte outside top..bottom is read or written. Fewer than 16
+// entries moving take TurnUpFew.
+[[gnu::always_inline]] inline void TurnUpFew(std::uint8_t* to, std::size_t count) {
+  const std::uint8_t* const from = to + 1;
+  const std::uint8_t leaving = to[0];
   // Two pieces of eight or of four entries, overlapping; or the few one by one.
   const auto inPieces = [&]<class Piece>(Piece) {
     const auto low = Load<Piece>(from);
     const auto high = Load<Piece>(from + count - sizeof(Piece));
-    each([&](std::uint8_t* to) {
-      Store(to, low);
-      Store(to + count - sizeof(Piece), high);
-      to[count] = leaving;
-    });
+    Store(to, low);
+    Store(to + count - sizeof(Piece), high);
   };
   if (count >= 8) {
     inPieces(std::uint64_t{});
@@ -165,38 +212,27 @@ template <class... Tables>
     inPieces(std::uint32_t{});
   } else {
     // Up to three, each on its own (a loop here would become a call).
-    const std::uint8_t first = count > 0 ? from[0] : 0;
-    const std::uint8_t second = count > 1 ? from[1] : 0;
-    const std::uint8_t third = count > 2 ? from[2] : 0;
-    each([&](std::uint8_t* to) {
-      if (count > 0) to[0] = first;
-      if (count > 1) to[1] = second;
-      if (count > 2) to[2] = third;
-      to[count] = leaving;
-    });
+    if (count > 0) to[0] = from[0];
+    if (count > 1) to[1] = from[1];
+    if (count > 2) to[2] = from[2];
   }
+  to[count] = leaving;
 }
-template <class... Tables>
-[[gnu::always_inline]] inline void TurnUp(int top, int bottom, std::uint8_t* table, Tables*... alike) {
+[[gnu::always_inline]] inline void TurnUp(int top, int bottom, std::uint8_t* table) {
   const std::size_t count = static_cast<std::size_t>(bottom - top);
-  if (count < 16) return TurnUpFew(top, bottom, table, alike...);
-  const std::uint8_t* const from = table + top + 1;
-  const std::uint8_t leaving = table[top];
-  const Bytes16 first = Load<Bytes16>(from);
-  const Bytes16 last = Load<Bytes16>(from + count - 16);
-  const auto each = [&](auto&& store) {
-    store(table + top);
-    (store(alike + top), ...);
-  };
-  if (count > 32) {
-    const Bytes16 middle = Load<Bytes16>(from + 16);
-    each([&](std::uint8_t* to) { Store(to + 16, middle); });
+  std::uint8_t* const to = table + top;
+  if (count < 16) return TurnUpFew(to, count);
+  const std::uint8_t leaving = to[0];
+  // Pieces of sixteen from the front, each read before it is overwritten; the
+  // last, which overlaps the one before it, read before any is written.
+  const Bytes16 last = Load<Bytes16>(to + 1 + count - 16);
+  if (count <= 32) {
+    Store(to, Load<Bytes16>(to + 1));
+  } else {
+    for (std::size_t at = 0; at + 16 < count; at += 16) Store(to + at, Load<Bytes16>(to + 1 + at));
   }
-  each([&](std::uint8_t* to) {
-    Store(to, first);
-    Store(to + count - 16, last);
-    to[count] = leaving;
-  });
+  Store(to + count - 16, last);
+  to[count] = leaving;
 }
 
 } // namespace vz::wide

@@ -118,7 +118,7 @@ bool Keyboard::InjectCommand(std::u16string_view text) {
   if (!line.empty() && line.back() == u'\r') line.remove_suffix(1);
   if (line.size() > static_cast<std::size_t>(kLineCapacity - 1)) return false;
   if (inputActive_) ui_.PostChar(kCancelCode);
-  breakRequest_.store(1);
+  RequestBreak(attention_);
   std::copy(text.begin(), text.end(), typeAhead_.begin());
   typeAheadLength_ = static_cast<int>(text.size());
   typeAhead_[text.size()] = 0;

@@ -5,21 +5,21 @@
 #pragma once
 
 #include <array>
-#include <atomic>
 #include <string_view>
 
 #include "console/line_editor.h"
 #include "console/screen.h"
 #include "control/input_channel.h"
 #include "control/ui_port.h"
+#include "interp/attention.h"
 #include "platform/limits.h"
 
 namespace vz {
 
 class Keyboard {
 public:
-  Keyboard(Screen& screen, InputChannel& channel, UiPort& ui, std::atomic<int>& breakRequest)
-      : screen_(screen), editor_(screen), channel_(channel), ui_(ui), breakRequest_(breakRequest) {}
+  Keyboard(Screen& screen, InputChannel& channel, UiPort& ui, AttentionWord& attention)
+      : screen_(screen), editor_(screen), channel_(channel), ui_(ui), attention_(attention) {}
 
   // The interpreter posted a request of this kind.
   void OnInputRequest(InputKind kind);
@@ -55,7 +55,7 @@ private:
   LineEditor editor_;
   InputChannel& channel_;
   UiPort& ui_;
-  std::atomic<int>& breakRequest_;
+  AttentionWord& attention_; // the interpreter's, where a break is asked for
   std::array<char16_t, kTypeAheadCapacity + 1> typeAhead_{};
   int typeAheadLength_ = 0;
   bool inputActive_ = false;

@@ -7,7 +7,7 @@ Session::Session(ConsoleSurface& surface, UiPort& ui, platform::Services& servic
       plane(screen),
       channel(ui),
       interpreter(screen, plane, channel, services, files),
-      keyboard(screen, channel, ui, interpreter.BreakRequest()),
+      keyboard(screen, channel, ui, interpreter.Attention()),
       ui_(ui),
       services_(services) {}
 

@@ -51,9 +51,12 @@ public:
   // Reads `file` (not null) from its start.
   explicit ProgramFileReader(std::unique_ptr<platform::FileReader> file) : file_(std::move(file)) {}
 
-  // While *interrupt is non-zero the reader hands out no more lines; the search
-  // of a large file for its encoding stops as well. Null: never interrupted.
-  void WatchInterrupt(const std::atomic<int>* interrupt) { interrupt_ = interrupt; }
+  // While *word holds any bit of `bits` the reader hands out no more lines; the
+  // search of a large file for its encoding stops as well. Null: never interrupted.
+  void WatchInterrupt(const std::atomic<std::uint32_t>* word, std::uint32_t bits) {
+    interrupt_ = word;
+    interruptBits_ = bits;
+  }
   // Fills `line` with at most line.size() - 1 units up to and including an LF and
   // terminates it; false at the end of the file, on a read error or when
   // interrupted. A line longer than that comes in pieces.
@@ -72,7 +75,9 @@ private:
   // takes no memory beyond what the session already holds.
   static constexpr std::size_t kBlockSize = 1 << 14;
 
-  bool Interrupted() const { return interrupt_ != nullptr && interrupt_->load(std::memory_order_relaxed) != 0; }
+  bool Interrupted() const {
+    return interrupt_ != nullptr && (interrupt_->load(std::memory_order_relaxed) & interruptBits_) != 0;
+  }
   // Decides the encoding, drops the mark and a "#!" line; false when interrupted.
   bool Begin();
   // Whether the file holds a zero byte after its first `from` bytes.
@@ -86,7 +91,8 @@ private:
   void SkipBlanksBeforeNumber(std::size_t most);
 
   std::unique_ptr<platform::FileReader> file_;
-  const std::atomic<int>* interrupt_ = nullptr;
+  const std::atomic<std::uint32_t>* interrupt_ = nullptr;
+  std::uint32_t interruptBits_ = 0;
   bool begun_ = false;
   bool ended_ = false;
   Encoding encoding_ = Encoding::Utf8;

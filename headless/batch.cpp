@@ -127,7 +127,7 @@ int RunBatch(const BatchOptions& options) {
   std::optional<TerminalInterrupt> interrupt;
   if (terminal) {
     // On a terminal Ctrl-C breaks instead of ending the session.
-    interrupt.emplace(session.interpreter.BreakRequest());
+    interrupt.emplace(session.interpreter.Attention());
     input.SetInterruptIsCancel(true);
   }
   int status = session.RunHere();

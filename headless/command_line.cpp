@@ -29,9 +29,11 @@ CommandLine ParseCommandLine(std::span<const char* const> arguments) {
     }
     if (first && argument == "--batch") {
       line.action = CommandLine::Action::Batch;
-    } else if (first && (argument == "run" || argument == "list")) {
+    } else if (first && (argument == "run" || argument == "list" || argument == "steps")) {
       if (i + 1 >= arguments.size()) return fail(std::string(argument) + " needs a program file");
-      line.action = argument == "run" ? CommandLine::Action::Run : CommandLine::Action::List;
+      line.action = argument == "run"    ? CommandLine::Action::Run
+                    : argument == "list" ? CommandLine::Action::List
+                                         : CommandLine::Action::Steps;
       line.file = arguments[++i];
     } else if (argument == "--tty" || argument == "--line") {
       if (line.action != CommandLine::Action::Default || line.face != CommandLine::Face::Choose) {
@@ -59,6 +61,7 @@ std::string HelpText() {
          "       voroveze --batch [--screen] [--pixels FILE.ppm]\n"
          "       voroveze run FILE [--screen] [--pixels FILE.ppm]\n"
          "       voroveze list FILE\n"
+         "       voroveze steps FILE\n"
          "       voroveze --screenshot FILE.png [...]\n"
          "       voroveze --help | --version\n"
          "\n"
@@ -85,6 +88,9 @@ std::string HelpText() {
          "  list FILE        print the program of FILE as UTF-8 text with LF line ends\n"
          "                   (save writes UTF-16 with CR LF; load reads both); status 1\n"
          "                   when FILE cannot be read or a line of it is left out\n"
+         "  steps FILE       print each line of FILE followed by the compiled steps it\n"
+         "                   runs as, by the names of the step table (a tool for\n"
+         "                   developers); status 1 when FILE cannot be read\n"
          "  --screen         at the end print the screen's rows instead of the transcript\n"
          "  --pixels FILE    at the end write the graphics plane, if one is open, as a\n"
          "                   binary PPM (status 2 when it cannot be written)\n"

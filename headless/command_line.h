@@ -7,6 +7,7 @@
 //   voroveze --batch              a console session on standard input and output
 //   voroveze run FILE             run FILE as a script
 //   voroveze list FILE            print the program of FILE as UTF-8 text
+//   voroveze steps FILE           print each line of FILE with its compiled steps
 //   voroveze --screenshot PNG ... the window, drawn off screen into PNG
 //   voroveze --help | --version
 // --batch, run FILE and the default modes take --screen and --pixels FILE.ppm.
@@ -18,13 +19,13 @@
 namespace vz::headless {
 
 struct CommandLine {
-  enum class Action { Default, Batch, Run, List, Screenshot, Help, Version, Error };
+  enum class Action { Default, Batch, Run, List, Steps, Screenshot, Help, Version, Error };
   Action action = Action::Default;
   // Default: which face shows the session (Choose: as the display and the
   // terminal decide).
   enum class Face { Choose, Terminal, Line };
   Face face = Face::Choose;
-  std::string file; // Run, List, or Default with a file
+  std::string file; // Run, List, Steps, or Default with a file
   bool screen = false;
   std::string pixels;
   std::string error; // Error: what is wrong, one line

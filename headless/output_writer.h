@@ -73,9 +73,10 @@ public:
   }
   // Units below 0x100, one byte each (the unit's low byte): a run of plain text.
   void WriteNarrow(std::u16string_view units) {
-    const std::size_t at = head_ & (kCapacity - 1);
+    const std::size_t head = head_;
+    const std::size_t at = head & (kCapacity - 1);
     const std::size_t size = units.size();
-    if (size > kCapacity - (head_ - knownTail_) || size > kCapacity - at) return WriteNarrowAround(units);
+    if (size > kCapacity - (head - knownTail_) || size > kCapacity - at) return WriteNarrowAround(units);
     char* const to = ring_.get() + at;
     std::size_t k = 0;
     if (size >= 8) {
@@ -86,7 +87,11 @@ public:
         const auto unitsAt = wide::Load<wide::Units8>(units.data() + offset);
         wide::Store(to + offset, __builtin_convertvector(unitsAt, Bytes8));
       };
-      for (; k + 8 < size; k += 8) eight(k);
+      if (size > 16) {
+        for (; k + 8 < size; k += 8) eight(k);
+      } else {
+        eight(0);
+      }
       eight(size - 8);
     } else if (std::endian::native == std::endian::little && size >= 4) {
       // Four units at a time, the same way: their low bytes gathered into one word.
@@ -104,8 +109,8 @@ public:
     } else {
       for (; k < size; ++k) to[k] = static_cast<char>(units[k]);
     }
-    head_ += size;
-    published_.store(head_, std::memory_order_release);
+    head_ = head + size;
+    published_.store(head + size, std::memory_order_release);
   }
   // Writes out everything written so far; false once writing has failed.
   bool Flush();

@@ -54,7 +54,11 @@ private:
 
 } // namespace
 
-int ListProgramFile(const std::u16string& file, OutputWriter& out) {
+namespace {
+
+// Loads `file` as list does and writes its listing, or with `steps` its lines
+// with their compiled steps.
+int ListLoaded(const std::u16string& file, OutputWriter& out, bool steps) {
   OutputWriter errors(STDERR_FILENO);
   TranscriptSurface surface(&errors);
   Screen screen(surface);
@@ -76,7 +80,10 @@ int ListProgramFile(const std::u16string& file, OutputWriter& out) {
   int status = interpreter.DriverLoop();
   surface.Flush(true);
   Utf8Listing listing(out);
-  interpreter.ListLines(&listing, 1, 32767);
+  if (steps)
+    interpreter.ListSteps(listing);
+  else
+    interpreter.ListLines(&listing, 1, 32767);
   if (listing.Finish()) {
     WriteErrorLine("voroveze: " + FileSystemName(file) +
                    ": a lone surrogate in the program has no UTF-8 form and is listed as U+FFFD");
@@ -84,5 +91,11 @@ int ListProgramFile(const std::u16string& file, OutputWriter& out) {
   }
   return status;
 }
+
+} // namespace
+
+int ListProgramFile(const std::u16string& file, OutputWriter& out) { return ListLoaded(file, out, false); }
+
+int ListProgramSteps(const std::u16string& file, OutputWriter& out) { return ListLoaded(file, out, true); }
 
 } // namespace vz::headless

@@ -16,4 +16,9 @@ namespace vz::headless {
 // read or was left out, or the listing has a unit that UTF-8 cannot carry.
 int ListProgramFile(const std::u16string& file, OutputWriter& out);
 
+// `voroveze steps FILE`: loads `file` as ListProgramFile does and writes each
+// line followed by the compiled steps it runs as, one a line: the step's number,
+// its name in the step table, its operands and where it goes on. The same status.
+int ListProgramSteps(const std::u16string& file, OutputWriter& out);
+
 } // namespace vz::headless

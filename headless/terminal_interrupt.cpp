@@ -6,16 +6,16 @@ namespace {
 // A signal handler reaches its target only through a static; it is set while a
 // TerminalInterrupt exists and the atomic it names is lock-free, so storing to it
 // is safe inside the handler.
-std::atomic<std::atomic<int>*> interruptTarget{nullptr};
+std::atomic<AttentionWord*> interruptTarget{nullptr};
 
 extern "C" void OnInterrupt(int) {
-  if (std::atomic<int>* target = interruptTarget.load()) target->store(1);
+  if (AttentionWord* target = interruptTarget.load()) RequestBreak(*target);
 }
 
 } // namespace
 
-TerminalInterrupt::TerminalInterrupt(std::atomic<int>& breakRequest) {
-  interruptTarget.store(&breakRequest);
+TerminalInterrupt::TerminalInterrupt(AttentionWord& attention) {
+  interruptTarget.store(&attention);
   struct sigaction action {};
   action.sa_handler = OnInterrupt;
   sigemptyset(&action.sa_mask);

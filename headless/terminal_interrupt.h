@@ -4,8 +4,9 @@
 // interrupts gives the cancel code, as the BREAK key of the window does.
 #pragma once
 
-#include <atomic>
 #include <csignal>
+
+#include "interp/attention.h"
 
 namespace vz::headless {
 
@@ -16,7 +17,7 @@ public:
   // taking SIGINT, so that the interrupt always lands on the reading thread. The
   // handler does not restart what it interrupts: a read of the keyboard returns,
   // and so may any other blocking call of that thread, which must expect EINTR.
-  explicit TerminalInterrupt(std::atomic<int>& breakRequest);
+  explicit TerminalInterrupt(AttentionWord& attention);
   ~TerminalInterrupt();
   TerminalInterrupt(const TerminalInterrupt&) = delete;
   TerminalInterrupt& operator=(const TerminalInterrupt&) = delete;

@@ -31,13 +31,9 @@ public:
   void Transcript(char16_t unit, bool typed) override;
   void TranscriptRun(std::u16string_view units, bool typed) override;
   void TranscriptNarrowRun(std::u16string_view units, bool typed) override;
-  // Only the thread that changes the console touches its cells.
-  bool CellsReadConcurrently() const override { return false; }
-  // Nothing is drawn, so the console may write runs of text at once.
-  bool DrawsEachCell() const override { return false; }
-  bool ShowsPixels() const override { return false; }
-  // Output's bracketing, scrolls and cursor moves mean nothing here.
-  bool FollowsOutput() const override { return false; }
+  // Nothing is painted, and only the thread that changes the console touches
+  // its cells.
+  bool Paints() const override { return false; }
 
   // Writes out what has been written (the writer's flusher does so every few
   // milliseconds anyway); a high surrogate still waiting for its partner stays

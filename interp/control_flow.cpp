@@ -88,13 +88,8 @@ void Interpreter::DoFor() {
   } else {
     PutBack();
   }
-  if (control_.Depth() + 1 >= kControlSlots) {
-    ReportError(Error::StackOverflow);
-    return;
-  }
-  StoreValue(variable != nullptr ? static_cast<void*>(variable) : ArrayElement(arrayIndex), start);
-  ControlFrame& frame = *control_.Push(kFrameFor, execPointer_, directGeneration_);
-  control_.SetLoop(frame, variable, arrayIndex, limit, step);
+  void* const storage = variable != nullptr ? static_cast<void*>(variable) : ArrayElement(arrayIndex);
+  EnterForLoop(storage, variable, arrayIndex, start, limit, step, execPointer_, Landing{});
 }
 
 void Interpreter::DoNext() {

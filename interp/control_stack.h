@@ -72,6 +72,11 @@ public:
   LocalFrame& Locals() { return *currentLocals_; }
   int Depth() const { return static_cast<int>(top_ - Bottom()); }
   const ControlFrame& Frame(int index) const { return Bottom()[index]; }
+  int GosubDepth() const {
+    int calls = 0;
+    for (const ControlFrame* frame = Bottom(); frame != top_; ++frame) calls += frame->kind == kFrameGosub;
+    return calls;
+  }
 
   // A new frame on top, its kind, resume position and compiled landing for it
   // (unresolved unless given) set; null when the stack is full. A gosub frame's

@@ -27,15 +27,14 @@ void Interpreter::PrintItems() {
     execPointer_ = start;
     return false;
   };
-  // The text of items not yet handed to the screen. For a face that draws
-  // nothing, the text of literals and lone variables, whose reading has no
-  // effect of its own, gathers here so that a line reaches the screen in one
-  // call; any other item hands it over first. For a face that follows each
-  // cell, each item's text goes over as the item ends, as one call per item.
-  // Room for a literal after a number, or a number after a literal, and a row end.
+  // The text of items not yet handed to the screen. The text of literals and
+  // lone variables, whose reading has no effect of its own, gathers here so
+  // that a line reaches the screen in one call (the screen takes texts one
+  // after the other as it takes them joined); any other item hands it over
+  // first. Room for a literal after a number, or a number after a literal,
+  // and a row end.
   std::array<char16_t, kSourceLineSize + kNumberUnits + 1> text;
   std::size_t used = 0;
-  const bool gather = !screen_.DrawsEachCell();
   const auto handOver = [&] {
     if (used != 0) screen_.PutText({text.data(), used});
     used = 0;
@@ -47,7 +46,6 @@ void Interpreter::PrintItems() {
       screen_.PrintLine({text.data(), used + 1});
       return true;
     }
-    if (!gather) handOver();
     return false;
   };
   Byte last = 0;
@@ -78,7 +76,7 @@ void Interpreter::PrintItems() {
       PutBack();
       int value;
       bool ends;
-      if (!gather || !loneVariable(value, ends)) {
+      if (!loneVariable(value, ends)) {
         handOver();
         value = EvalExpression();
         if (stopFlag_) return;
@@ -101,7 +99,7 @@ void Interpreter::PrintItems() {
 void Interpreter::PrintStep(std::uint16_t index, const std::int16_t* globals, const std::int16_t* locals) {
   PrintTable& prints = statementCache_.Prints();
   const PrintForm& form = prints.Form(index);
-  if (!form.oneLine || screen_.DrawsEachCell()) [[unlikely]] {
+  if (!form.oneLine) [[unlikely]] {
     PrintCompiled(form, globals, locals);
     return;
   }
@@ -134,47 +132,27 @@ void Interpreter::PrintCompiled(const PrintForm& form, const std::int16_t* globa
     return written.kind == Kind::kText ? WritePrintLiteral(written, units, &line[at])
                                        : WritePrintNumber(written, globals, locals, &line[at]);
   };
-  if (!screen_.DrawsEachCell()) {
-    // A face that draws nothing: the items' text gathers into one call, the
-    // line's with its row end; only a tab or a full line hands it over before.
-    std::size_t used = 0;
-    for (; item != end; ++item) {
-      if (item->kind == Kind::kTab ||
-          used + (item->kind == Kind::kText ? item->count : kNumberUnits) > kPrintLineRoom) {
-        if (used != 0) screen_.PutText({line.data(), used});
-        used = 0;
-      }
-      if (item->kind == Kind::kTab)
-        screen_.PrintTab();
-      else
-        used += write(*item, used);
-    }
-    if (!form.rowEnd) {
-      if (used != 0) screen_.PutText({line.data(), used});
-    } else if (form.items == 0) {
-      screen_.PrintRowEnd();
-    } else {
-      line[used] = u'\n';
-      screen_.PrintLine({line.data(), used + 1});
-    }
-    return;
-  }
-  // A face that follows each cell: one call per item, the last value's with the
-  // row end.
+  // The items' text gathers into one call, the line's with its row end; only
+  // a tab or a full line hands it over before.
+  std::size_t used = 0;
   for (; item != end; ++item) {
-    if (item->kind == Kind::kTab) {
+    if (item->kind == Kind::kTab || used + (item->kind == Kind::kText ? item->count : kNumberUnits) > kPrintLineRoom) {
+      if (used != 0) screen_.PutText({line.data(), used});
+      used = 0;
+    }
+    if (item->kind == Kind::kTab)
       screen_.PrintTab();
-      continue;
-    }
-    const std::size_t used = write(*item, 0);
-    if (form.rowEnd && item + 1 == end) {
-      line[used] = u'\n';
-      screen_.PrintLine({line.data(), used + 1});
-      return;
-    }
-    if (used != 0) screen_.PutText({line.data(), used});
+    else
+      used += write(*item, used);
   }
-  if (form.rowEnd) screen_.PrintRowEnd();
+  if (!form.rowEnd) {
+    if (used != 0) screen_.PutText({line.data(), used});
+  } else if (form.items == 0) {
+    screen_.PrintRowEnd();
+  } else {
+    line[used] = u'\n';
+    screen_.PrintLine({line.data(), used + 1});
+  }
 }
 
 void Interpreter::DoLocate() {

@@ -10,14 +10,14 @@
 namespace vz {
 
 void Interpreter::StartUp() {
-  screen_.SetSize(20, 20);
+  screen_.SetSize(kDefaultScreenSize, kDefaultScreenSize);
   NewProgram();
   FormatOutput(nullptr, u"VoroveZE Ver %s\r\n", {std::u16string_view(kConsoleVersion)});
   runRequest_ = RunRequest::None;
 }
 
 void Interpreter::StartScript(std::u16string_view file) {
-  screen_.SetSize(20, 20);
+  screen_.SetSize(kDefaultScreenSize, kDefaultScreenSize);
   NewProgram();
   // A name that does not fit the line buffer is not cut to another file's name:
   // it is left empty, which no file system opens.
@@ -34,10 +34,7 @@ void Interpreter::StartListing(std::u16string_view file) {
   runRequest_ = RunRequest::Load;
 }
 
-void Interpreter::RequestQuit() {
-  quit_.store(true);
-  breakRequest_.store(1);
-}
+void Interpreter::RequestQuit() { attention_.fetch_or(kAttentionQuit, std::memory_order_relaxed); }
 
 int Interpreter::DriverLoop() {
   for (;;) {
@@ -106,15 +103,7 @@ void Interpreter::ReadLines(LineSource* source) {
       // A break request stops the reading of a file between two lines, so that
       // no file, however large, holds the interpreter.
       const bool more = source->ReadLine(sourceLine_);
-      if (breakRequest_.load() != 0) {
-        breakRequest_.store(0);
-        if (Quitting()) {
-          Stop(RunRequest::Exit);
-          return;
-        }
-        BreakExecution();
-        return;
-      }
+      if ((attention_.load(std::memory_order_relaxed) & kAttentionInterrupt) != 0 && Attend(nullptr)) return;
       if (!more) return;
       if (source->TakeNotUtf8()) ReportFileLine(*source, u"not UTF-8");
       std::size_t length = std::u16string_view(sourceLine_.data()).size();

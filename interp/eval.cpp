@@ -6,6 +6,7 @@
 #include "interp/eval_compiled.h"
 #include "interp/interpreter.h"
 #include "interp/operators.h"
+#include "interp/statement_rules.h"
 
 namespace vz {
 namespace {
@@ -56,7 +57,7 @@ int Interpreter::EvalLevel(int minLevel) {
       right = EvalFactor();
       if (stopFlag_) return -1;
     }
-    if (*infix == InfixOp::kDiv && right == 0) {
+    if (InfixFails(*infix, right)) {
       ReportError(Error::DivideByZero);
       return -1;
     }
@@ -134,7 +135,7 @@ Interpreter::Byte* Interpreter::ArrayReference() {
 }
 
 Interpreter::Byte* Interpreter::ArrayElement(int index) {
-  if (index < 0 || index >= (kProgramAreaSize - program_.Size()) / 2) {
+  if (!InArray(index, static_cast<std::size_t>(kProgramAreaSize - program_.Size()) / 2)) {
     ReportError(Error::ArraySubscript);
     return nullptr;
   }

@@ -7,6 +7,7 @@
 
 #include "interp/interpreter.h"
 #include "interp/operators.h"
+#include "interp/statement_rules.h"
 
 namespace vz {
 
@@ -43,7 +44,7 @@ inline bool Interpreter::EvalCompiled(const ExpressionCache::Entry& entry, int& 
   case ExpressionCache::Operand::kLocal: right = control_.Locals().value[op.index]; break;
   default: return general();
   }
-  if (op.code == OpCode::kDiv && right == 0) {
+  if (InfixFails(ExpressionCache::InfixOf(op.code), right)) {
     ReportError(Error::DivideByZero);
     return false;
   }

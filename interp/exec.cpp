@@ -11,10 +11,59 @@ void Interpreter::EnterLine() {
     currentLine_ = 0;
     return;
   }
-  currentLine_ = ReadU16(execPointer_);
-  if (traceFlag_) FormatOutput(nullptr, u"[%d]", {unsigned{currentLine_}});
+  EnterLineNumber(ReadU16(execPointer_));
   if (currentLine_ != 0) lineRecord_ = execPointer_;
   execPointer_ += 4;
+}
+
+bool Interpreter::Attend(Position p) {
+  const std::uint32_t bits = attention_.load(std::memory_order_relaxed);
+  if ((bits & kAttentionInterrupt) != 0) {
+    attention_.fetch_and(~std::uint32_t{kAttentionBreak}, std::memory_order_relaxed);
+    if ((bits & kAttentionQuit) != 0) {
+      Stop(RunRequest::Exit);
+      return true;
+    }
+    BreakExecution();
+    return true;
+  }
+  // The end of a stored line is looked at, but it starts no statement.
+  if (!directMode_ && *p == kTokEol) return false;
+  const bool lineStart = lineEntered_;
+  lineEntered_ = false;
+  if ((bits & kAttentionBudget) != 0) {
+    if (stepBudget_ == 0) {
+      BreakExecution();
+      return true;
+    }
+    --stepBudget_;
+  }
+  if ((bits & kAttentionObserver) != 0 && observer_ != nullptr) {
+    const Position base = directMode_ ? tokenLine_.data() : program_.Data();
+    const StatementPlace place{currentLine_,     static_cast<std::uint16_t>(p - base),
+                               directMode_,      lineStart,
+                               control_.Depth(), control_.GosubDepth()};
+    if (observer_->AtStatement(place) == StatementObserver::Verdict::kBreak) {
+      BreakExecution();
+      return true;
+    }
+  }
+  return false;
+}
+
+void Interpreter::SetStepBudget(std::uint64_t statements) {
+  stepBudget_ = statements;
+  attention_.fetch_or(kAttentionBudget, std::memory_order_relaxed);
+}
+
+void Interpreter::NoStepBudget() { attention_.fetch_and(~std::uint32_t{kAttentionBudget}, std::memory_order_relaxed); }
+
+void Interpreter::Observe(StatementObserver* observer) {
+  observer_ = observer;
+  if (observer != nullptr)
+    attention_.fetch_or(kAttentionObserver, std::memory_order_relaxed);
+  else
+    attention_.fetch_and(~std::uint32_t{kAttentionObserver}, std::memory_order_relaxed);
 }
 
 void Interpreter::AssignVariable(void* variable) {
@@ -31,10 +80,7 @@ void Interpreter::ExecuteStatements() {
   // is not for it. A program that the driver runs on behalf of a running program
   // (its own run, or run of a file) keeps a pending break, so that a program that
   // restarts itself can still be stopped. A quit survives either way.
-  if (directMode_) {
-    breakRequest_.store(0);
-    if (Quitting()) breakRequest_.store(1);
-  }
+  if (directMode_) attention_.fetch_and(~std::uint32_t{kAttentionBreak}, std::memory_order_relaxed);
   for (;;) {
     // Entering a line; in program mode a 0 line number is the end mark.
     EnterLine();
@@ -50,25 +96,20 @@ void Interpreter::ExecuteStatements() {
       while (kSeparator[*p]) ++p;
       execPointer_ = p;
       if (!directMode_) continuePointer_ = p;
-      // A break is taken before the end of a line is: one that arrives during a
-      // line's last statement stops in that line, the program's last line included.
-      if (breakRequest_.load(std::memory_order_relaxed) != 0) [[unlikely]] {
-        breakRequest_.store(0, std::memory_order_relaxed);
-        if (Quitting()) {
-          Stop(RunRequest::Exit);
-          return;
-        }
-        BreakExecution();
-        return;
+      // The attention word is looked at before the end of a line is: a break that
+      // arrives during a line's last statement stops in that line, the program's
+      // last line included.
+      if (attention_.load(std::memory_order_relaxed) != 0) [[unlikely]] {
+        if (Attend(p)) return;
       }
       // The end of a stored line leads straight into the next one.
       if (!directMode_ && *p == kTokEol) {
         execPointer_ = p + 1;
         goto next_line;
       }
-      // The stored program runs from its compiled steps (trace output is written
-      // by line entry here, so a traced program is read).
-      if (!directMode_ && useCompiled_ && !traceFlag_ && ProgramOffset(p) < program_.Size()) {
+      // The stored program runs from its compiled steps; they hand back to this
+      // loop at every statement start while the attention word is not 0.
+      if (!directMode_ && useCompiled_ && ProgramOffset(p) < program_.Size()) {
         if (RunSteps()) return;
         continue;
       }
@@ -123,8 +164,8 @@ void Interpreter::ExecuteOtherStatement(Byte token) {
   case kExit: Stop(RunRequest::Exit); break;
   case kWaitms: DoWaitms(); break;
   case kWidth: DoWidth(); break;
-  case kTron: traceFlag_ = true; break;
-  case kTroff: traceFlag_ = false; break;
+  case kTron: SetTrace(true); break;
+  case kTroff: SetTrace(false); break;
   case kOrient: {
     const int value = EvalExpression();
     if (!stopFlag_) services_.SetOrientation(value != 0);

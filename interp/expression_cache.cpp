@@ -2,6 +2,7 @@
 
 #include "interp/interpreter.h"
 #include "interp/operators.h"
+#include "interp/statement_rules.h"
 
 namespace vz {
 namespace {
@@ -239,7 +240,7 @@ int Interpreter::RunCompiled(const ExpressionCache::Entry& entry) {
 #define VZ_RUN_INFIX(name, first, second, level)           \
   case OpCode::name: {                                     \
     const int r = right(op);                               \
-    if (InfixOp::name == InfixOp::kDiv && r == 0) {        \
+    if (InfixFails(InfixOp::name, r)) {                    \
       ReportError(Error::DivideByZero);                    \
       return -1;                                           \
     }                                                      \

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "interp/interpreter.h"
+#include "interp/statement_rules.h"
 
 namespace vz {
 
@@ -19,6 +20,18 @@ inline ControlFrame* Interpreter::PopGosubFrame() {
   return frame;
 }
 
+inline bool Interpreter::EnterForLoop(void* storage, std::int16_t* variable, int arrayIndex, int start, int limit,
+                                      int step, Position resumeAt, const Landing& resume) {
+  if (control_.Depth() + 1 >= kControlSlots) {
+    ReportError(Error::StackOverflow); // the variable is not assigned
+    return false;
+  }
+  StoreValue(storage, start);
+  ControlFrame& frame = *control_.Push(kFrameFor, resumeAt, directGeneration_, resume);
+  control_.SetLoop(frame, variable, arrayIndex, limit, step);
+  return true;
+}
+
 inline const ControlFrame* Interpreter::StepForLoop() {
   const ControlFrame* const innermost = control_.InnermostFor();
   if (innermost == nullptr) {
@@ -31,14 +44,9 @@ inline const ControlFrame* Interpreter::StepForLoop() {
     variable = ArrayElement(frame.arrayIndex); // the element where the array stands now
     if (variable == nullptr) return nullptr;
   }
-  const int value = LoadValue(variable);
-  if (value == frame.limit) {
-    control_.PopFor();
-    return nullptr;
-  }
-  const int stepped = static_cast<std::int16_t>(value + frame.step);
-  StoreValue(variable, stepped);
-  const bool again = frame.step > 0 ? stepped <= frame.limit : stepped >= frame.limit;
+  int stored;
+  const bool again = NextGoesRound(LoadValue(variable), frame.limit, frame.step, stored);
+  StoreValue(variable, stored);
   if (again) return &frame;
   control_.PopFor();
   return nullptr;

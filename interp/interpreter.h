@@ -24,6 +24,7 @@
 #include "console/graphics_plane.h"
 #include "console/screen.h"
 #include "files/line_streams.h"
+#include "interp/attention.h"
 #include "interp/control_stack.h"
 #include "interp/errors.h"
 #include "interp/expression_cache.h"
@@ -101,7 +102,16 @@ public:
   int DriverLoop();
   // Any thread: end the driver loop at the next statement or input request.
   void RequestQuit();
-  std::atomic<int>& BreakRequest() { return breakRequest_; }
+  // The attention word: a break is asked for with RequestBreak(Attention()).
+  AttentionWord& Attention() { return attention_; }
+  // Interpreter thread, between runs: stop with a break before the statement
+  // after the next `statements` (each statement start counts, direct or stored);
+  // NoStepBudget takes the limit away.
+  void SetStepBudget(std::uint64_t statements);
+  void NoStepBudget();
+  // Interpreter thread: tell `observer` of every statement start from now on
+  // (null: no observer). Every statement then runs through the slow path.
+  void Observe(StatementObserver* observer);
   // Told, on the interpreter thread, of what a person at a shell needs to know
   // about the lines of program files, each with the file's name as requested and
   // the line's position in it:
@@ -151,6 +161,10 @@ public:
   // Lists lines first..last to the console (stream null) or a stream; false at
   // the first failed write.
   bool ListLines(OutputStream* stream, std::uint16_t first, std::uint16_t last);
+  // Compiles every stored line from its first statement and lists each line
+  // followed by its compiled steps, by the step table's names (voroveze steps);
+  // false at the first failed write.
+  bool ListSteps(OutputStream& stream);
   // Formats with %d %x %s %c (one argument each, in order) to the console or a stream.
   using Arg = FormatArg;
   bool FormatOutput(OutputStream* stream, std::u16string_view format, std::initializer_list<Arg> args = {});
@@ -163,6 +177,10 @@ private:
   void ReportError(Error error, unsigned lineSought = 0);
   void ReportSyntaxErrorWithSource(std::u16string_view source);
   void BreakExecution();
+  // The slow path of the attention word, at the statement start (or line end) p
+  // of the statement loop, the word not 0: takes a break or quit, counts the step
+  // budget down, tells the observer. True when execution stops here.
+  bool Attend(Position p);
   void Stop(RunRequest request) {
     stopFlag_ = true;
     runRequest_ = request;
@@ -305,6 +323,9 @@ private:
   Landing PendingEntryLanding(std::size_t record) const;
   // Compiles the queued statements and completes the landings that wait for them.
   void CompileQueued();
+  // The element store at step `index` made one step with the one-line if/goto
+  // loop around it, where the steps around it are that loop's.
+  void FuseElementCycle(std::uint32_t index);
   // Compiles the statement at `offset` into steps appended to the code.
   void CompileStatement(std::size_t offset);
   // One compiler per statement shape: each appends the statement's operations and
@@ -330,10 +351,19 @@ private:
   // A goto target at `at` that is a constant line that exists: its record offset.
   bool ConstantTarget(std::size_t at, std::size_t& record, std::size_t& length);
   // A slow landing: hands over to the statement loop there.
-  void EnterLanding(const Landing& landing);
-  // A break request seen on the way to `landing`: hands over to the statement
-  // loop where it takes the request.
-  void HandOverForBreak(const Landing& landing, const StepOp* code);
+  [[gnu::noinline]] void EnterLanding(const Landing& landing);
+  // Makes `line` the current line as entering its record does, with the trace
+  // output of tron (EnterLine, and the compiled steps that found the record).
+  void EnterLineNumber(std::uint16_t line) {
+    currentLine_ = line;
+    if (attention_.load(std::memory_order_relaxed) != 0) [[unlikely]] {
+      lineEntered_ = true;
+      if (Tracing()) FormatOutput(nullptr, u"[%d]", {unsigned{line}});
+    }
+  }
+  // The attention word seen on the way to `landing`: hands over to the statement
+  // loop where it looks at the word.
+  [[gnu::cold, gnu::noinline]] void HandOverForAttention(const Landing& landing, const StepOp* code);
   // Where a frame resumes when its landing is not kept: its program position's
   // landing, or, for a position in a direct line, back to direct mode there
   // (false: the statement loop goes on); `where` is the stepping statement.
@@ -351,6 +381,12 @@ private:
   // reporting underflow.
   ControlFrame* PopGosubFrame();
   void DoFor();
+  // The for entry: the loop's variable (or the element at `storage`) set to
+  // start and its frame pushed, resuming at resumeAt (whose compiled landing is
+  // `resume`, unresolved when a routine pushes it); false after reporting a full
+  // stack, nothing assigned.
+  bool EnterForLoop(void* storage, std::int16_t* variable, int arrayIndex, int start, int limit, int step,
+                    Position resumeAt, const Landing& resume);
   void DoNext();
   // Steps the variable of the innermost for frame: that frame when the loop goes
   // round again, null when it is done (the frame popped) or after an error.
@@ -418,7 +454,14 @@ private:
   // Reports `message` (a formatted error message) for the line it stands in.
   void ReportRunError(std::u16string_view message);
   void SetCurrentFileName(std::u16string_view name);
-  bool Quitting() const { return quit_.load(std::memory_order_relaxed); }
+  bool Quitting() const { return (attention_.load(std::memory_order_relaxed) & kAttentionQuit) != 0; }
+  bool Tracing() const { return (attention_.load(std::memory_order_relaxed) & kAttentionTrace) != 0; }
+  void SetTrace(bool on) {
+    if (on)
+      attention_.fetch_or(kAttentionTrace, std::memory_order_relaxed);
+    else
+      attention_.fetch_and(~std::uint32_t{kAttentionTrace}, std::memory_order_relaxed);
+  }
 
   Screen& screen_;
   GraphicsPlane& plane_;
@@ -448,10 +491,13 @@ private:
   // Flags.
   bool stopFlag_ = false;
   bool directMode_ = false;
-  bool traceFlag_ = false;
   bool loadingFlag_ = false;
-  std::atomic<int> breakRequest_{0};
-  std::atomic<bool> quit_{false};
+  // Break, quit, trace (the TraceFlag), step budget and observer, in one word
+  // (attention.h): where it is 0 nothing looks at any of them.
+  AttentionWord attention_{0};
+  std::uint64_t stepBudget_ = 0; // statements still to start while kAttentionBudget is set
+  StatementObserver* observer_ = nullptr;
+  bool lineEntered_ = false; // a line was entered since the last statement start looked at
   RunRequest runRequest_ = RunRequest::None;
 
   // Script mode: the driver ends where it would return to the console.

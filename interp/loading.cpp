@@ -35,7 +35,7 @@ void Interpreter::FileRequest(RunRequest request) {
     return;
   }
   ProgramFileReader file(std::move(opened.file));
-  file.WatchInterrupt(&breakRequest_);
+  file.WatchInterrupt(&attention_, kAttentionInterrupt);
   fileBeingRead_ = nameText;
   bool loaded = false;
   if (request == RunRequest::Merge) {

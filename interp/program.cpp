@@ -80,7 +80,7 @@ void Interpreter::NewProgram() {
   DropProgramPositions();
   program_.Clear();
   directMode_ = true;
-  traceFlag_ = false;
+  SetTrace(false);
 }
 
 bool Interpreter::RunFrom(std::uint16_t number) {

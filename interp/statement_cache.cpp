@@ -9,6 +9,7 @@
 
 #include "interp/frame_routines.h"
 #include "interp/interpreter.h"
+#include "interp/statement_rules.h"
 
 namespace vz {
 namespace {
@@ -22,7 +23,7 @@ static_assert(Kind::kEnter < Kind::kStatement && Kind::kNextLine < Kind::kStatem
 // A loop of one statement, @(variable)=k, and its next, going round: what one
 // round reads, held where the loop keeps it.
 struct ElementLoop {
-  const std::atomic<int>& breakRequest;
+  const AttentionWord& attention;
   std::int16_t* variable; // the loop's variable
   const std::int16_t* index;
   std::uint8_t* arrayBase;
@@ -44,13 +45,14 @@ enum class ElementRoundsEnd {
 // The index is the variable's value (kIndexIsVariable) or fixed for the rounds.
 template <bool kPositiveStep, bool kIndexIsVariable>
 ElementRoundsEnd RunElementRounds(const ElementLoop& r) {
-  const std::atomic<int>* const breakRequest = &r.breakRequest;
+  const AttentionWord* const attention = &r.attention;
   std::int16_t* const variable = r.variable;
   std::uint8_t* const arrayBase = r.arrayBase;
   const std::size_t arrayCount = r.arrayCount;
   const std::int16_t value = r.value;
   const std::int32_t step = r.step, flip = r.flip, flippedLimit = r.flippedLimit;
-  const std::size_t fixedIndex = static_cast<unsigned>(*r.index); // a negative index is as large as any
+  // InArray's rule, on indexes widened once: a negative one is as large as any.
+  const std::size_t fixedIndex = static_cast<unsigned>(*r.index);
   std::int16_t current = *variable;
   for (;;) {
     const int wide = current + step;
@@ -58,14 +60,14 @@ ElementRoundsEnd RunElementRounds(const ElementLoop& r) {
     *variable = current;
     if ((kPositiveStep ? wide : wide ^ flip) > flippedLimit) [[unlikely]]
       return ElementRoundsEnd::kEndTest;
-    if (breakRequest->load(std::memory_order_relaxed) != 0) [[unlikely]]
+    if (attention->load(std::memory_order_relaxed) != 0) [[unlikely]]
       return ElementRoundsEnd::kBreakAtStatement;
     const std::size_t i = kIndexIsVariable ? static_cast<unsigned>(current) : fixedIndex;
     if (i >= arrayCount) [[unlikely]]
       return ElementRoundsEnd::kOutOfBounds;
     const std::int16_t stored = value; // the element's two bytes as the program area holds them
     std::memcpy(arrayBase + 2 * i, &stored, sizeof stored);
-    if (breakRequest->load(std::memory_order_relaxed) != 0) [[unlikely]]
+    if (attention->load(std::memory_order_relaxed) != 0) [[unlikely]]
       return ElementRoundsEnd::kBreakAtNext;
   }
 }
@@ -76,22 +78,100 @@ ElementRoundsEnd RunElementRounds(const ElementLoop& r) {
   return positive ? RunElementRounds<true, false>(rounds) : RunElementRounds<false, false>(rounds);
 }
 
+// A loop of one line written with if and goto around an element store, going
+// round: @(V)=k, V=V+X, and the test V relop W, either at the line's end with its
+// jump back (kTestFirst false: @(V)=k:V=V+X:if V relop W then L) or at its start
+// (kTestFirst true: if V relop W then @(V)=k:V=V+X:goto L). X and W are variables
+// or the steps' constants. The attention word is looked at wherever the steps
+// look at it: before each statement and after the jump enters the line.
+struct ElementCycle {
+  const AttentionWord& attention;
+  std::int16_t* index;           // V
+  const std::int16_t* increment; // X
+  const std::int16_t* bound;     // W
+  std::uint8_t* arrayBase;
+  std::size_t arrayCount;
+  std::int16_t value; // k
+};
+enum class CycleEnd {
+  kTestFalse,        // the test failed: on at its false path
+  kOutOfBounds,      // V outside the array at the element store
+  kBeforeStore,      // the attention word seen before the element store (after then)
+  kBeforeIncrement,  // ... before V=V+X
+  kBeforeTestOrJump, // ... before the if (test last) or the goto (test first)
+  kAtEntry,          // ... after the jump entered the line
+};
+
+// Rounds from just after an element store until the loop does anything else. As
+// in RunElementRounds, everything stays in registers but what the steps store.
+template <InfixOp kRelation, bool kTestFirst>
+CycleEnd RunElementCycle(const ElementCycle& c) {
+  const AttentionWord* const attention = &c.attention;
+  std::int16_t* const index = c.index;
+  const std::int16_t* const increment = c.increment;
+  const std::int16_t* const bound = c.bound;
+  std::uint8_t* const arrayBase = c.arrayBase;
+  const std::size_t arrayCount = c.arrayCount;
+  const std::int16_t value = c.value;
+  for (;;) {
+    if (attention->load(std::memory_order_relaxed) != 0) [[unlikely]]
+      return CycleEnd::kBeforeIncrement;
+    *index = static_cast<std::int16_t>(*index + *increment);
+    if (attention->load(std::memory_order_relaxed) != 0) [[unlikely]]
+      return CycleEnd::kBeforeTestOrJump;
+    if constexpr (kTestFirst) {
+      if (attention->load(std::memory_order_relaxed) != 0) [[unlikely]]
+        return CycleEnd::kAtEntry;
+    }
+    if (ApplyInfix(kRelation, *index, *bound) == 0) return CycleEnd::kTestFalse;
+    if (attention->load(std::memory_order_relaxed) != 0) [[unlikely]]
+      return kTestFirst ? CycleEnd::kBeforeStore : CycleEnd::kAtEntry;
+    const std::size_t i = static_cast<unsigned>(*index); // InArray's rule, on the index widened once
+    if (i >= arrayCount) [[unlikely]]
+      return CycleEnd::kOutOfBounds;
+    std::memcpy(arrayBase + 2 * i, &value, sizeof value);
+  }
+}
+
+template <bool kTestFirst>
+[[gnu::noinline]] CycleEnd ElementCycleRounds(InfixOp relation, const ElementCycle& cycle) {
+  switch (relation) {
+  case InfixOp::kEq: return RunElementCycle<InfixOp::kEq, kTestFirst>(cycle);
+  case InfixOp::kNe: return RunElementCycle<InfixOp::kNe, kTestFirst>(cycle);
+  case InfixOp::kLt: return RunElementCycle<InfixOp::kLt, kTestFirst>(cycle);
+  case InfixOp::kLe: return RunElementCycle<InfixOp::kLe, kTestFirst>(cycle);
+  case InfixOp::kGt: return RunElementCycle<InfixOp::kGt, kTestFirst>(cycle);
+  default: return RunElementCycle<InfixOp::kGe, kTestFirst>(cycle);
+  }
+}
+
+// The operand a step reads from its k: the constant itself, or the variable it numbers.
+const std::int16_t* OperandOfK(const StepOp& op, std::int16_t* globals, std::int16_t* locals) {
+  switch (InfoOf(op.code).source) {
+  case StepSource::kGlobalGlobal:
+  case StepSource::kLocalGlobal: return globals + op.k;
+  case StepSource::kGlobalLocal:
+  case StepSource::kLocalLocal: return locals + op.k;
+  default: return &op.k;
+  }
+}
+
 } // namespace
 
 void Interpreter::EnterLanding(const Landing& landing) {
-  if (landing.line != 0) currentLine_ = landing.line;
+  if (landing.line != 0) EnterLineNumber(landing.line);
   execPointer_ = program_.Data() + landing.target;
 }
 
-// The statement loop takes a break request where it would look at it on the way
+// The statement loop takes the attention word where it would look at it on the way
 // to `landing`: at the statement start, after entering a line a jump enters, and
 // at the end byte of a line that ends (before the next line is entered). The
 // request is looked at once on each way: the loop's second look, after entering
 // the next line, comes at once after its first and cannot see a request the first
 // did not.
-void Interpreter::HandOverForBreak(const Landing& landing, const StepOp* code) {
+void Interpreter::HandOverForAttention(const Landing& landing, const StepOp* code) {
   switch (landing.kind) {
-  case Kind::kEnter: currentLine_ = landing.line; [[fallthrough]];
+  case Kind::kEnter: EnterLineNumber(landing.line); [[fallthrough]];
   case Kind::kStatement: execPointer_ = program_.Data() + StatementCache::StepAt(code, landing.target)->where; break;
   case Kind::kNextLine: execPointer_ = FindLine(landing.line) - 1; break;
   case Kind::kSlow:
@@ -119,9 +199,9 @@ bool Interpreter::RunSteps() {
   const std::size_t arrayCount = static_cast<std::size_t>(kProgramAreaSize - program_.Size()) / 2;
   // One label per operation, in the order of StepCode.
   static constexpr const void* kLabels[] = {
-#define VZ_STEP_EACH(name) &&step_##name,
-      VZ_STEP_CODES_EACH
-#undef VZ_STEP_EACH
+#define VZ_STEP_LABEL(name, shape, op, inner, source, form) &&step_##name,
+      VZ_STEP_TABLE(VZ_STEP_LABEL)
+#undef VZ_STEP_LABEL
   };
   static_assert(std::size(kLabels) == kStepCodeCount);
   const StepOp* code = nullptr;
@@ -148,7 +228,7 @@ bool Interpreter::RunSteps() {
   // mode), not at every step. Where the statement loop goes on, it sets it.
   // An array element's address, or null after reporting an index out of bounds.
   auto element = [arrayBase, arrayCount, this](int index) -> Byte* {
-    const std::size_t i = static_cast<unsigned>(index); // a negative index is as large as any
+    const std::size_t i = static_cast<unsigned>(index); // InArray's rule, on the index widened once
     if (i >= arrayCount) [[unlikely]] {
       ReportError(Error::ArraySubscript);
       return nullptr;
@@ -167,15 +247,15 @@ bool Interpreter::RunSteps() {
 // Moves to a landing; the statement loop takes over for a break request or a slow
 // landing (which it enters alike whether a request waits). (A plain block: its
 // continue is the step loop's.)
-#define VZ_BREAK_CHECK(landing)                                          \
-  if (breakRequest_.load(std::memory_order_relaxed) != 0) [[unlikely]] { \
-    HandOverForBreak(landing, code);                                     \
-    return false;                                                        \
+#define VZ_ATTENTION_CHECK(landing)                                   \
+  if (attention_.load(std::memory_order_relaxed) != 0) [[unlikely]] { \
+    HandOverForAttention(landing, code);                              \
+    return false;                                                     \
   }
 #define VZ_GO(landingValue)                             \
   {                                                     \
     const Landing landing_ = (landingValue);            \
-    VZ_BREAK_CHECK(landing_)                            \
+    VZ_ATTENTION_CHECK(landing_)                        \
     if (landing_.kind != Kind::kStatement) {            \
       if (landing_.kind > Kind::kStatement) {           \
         EnterLanding(landing_);                         \
@@ -192,13 +272,13 @@ bool Interpreter::RunSteps() {
 // by address, which keeps the usual path to its loads.)
 #define VZ_GO_SAME(landingValue)                              \
   {                                                           \
-    VZ_BREAK_CHECK(landingValue)                              \
+    VZ_ATTENTION_CHECK(landingValue)                          \
     ip = StatementCache::StepAt(code, (landingValue).target); \
     VZ_DISPATCH                                               \
   }
 #define VZ_GO_LINE(landingValue)                              \
   {                                                           \
-    VZ_BREAK_CHECK(landingValue)                              \
+    VZ_ATTENTION_CHECK(landingValue)                          \
     currentLine_ = (landingValue).line;                       \
     ip = StatementCache::StepAt(code, (landingValue).target); \
     VZ_DISPATCH                                               \
@@ -231,45 +311,25 @@ bool Interpreter::RunSteps() {
   }
 // An if's true path: on at the next operation, which starts the statement after
 // then (a break request is looked at first) or is the jump of then with a number.
-#define VZ_TRUE_PATH                                                                                             \
-  {                                                                                                              \
-    if ((ip->go.flags & StatementCache::kTrueIsStatement) && breakRequest_.load(std::memory_order_relaxed) != 0) \
-        [[unlikely]] {                                                                                           \
-      execPointer_ = program + ip[1].where;                                                                      \
-      return false;                                                                                              \
-    }                                                                                                            \
-    ++ip;                                                                                                        \
-    VZ_DISPATCH                                                                                                  \
+#define VZ_TRUE_PATH                                                                                          \
+  {                                                                                                           \
+    if ((ip->go.flags & StatementCache::kTrueIsStatement) && attention_.load(std::memory_order_relaxed) != 0) \
+        [[unlikely]] {                                                                                        \
+      execPointer_ = program + ip[1].where;                                                                   \
+      return false;                                                                                           \
+    }                                                                                                         \
+    ++ip;                                                                                                     \
+    VZ_DISPATCH                                                                                               \
   }
-#define VZ_DIVISOR_CHECK(name, divisor)                                \
-  if (InfixOp::name == InfixOp::kDiv && (divisor) == 0) [[unlikely]] { \
-    ReportError(Error::DivideByZero);                                  \
-    VZ_STOP                                                            \
+#define VZ_DIVISOR_CHECK(name, divisor)                  \
+  if (InfixFails(InfixOp::name, divisor)) [[unlikely]] { \
+    ReportError(Error::DivideByZero);                    \
+    VZ_STOP                                              \
   }
 
   ControlFrame* resumeFrame = nullptr; // the frame whose slow or unresolved landing resume_other takes
-  VZ_DISPATCH {
-  step_kLoadConst:
-    t = ip->k;
-    VZ_ON
-  step_kLoadGlobal:
-    t = globals[ip->var];
-    VZ_ON
-  step_kLoadLocal:
-    t = locals[ip->var];
-    VZ_ON
-  step_kPushConst:
-    *sp++ = t;
-    t = ip->k;
-    VZ_ON
-  step_kPushGlobal:
-    *sp++ = t;
-    t = globals[ip->var];
-    VZ_ON
-  step_kPushLocal:
-    *sp++ = t;
-    t = locals[ip->var];
-    VZ_ON
+// The parts the step bodies are made of, each a statement or a block that ends
+// by moving on (VZ_ON: the next step; a GO: a landing).
 // The element of index `index` into t, pushing t first when `push` says so.
 #define VZ_LOAD_ELEMENT(index, push) \
   {                                  \
@@ -279,76 +339,41 @@ bool Interpreter::RunSteps() {
     t = LoadValue(e);                \
     VZ_ON                            \
   }
-  step_kLoadArrayGlobal:
-    VZ_LOAD_ELEMENT(globals[ip->var], false)
-  step_kLoadArrayLocal:
-    VZ_LOAD_ELEMENT(locals[ip->var], false)
-  step_kPushArrayGlobal:
-    VZ_LOAD_ELEMENT(globals[ip->var], true)
-  step_kPushArrayLocal:
-    VZ_LOAD_ELEMENT(locals[ip->var], true)
-#undef VZ_LOAD_ELEMENT
-  step_kArray : {
-    const Byte* e = element(t);
-    if (e == nullptr) VZ_STOP
-    t = LoadValue(e);
-    VZ_ON
+// t = t op the operand; the popped value op t.
+#define VZ_INFIX_OPERAND(op, operand)  \
+  {                                    \
+    const int r = (operand);           \
+    VZ_DIVISOR_CHECK(op, r)            \
+    t = ApplyInfix(InfixOp::op, t, r); \
+    VZ_ON                              \
   }
-  step_kNeg:
-    t = Cut(-t);
-    VZ_ON
-  step_kNot:
-    t = Cut(~t);
-    VZ_ON
-  step_kAbs:
-    t = Cut(t < 0 ? -t : t);
-    VZ_ON
-#define VZ_RUN_INFIX(name, first, second, level)                                              \
-  step_##name##Stack : {                                                                      \
-    const int r = t;                                                                          \
-    t = *--sp;                                                                                \
-    VZ_DIVISOR_CHECK(name, r)                                                                 \
-    t = ApplyInfix(InfixOp::name, t, r);                                                      \
-    VZ_ON                                                                                     \
-  }                                                                                           \
-  step_##name##Const : VZ_DIVISOR_CHECK(name, ip->k) t = ApplyInfix(InfixOp::name, t, ip->k); \
-  VZ_ON                                                                                       \
-  step_##name##Global : {                                                                     \
-    const int r = globals[ip->var];                                                           \
-    VZ_DIVISOR_CHECK(name, r)                                                                 \
-    t = ApplyInfix(InfixOp::name, t, r);                                                      \
-    VZ_ON                                                                                     \
-  }                                                                                           \
-  step_##name##Local : {                                                                      \
-    const int r = locals[ip->var];                                                            \
-    VZ_DIVISOR_CHECK(name, r)                                                                 \
-    t = ApplyInfix(InfixOp::name, t, r);                                                      \
-    VZ_ON                                                                                     \
-  }                                                                                           \
-  /* The fused forms: their constant divisor is never 0. */                                   \
-  step_##name##GlobalConst : t = ApplyInfix(InfixOp::name, globals[ip->var], ip->k);          \
-  VZ_ON                                                                                       \
-  step_##name##LocalConst : t = ApplyInfix(InfixOp::name, locals[ip->var], ip->k);            \
-  VZ_ON                                                                                       \
-  step_##name##PushGlobalConst : * sp++ = t;                                                  \
-  t = ApplyInfix(InfixOp::name, globals[ip->var], ip->k);                                     \
-  VZ_ON                                                                                       \
-  step_##name##PushLocalConst : * sp++ = t;                                                   \
-  t = ApplyInfix(InfixOp::name, locals[ip->var], ip->k);                                      \
+#define VZ_INFIX_STACK(op)             \
+  {                                    \
+    const int r = t;                   \
+    t = *--sp;                         \
+    VZ_DIVISOR_CHECK(op, r)            \
+    t = ApplyInfix(InfixOp::op, t, r); \
+    VZ_ON                              \
+  }
+// variable op k: a constant divisor is never 0 in these.
+#define VZ_INFIX_OF(op, variables)                        \
+  t = ApplyInfix(InfixOp::op, variables[ip->var], ip->k); \
   VZ_ON
-    VZ_INFIX_OPERATORS(VZ_RUN_INFIX)
-#undef VZ_RUN_INFIX
-
-#define VZ_RUN_COMBINED(outer, inner)                                                           \
-  step_##outer##inner##GlobalConst                                                              \
-      : t = ApplyInfix(InfixOp::outer, t, ApplyInfix(InfixOp::inner, globals[ip->var], ip->k)); \
-  VZ_ON                                                                                         \
-  step_##outer##inner##LocalConst                                                               \
-      : t = ApplyInfix(InfixOp::outer, t, ApplyInfix(InfixOp::inner, locals[ip->var], ip->k));  \
+#define VZ_PUSH_INFIX_OF(op, variables)                   \
+  *sp++ = t;                                              \
+  t = ApplyInfix(InfixOp::op, variables[ip->var], ip->k); \
   VZ_ON
-    VZ_COMBINED_OPERATIONS(VZ_RUN_COMBINED)
-#undef VZ_RUN_COMBINED
-
+#define VZ_COMBINED(outer, inner, variables)                                                \
+  t = ApplyInfix(InfixOp::outer, t, ApplyInfix(InfixOp::inner, variables[ip->var], ip->k)); \
+  VZ_ON
+// An element's index checked and pushed.
+#define VZ_ARRAY_REF(index)            \
+  {                                    \
+    const int i = (index);             \
+    if (element(i) == nullptr) VZ_STOP \
+    *sp++ = i;                         \
+    VZ_ON                              \
+  }
 // The landed statements: each body once, run with the landing move its form knows.
 #define VZ_BODY_kStoreGlobal(GO)                   \
   globals[ip->var] = static_cast<std::int16_t>(t); \
@@ -368,6 +393,14 @@ bool Interpreter::RunSteps() {
 #define VZ_BODY_kIncLocal(GO)                                           \
   locals[ip->var] = static_cast<std::int16_t>(locals[ip->var] + ip->k); \
   GO(ip->go)
+// variable = variable + variable, the first named by var, the second by k.
+#define VZ_INC_BY(vs, ks, GO)                                       \
+  vs[ip->var] = static_cast<std::int16_t>(vs[ip->var] + ks[ip->k]); \
+  GO(ip->go)
+#define VZ_BODY_kIncGlobalByGlobal(GO) VZ_INC_BY(globals, globals, GO)
+#define VZ_BODY_kIncGlobalByLocal(GO) VZ_INC_BY(globals, locals, GO)
+#define VZ_BODY_kIncLocalByGlobal(GO) VZ_INC_BY(locals, globals, GO)
+#define VZ_BODY_kIncLocalByLocal(GO) VZ_INC_BY(locals, locals, GO)
 #define VZ_BODY_kStoreArray(GO)                        \
   {                                                    \
     const auto index = static_cast<unsigned>(*--sp);   \
@@ -414,90 +447,437 @@ bool Interpreter::RunSteps() {
 #define VZ_BODY_kPrint(GO)                                       \
   PrintStep(static_cast<std::uint16_t>(ip->k), globals, locals); \
   GO(ip->go)
-#define VZ_RUN_LANDED(name)                                                                            \
-  step_##name : VZ_BODY_##name(VZ_GO) step_##name##Same : VZ_BODY_##name(VZ_GO_SAME) step_##name##Line \
-      : VZ_BODY_##name(VZ_GO_LINE)
-    VZ_STEP_LANDED_CODES(VZ_RUN_LANDED)
-#undef VZ_RUN_LANDED
-#undef VZ_SET_ELEMENT
-#undef VZ_PSET_OF
-
-  step_kArrayRef:
-    if (element(t) == nullptr) VZ_STOP
-    *sp++ = t;
-    VZ_ON
-#define VZ_ARRAY_REF(index)            \
-  {                                    \
-    const int i = (index);             \
-    if (element(i) == nullptr) VZ_STOP \
-    *sp++ = i;                         \
-    VZ_ON                              \
-  }
-  step_kArrayRefGlobal:
-    VZ_ARRAY_REF(globals[ip->var])
-  step_kArrayRefLocal:
-    VZ_ARRAY_REF(locals[ip->var])
-#undef VZ_ARRAY_REF
-// The if tests: each body once, in its plain form and in its form ##Line.
+// The if tests: the false path moves by GO, the true path goes on at the next step.
 #define VZ_IF_TEST(test, GO)  \
   if ((test) == 0) GO(ip->go) \
   VZ_TRUE_PATH
-#define VZ_IF_ELEMENT(name, index, GO)                             \
-  {                                                                \
-    const Byte* e = element(index);                                \
-    if (e == nullptr) VZ_STOP                                      \
-    VZ_IF_TEST(ApplyInfix(InfixOp::name, LoadValue(e), ip->k), GO) \
+#define VZ_IF_ELEMENT(op, index, GO)                             \
+  {                                                              \
+    const Byte* e = element(index);                              \
+    if (e == nullptr) VZ_STOP                                    \
+    VZ_IF_TEST(ApplyInfix(InfixOp::op, LoadValue(e), ip->k), GO) \
   }
-// The forms ##LineJump: the false path enters the next line, the true path the
+// The forms kLineJump: the false path enters the next line, the true path the
 // line of the jump after the test (a move of that jump, which is the step then).
-#define VZ_IF_TEST_JUMP(test, GO) \
-  if ((test) == 0) GO(ip->go)     \
-  ++ip;                           \
+#define VZ_IF_TEST_JUMP(test)         \
+  if ((test) == 0) VZ_GO_LINE(ip->go) \
+  ++ip;                               \
   VZ_GO_LINE(ip->go)
-#define VZ_IF_ELEMENT_JUMP(name, index)                                         \
-  {                                                                             \
-    const Byte* e = element(index);                                             \
-    if (e == nullptr) VZ_STOP                                                   \
-    VZ_IF_TEST_JUMP(ApplyInfix(InfixOp::name, LoadValue(e), ip->k), VZ_GO_LINE) \
+#define VZ_IF_ELEMENT_JUMP(op, index)                             \
+  {                                                               \
+    const Byte* e = element(index);                               \
+    if (e == nullptr) VZ_STOP                                     \
+    VZ_IF_TEST_JUMP(ApplyInfix(InfixOp::op, LoadValue(e), ip->k)) \
   }
-#define VZ_RUN_IF_JUMP(name)                                                                       \
-  step_kIf##name##ConstLineJump : VZ_IF_TEST_JUMP(ApplyInfix(InfixOp::name, t, ip->k), VZ_GO_LINE) \
-                                      step_kIf##name##GlobalConstLineJump                          \
-      : VZ_IF_TEST_JUMP(ApplyInfix(InfixOp::name, globals[ip->var], ip->k), VZ_GO_LINE)            \
-            step_kIf##name##LocalConstLineJump                                                     \
-      : VZ_IF_TEST_JUMP(ApplyInfix(InfixOp::name, locals[ip->var], ip->k), VZ_GO_LINE)             \
-            step_kIf##name##ArrayGlobalConstLineJump : VZ_IF_ELEMENT_JUMP(name, globals[ip->var])  \
-                                                           step_kIf##name##ArrayLocalConstLineJump \
-      : VZ_IF_ELEMENT_JUMP(name, locals[ip->var])
-  step_kIfLineJump:
-    VZ_IF_TEST_JUMP(t, VZ_GO_LINE)
-    VZ_RELATIONAL_OPERATORS(VZ_RUN_IF_JUMP)
-#undef VZ_RUN_IF_JUMP
-#undef VZ_IF_ELEMENT_JUMP
-#undef VZ_IF_TEST_JUMP
-#define VZ_RUN_IF(name)                                                                                                \
-  step_kIf##name##Const : VZ_IF_TEST(ApplyInfix(InfixOp::name, t, ip->k), VZ_GO_END_OF_LINE) step_kIf##name##ConstLine \
-      : VZ_IF_TEST(ApplyInfix(InfixOp::name, t, ip->k), VZ_GO_LINE) step_kIf##name##GlobalConst                        \
-      : VZ_IF_TEST(ApplyInfix(InfixOp::name, globals[ip->var], ip->k), VZ_GO_END_OF_LINE)                              \
-            step_kIf##name##GlobalConstLine                                                                            \
-      : VZ_IF_TEST(ApplyInfix(InfixOp::name, globals[ip->var], ip->k), VZ_GO_LINE) step_kIf##name##LocalConst          \
-      : VZ_IF_TEST(ApplyInfix(InfixOp::name, locals[ip->var], ip->k), VZ_GO_END_OF_LINE)                               \
-            step_kIf##name##LocalConstLine : VZ_IF_TEST(ApplyInfix(InfixOp::name, locals[ip->var], ip->k), VZ_GO_LINE) \
-                                                 step_kIf##name##ArrayGlobalConst                                      \
-      : VZ_IF_ELEMENT(name, globals[ip->var], VZ_GO_END_OF_LINE) step_kIf##name##ArrayGlobalConstLine                  \
-      : VZ_IF_ELEMENT(name, globals[ip->var], VZ_GO_LINE) step_kIf##name##ArrayLocalConst                              \
-      : VZ_IF_ELEMENT(name, locals[ip->var], VZ_GO_END_OF_LINE) step_kIf##name##ArrayLocalConstLine                    \
-      : VZ_IF_ELEMENT(name, locals[ip->var], VZ_GO_LINE)
-  step_kIf:
-    VZ_IF_TEST(t, VZ_GO_END_OF_LINE)
-  step_kIfLine:
-    VZ_IF_TEST(t, VZ_GO_LINE)
-    VZ_RELATIONAL_OPERATORS(VZ_RUN_IF)
-#undef VZ_RUN_IF
-#undef VZ_IF_ELEMENT
-#undef VZ_IF_TEST
+#define VZ_SET_ELEMENT_NEXT(indexVariable)                                                           \
+  {                                                                                                  \
+    const std::int16_t* const index_ = (indexVariable);                                              \
+    Byte* const first_ = element(*index_);                                                           \
+    if (first_ == nullptr) VZ_STOP                                                                   \
+    StoreValue(first_, ip->k);                                                                       \
+    VZ_ATTENTION_CHECK(ip->go)                                                                       \
+    ControlFrame* const loopFrame_ = &control_.InnermostForOrNone();                                 \
+    const Landing& resume_ = loopFrame_->compiledResume;                                             \
+    if (resume_.kind == Kind::kStatement && StatementCache::StepAt(code, resume_.target) == ip) {    \
+      const ElementRoundsEnd end_ =                                                                  \
+          ElementRounds({attention_, loopFrame_->loopVariable, index_, arrayBase, arrayCount, ip->k, \
+                         loopFrame_->wideStep, loopFrame_->flip, loopFrame_->flippedLimit});         \
+      if (end_ == ElementRoundsEnd::kBreakAtStatement) {                                             \
+        execPointer_ = program + ip->where;                                                          \
+        return false;                                                                                \
+      }                                                                                              \
+      if (end_ == ElementRoundsEnd::kOutOfBounds) {                                                  \
+        ReportError(Error::ArraySubscript);                                                          \
+        VZ_STOP                                                                                      \
+      }                                                                                              \
+      ip = StatementCache::StepAt(code, ip->go.target);                                              \
+      if (end_ == ElementRoundsEnd::kBreakAtNext) {                                                  \
+        execPointer_ = program + ip->where;                                                          \
+        return false;                                                                                \
+      }                                                                                              \
+      goto next_end_test;                                                                            \
+    }                                                                                                \
+    ip = StatementCache::StepAt(code, ip->go.target);                                                \
+    goto step_kNext;                                                                                 \
+  }
+// @(V)=k (ip) and the loop of its line in one step (the compiler checked the
+// steps around it: the increment at ip[1], the test at ip[2] or ip[-1], the
+// jump at ip[3] or ip[2]). Wherever the loop does anything but go round, the
+// step that would run then is the one that goes on.
+#define VZ_SET_ELEMENT_CYCLE(variables, testFirst)                                                             \
+  {                                                                                                            \
+    std::int16_t* const index_ = variables + ip->var;                                                          \
+    Byte* const first_ = element(*index_);                                                                     \
+    if (first_ == nullptr) VZ_STOP                                                                             \
+    StoreValue(first_, ip->k);                                                                                 \
+    const StepOp& test_ = testFirst ? ip[-1] : ip[2];                                                          \
+    const StepOp& jump_ = testFirst ? ip[2] : ip[3];                                                           \
+    const ElementCycle cycle_{                                                                                 \
+        attention_, index_, OperandOfK(ip[1], globals, locals), OperandOfK(test_, globals, locals), arrayBase, \
+        arrayCount, ip->k};                                                                                    \
+    const InfixOp relation_ = static_cast<InfixOp>(static_cast<int>(InfoOf(test_.code).op) - 1);               \
+    switch (ElementCycleRounds<testFirst>(relation_, cycle_)) {                                                \
+    case CycleEnd::kOutOfBounds: ReportError(Error::ArraySubscript); VZ_STOP                                   \
+    case CycleEnd::kBeforeStore: execPointer_ = program + ip->where; return false;                             \
+    case CycleEnd::kBeforeIncrement: execPointer_ = program + ip[1].where; return false;                       \
+    case CycleEnd::kBeforeTestOrJump: execPointer_ = program + ip[2].where; return false;                      \
+    case CycleEnd::kAtEntry: HandOverForAttention(jump_.go, code); return false;                               \
+    case CycleEnd::kTestFalse: break;                                                                          \
+    }                                                                                                          \
+    ip = &test_;                                                                                               \
+    if (testFirst) VZ_GO_END_OF_LINE(ip->go)                                                                   \
+    VZ_GO_LINE(ip->go)                                                                                         \
+  }
 
-  step_kReturn : {
+  // The step bodies, in the order of the step table, each named as its row.
+  // clang-format off
+  VZ_DISPATCH {
+  step_kLoadConst: t = ip->k; VZ_ON
+  step_kLoadGlobal: t = globals[ip->var]; VZ_ON
+  step_kLoadLocal: t = locals[ip->var]; VZ_ON
+  step_kPushConst: *sp++ = t; t = ip->k; VZ_ON
+  step_kPushGlobal: *sp++ = t; t = globals[ip->var]; VZ_ON
+  step_kPushLocal: *sp++ = t; t = locals[ip->var]; VZ_ON
+  step_kLoadArrayGlobal: VZ_LOAD_ELEMENT(globals[ip->var], false)
+  step_kLoadArrayLocal: VZ_LOAD_ELEMENT(locals[ip->var], false)
+  step_kPushArrayGlobal: VZ_LOAD_ELEMENT(globals[ip->var], true)
+  step_kPushArrayLocal: VZ_LOAD_ELEMENT(locals[ip->var], true)
+  step_kArray: VZ_LOAD_ELEMENT(t, false)
+  step_kNeg: t = Cut(-t); VZ_ON
+  step_kNot: t = Cut(~t); VZ_ON
+  step_kAbs: t = Cut(t < 0 ? -t : t); VZ_ON
+  step_kAddStack: VZ_INFIX_STACK(kAdd)
+  step_kAddConst: VZ_INFIX_OPERAND(kAdd, ip->k)
+  step_kAddGlobal: VZ_INFIX_OPERAND(kAdd, globals[ip->var])
+  step_kAddLocal: VZ_INFIX_OPERAND(kAdd, locals[ip->var])
+  step_kAddGlobalConst: VZ_INFIX_OF(kAdd, globals)
+  step_kAddLocalConst: VZ_INFIX_OF(kAdd, locals)
+  step_kAddPushGlobalConst: VZ_PUSH_INFIX_OF(kAdd, globals)
+  step_kAddPushLocalConst: VZ_PUSH_INFIX_OF(kAdd, locals)
+  step_kSubStack: VZ_INFIX_STACK(kSub)
+  step_kSubConst: VZ_INFIX_OPERAND(kSub, ip->k)
+  step_kSubGlobal: VZ_INFIX_OPERAND(kSub, globals[ip->var])
+  step_kSubLocal: VZ_INFIX_OPERAND(kSub, locals[ip->var])
+  step_kSubGlobalConst: VZ_INFIX_OF(kSub, globals)
+  step_kSubLocalConst: VZ_INFIX_OF(kSub, locals)
+  step_kSubPushGlobalConst: VZ_PUSH_INFIX_OF(kSub, globals)
+  step_kSubPushLocalConst: VZ_PUSH_INFIX_OF(kSub, locals)
+  step_kMulStack: VZ_INFIX_STACK(kMul)
+  step_kMulConst: VZ_INFIX_OPERAND(kMul, ip->k)
+  step_kMulGlobal: VZ_INFIX_OPERAND(kMul, globals[ip->var])
+  step_kMulLocal: VZ_INFIX_OPERAND(kMul, locals[ip->var])
+  step_kMulGlobalConst: VZ_INFIX_OF(kMul, globals)
+  step_kMulLocalConst: VZ_INFIX_OF(kMul, locals)
+  step_kMulPushGlobalConst: VZ_PUSH_INFIX_OF(kMul, globals)
+  step_kMulPushLocalConst: VZ_PUSH_INFIX_OF(kMul, locals)
+  step_kDivStack: VZ_INFIX_STACK(kDiv)
+  step_kDivConst: VZ_INFIX_OPERAND(kDiv, ip->k)
+  step_kDivGlobal: VZ_INFIX_OPERAND(kDiv, globals[ip->var])
+  step_kDivLocal: VZ_INFIX_OPERAND(kDiv, locals[ip->var])
+  step_kDivGlobalConst: VZ_INFIX_OF(kDiv, globals)
+  step_kDivLocalConst: VZ_INFIX_OF(kDiv, locals)
+  step_kDivPushGlobalConst: VZ_PUSH_INFIX_OF(kDiv, globals)
+  step_kDivPushLocalConst: VZ_PUSH_INFIX_OF(kDiv, locals)
+  step_kAndStack: VZ_INFIX_STACK(kAnd)
+  step_kAndConst: VZ_INFIX_OPERAND(kAnd, ip->k)
+  step_kAndGlobal: VZ_INFIX_OPERAND(kAnd, globals[ip->var])
+  step_kAndLocal: VZ_INFIX_OPERAND(kAnd, locals[ip->var])
+  step_kAndGlobalConst: VZ_INFIX_OF(kAnd, globals)
+  step_kAndLocalConst: VZ_INFIX_OF(kAnd, locals)
+  step_kAndPushGlobalConst: VZ_PUSH_INFIX_OF(kAnd, globals)
+  step_kAndPushLocalConst: VZ_PUSH_INFIX_OF(kAnd, locals)
+  step_kOrStack: VZ_INFIX_STACK(kOr)
+  step_kOrConst: VZ_INFIX_OPERAND(kOr, ip->k)
+  step_kOrGlobal: VZ_INFIX_OPERAND(kOr, globals[ip->var])
+  step_kOrLocal: VZ_INFIX_OPERAND(kOr, locals[ip->var])
+  step_kOrGlobalConst: VZ_INFIX_OF(kOr, globals)
+  step_kOrLocalConst: VZ_INFIX_OF(kOr, locals)
+  step_kOrPushGlobalConst: VZ_PUSH_INFIX_OF(kOr, globals)
+  step_kOrPushLocalConst: VZ_PUSH_INFIX_OF(kOr, locals)
+  step_kXorStack: VZ_INFIX_STACK(kXor)
+  step_kXorConst: VZ_INFIX_OPERAND(kXor, ip->k)
+  step_kXorGlobal: VZ_INFIX_OPERAND(kXor, globals[ip->var])
+  step_kXorLocal: VZ_INFIX_OPERAND(kXor, locals[ip->var])
+  step_kXorGlobalConst: VZ_INFIX_OF(kXor, globals)
+  step_kXorLocalConst: VZ_INFIX_OF(kXor, locals)
+  step_kXorPushGlobalConst: VZ_PUSH_INFIX_OF(kXor, globals)
+  step_kXorPushLocalConst: VZ_PUSH_INFIX_OF(kXor, locals)
+  step_kEqStack: VZ_INFIX_STACK(kEq)
+  step_kEqConst: VZ_INFIX_OPERAND(kEq, ip->k)
+  step_kEqGlobal: VZ_INFIX_OPERAND(kEq, globals[ip->var])
+  step_kEqLocal: VZ_INFIX_OPERAND(kEq, locals[ip->var])
+  step_kEqGlobalConst: VZ_INFIX_OF(kEq, globals)
+  step_kEqLocalConst: VZ_INFIX_OF(kEq, locals)
+  step_kEqPushGlobalConst: VZ_PUSH_INFIX_OF(kEq, globals)
+  step_kEqPushLocalConst: VZ_PUSH_INFIX_OF(kEq, locals)
+  step_kNeStack: VZ_INFIX_STACK(kNe)
+  step_kNeConst: VZ_INFIX_OPERAND(kNe, ip->k)
+  step_kNeGlobal: VZ_INFIX_OPERAND(kNe, globals[ip->var])
+  step_kNeLocal: VZ_INFIX_OPERAND(kNe, locals[ip->var])
+  step_kNeGlobalConst: VZ_INFIX_OF(kNe, globals)
+  step_kNeLocalConst: VZ_INFIX_OF(kNe, locals)
+  step_kNePushGlobalConst: VZ_PUSH_INFIX_OF(kNe, globals)
+  step_kNePushLocalConst: VZ_PUSH_INFIX_OF(kNe, locals)
+  step_kLtStack: VZ_INFIX_STACK(kLt)
+  step_kLtConst: VZ_INFIX_OPERAND(kLt, ip->k)
+  step_kLtGlobal: VZ_INFIX_OPERAND(kLt, globals[ip->var])
+  step_kLtLocal: VZ_INFIX_OPERAND(kLt, locals[ip->var])
+  step_kLtGlobalConst: VZ_INFIX_OF(kLt, globals)
+  step_kLtLocalConst: VZ_INFIX_OF(kLt, locals)
+  step_kLtPushGlobalConst: VZ_PUSH_INFIX_OF(kLt, globals)
+  step_kLtPushLocalConst: VZ_PUSH_INFIX_OF(kLt, locals)
+  step_kLeStack: VZ_INFIX_STACK(kLe)
+  step_kLeConst: VZ_INFIX_OPERAND(kLe, ip->k)
+  step_kLeGlobal: VZ_INFIX_OPERAND(kLe, globals[ip->var])
+  step_kLeLocal: VZ_INFIX_OPERAND(kLe, locals[ip->var])
+  step_kLeGlobalConst: VZ_INFIX_OF(kLe, globals)
+  step_kLeLocalConst: VZ_INFIX_OF(kLe, locals)
+  step_kLePushGlobalConst: VZ_PUSH_INFIX_OF(kLe, globals)
+  step_kLePushLocalConst: VZ_PUSH_INFIX_OF(kLe, locals)
+  step_kGtStack: VZ_INFIX_STACK(kGt)
+  step_kGtConst: VZ_INFIX_OPERAND(kGt, ip->k)
+  step_kGtGlobal: VZ_INFIX_OPERAND(kGt, globals[ip->var])
+  step_kGtLocal: VZ_INFIX_OPERAND(kGt, locals[ip->var])
+  step_kGtGlobalConst: VZ_INFIX_OF(kGt, globals)
+  step_kGtLocalConst: VZ_INFIX_OF(kGt, locals)
+  step_kGtPushGlobalConst: VZ_PUSH_INFIX_OF(kGt, globals)
+  step_kGtPushLocalConst: VZ_PUSH_INFIX_OF(kGt, locals)
+  step_kGeStack: VZ_INFIX_STACK(kGe)
+  step_kGeConst: VZ_INFIX_OPERAND(kGe, ip->k)
+  step_kGeGlobal: VZ_INFIX_OPERAND(kGe, globals[ip->var])
+  step_kGeLocal: VZ_INFIX_OPERAND(kGe, locals[ip->var])
+  step_kGeGlobalConst: VZ_INFIX_OF(kGe, globals)
+  step_kGeLocalConst: VZ_INFIX_OF(kGe, locals)
+  step_kGePushGlobalConst: VZ_PUSH_INFIX_OF(kGe, globals)
+  step_kGePushLocalConst: VZ_PUSH_INFIX_OF(kGe, locals)
+  step_kAddMulGlobalConst: VZ_COMBINED(kAdd, kMul, globals)
+  step_kAddMulLocalConst: VZ_COMBINED(kAdd, kMul, locals)
+  step_kAddDivGlobalConst: VZ_COMBINED(kAdd, kDiv, globals)
+  step_kAddDivLocalConst: VZ_COMBINED(kAdd, kDiv, locals)
+  step_kSubMulGlobalConst: VZ_COMBINED(kSub, kMul, globals)
+  step_kSubMulLocalConst: VZ_COMBINED(kSub, kMul, locals)
+  step_kSubDivGlobalConst: VZ_COMBINED(kSub, kDiv, globals)
+  step_kSubDivLocalConst: VZ_COMBINED(kSub, kDiv, locals)
+  step_kStoreGlobal: VZ_BODY_kStoreGlobal(VZ_GO)
+  step_kStoreGlobalSame: VZ_BODY_kStoreGlobal(VZ_GO_SAME)
+  step_kStoreGlobalLine: VZ_BODY_kStoreGlobal(VZ_GO_LINE)
+  step_kStoreLocal: VZ_BODY_kStoreLocal(VZ_GO)
+  step_kStoreLocalSame: VZ_BODY_kStoreLocal(VZ_GO_SAME)
+  step_kStoreLocalLine: VZ_BODY_kStoreLocal(VZ_GO_LINE)
+  step_kSetGlobal: VZ_BODY_kSetGlobal(VZ_GO)
+  step_kSetGlobalSame: VZ_BODY_kSetGlobal(VZ_GO_SAME)
+  step_kSetGlobalLine: VZ_BODY_kSetGlobal(VZ_GO_LINE)
+  step_kSetLocal: VZ_BODY_kSetLocal(VZ_GO)
+  step_kSetLocalSame: VZ_BODY_kSetLocal(VZ_GO_SAME)
+  step_kSetLocalLine: VZ_BODY_kSetLocal(VZ_GO_LINE)
+  step_kIncGlobal: VZ_BODY_kIncGlobal(VZ_GO)
+  step_kIncGlobalSame: VZ_BODY_kIncGlobal(VZ_GO_SAME)
+  step_kIncGlobalLine: VZ_BODY_kIncGlobal(VZ_GO_LINE)
+  step_kIncLocal: VZ_BODY_kIncLocal(VZ_GO)
+  step_kIncLocalSame: VZ_BODY_kIncLocal(VZ_GO_SAME)
+  step_kIncLocalLine: VZ_BODY_kIncLocal(VZ_GO_LINE)
+  step_kIncGlobalByGlobal: VZ_BODY_kIncGlobalByGlobal(VZ_GO)
+  step_kIncGlobalByGlobalSame: VZ_BODY_kIncGlobalByGlobal(VZ_GO_SAME)
+  step_kIncGlobalByGlobalLine: VZ_BODY_kIncGlobalByGlobal(VZ_GO_LINE)
+  step_kIncGlobalByLocal: VZ_BODY_kIncGlobalByLocal(VZ_GO)
+  step_kIncGlobalByLocalSame: VZ_BODY_kIncGlobalByLocal(VZ_GO_SAME)
+  step_kIncGlobalByLocalLine: VZ_BODY_kIncGlobalByLocal(VZ_GO_LINE)
+  step_kIncLocalByGlobal: VZ_BODY_kIncLocalByGlobal(VZ_GO)
+  step_kIncLocalByGlobalSame: VZ_BODY_kIncLocalByGlobal(VZ_GO_SAME)
+  step_kIncLocalByGlobalLine: VZ_BODY_kIncLocalByGlobal(VZ_GO_LINE)
+  step_kIncLocalByLocal: VZ_BODY_kIncLocalByLocal(VZ_GO)
+  step_kIncLocalByLocalSame: VZ_BODY_kIncLocalByLocal(VZ_GO_SAME)
+  step_kIncLocalByLocalLine: VZ_BODY_kIncLocalByLocal(VZ_GO_LINE)
+  step_kArrayRef: VZ_ARRAY_REF(t)
+  step_kArrayRefGlobal: VZ_ARRAY_REF(globals[ip->var])
+  step_kArrayRefLocal: VZ_ARRAY_REF(locals[ip->var])
+  step_kStoreArray: VZ_BODY_kStoreArray(VZ_GO)
+  step_kStoreArraySame: VZ_BODY_kStoreArray(VZ_GO_SAME)
+  step_kStoreArrayLine: VZ_BODY_kStoreArray(VZ_GO_LINE)
+  step_kSetArrayGlobal: VZ_BODY_kSetArrayGlobal(VZ_GO)
+  step_kSetArrayGlobalSame: VZ_BODY_kSetArrayGlobal(VZ_GO_SAME)
+  step_kSetArrayGlobalLine: VZ_BODY_kSetArrayGlobal(VZ_GO_LINE)
+  step_kSetArrayLocal: VZ_BODY_kSetArrayLocal(VZ_GO)
+  step_kSetArrayLocalSame: VZ_BODY_kSetArrayLocal(VZ_GO_SAME)
+  step_kSetArrayLocalLine: VZ_BODY_kSetArrayLocal(VZ_GO_LINE)
+  step_kSetArrayGlobalNext: VZ_SET_ELEMENT_NEXT(globals + ip->var)
+  step_kSetArrayLocalNext: VZ_SET_ELEMENT_NEXT(locals + ip->var)
+  step_kSetArrayGlobalLoopTest: VZ_SET_ELEMENT_CYCLE(globals, false)
+  step_kSetArrayLocalLoopTest: VZ_SET_ELEMENT_CYCLE(locals, false)
+  step_kSetArrayGlobalLoopJump: VZ_SET_ELEMENT_CYCLE(globals, true)
+  step_kSetArrayLocalLoopJump: VZ_SET_ELEMENT_CYCLE(locals, true)
+  step_kIf: VZ_IF_TEST(t, VZ_GO_END_OF_LINE)
+  step_kIfLine: VZ_IF_TEST(t, VZ_GO_LINE)
+  step_kIfLineJump: VZ_IF_TEST_JUMP(t)
+  step_kIfEqConst: VZ_IF_TEST(ApplyInfix(InfixOp::kEq, t, ip->k), VZ_GO_END_OF_LINE)
+  step_kIfEqConstLine: VZ_IF_TEST(ApplyInfix(InfixOp::kEq, t, ip->k), VZ_GO_LINE)
+  step_kIfEqConstLineJump: VZ_IF_TEST_JUMP(ApplyInfix(InfixOp::kEq, t, ip->k))
+  step_kIfEqGlobalConst: VZ_IF_TEST(ApplyInfix(InfixOp::kEq, globals[ip->var], ip->k), VZ_GO_END_OF_LINE)
+  step_kIfEqGlobalConstLine: VZ_IF_TEST(ApplyInfix(InfixOp::kEq, globals[ip->var], ip->k), VZ_GO_LINE)
+  step_kIfEqGlobalConstLineJump: VZ_IF_TEST_JUMP(ApplyInfix(InfixOp::kEq, globals[ip->var], ip->k))
+  step_kIfEqLocalConst: VZ_IF_TEST(ApplyInfix(InfixOp::kEq, locals[ip->var], ip->k), VZ_GO_END_OF_LINE)
+  step_kIfEqLocalConstLine: VZ_IF_TEST(ApplyInfix(InfixOp::kEq, locals[ip->var], ip->k), VZ_GO_LINE)
+  step_kIfEqLocalConstLineJump: VZ_IF_TEST_JUMP(ApplyInfix(InfixOp::kEq, locals[ip->var], ip->k))
+  step_kIfEqArrayGlobalConst: VZ_IF_ELEMENT(kEq, globals[ip->var], VZ_GO_END_OF_LINE)
+  step_kIfEqArrayGlobalConstLine: VZ_IF_ELEMENT(kEq, globals[ip->var], VZ_GO_LINE)
+  step_kIfEqArrayGlobalConstLineJump: VZ_IF_ELEMENT_JUMP(kEq, globals[ip->var])
+  step_kIfEqArrayLocalConst: VZ_IF_ELEMENT(kEq, locals[ip->var], VZ_GO_END_OF_LINE)
+  step_kIfEqArrayLocalConstLine: VZ_IF_ELEMENT(kEq, locals[ip->var], VZ_GO_LINE)
+  step_kIfEqArrayLocalConstLineJump: VZ_IF_ELEMENT_JUMP(kEq, locals[ip->var])
+  step_kIfNeConst: VZ_IF_TEST(ApplyInfix(InfixOp::kNe, t, ip->k), VZ_GO_END_OF_LINE)
+  step_kIfNeConstLine: VZ_IF_TEST(ApplyInfix(InfixOp::kNe, t, ip->k), VZ_GO_LINE)
+  step_kIfNeConstLineJump: VZ_IF_TEST_JUMP(ApplyInfix(InfixOp::kNe, t, ip->k))
+  step_kIfNeGlobalConst: VZ_IF_TEST(ApplyInfix(InfixOp::kNe, globals[ip->var], ip->k), VZ_GO_END_OF_LINE)
+  step_kIfNeGlobalConstLine: VZ_IF_TEST(ApplyInfix(InfixOp::kNe, globals[ip->var], ip->k), VZ_GO_LINE)
+  step_kIfNeGlobalConstLineJump: VZ_IF_TEST_JUMP(ApplyInfix(InfixOp::kNe, globals[ip->var], ip->k))
+  step_kIfNeLocalConst: VZ_IF_TEST(ApplyInfix(InfixOp::kNe, locals[ip->var], ip->k), VZ_GO_END_OF_LINE)
+  step_kIfNeLocalConstLine: VZ_IF_TEST(ApplyInfix(InfixOp::kNe, locals[ip->var], ip->k), VZ_GO_LINE)
+  step_kIfNeLocalConstLineJump: VZ_IF_TEST_JUMP(ApplyInfix(InfixOp::kNe, locals[ip->var], ip->k))
+  step_kIfNeArrayGlobalConst: VZ_IF_ELEMENT(kNe, globals[ip->var], VZ_GO_END_OF_LINE)
+  step_kIfNeArrayGlobalConstLine: VZ_IF_ELEMENT(kNe, globals[ip->var], VZ_GO_LINE)
+  step_kIfNeArrayGlobalConstLineJump: VZ_IF_ELEMENT_JUMP(kNe, globals[ip->var])
+  step_kIfNeArrayLocalConst: VZ_IF_ELEMENT(kNe, locals[ip->var], VZ_GO_END_OF_LINE)
+  step_kIfNeArrayLocalConstLine: VZ_IF_ELEMENT(kNe, locals[ip->var], VZ_GO_LINE)
+  step_kIfNeArrayLocalConstLineJump: VZ_IF_ELEMENT_JUMP(kNe, locals[ip->var])
+  step_kIfLtConst: VZ_IF_TEST(ApplyInfix(InfixOp::kLt, t, ip->k), VZ_GO_END_OF_LINE)
+  step_kIfLtConstLine: VZ_IF_TEST(ApplyInfix(InfixOp::kLt, t, ip->k), VZ_GO_LINE)
+  step_kIfLtConstLineJump: VZ_IF_TEST_JUMP(ApplyInfix(InfixOp::kLt, t, ip->k))
+  step_kIfLtGlobalConst: VZ_IF_TEST(ApplyInfix(InfixOp::kLt, globals[ip->var], ip->k), VZ_GO_END_OF_LINE)
+  step_kIfLtGlobalConstLine: VZ_IF_TEST(ApplyInfix(InfixOp::kLt, globals[ip->var], ip->k), VZ_GO_LINE)
+  step_kIfLtGlobalConstLineJump: VZ_IF_TEST_JUMP(ApplyInfix(InfixOp::kLt, globals[ip->var], ip->k))
+  step_kIfLtLocalConst: VZ_IF_TEST(ApplyInfix(InfixOp::kLt, locals[ip->var], ip->k), VZ_GO_END_OF_LINE)
+  step_kIfLtLocalConstLine: VZ_IF_TEST(ApplyInfix(InfixOp::kLt, locals[ip->var], ip->k), VZ_GO_LINE)
+  step_kIfLtLocalConstLineJump: VZ_IF_TEST_JUMP(ApplyInfix(InfixOp::kLt, locals[ip->var], ip->k))
+  step_kIfLtArrayGlobalConst: VZ_IF_ELEMENT(kLt, globals[ip->var], VZ_GO_END_OF_LINE)
+  step_kIfLtArrayGlobalConstLine: VZ_IF_ELEMENT(kLt, globals[ip->var], VZ_GO_LINE)
+  step_kIfLtArrayGlobalConstLineJump: VZ_IF_ELEMENT_JUMP(kLt, globals[ip->var])
+  step_kIfLtArrayLocalConst: VZ_IF_ELEMENT(kLt, locals[ip->var], VZ_GO_END_OF_LINE)
+  step_kIfLtArrayLocalConstLine: VZ_IF_ELEMENT(kLt, locals[ip->var], VZ_GO_LINE)
+  step_kIfLtArrayLocalConstLineJump: VZ_IF_ELEMENT_JUMP(kLt, locals[ip->var])
+  step_kIfLeConst: VZ_IF_TEST(ApplyInfix(InfixOp::kLe, t, ip->k), VZ_GO_END_OF_LINE)
+  step_kIfLeConstLine: VZ_IF_TEST(ApplyInfix(InfixOp::kLe, t, ip->k), VZ_GO_LINE)
+  step_kIfLeConstLineJump: VZ_IF_TEST_JUMP(ApplyInfix(InfixOp::kLe, t, ip->k))
+  step_kIfLeGlobalConst: VZ_IF_TEST(ApplyInfix(InfixOp::kLe, globals[ip->var], ip->k), VZ_GO_END_OF_LINE)
+  step_kIfLeGlobalConstLine: VZ_IF_TEST(ApplyInfix(InfixOp::kLe, globals[ip->var], ip->k), VZ_GO_LINE)
+  step_kIfLeGlobalConstLineJump: VZ_IF_TEST_JUMP(ApplyInfix(InfixOp::kLe, globals[ip->var], ip->k))
+  step_kIfLeLocalConst: VZ_IF_TEST(ApplyInfix(InfixOp::kLe, locals[ip->var], ip->k), VZ_GO_END_OF_LINE)
+  step_kIfLeLocalConstLine: VZ_IF_TEST(ApplyInfix(InfixOp::kLe, locals[ip->var], ip->k), VZ_GO_LINE)
+  step_kIfLeLocalConstLineJump: VZ_IF_TEST_JUMP(ApplyInfix(InfixOp::kLe, locals[ip->var], ip->k))
+  step_kIfLeArrayGlobalConst: VZ_IF_ELEMENT(kLe, globals[ip->var], VZ_GO_END_OF_LINE)
+  step_kIfLeArrayGlobalConstLine: VZ_IF_ELEMENT(kLe, globals[ip->var], VZ_GO_LINE)
+  step_kIfLeArrayGlobalConstLineJump: VZ_IF_ELEMENT_JUMP(kLe, globals[ip->var])
+  step_kIfLeArrayLocalConst: VZ_IF_ELEMENT(kLe, locals[ip->var], VZ_GO_END_OF_LINE)
+  step_kIfLeArrayLocalConstLine: VZ_IF_ELEMENT(kLe, locals[ip->var], VZ_GO_LINE)
+  step_kIfLeArrayLocalConstLineJump: VZ_IF_ELEMENT_JUMP(kLe, locals[ip->var])
+  step_kIfGtConst: VZ_IF_TEST(ApplyInfix(InfixOp::kGt, t, ip->k), VZ_GO_END_OF_LINE)
+  step_kIfGtConstLine: VZ_IF_TEST(ApplyInfix(InfixOp::kGt, t, ip->k), VZ_GO_LINE)
+  step_kIfGtConstLineJump: VZ_IF_TEST_JUMP(ApplyInfix(InfixOp::kGt, t, ip->k))
+  step_kIfGtGlobalConst: VZ_IF_TEST(ApplyInfix(InfixOp::kGt, globals[ip->var], ip->k), VZ_GO_END_OF_LINE)
+  step_kIfGtGlobalConstLine: VZ_IF_TEST(ApplyInfix(InfixOp::kGt, globals[ip->var], ip->k), VZ_GO_LINE)
+  step_kIfGtGlobalConstLineJump: VZ_IF_TEST_JUMP(ApplyInfix(InfixOp::kGt, globals[ip->var], ip->k))
+  step_kIfGtLocalConst: VZ_IF_TEST(ApplyInfix(InfixOp::kGt, locals[ip->var], ip->k), VZ_GO_END_OF_LINE)
+  step_kIfGtLocalConstLine: VZ_IF_TEST(ApplyInfix(InfixOp::kGt, locals[ip->var], ip->k), VZ_GO_LINE)
+  step_kIfGtLocalConstLineJump: VZ_IF_TEST_JUMP(ApplyInfix(InfixOp::kGt, locals[ip->var], ip->k))
+  step_kIfGtArrayGlobalConst: VZ_IF_ELEMENT(kGt, globals[ip->var], VZ_GO_END_OF_LINE)
+  step_kIfGtArrayGlobalConstLine: VZ_IF_ELEMENT(kGt, globals[ip->var], VZ_GO_LINE)
+  step_kIfGtArrayGlobalConstLineJump: VZ_IF_ELEMENT_JUMP(kGt, globals[ip->var])
+  step_kIfGtArrayLocalConst: VZ_IF_ELEMENT(kGt, locals[ip->var], VZ_GO_END_OF_LINE)
+  step_kIfGtArrayLocalConstLine: VZ_IF_ELEMENT(kGt, locals[ip->var], VZ_GO_LINE)
+  step_kIfGtArrayLocalConstLineJump: VZ_IF_ELEMENT_JUMP(kGt, locals[ip->var])
+  step_kIfGeConst: VZ_IF_TEST(ApplyInfix(InfixOp::kGe, t, ip->k), VZ_GO_END_OF_LINE)
+  step_kIfGeConstLine: VZ_IF_TEST(ApplyInfix(InfixOp::kGe, t, ip->k), VZ_GO_LINE)
+  step_kIfGeConstLineJump: VZ_IF_TEST_JUMP(ApplyInfix(InfixOp::kGe, t, ip->k))
+  step_kIfGeGlobalConst: VZ_IF_TEST(ApplyInfix(InfixOp::kGe, globals[ip->var], ip->k), VZ_GO_END_OF_LINE)
+  step_kIfGeGlobalConstLine: VZ_IF_TEST(ApplyInfix(InfixOp::kGe, globals[ip->var], ip->k), VZ_GO_LINE)
+  step_kIfGeGlobalConstLineJump: VZ_IF_TEST_JUMP(ApplyInfix(InfixOp::kGe, globals[ip->var], ip->k))
+  step_kIfGeLocalConst: VZ_IF_TEST(ApplyInfix(InfixOp::kGe, locals[ip->var], ip->k), VZ_GO_END_OF_LINE)
+  step_kIfGeLocalConstLine: VZ_IF_TEST(ApplyInfix(InfixOp::kGe, locals[ip->var], ip->k), VZ_GO_LINE)
+  step_kIfGeLocalConstLineJump: VZ_IF_TEST_JUMP(ApplyInfix(InfixOp::kGe, locals[ip->var], ip->k))
+  step_kIfGeArrayGlobalConst: VZ_IF_ELEMENT(kGe, globals[ip->var], VZ_GO_END_OF_LINE)
+  step_kIfGeArrayGlobalConstLine: VZ_IF_ELEMENT(kGe, globals[ip->var], VZ_GO_LINE)
+  step_kIfGeArrayGlobalConstLineJump: VZ_IF_ELEMENT_JUMP(kGe, globals[ip->var])
+  step_kIfGeArrayLocalConst: VZ_IF_ELEMENT(kGe, locals[ip->var], VZ_GO_END_OF_LINE)
+  step_kIfGeArrayLocalConstLine: VZ_IF_ELEMENT(kGe, locals[ip->var], VZ_GO_LINE)
+  step_kIfGeArrayLocalConstLineJump: VZ_IF_ELEMENT_JUMP(kGe, locals[ip->var])
+  step_kIfEqGlobalGlobal: VZ_IF_TEST(ApplyInfix(InfixOp::kEq, globals[ip->var], globals[ip->k]), VZ_GO_END_OF_LINE)
+  step_kIfEqGlobalGlobalLine: VZ_IF_TEST(ApplyInfix(InfixOp::kEq, globals[ip->var], globals[ip->k]), VZ_GO_LINE)
+  step_kIfEqGlobalGlobalLineJump: VZ_IF_TEST_JUMP(ApplyInfix(InfixOp::kEq, globals[ip->var], globals[ip->k]))
+  step_kIfEqGlobalLocal: VZ_IF_TEST(ApplyInfix(InfixOp::kEq, globals[ip->var], locals[ip->k]), VZ_GO_END_OF_LINE)
+  step_kIfEqGlobalLocalLine: VZ_IF_TEST(ApplyInfix(InfixOp::kEq, globals[ip->var], locals[ip->k]), VZ_GO_LINE)
+  step_kIfEqGlobalLocalLineJump: VZ_IF_TEST_JUMP(ApplyInfix(InfixOp::kEq, globals[ip->var], locals[ip->k]))
+  step_kIfEqLocalGlobal: VZ_IF_TEST(ApplyInfix(InfixOp::kEq, locals[ip->var], globals[ip->k]), VZ_GO_END_OF_LINE)
+  step_kIfEqLocalGlobalLine: VZ_IF_TEST(ApplyInfix(InfixOp::kEq, locals[ip->var], globals[ip->k]), VZ_GO_LINE)
+  step_kIfEqLocalGlobalLineJump: VZ_IF_TEST_JUMP(ApplyInfix(InfixOp::kEq, locals[ip->var], globals[ip->k]))
+  step_kIfEqLocalLocal: VZ_IF_TEST(ApplyInfix(InfixOp::kEq, locals[ip->var], locals[ip->k]), VZ_GO_END_OF_LINE)
+  step_kIfEqLocalLocalLine: VZ_IF_TEST(ApplyInfix(InfixOp::kEq, locals[ip->var], locals[ip->k]), VZ_GO_LINE)
+  step_kIfEqLocalLocalLineJump: VZ_IF_TEST_JUMP(ApplyInfix(InfixOp::kEq, locals[ip->var], locals[ip->k]))
+  step_kIfNeGlobalGlobal: VZ_IF_TEST(ApplyInfix(InfixOp::kNe, globals[ip->var], globals[ip->k]), VZ_GO_END_OF_LINE)
+  step_kIfNeGlobalGlobalLine: VZ_IF_TEST(ApplyInfix(InfixOp::kNe, globals[ip->var], globals[ip->k]), VZ_GO_LINE)
+  step_kIfNeGlobalGlobalLineJump: VZ_IF_TEST_JUMP(ApplyInfix(InfixOp::kNe, globals[ip->var], globals[ip->k]))
+  step_kIfNeGlobalLocal: VZ_IF_TEST(ApplyInfix(InfixOp::kNe, globals[ip->var], locals[ip->k]), VZ_GO_END_OF_LINE)
+  step_kIfNeGlobalLocalLine: VZ_IF_TEST(ApplyInfix(InfixOp::kNe, globals[ip->var], locals[ip->k]), VZ_GO_LINE)
+  step_kIfNeGlobalLocalLineJump: VZ_IF_TEST_JUMP(ApplyInfix(InfixOp::kNe, globals[ip->var], locals[ip->k]))
+  step_kIfNeLocalGlobal: VZ_IF_TEST(ApplyInfix(InfixOp::kNe, locals[ip->var], globals[ip->k]), VZ_GO_END_OF_LINE)
+  step_kIfNeLocalGlobalLine: VZ_IF_TEST(ApplyInfix(InfixOp::kNe, locals[ip->var], globals[ip->k]), VZ_GO_LINE)
+  step_kIfNeLocalGlobalLineJump: VZ_IF_TEST_JUMP(ApplyInfix(InfixOp::kNe, locals[ip->var], globals[ip->k]))
+  step_kIfNeLocalLocal: VZ_IF_TEST(ApplyInfix(InfixOp::kNe, locals[ip->var], locals[ip->k]), VZ_GO_END_OF_LINE)
+  step_kIfNeLocalLocalLine: VZ_IF_TEST(ApplyInfix(InfixOp::kNe, locals[ip->var], locals[ip->k]), VZ_GO_LINE)
+  step_kIfNeLocalLocalLineJump: VZ_IF_TEST_JUMP(ApplyInfix(InfixOp::kNe, locals[ip->var], locals[ip->k]))
+  step_kIfLtGlobalGlobal: VZ_IF_TEST(ApplyInfix(InfixOp::kLt, globals[ip->var], globals[ip->k]), VZ_GO_END_OF_LINE)
+  step_kIfLtGlobalGlobalLine: VZ_IF_TEST(ApplyInfix(InfixOp::kLt, globals[ip->var], globals[ip->k]), VZ_GO_LINE)
+  step_kIfLtGlobalGlobalLineJump: VZ_IF_TEST_JUMP(ApplyInfix(InfixOp::kLt, globals[ip->var], globals[ip->k]))
+  step_kIfLtGlobalLocal: VZ_IF_TEST(ApplyInfix(InfixOp::kLt, globals[ip->var], locals[ip->k]), VZ_GO_END_OF_LINE)
+  step_kIfLtGlobalLocalLine: VZ_IF_TEST(ApplyInfix(InfixOp::kLt, globals[ip->var], locals[ip->k]), VZ_GO_LINE)
+  step_kIfLtGlobalLocalLineJump: VZ_IF_TEST_JUMP(ApplyInfix(InfixOp::kLt, globals[ip->var], locals[ip->k]))
+  step_kIfLtLocalGlobal: VZ_IF_TEST(ApplyInfix(InfixOp::kLt, locals[ip->var], globals[ip->k]), VZ_GO_END_OF_LINE)
+  step_kIfLtLocalGlobalLine: VZ_IF_TEST(ApplyInfix(InfixOp::kLt, locals[ip->var], globals[ip->k]), VZ_GO_LINE)
+  step_kIfLtLocalGlobalLineJump: VZ_IF_TEST_JUMP(ApplyInfix(InfixOp::kLt, locals[ip->var], globals[ip->k]))
+  step_kIfLtLocalLocal: VZ_IF_TEST(ApplyInfix(InfixOp::kLt, locals[ip->var], locals[ip->k]), VZ_GO_END_OF_LINE)
+  step_kIfLtLocalLocalLine: VZ_IF_TEST(ApplyInfix(InfixOp::kLt, locals[ip->var], locals[ip->k]), VZ_GO_LINE)
+  step_kIfLtLocalLocalLineJump: VZ_IF_TEST_JUMP(ApplyInfix(InfixOp::kLt, locals[ip->var], locals[ip->k]))
+  step_kIfLeGlobalGlobal: VZ_IF_TEST(ApplyInfix(InfixOp::kLe, globals[ip->var], globals[ip->k]), VZ_GO_END_OF_LINE)
+  step_kIfLeGlobalGlobalLine: VZ_IF_TEST(ApplyInfix(InfixOp::kLe, globals[ip->var], globals[ip->k]), VZ_GO_LINE)
+  step_kIfLeGlobalGlobalLineJump: VZ_IF_TEST_JUMP(ApplyInfix(InfixOp::kLe, globals[ip->var], globals[ip->k]))
+  step_kIfLeGlobalLocal: VZ_IF_TEST(ApplyInfix(InfixOp::kLe, globals[ip->var], locals[ip->k]), VZ_GO_END_OF_LINE)
+  step_kIfLeGlobalLocalLine: VZ_IF_TEST(ApplyInfix(InfixOp::kLe, globals[ip->var], locals[ip->k]), VZ_GO_LINE)
+  step_kIfLeGlobalLocalLineJump: VZ_IF_TEST_JUMP(ApplyInfix(InfixOp::kLe, globals[ip->var], locals[ip->k]))
+  step_kIfLeLocalGlobal: VZ_IF_TEST(ApplyInfix(InfixOp::kLe, locals[ip->var], globals[ip->k]), VZ_GO_END_OF_LINE)
+  step_kIfLeLocalGlobalLine: VZ_IF_TEST(ApplyInfix(InfixOp::kLe, locals[ip->var], globals[ip->k]), VZ_GO_LINE)
+  step_kIfLeLocalGlobalLineJump: VZ_IF_TEST_JUMP(ApplyInfix(InfixOp::kLe, locals[ip->var], globals[ip->k]))
+  step_kIfLeLocalLocal: VZ_IF_TEST(ApplyInfix(InfixOp::kLe, locals[ip->var], locals[ip->k]), VZ_GO_END_OF_LINE)
+  step_kIfLeLocalLocalLine: VZ_IF_TEST(ApplyInfix(InfixOp::kLe, locals[ip->var], locals[ip->k]), VZ_GO_LINE)
+  step_kIfLeLocalLocalLineJump: VZ_IF_TEST_JUMP(ApplyInfix(InfixOp::kLe, locals[ip->var], locals[ip->k]))
+  step_kIfGtGlobalGlobal: VZ_IF_TEST(ApplyInfix(InfixOp::kGt, globals[ip->var], globals[ip->k]), VZ_GO_END_OF_LINE)
+  step_kIfGtGlobalGlobalLine: VZ_IF_TEST(ApplyInfix(InfixOp::kGt, globals[ip->var], globals[ip->k]), VZ_GO_LINE)
+  step_kIfGtGlobalGlobalLineJump: VZ_IF_TEST_JUMP(ApplyInfix(InfixOp::kGt, globals[ip->var], globals[ip->k]))
+  step_kIfGtGlobalLocal: VZ_IF_TEST(ApplyInfix(InfixOp::kGt, globals[ip->var], locals[ip->k]), VZ_GO_END_OF_LINE)
+  step_kIfGtGlobalLocalLine: VZ_IF_TEST(ApplyInfix(InfixOp::kGt, globals[ip->var], locals[ip->k]), VZ_GO_LINE)
+  step_kIfGtGlobalLocalLineJump: VZ_IF_TEST_JUMP(ApplyInfix(InfixOp::kGt, globals[ip->var], locals[ip->k]))
+  step_kIfGtLocalGlobal: VZ_IF_TEST(ApplyInfix(InfixOp::kGt, locals[ip->var], globals[ip->k]), VZ_GO_END_OF_LINE)
+  step_kIfGtLocalGlobalLine: VZ_IF_TEST(ApplyInfix(InfixOp::kGt, locals[ip->var], globals[ip->k]), VZ_GO_LINE)
+  step_kIfGtLocalGlobalLineJump: VZ_IF_TEST_JUMP(ApplyInfix(InfixOp::kGt, locals[ip->var], globals[ip->k]))
+  step_kIfGtLocalLocal: VZ_IF_TEST(ApplyInfix(InfixOp::kGt, locals[ip->var], locals[ip->k]), VZ_GO_END_OF_LINE)
+  step_kIfGtLocalLocalLine: VZ_IF_TEST(ApplyInfix(InfixOp::kGt, locals[ip->var], locals[ip->k]), VZ_GO_LINE)
+  step_kIfGtLocalLocalLineJump: VZ_IF_TEST_JUMP(ApplyInfix(InfixOp::kGt, locals[ip->var], locals[ip->k]))
+  step_kIfGeGlobalGlobal: VZ_IF_TEST(ApplyInfix(InfixOp::kGe, globals[ip->var], globals[ip->k]), VZ_GO_END_OF_LINE)
+  step_kIfGeGlobalGlobalLine: VZ_IF_TEST(ApplyInfix(InfixOp::kGe, globals[ip->var], globals[ip->k]), VZ_GO_LINE)
+  step_kIfGeGlobalGlobalLineJump: VZ_IF_TEST_JUMP(ApplyInfix(InfixOp::kGe, globals[ip->var], globals[ip->k]))
+  step_kIfGeGlobalLocal: VZ_IF_TEST(ApplyInfix(InfixOp::kGe, globals[ip->var], locals[ip->k]), VZ_GO_END_OF_LINE)
+  step_kIfGeGlobalLocalLine: VZ_IF_TEST(ApplyInfix(InfixOp::kGe, globals[ip->var], locals[ip->k]), VZ_GO_LINE)
+  step_kIfGeGlobalLocalLineJump: VZ_IF_TEST_JUMP(ApplyInfix(InfixOp::kGe, globals[ip->var], locals[ip->k]))
+  step_kIfGeLocalGlobal: VZ_IF_TEST(ApplyInfix(InfixOp::kGe, locals[ip->var], globals[ip->k]), VZ_GO_END_OF_LINE)
+  step_kIfGeLocalGlobalLine: VZ_IF_TEST(ApplyInfix(InfixOp::kGe, locals[ip->var], globals[ip->k]), VZ_GO_LINE)
+  step_kIfGeLocalGlobalLineJump: VZ_IF_TEST_JUMP(ApplyInfix(InfixOp::kGe, locals[ip->var], globals[ip->k]))
+  step_kIfGeLocalLocal: VZ_IF_TEST(ApplyInfix(InfixOp::kGe, locals[ip->var], locals[ip->k]), VZ_GO_END_OF_LINE)
+  step_kIfGeLocalLocalLine: VZ_IF_TEST(ApplyInfix(InfixOp::kGe, locals[ip->var], locals[ip->k]), VZ_GO_LINE)
+  step_kIfGeLocalLocalLineJump: VZ_IF_TEST_JUMP(ApplyInfix(InfixOp::kGe, locals[ip->var], locals[ip->k]))
+  step_kGoto: VZ_BODY_kGoto(VZ_GO)
+  step_kGotoSame: VZ_BODY_kGoto(VZ_GO_SAME)
+  step_kGotoLine: VZ_BODY_kGoto(VZ_GO_LINE)
+  step_kGosub: VZ_BODY_kGosub(VZ_GO)
+  step_kGosubSame: VZ_BODY_kGosub(VZ_GO_SAME)
+  step_kGosubLine: VZ_BODY_kGosub(VZ_GO_LINE)
+  step_kReturn: {
     ControlFrame* frame = control_.PopTopGosub();
     if (frame == nullptr) [[unlikely]] {
       frame = PopGosubFrame(); // through for frames, or none to return from
@@ -507,22 +887,16 @@ bool Interpreter::RunSteps() {
     VZ_GO_FRAME(frame)
   }
   step_kForGlobal:
-  step_kForLocal : {
+  step_kForLocal: {
     const int step = t;
     const int limit = *--sp;
     const int start = *--sp;
-    if (control_.Depth() + 1 >= kControlSlots) {
-      ReportError(Error::StackOverflow); // the variable is not assigned
-      VZ_STOP
-    }
     std::int16_t* const variable = (ip->code == StepCode::kForGlobal ? globals : locals) + ip->var;
-    *variable = static_cast<std::int16_t>(start);
-    ControlFrame& frame =
-        *control_.Push(kFrameFor, program + static_cast<std::uint16_t>(ip->k), directGeneration_, ip->go);
-    control_.SetLoop(frame, variable, 0, limit, step);
+    if (!EnterForLoop(variable, variable, 0, start, limit, step, program + static_cast<std::uint16_t>(ip->k), ip->go))
+      VZ_STOP
     VZ_GO(ip->go)
   }
-  step_kNext : {
+  step_kNext: {
     // The top frame stepped at once: where it is not a loop over a variable its
     // end test fails, and the whole rule of next finds out what it is.
     ControlFrame* const frame = &control_.InnermostForOrNone();
@@ -537,89 +911,56 @@ bool Interpreter::RunSteps() {
   }
   // A next (ip) whose frame, the top one, failed its end test: the loop ends,
   // wraps round, steps an array element, or the frame is no loop at all.
-  next_end_test : {
+  next_end_test: {
     ControlFrame* const frame = &control_.InnermostForOrNone();
     if (control_.IsNoFor(*frame)) {
       ReportError(Error::NextWithoutFor);
       VZ_STOP
     }
     void* target = frame->loopVariable;
+    int value;
     if (frame->IsElementLoop()) {
       target = element(frame->arrayIndex); // the element where the array stands now
       if (target == nullptr) VZ_STOP
-      const int value = LoadValue(target);
-      if (value == frame->limit) {
-        control_.PopFor();
-        VZ_GO(ip->go)
-      }
-      StoreValue(target, value + frame->step);
+      value = LoadValue(target);
     } else {
       // The end, or a sum that wraps round: the value before the step found
       // again from the stepped one.
-      std::int16_t* const variable = frame->loopVariable;
-      const int value = static_cast<std::int16_t>(*variable - frame->step);
-      if (value == frame->limit) {
-        *variable = static_cast<std::int16_t>(value);
-        control_.PopFor();
-        VZ_GO(ip->go)
-      }
+      value = static_cast<std::int16_t>(frame->loopVariable[0] - frame->step);
     }
-    const int stepped = LoadValue(target);
-    if (frame->step > 0 ? stepped > frame->limit : stepped < frame->limit) {
+    int stored;
+    const bool again = NextGoesRound(value, frame->limit, frame->step, stored);
+    StoreValue(target, stored);
+    if (!again) {
       control_.PopFor();
       VZ_GO(ip->go)
     }
     VZ_GO_FRAME(frame)
   }
-// @(variable)=k and the next it lands on, in one step (ip->go names the next's
-// own step). Where the loop's frame resumes at this step, the loop goes round
-// here with the frame's values read once; the break request is still looked at
-// before each of the two statements, and wherever the loop does anything but go
-// round, the next's step is the one running.
-// @(variable)=k and the next it lands on, in one step (ip->go names the next's
-// own step). Where the loop's frame resumes at this step, the loop goes round
-// in ElementRounds; the break request is still looked at before each of the two
-// statements, and wherever the loop does anything but go round, the next's step
-// is the one running.
-#define VZ_SET_ELEMENT_NEXT(indexVariable)                                                              \
-  {                                                                                                     \
-    const std::int16_t* const index_ = (indexVariable);                                                 \
-    Byte* const first_ = element(*index_);                                                              \
-    if (first_ == nullptr) VZ_STOP                                                                      \
-    StoreValue(first_, ip->k);                                                                          \
-    VZ_BREAK_CHECK(ip->go)                                                                              \
-    ControlFrame* const loopFrame_ = &control_.InnermostForOrNone();                                    \
-    const Landing& resume_ = loopFrame_->compiledResume;                                                \
-    if (resume_.kind == Kind::kStatement && StatementCache::StepAt(code, resume_.target) == ip) {       \
-      const ElementRoundsEnd end_ =                                                                     \
-          ElementRounds({breakRequest_, loopFrame_->loopVariable, index_, arrayBase, arrayCount, ip->k, \
-                         loopFrame_->wideStep, loopFrame_->flip, loopFrame_->flippedLimit});            \
-      if (end_ == ElementRoundsEnd::kBreakAtStatement) {                                                \
-        execPointer_ = program + ip->where;                                                             \
-        return false;                                                                                   \
-      }                                                                                                 \
-      if (end_ == ElementRoundsEnd::kOutOfBounds) {                                                     \
-        ReportError(Error::ArraySubscript);                                                             \
-        VZ_STOP                                                                                         \
-      }                                                                                                 \
-      ip = StatementCache::StepAt(code, ip->go.target);                                                 \
-      if (end_ == ElementRoundsEnd::kBreakAtNext) {                                                     \
-        execPointer_ = program + ip->where;                                                             \
-        return false;                                                                                   \
-      }                                                                                                 \
-      goto next_end_test;                                                                               \
-    }                                                                                                   \
-    ip = StatementCache::StepAt(code, ip->go.target);                                                   \
-    goto step_kNext;                                                                                    \
-  }
-  step_kSetArrayGlobalNext:
-    VZ_SET_ELEMENT_NEXT(globals + ip->var)
-  step_kSetArrayLocalNext:
-    VZ_SET_ELEMENT_NEXT(locals + ip->var)
-#undef VZ_SET_ELEMENT_NEXT
+  step_kPset: VZ_BODY_kPset(VZ_GO)
+  step_kPsetSame: VZ_BODY_kPset(VZ_GO_SAME)
+  step_kPsetLine: VZ_BODY_kPset(VZ_GO_LINE)
+  step_kPsetGlobalGlobal: VZ_BODY_kPsetGlobalGlobal(VZ_GO)
+  step_kPsetGlobalGlobalSame: VZ_BODY_kPsetGlobalGlobal(VZ_GO_SAME)
+  step_kPsetGlobalGlobalLine: VZ_BODY_kPsetGlobalGlobal(VZ_GO_LINE)
+  step_kPsetGlobalLocal: VZ_BODY_kPsetGlobalLocal(VZ_GO)
+  step_kPsetGlobalLocalSame: VZ_BODY_kPsetGlobalLocal(VZ_GO_SAME)
+  step_kPsetGlobalLocalLine: VZ_BODY_kPsetGlobalLocal(VZ_GO_LINE)
+  step_kPsetLocalGlobal: VZ_BODY_kPsetLocalGlobal(VZ_GO)
+  step_kPsetLocalGlobalSame: VZ_BODY_kPsetLocalGlobal(VZ_GO_SAME)
+  step_kPsetLocalGlobalLine: VZ_BODY_kPsetLocalGlobal(VZ_GO_LINE)
+  step_kPsetLocalLocal: VZ_BODY_kPsetLocalLocal(VZ_GO)
+  step_kPsetLocalLocalSame: VZ_BODY_kPsetLocalLocal(VZ_GO_SAME)
+  step_kPsetLocalLocalLine: VZ_BODY_kPsetLocalLocal(VZ_GO_LINE)
+  step_kPrint: VZ_BODY_kPrint(VZ_GO)
+  step_kPrintSame: VZ_BODY_kPrint(VZ_GO_SAME)
+  step_kPrintLine: VZ_BODY_kPrint(VZ_GO_LINE)
+  step_kContinue: VZ_BODY_kContinue(VZ_GO)
+  step_kContinueSame: VZ_BODY_kContinue(VZ_GO_SAME)
+  step_kContinueLine: VZ_BODY_kContinue(VZ_GO_LINE)
   // A frame's slow or unresolved landing (a return's frame is popped, its slot
   // intact): the statement loop takes a slow one over.
-  resume_other : {
+  resume_other: {
     if (resumeFrame->compiledResume.kind == Kind::kSlow) {
       EnterLanding(resumeFrame->compiledResume);
       return false;
@@ -631,14 +972,14 @@ bool Interpreter::RunSteps() {
     resumeFrame->compiledResume = landing;
     VZ_GO(landing)
   }
-  step_kCall : {
+  step_kCall: {
     const std::uint16_t at = ip->where;
     continuePointer_ = program + at;
     execPointer_ = program + at + 1;
     ExecuteStatement(program[at]);
     if (stopFlag_) return true;
-    // Back to direct mode (a return into a direct line), or tron: the loop goes on.
-    if (directMode_ || traceFlag_) return false;
+    // Back to direct mode (a return into a direct line): the loop goes on.
+    if (directMode_) return false;
     const std::uintptr_t end = ProgramOffset(execPointer_);
     if (end >= program_.Size()) return false;
     locals = control_.Locals().value.data();
@@ -654,18 +995,57 @@ bool Interpreter::RunSteps() {
     VZ_GO(ip->go)
   }
   }
+  // clang-format on
 #undef VZ_CODE_GREW
 #undef VZ_GO
 #undef VZ_GO_SAME
 #undef VZ_GO_LINE
 #undef VZ_GO_END_OF_LINE
 #undef VZ_GO_FRAME
-#undef VZ_BREAK_CHECK
+#undef VZ_ATTENTION_CHECK
 #undef VZ_ON
 #undef VZ_DISPATCH
 #undef VZ_TRUE_PATH
 #undef VZ_DIVISOR_CHECK
 #undef VZ_STOP
+#undef VZ_SET_ELEMENT_CYCLE
+#undef VZ_INC_BY
+#undef VZ_BODY_kIncGlobalByGlobal
+#undef VZ_BODY_kIncGlobalByLocal
+#undef VZ_BODY_kIncLocalByGlobal
+#undef VZ_BODY_kIncLocalByLocal
+#undef VZ_LOAD_ELEMENT
+#undef VZ_INFIX_OPERAND
+#undef VZ_INFIX_STACK
+#undef VZ_INFIX_OF
+#undef VZ_PUSH_INFIX_OF
+#undef VZ_COMBINED
+#undef VZ_ARRAY_REF
+#undef VZ_BODY_kStoreGlobal
+#undef VZ_BODY_kStoreLocal
+#undef VZ_BODY_kSetGlobal
+#undef VZ_BODY_kSetLocal
+#undef VZ_BODY_kIncGlobal
+#undef VZ_BODY_kIncLocal
+#undef VZ_BODY_kStoreArray
+#undef VZ_SET_ELEMENT
+#undef VZ_BODY_kSetArrayGlobal
+#undef VZ_BODY_kSetArrayLocal
+#undef VZ_BODY_kGoto
+#undef VZ_BODY_kGosub
+#undef VZ_BODY_kContinue
+#undef VZ_BODY_kPset
+#undef VZ_PSET_OF
+#undef VZ_BODY_kPsetGlobalGlobal
+#undef VZ_BODY_kPsetGlobalLocal
+#undef VZ_BODY_kPsetLocalGlobal
+#undef VZ_BODY_kPsetLocalLocal
+#undef VZ_BODY_kPrint
+#undef VZ_IF_TEST
+#undef VZ_IF_ELEMENT
+#undef VZ_IF_TEST_JUMP
+#undef VZ_IF_ELEMENT_JUMP
+#undef VZ_SET_ELEMENT_NEXT
 }
 
 } // namespace vz

@@ -28,70 +28,45 @@ CodeLanding Pending(Kind kind, std::size_t offset, std::uint16_t line) {
 }
 
 constexpr bool IsVariablePush(OpCode code) { return code == OpCode::kPushGlobal || code == OpCode::kPushLocal; }
+constexpr bool IsVariableOperand(Operand operand) { return operand == Operand::kGlobal || operand == Operand::kLocal; }
 
-// The operation applying infix `op` with its operand taken as `operand` says.
+// The source of a step on two variables, each global or local.
+constexpr StepSource PairSource(bool firstGlobal, bool secondGlobal) {
+  return firstGlobal ? (secondGlobal ? StepSource::kGlobalGlobal : StepSource::kGlobalLocal)
+                     : (secondGlobal ? StepSource::kLocalGlobal : StepSource::kLocalLocal);
+}
+
+// The step applying infix `op` with its operand taken as `operand` says.
 StepCode InfixStep(OpCode op, Operand operand) {
-  switch (ExpressionCache::InfixOf(op)) {
-#define VZ_INFIX_STEP(name, first, second, level)         \
-  case InfixOp::name:                                     \
-    switch (operand) {                                    \
-    case Operand::kStack: return StepCode::name##Stack;   \
-    case Operand::kConst: return StepCode::name##Const;   \
-    case Operand::kGlobal: return StepCode::name##Global; \
-    case Operand::kLocal: return StepCode::name##Local;   \
-    }                                                     \
-    break;
-    VZ_INFIX_OPERATORS(VZ_INFIX_STEP)
-#undef VZ_INFIX_STEP
-  }
-  return StepCode::kContinue;
+  constexpr std::array kSources = {StepSource::kStack, StepSource::kConst, StepSource::kGlobal, StepSource::kLocal};
+  static_assert(static_cast<int>(Operand::kStack) == 0 && static_cast<int>(Operand::kConst) == 1 &&
+                static_cast<int>(Operand::kGlobal) == 2 && static_cast<int>(Operand::kLocal) == 3);
+  return FindStep(StepShape::kInfix, kSources[static_cast<std::size_t>(operand)],
+                  OperatorOf(ExpressionCache::InfixOf(op)));
 }
 
-// variable op k fused into one operation: loaded (push false) or pushed.
+// variable op k fused into one step: loaded (push false) or pushed.
 StepCode FusedInfixStep(OpCode op, bool global, bool push) {
-  switch (ExpressionCache::InfixOf(op)) {
-#define VZ_FUSED_STEP(name, first, second, level)                                             \
-  case InfixOp::name:                                                                         \
-    return push ? (global ? StepCode::name##PushGlobalConst : StepCode::name##PushLocalConst) \
-                : (global ? StepCode::name##GlobalConst : StepCode::name##LocalConst);
-    VZ_INFIX_OPERATORS(VZ_FUSED_STEP)
-#undef VZ_FUSED_STEP
-  }
-  return StepCode::kContinue;
+  return FindStep(push ? StepShape::kPushInfixOfVariable : StepShape::kInfixOfVariable,
+                  global ? StepSource::kGlobal : StepSource::kLocal, OperatorOf(ExpressionCache::InfixOf(op)));
 }
 
-// What an if tests against a constant in one operation.
+// What an if tests against a constant in one step.
 enum class Tested { kTop, kGlobal, kLocal, kGlobalElement, kLocalElement };
 
 // if x relop k, x being what `tested` says; kContinue for an operation that is
 // not relational.
 StepCode IfStep(OpCode op, Tested tested) {
-  switch (ExpressionCache::InfixOf(op)) {
-#define VZ_IF_STEP(name)                                                       \
-  case InfixOp::name:                                                          \
-    switch (tested) {                                                          \
-    case Tested::kTop: return StepCode::kIf##name##Const;                      \
-    case Tested::kGlobal: return StepCode::kIf##name##GlobalConst;             \
-    case Tested::kLocal: return StepCode::kIf##name##LocalConst;               \
-    case Tested::kGlobalElement: return StepCode::kIf##name##ArrayGlobalConst; \
-    case Tested::kLocalElement: return StepCode::kIf##name##ArrayLocalConst;   \
-    }                                                                          \
-    break;
-    VZ_RELATIONAL_OPERATORS(VZ_IF_STEP)
-#undef VZ_IF_STEP
-  default: break;
-  }
-  return StepCode::kContinue;
+  constexpr std::array kSources = {StepSource::kStack, StepSource::kGlobal, StepSource::kLocal,
+                                   StepSource::kGlobalElement, StepSource::kLocalElement};
+  if (!ExpressionCache::IsInfix(op)) return StepCode::kContinue;
+  return FindStep(StepShape::kIf, kSources[static_cast<std::size_t>(tested)], OperatorOf(ExpressionCache::InfixOf(op)));
 }
 
-// t = t outer (variable inner k) in one operation; kContinue for a pair not fused.
+// t = t outer (variable inner k) in one step; kContinue for a pair not fused.
 StepCode CombinedStep(OpCode outer, OpCode inner, bool global) {
-#define VZ_COMBINED_STEP(outerName, innerName)                  \
-  if (outer == OpCode::outerName && inner == OpCode::innerName) \
-    return global ? StepCode::outerName##innerName##GlobalConst : StepCode::outerName##innerName##LocalConst;
-  VZ_COMBINED_OPERATIONS(VZ_COMBINED_STEP)
-#undef VZ_COMBINED_STEP
-  return StepCode::kContinue;
+  return FindStep(StepShape::kCombined, global ? StepSource::kGlobal : StepSource::kLocal,
+                  OperatorOf(ExpressionCache::InfixOf(outer)), OperatorOf(ExpressionCache::InfixOf(inner)));
 }
 
 } // namespace
@@ -125,9 +100,68 @@ CodeLanding Interpreter::PendingEntryLanding(std::size_t record) const {
 }
 
 void Interpreter::CompileQueued() {
+  const std::uint32_t first = statementCache_.NextIndex();
   std::size_t offset = 0;
   while (statementCache_.TakeQueued(offset)) CompileStatement(offset);
   statementCache_.FixTargets();
+  for (std::uint32_t i = first; i < statementCache_.Size(); ++i) FuseElementCycle(i);
+}
+
+namespace {
+
+// Whether `op` lands on step `index` of a statement of its own line.
+bool LandsOnSame(const StepOp& op, std::uint32_t index) {
+  return op.go.kind == CodeLanding::Kind::kStatement && op.go.target == StatementCache::LandingTarget(index);
+}
+
+// Whether `op` reads the variable `var` (global or local as `global` says)
+// first, as its var: an increment V=V+X or a test V relop W.
+bool ReadsFirst(const StepOp& op, bool global, std::uint8_t var) {
+  const StepSource source = InfoOf(op.code).source;
+  const bool first =
+      source == StepSource::kGlobal || source == StepSource::kGlobalGlobal || source == StepSource::kGlobalLocal;
+  const bool firstLocal =
+      source == StepSource::kLocal || source == StepSource::kLocalGlobal || source == StepSource::kLocalLocal;
+  return op.var == var && (global ? first : firstLocal);
+}
+
+} // namespace
+
+void Interpreter::FuseElementCycle(std::uint32_t index) {
+  StepOp& store = statementCache_.OpAt(index);
+  const bool global = store.code == StepCode::kSetArrayGlobalSame;
+  if (!global && store.code != StepCode::kSetArrayLocalSame) return;
+  const std::uint32_t size = statementCache_.Size();
+  if (index + 2 >= size || !LandsOnSame(store, index + 1)) return;
+  const StepOp& increment = statementCache_.OpAt(index + 1);
+  const StepShape incrementShape = InfoOf(increment.code).shape;
+  if ((incrementShape != StepShape::kInc && incrementShape != StepShape::kIncByVariable) ||
+      InfoOf(increment.code).form != StepForm::kSame || !ReadsFirst(increment, global, store.var) ||
+      !LandsOnSame(increment, index + 2))
+    return;
+  auto isTest = [&](const StepOp& op, StepForm form) {
+    const StepInfo& info = InfoOf(op.code);
+    return info.shape == StepShape::kIf && info.op != StepOperator::kNone && info.form == form &&
+           info.source != StepSource::kStack && info.source != StepSource::kGlobalElement &&
+           info.source != StepSource::kLocalElement && ReadsFirst(op, global, store.var);
+  };
+  auto entersAt = [](const StepOp& jump, std::uint32_t target) {
+    return InfoOf(jump.code).shape == StepShape::kGoto && jump.go.kind == CodeLanding::Kind::kEnter &&
+           jump.go.target == StatementCache::LandingTarget(target);
+  };
+  // @(V)=k:V=V+X:if V relop W then L, L being this line.
+  if (index + 3 < size && isTest(statementCache_.OpAt(index + 2), StepForm::kLineJump) &&
+      entersAt(statementCache_.OpAt(index + 3), index)) {
+    store.code = global ? StepCode::kSetArrayGlobalLoopTest : StepCode::kSetArrayLocalLoopTest;
+    return;
+  }
+  // if V relop W then @(V)=k:V=V+X:goto L, the element store the if's true path.
+  if (index == 0) return;
+  const StepOp& test = statementCache_.OpAt(index - 1);
+  if ((isTest(test, StepForm::kAny) || isTest(test, StepForm::kLine)) &&
+      (test.go.flags & StatementCache::kTrueIsStatement) != 0 && entersAt(statementCache_.OpAt(index + 2), index - 1)) {
+    store.code = global ? StepCode::kSetArrayGlobalLoopJump : StepCode::kSetArrayLocalLoopJump;
+  }
 }
 
 std::uint32_t Interpreter::StatementStep(std::size_t offset) {
@@ -242,6 +276,16 @@ bool Interpreter::CompileAssignment(std::size_t offset) {
     // v=v+k and v=v-k as v+(-k): the same 16 bits, as the sum wraps round.
     step.code = global ? StepCode::kIncGlobal : StepCode::kIncLocal;
     step.k = static_cast<std::int16_t>(ops[1].code == OpCode::kAdd ? ops[1].value : -ops[1].value);
+  } else if (ops.size() == 2 && IsVariablePush(ops[0].code) && ops[1].code == OpCode::kAdd &&
+             IsVariableOperand(ops[1].operand) &&
+             ((ops[0].code == own && ops[0].index == step.var) ||
+              (ops[1].operand == (global ? Operand::kGlobal : Operand::kLocal) && ops[1].index == step.var))) {
+    // v=v+w and v=w+v: the loops' sum of two variables, in one step (a sum's
+    // order does not change its 16 bits).
+    const bool ownFirst = ops[0].code == own && ops[0].index == step.var;
+    const bool otherGlobal = ownFirst ? ops[1].operand == Operand::kGlobal : ops[0].code == OpCode::kPushGlobal;
+    step.code = FindStep(StepShape::kIncByVariable, PairSource(global, otherGlobal));
+    step.k = ownFirst ? ops[1].index : ops[0].index;
   } else {
     AppendExpression(value, false, where);
   }
@@ -328,6 +372,13 @@ bool Interpreter::CompileIf(std::size_t offset) {
     test.code = IfStep(last.code, global ? Tested::kGlobalElement : Tested::kLocalElement);
     test.var = ops[0].index;
     test.k = last.value;
+  } else if (ops.size() == 2 && IsVariablePush(ops[0].code) && ExpressionCache::IsInfix(last.code) &&
+             IsVariableOperand(last.operand) && IfStep(last.code, Tested::kTop) != StepCode::kContinue) {
+    // if variable relop variable: one step.
+    test.code = FindStep(StepShape::kIf, PairSource(global, last.operand == Operand::kGlobal),
+                         OperatorOf(ExpressionCache::InfixOf(last.code)));
+    test.var = ops[0].index;
+    test.k = last.index;
   } else if (relational != StepCode::kContinue) {
     test.code = relational;
     test.k = last.value;

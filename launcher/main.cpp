@@ -173,12 +173,14 @@ std::optional<int> PrepareDefault(const CommandLine& line, int argc, char** argv
   return std::nullopt;
 }
 
-// list FILE: the program file's listing on standard output.
+// list FILE: the program file's listing on standard output; steps FILE: its
+// lines with their compiled steps.
 int ListFile(const CommandLine& line, bool outputClosed) {
   const std::u16string file = vz::DecodeUtf8Name(line.file);
   if (file.size() > kLongestName) TooLong(kLongestName);
   vz::headless::OutputWriter out(outputClosed ? -1 : STDOUT_FILENO);
-  int status = vz::headless::ListProgramFile(file, out);
+  int status = line.action == CommandLine::Action::Steps ? vz::headless::ListProgramSteps(file, out)
+                                                         : vz::headless::ListProgramFile(file, out);
   if (!out.Flush()) {
     vz::headless::WriteErrorLine(vz::headless::OutputFailureMessage(out.FailureError()));
     status = 1;
@@ -215,7 +217,8 @@ int main(int argc, char** argv) {
     // Such a file cannot be opened: the run goes on to its load error and 1.
     if (options.script.size() > kLongestName) TooLong(kLongestName);
     break;
-  case CommandLine::Action::List: return ListFile(line, outputClosed);
+  case CommandLine::Action::List:
+  case CommandLine::Action::Steps: return ListFile(line, outputClosed);
   }
   return vz::headless::RunBatch(options);
 }

@@ -27,10 +27,22 @@ inline constexpr int kControlSlots = 8;
 inline constexpr int kInputNestingLimit = 64;
 // The variables A..Z, global and per-subroutine local.
 inline constexpr int kVariableCount = 26;
+// The text screen: columns and rows each kMinScreenSize..kMaxScreenSize (the
+// range `width` accepts); it starts kDefaultScreenSize cells both ways. The
+// cell arrays always hold kMaxScreenSize x kMaxScreenSize cells.
+inline constexpr int kMinScreenSize = 16;
+inline constexpr int kMaxScreenSize = 40;
+inline constexpr int kDefaultScreenSize = 20;
+// The graphics plane's picture: each side 1..kMaxPictureSize pixels.
+inline constexpr int kMaxPictureSize = 1024;
 
 static_assert(kProgramAreaSize <= 0x10000, "program offsets are 16-bit");
 static_assert(kTypeAheadCapacity >= 1 + (kSourceLineSize - 1) + 1,
               "an injected command holds a form feed, a whole console line and its CR");
 static_assert(kFileNameSize >= kSourceLineSize, "a name typed on a console line fits");
+static_assert(kMinScreenSize <= kDefaultScreenSize && kDefaultScreenSize <= kMaxScreenSize,
+              "the screen starts at a size width accepts");
+static_assert(kMaxScreenSize <= 255, "a row map entry is one byte");
+static_assert(kMaxPictureSize <= 0xFFFF, "a pixel's index fits 32 bits");
 
 } // namespace vz

@@ -37,6 +37,8 @@ DirtySet WindowSurface::Take() {
 
 void WindowSurface::DrawCell(int /*column*/, int row) { Mark(DirtySet::Rows(row, row)); }
 
+void WindowSurface::DrawCells(int /*column*/, int row, int /*count*/) { Mark(DirtySet::Rows(row, row)); }
+
 void WindowSurface::InvalidateRows(int firstRow, int lastRow) { Mark(DirtySet::Rows(firstRow, lastRow)); }
 
 void WindowSurface::ScrollRows(int top, int count) { Mark(DirtySet::Rows(top, top + count - 1)); }

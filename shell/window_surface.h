@@ -19,13 +19,15 @@
 
 namespace vz::shell {
 
-// What a repaint request carries: bits 0..39 the screen rows, then the flags.
+// What a repaint request carries: one bit for each row the cell arrays hold,
+// then the flags.
 struct DirtySet {
+  static_assert(kMaxScreenSize + 4 <= 64, "the rows and the four flags fit one word");
   static constexpr std::uint64_t kRowMask = (std::uint64_t{1} << kMaxScreenSize) - 1;
-  static constexpr std::uint64_t kGraphics = std::uint64_t{1} << 40;
-  static constexpr std::uint64_t kAll = std::uint64_t{1} << 41;
-  static constexpr std::uint64_t kBeep = std::uint64_t{1} << 42;
-  static constexpr std::uint64_t kComposition = std::uint64_t{1} << 43;
+  static constexpr std::uint64_t kGraphics = std::uint64_t{1} << kMaxScreenSize;
+  static constexpr std::uint64_t kAll = kGraphics << 1;
+  static constexpr std::uint64_t kBeep = kGraphics << 2;
+  static constexpr std::uint64_t kComposition = kGraphics << 3;
 
   std::uint64_t bits = 0;
 
@@ -41,6 +43,7 @@ public:
   void Connect(QObject* receiver, std::function<void(DirtySet)> flush);
 
   void DrawCell(int column, int row) override;
+  void DrawCells(int column, int row, int count) override;
   void InvalidateRows(int firstRow, int lastRow) override;
   void ScrollRows(int top, int count) override;
   void InvalidateAll() override;

@@ -12,6 +12,8 @@
 namespace vz::terminal {
 
 inline constexpr char32_t kWideTail = 0xFFFFFFFF;
+// Two pixels of the graphics plane in one cell: fg the upper pixel, bg the lower.
+inline constexpr char32_t kUpperHalfBlock = U'\u2580';
 
 struct TermCell {
   char32_t ch = U' ';

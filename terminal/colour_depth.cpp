@@ -50,17 +50,33 @@ constexpr std::array<Rgb, 16> kBasic = {{{0, 0, 0},
                                          {0, 255, 255},
                                          {255, 255, 255}}};
 
+// Lightness as the eye weighs the three, 0..3 * 255.
+int Lightness(Rgb rgb) { return (rgb.r * 30 + rgb.g * 59 + rgb.b * 11) * 3 / 100; }
+
 bool Contains(std::string_view text, std::string_view part) { return text.find(part) != std::string_view::npos; }
 
 void AppendNumber(int value, std::string& out) { out += std::to_string(value); }
 
 } // namespace
 
-ColourDepth DetectColourDepth(std::string_view forced, std::string_view colorTerm, std::string_view term) {
+int ColourDistance(Colour a, Colour b) { return Distance(Split(a), Split(b)); }
+
+ColourDepth DetectColourDepth(std::string_view forced, std::string_view colorTerm, std::string_view term,
+                              std::optional<int> terminfoColours) {
   if (forced == "24bit" || forced == "truecolor") return ColourDepth::Direct;
   if (forced == "256") return ColourDepth::Palette256;
   if (forced == "16") return ColourDepth::Basic16;
+  if (forced == "8") return ColourDepth::Basic8;
+  if (forced == "none") return ColourDepth::None;
   if (colorTerm == "truecolor" || colorTerm == "24bit") return ColourDepth::Direct;
+  if (terminfoColours) {
+    const int colours = *terminfoColours;
+    if (colours >= 1 << 24) return ColourDepth::Direct;
+    if (colours >= 256) return ColourDepth::Palette256;
+    if (colours >= 16) return ColourDepth::Basic16;
+    if (colours >= 8) return ColourDepth::Basic8;
+    return ColourDepth::None;
+  }
   if (Contains(term, "direct")) return ColourDepth::Direct;
   if (term == "linux" || term == "vt100" || term == "vt102" || term == "vt220" || term == "ansi" || term == "cons25") {
     return ColourDepth::Basic16;
@@ -82,15 +98,23 @@ int NearestPaletteEntry(Colour colour) {
   return 16 + 36 * ri + 6 * gi + bi;
 }
 
-int NearestBasicColour(Colour colour) {
+int NearestBasicColour(Colour colour, int count) {
   const Rgb rgb = Split(colour);
   int best = 0;
-  for (int i = 1; i < 16; ++i) {
+  for (int i = 1; i < count; ++i) {
     if (Distance(rgb, kBasic[static_cast<std::size_t>(i)]) < Distance(rgb, kBasic[static_cast<std::size_t>(best)])) {
       best = i;
     }
   }
   return best;
+}
+
+bool ShownReversed(Colour fg, Colour bg) { return Lightness(Split(fg)) > Lightness(Split(bg)); }
+
+char32_t MonochromeHalfBlocks(Colour upper, Colour lower) {
+  constexpr int kHalf = 3 * 255 / 2;
+  const bool top = Lightness(Split(upper)) > kHalf, bottom = Lightness(Split(lower)) > kHalf;
+  return top ? (bottom ? U'\u2588' : U'\u2580') : (bottom ? U'\u2584' : U' ');
 }
 
 void AppendColourParameters(Colour fg, Colour bg, ColourDepth depth, std::string& out) {
@@ -112,13 +136,16 @@ void AppendColourParameters(Colour fg, Colour bg, ColourDepth depth, std::string
     out += ";48;5;";
     AppendNumber(NearestPaletteEntry(bg), out);
     break;
-  case ColourDepth::Basic16: {
-    const int f = NearestBasicColour(fg), b = NearestBasicColour(bg);
+  case ColourDepth::Basic16:
+  case ColourDepth::Basic8: {
+    const int count = depth == ColourDepth::Basic16 ? 16 : 8;
+    const int f = NearestBasicColour(fg, count), b = NearestBasicColour(bg, count);
     AppendNumber(f < 8 ? 30 + f : 90 + f - 8, out);
     out += ';';
     AppendNumber(b < 8 ? 40 + b : 100 + b - 8, out);
     break;
   }
+  case ColourDepth::None: out += ShownReversed(fg, bg) ? "0;7" : "0"; break;
   }
 }
 

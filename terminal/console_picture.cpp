@@ -4,6 +4,7 @@
 #include <string>
 
 #include "console/glyph.h"
+#include "terminal/colour_depth.h"
 
 namespace vz::terminal {
 
@@ -42,15 +43,19 @@ Rect ScreenOutline(int terminalWidth, int terminalHeight, bool landscape) {
               std::min(room, outline.bottom)};
 }
 
-PlaneSampler::PlaneSampler(int columns, int graphicsRows, int width, int height)
+PlaneSampler::PlaneSampler(int columns, int graphicsRows, int width, int height, int across, int down)
     : width_(width),
-      fit_(GraphicsFitRect(Rect{0, 0, columns * kWindowCellWidth, graphicsRows * kWindowCellHeight}, width, height)) {}
+      areaWidth_(columns * kWindowCellWidth),
+      areaHeight_(graphicsRows * kWindowCellHeight),
+      across_(across > 0 ? across : 2 * columns),
+      down_(down > 0 ? down : 2 * graphicsRows),
+      fit_(GraphicsFitRect(Rect{0, 0, areaWidth_, areaHeight_}, width, height)) {}
 
 long PlaneSampler::PixelIndex(int x, int y) const {
   if (fit_.scaleX <= 0 || fit_.scaleY <= 0) return -1;
-  // The middle of the quarter cell in the window's pixels.
-  const int wx = x * (kWindowCellWidth / 2) + kWindowCellWidth / 4;
-  const int wy = y * (kWindowCellHeight / 2) + kWindowCellHeight / 4;
+  // The middle of the sample's part of the area, in the window's pixels.
+  const int wx = static_cast<int>((2L * x + 1) * areaWidth_ / (2L * across_));
+  const int wy = static_cast<int>((2L * y + 1) * areaHeight_ / (2L * down_));
   const Rect& picture = fit_.picture;
   if (wx < picture.left || wx >= picture.right || wy < picture.top || wy >= picture.bottom) return -1;
   const long px = (wx - picture.left) / fit_.scaleX;
@@ -95,6 +100,53 @@ std::u16string ConsoleTextOfPaste(std::u16string_view pasted) {
   return text;
 }
 
+Rect PlaneSampler::PixelArea(int x, int y) const {
+  if (PixelIndex(x, y) < 0) return Rect{};
+  const Rect& picture = fit_.picture;
+  const int left = std::max(picture.left, static_cast<int>(static_cast<long>(x) * areaWidth_ / across_));
+  const int top = std::max(picture.top, static_cast<int>(static_cast<long>(y) * areaHeight_ / down_));
+  const int right = std::min(picture.right, static_cast<int>((x + 1L) * areaWidth_ / across_));
+  const int bottom = std::min(picture.bottom, static_cast<int>((y + 1L) * areaHeight_ / down_));
+  if (right <= left || bottom <= top) return Rect{};
+  return Rect{(left - picture.left) / fit_.scaleX, (top - picture.top) / fit_.scaleY,
+              (right - 1 - picture.left) / fit_.scaleX + 1, (bottom - 1 - picture.top) / fit_.scaleY + 1};
+}
+
+PlanePicture::PlanePicture(const GraphicsPlane& plane, const PlaneSampler& sampler)
+    : plane_(plane), sampler_(sampler), width_(static_cast<std::size_t>(plane.Width())) {
+  // The colour most of the pixels have, by a majority vote: one pass, no table.
+  std::size_t votes = 0;
+  for (std::size_t i = 0; i < width_ * static_cast<std::size_t>(plane.Height()); ++i) {
+    const Colour colour = Pixel(i);
+    if (votes == 0) {
+      background_ = colour;
+      votes = 1;
+    } else if (colour == background_) {
+      ++votes;
+    } else {
+      --votes;
+    }
+  }
+}
+
+Colour PlanePicture::ColourAt(int x, int y) const {
+  const Rect area = sampler_.PixelArea(x, y);
+  if (area.right <= area.left || area.bottom <= area.top) return kBandColour;
+  Colour shown = Pixel(static_cast<std::size_t>(area.top) * width_ + static_cast<std::size_t>(area.left));
+  int unlike = ColourDistance(shown, background_);
+  for (int py = area.top; py < area.bottom; ++py) {
+    for (int px = area.left; px < area.right; ++px) {
+      const Colour colour = Pixel(static_cast<std::size_t>(py) * width_ + static_cast<std::size_t>(px));
+      const int distance = ColourDistance(colour, background_);
+      if (distance > unlike) {
+        shown = colour;
+        unlike = distance;
+      }
+    }
+  }
+  return shown;
+}
+
 GlyphForm DetectGlyphForm(std::string_view forced, std::string_view term) {
   if (forced == "ascii") return GlyphForm::Ascii;
   if (forced == "fullwidth") return GlyphForm::FullWidth;
@@ -104,7 +156,8 @@ GlyphForm DetectGlyphForm(std::string_view forced, std::string_view term) {
   return GlyphForm::FullWidth;
 }
 
-void DrawConsole(CellGrid& grid, const Screen& screen, GraphicsPlane& plane, bool landscape, GlyphForm form) {
+void DrawConsole(CellGrid& grid, const Screen& screen, GraphicsPlane& plane, bool landscape, GlyphForm form,
+                 bool planeAsImage) {
   const int columns = std::clamp(Screen::LoadShared(screen.columns), 1, kMaxScreenSize);
   const int rows = std::clamp(Screen::LoadShared(screen.rows), 1, kMaxScreenSize);
   const ConsolePlacement at = PlaceConsole(grid.Width(), grid.Height(), columns, rows);
@@ -123,14 +176,14 @@ void DrawConsole(CellGrid& grid, const Screen& screen, GraphicsPlane& plane, boo
     if (plane.IsOpen()) {
       firstTextRow = std::clamp(screen.graphicsRows, 0, rows);
       const PlaneSampler sampler(columns, firstTextRow, plane.Width(), plane.Height());
-      const auto colourAt = [&](int x, int y) {
-        const long index = sampler.PixelIndex(x, y);
-        return index < 0 ? kBandColour : plane.SharedPixel(static_cast<std::size_t>(index)) & 0xFFFFFF;
-      };
+      const PlanePicture picture(plane, sampler);
       for (int row = 0; row < firstTextRow; ++row) {
         for (int x = 0; x < 2 * columns; ++x) {
+          // Left blank under an image of the plane, which the face draws over them.
           grid.Put(at.left + x, at.top + row,
-                   TermCell{kUpperHalfBlock, colourAt(x, 2 * row), colourAt(x, 2 * row + 1)});
+                   planeAsImage
+                       ? TermCell{U' ', kBandColour, kBandColour}
+                       : TermCell{kUpperHalfBlock, picture.ColourAt(x, 2 * row), picture.ColourAt(x, 2 * row + 1)});
         }
       }
     }

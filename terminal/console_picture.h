@@ -3,7 +3,9 @@
 // soft-key row, the gray bands around it inside the outline of the handheld's
 // screen (portrait or landscape, as `orient` turned it), the graphics plane in
 // its rows as upper-half blocks (each console cell shows 2 x 2 of the plane's
-// pixels as the window's enlarged picture shows them there, nearest pixel), and
+// pixels as the window's enlarged picture shows them there: of the picture's
+// pixels within each, the one most unlike the picture's background, so that
+// thin lines and single points never vanish), and
 // the blink cell inverted while the blink is on. Reads the screen's shared
 // fields with Screen::LoadShared and the plane only under its lock.
 #pragma once
@@ -18,8 +20,7 @@
 
 namespace vz::terminal {
 
-inline constexpr Colour kOutsideColour = 0x000000;     // beyond the handheld's screen
-inline constexpr char32_t kUpperHalfBlock = U'\u2580'; // fg the upper pixel, bg the lower
+inline constexpr Colour kOutsideColour = 0x000000; // beyond the handheld's screen
 
 // Where the console stands in a terminal of this size (the bottom row is the
 // soft-key row): the terminal cell of console cell (0, 0), and whether the
@@ -37,18 +38,43 @@ ConsolePlacement PlaceConsole(int terminalWidth, int terminalHeight, int columns
 // soft-key row and cut to the terminal.
 Rect ScreenOutline(int terminalWidth, int terminalHeight, bool landscape);
 
-// Which pixel of a width x height picture the terminal shows at plane pixel
-// (x, y) of a graphics area of `columns` x `graphicsRows` console cells: the
-// pixel the window's enlarged picture shows at the middle of that quarter
-// cell. -1 where the window shows the gray margin.
+// Which pixels of a width x height picture the terminal shows in a graphics
+// area of `columns` x `graphicsRows` console cells, cut into across x down
+// samples (by default a terminal cell's two half blocks: 2 x 2 a console
+// cell), as the window's enlarged picture shows them there.
 class PlaneSampler {
 public:
-  PlaneSampler(int columns, int graphicsRows, int width, int height);
+  PlaneSampler(int columns, int graphicsRows, int width, int height, int across = 0, int down = 0);
+  // The pixel the window shows at the middle of sample (x, y); -1 where it
+  // shows the gray margin.
   long PixelIndex(int x, int y) const;
+  // The picture's pixels that the window shows within sample (x, y), as a
+  // half-open rectangle; empty where its middle shows the margin.
+  Rect PixelArea(int x, int y) const;
 
 private:
   int width_;
+  int areaWidth_, areaHeight_; // the window's pixels of the graphics area
+  int across_, down_;
   PictureFit fit_;
+};
+
+// The colours the terminal shows for the samples of a plane: of the picture's
+// pixels within a sample, the one most unlike the picture's background (the
+// colour most of its pixels have), so that thin lines and single points never
+// vanish; the band colour in the margin. Only while the plane's lock is held.
+class PlanePicture {
+public:
+  PlanePicture(const GraphicsPlane& plane, const PlaneSampler& sampler);
+  Colour ColourAt(int x, int y) const;
+
+private:
+  Colour Pixel(std::size_t index) const { return plane_.SharedPixel(index) & 0xFFFFFF; }
+
+  const GraphicsPlane& plane_;
+  const PlaneSampler& sampler_;
+  std::size_t width_;
+  Colour background_ = 0;
 };
 
 // How console characters are shown: the console's full-width glyphs, or, for
@@ -76,8 +102,9 @@ char32_t TerminalGlyph(char16_t stored, GlyphForm form);
 std::u16string ConsoleTextOfPaste(std::u16string_view pasted);
 
 // Draws the whole console picture into `grid` (sized to the terminal).
+// With planeAsImage the plane's rows are left blank, for an image of it.
 void DrawConsole(CellGrid& grid, const Screen& screen, GraphicsPlane& plane, bool landscape,
-                 GlyphForm form = GlyphForm::FullWidth);
+                 GlyphForm form = GlyphForm::FullWidth, bool planeAsImage = false);
 
 // Draws the one line that says how large the terminal must be.
 void DrawTooSmall(CellGrid& grid, const ConsolePlacement& placement);

@@ -39,6 +39,7 @@
 #include "terminal/terminal_mode.h"
 #include "terminal/terminal_port.h"
 #include "terminal/terminal_services.h"
+#include "terminal/terminfo.h"
 #include "terminal/wake_signal.h"
 
 namespace vz::terminal {
@@ -137,7 +138,8 @@ public:
         port_(wake_),
         services_(wake_),
         session_(surface_, port_, services_, files_),
-        writer_(DetectColourDepth(options.colours, Environment("COLORTERM"), Environment("TERM"))),
+        writer_(DetectColourDepth(options.colours, Environment("COLORTERM"), Environment("TERM"),
+                                  TerminfoColours(Environment("TERM"), TerminfoPlacesFromEnvironment()))),
         glyphs_(DetectGlyphForm(options.glyphs, Environment("TERM"))) {}
 
   int Run();

@@ -92,7 +92,11 @@ void FrameWriter::SetColours(const TermCell& cell, std::string& out) {
   coloursKnown_ = true;
 }
 
-void FrameWriter::WriteCell(const TermCell& cell, std::string& out) {
+void FrameWriter::WriteCell(const TermCell& given, std::string& out) {
+  // Without colour the plane's pixels are drawn or left blank by their lightness.
+  const TermCell cell = depth_ == ColourDepth::None && given.ch == kUpperHalfBlock
+                            ? TermCell{MonochromeHalfBlocks(given.fg, given.bg), 0, 0}
+                            : given;
   SetColours(cell, out);
   const char32_t ch = cell.ch < 0x20 || (cell.ch >= 0x7F && cell.ch < 0xA0) || cell.ch > 0x10FFFF ||
                               (cell.ch >= 0xD800 && cell.ch <= 0xDFFF)

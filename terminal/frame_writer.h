@@ -26,7 +26,7 @@ public:
 private:
   void MoveTo(int x, int y, std::string& out);
   void SetColours(const TermCell& cell, std::string& out);
-  void WriteCell(const TermCell& cell, std::string& out);
+  void WriteCell(const TermCell& given, std::string& out);
 
   ColourDepth depth_;
   CellGrid shadow_;

@@ -61,10 +61,10 @@ class TerminalSurface final : public ConsoleSurface {
 public:
   explicit TerminalSurface(const WakeSignal& wake) : wake_(wake) {}
 
+  // The face draws from the screen's cells at each frame: a change marks the
+  // frame as due.
   void DrawCell(int, int) override { MarkChanged(); }
-  // The face draws from the screen's cells at each frame, so printed text may
-  // be stored a run at a time: the end of each output marks the change.
-  bool DrawsEachCell() const override { return false; }
+  void DrawCells(int, int, int) override { MarkChanged(); }
   void EndOutput() override { MarkChanged(); }
   void InvalidateRows(int, int) override { MarkChanged(); }
   void ScrollRows(int, int) override { MarkChanged(); }

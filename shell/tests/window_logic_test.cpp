@@ -40,7 +40,7 @@ struct KeyboardRig {
   Screen screen{surface};
   NullUiPort port;
   InputChannel channel{port};
-  std::atomic<int> breakRequest{0};
+  AttentionWord breakRequest{0};
   Keyboard keyboard{screen, channel, port, breakRequest};
   KeyboardRig() { channel.Release(); }
 };

@@ -190,14 +190,17 @@ private slots:
     QVERIFY(view->HasSelection());
     QCOMPARE(screen.cursorColumn, 3);
     QCOMPARE(screen.cursorRow, 1);
-    QVERIFY(Enter(*window, "10 waitms 300"));
+    QTest::mouseClick(view, Qt::LeftButton, Qt::NoModifier, centre(0, 10)); // a blank row
+    QVERIFY(Enter(*window, "10 goto 10")); // runs without printing: the cursor stays
     TypeLine(*window, "run");
+    QTest::qWait(100);
     QVERIFY(!WaitingForLine(*window));
-    const int column = Screen::LoadShared(screen.cursorColumn); // the program may be writing
+    const int column = Screen::LoadShared(screen.cursorColumn);
     const int row = Screen::LoadShared(screen.cursorRow);
     QTest::mouseClick(view, Qt::LeftButton, Qt::NoModifier, centre(7, 7));
     QCOMPARE(Screen::LoadShared(screen.cursorColumn), column);
     QCOMPARE(Screen::LoadShared(screen.cursorRow), row);
+    window->RunCommand(Command::Break);
     QVERIFY(QTest::qWaitFor([&] { return WaitingForLine(*window); }, 5000));
   }
 

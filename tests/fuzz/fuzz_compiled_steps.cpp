@@ -38,6 +38,11 @@ template <class Surface>
 void CompareBothWays(const std::string& program) {
   vz::testing::BasicScriptRun<Surface> read, compiled;
   read.interpreter->UseCompiledCode(false);
+  // A program that runs long is stopped by a step budget, at the same statement
+  // both ways; the watchdog only catches one that hangs.
+  constexpr std::uint64_t kStatements = 100000;
+  read.interpreter->SetStepBudget(kStatements);
+  compiled.interpreter->SetStepBudget(kStatements);
   const int readStatus = read.Run("p.qm", std::chrono::seconds(20));
   const int compiledStatus = compiled.Run("p.qm", std::chrono::seconds(20));
   if (readStatus == -1 || compiledStatus == -1) vz::fuzz::Fail("a generated program did not stop", program);
@@ -56,15 +61,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   folder.Empty();
 
   InputChoices choices(data, size);
-  // A face that follows each cell, or one that draws nothing (where the console
-  // takes text in runs).
-  const bool drawsEachCell = choices(2) == 0;
+  // A face that paints, or one that only takes the transcript (whose cells the
+  // console stores plainly).
+  const bool paints = choices(2) == 0;
   vz::testing::ProgramMaker<InputChoices> maker(choices);
   const std::string program = maker.Program();
   vz::fuzz::WriteFile("p.qm", vz::fuzz::Utf16Bytes(vz::testing::ProgramFileText(program)));
-  if (drawsEachCell)
+  if (paints)
     CompareBothWays<vz::testing::RecordingSurface>(program);
   else
-    CompareBothWays<vz::testing::RunSurface>(program);
+    CompareBothWays<vz::testing::TranscriptOnlySurface>(program);
   return 0;
 }

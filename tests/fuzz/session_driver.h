@@ -49,15 +49,14 @@ private:
 };
 
 // The console surface and the UI side's event queue of the fuzzing face.
-// drawsEachCell false: a face that draws nothing, so that the console writes
-// text in runs; its cells are touched only by the session's threads in turn
-// (as in the headless face), so the console stores them plainly.
+// paints false: a face that only takes the transcript; its cells are touched
+// only by the session's threads in turn (as in the headless face), so the
+// console stores them plainly.
 class FuzzFace final : public NullSurface, public UiPort {
 public:
-  explicit FuzzFace(bool drawsEachCell = true) : drawsEachCell_(drawsEachCell) {}
+  explicit FuzzFace(bool paints = true) : paints_(paints) {}
 
-  bool DrawsEachCell() const override { return drawsEachCell_; }
-  bool CellsReadConcurrently() const override { return drawsEachCell_; }
+  bool Paints() const override { return paints_; }
 
   struct Event {
     enum Type { kRequest, kChar, kClose } type;
@@ -91,7 +90,7 @@ private:
     posted_.notify_all();
   }
 
-  bool drawsEachCell_;
+  bool paints_;
   std::mutex mutex_;
   std::condition_variable posted_;
   std::deque<Event> events_;
@@ -153,7 +152,7 @@ inline void DriveSession(Session& session, FuzzFace& face, headless::KeyStream& 
     if (!event) {
       if (session.Finished()) break;
       if (!breakPressed) {
-        session.interpreter.BreakRequest().store(1);
+        RequestBreak(session.interpreter.Attention());
         breakPressed = Clock::now();
       } else if (Clock::now() - *breakPressed > limits.breakPatience) {
         Fail("a running program did not stop at a break request", RunningLine(session.interpreter));

@@ -23,6 +23,29 @@
 30 for i=5 to 1 step 0:n=n+1:if n=500 then print "still ";i:end ' expect: still 5
 40 next
 
+'=== the end test of next at its edges, in a stored program and in direct lines
+' A step of 0 ends where the variable equals the limit; a limit of 32767 or
+' -32768 is met without stepping past it; a step past either end wraps round
+' and the loop goes on.
+10 for i=5 to 5 step 0:n=n+1:next:print n;"/";i
+20 for i=32767 to 32767:n=n+1:next:print n;"/";i
+30 for i=0 to 0x8000 step -16384:print i;:next:print "/";i
+40 for i=-32767 to 0x8000 step -3:if i>0 then print "wrapped ";i:goto 60
+50 next
+60 for i=32766 to 32767 step 2:n=n+1:if n>5 then print "wrapped ";i:end
+70 next
+' expect: 1/5
+' expect: 2/32767
+' expect: 0-16384-32768/-32768
+' expect: wrapped 32766
+' expect: wrapped -32764
+'---
+for i=5 to 5 step 0:n=n+1:next:print n;"/";i                   ' expect: 1/5
+for i=32767 to 32767:n=n+1:next:print n;"/";i                  ' expect: 2/32767
+for i=0 to 0x8000 step -16384:print i;:next:print "/";i         ' expect: 0-16384-32768/-32768
+for i=-32767 to 0x8000 step -3:if i<0 then next
+print i                                                         ' expect: 32766
+
 '=== for on an array element and with expressions
 10 for @(2)=1 to 2+1 step 1*1:print @(2);:next:print        ' expect: 123
 '---

@@ -140,3 +140,21 @@ A=tick:waitms 200:B=tick-A:print B>=19 and B<=300   ' expect: -1
 print key 65;key 13;key 0                          ' expect: 000
 '---
 print key            ' error: Syntax Error in 0
+
+'=== the edges of division and of the array in a stored program
+' -32768 / -1 is cut to 16 bits like every other result; a divisor of 0 in a
+' variable is reported. The array's last element (here @(24503), behind this
+' program) is read, written and stepped; the one after it is out of bounds.
+10 A=0x8000:B=-1:print A/B;" ";A/-1;" ";A*B;" ";-A;" ";A-1;" ";abs(A)
+20 B=0:print A/B
+' expect: -32768 -32768 -32768 -32768 32767 -32768
+' error: Divide by 0 in 20
+'---
+10 I=24503:J=I+1:@(I)=7:@(I)=@(I)+1:print @(I);@(24503)
+20 for @(I)=1 to 2:next:print @(I);" ";
+30 if @(I)=2 then print @(I)+1
+40 print @(J)
+' expect: 88
+' expect: 2 3
+' error: Out of Array Subscription in 40
+

@@ -60,14 +60,13 @@ public:
   std::u16string typedText;   // transcript units with typed = true
 };
 
-// A surface that draws nothing, so that the screen writes text in runs; it
-// records what that path still reports. readConcurrently false: a face whose
-// cells no other thread reads, which the screen writes with plain stores.
-class RunSurface final : public NullSurface {
+// A surface that draws nothing; it records what the screen reports besides
+// the cells. paints false: a face that only takes the transcript, whose cells
+// the screen writes with plain stores.
+class RunSurface : public NullSurface {
 public:
-  explicit RunSurface(bool readConcurrently = true) : readConcurrently_(readConcurrently) {}
-  bool DrawsEachCell() const override { return false; }
-  bool CellsReadConcurrently() const override { return readConcurrently_; }
+  explicit RunSurface(bool paints = true) : paints_(paints) {}
+  bool Paints() const override { return paints_; }
   void ScrollRows(int top, int count) override { scrolled.push_back({top, count}); }
   void InvalidateAll() override { ++allInvalidated; }
   void Beep() override { ++beeps; }
@@ -79,7 +78,13 @@ public:
   std::u16string typedText;       // transcript units with typed = true
 
 private:
-  bool readConcurrently_;
+  bool paints_;
+};
+
+// A RunSurface of a face that only takes the transcript.
+class TranscriptOnlySurface final : public RunSurface {
+public:
+  TranscriptOnlySurface() : RunSurface(false) {}
 };
 
 // The characters of columns 0..columns-1 of a row, 0 cells shown as blanks,

@@ -50,9 +50,9 @@ std::string RunDifference(Run& read, Run& compiled) {
         return "cell " + std::to_string(column) + "," + std::to_string(row);
   const auto& s = read.surface;
   const auto& t = compiled.surface;
+  // The cells drawn, in order; how many writes a print's text took may differ.
   if constexpr (requires { s.drawn; })
-    if (s.drawn != t.drawn || s.invalidated != t.invalidated || s.begins != t.begins || s.ends != t.ends)
-      return "cells drawn";
+    if (s.drawn != t.drawn || s.invalidated != t.invalidated) return "cells drawn";
   if constexpr (requires { s.scrolled; })
     if (s.scrolled != t.scrolled || s.allInvalidated != t.allInvalidated || s.beeps != t.beeps)
       return "rows scrolled or beeps";

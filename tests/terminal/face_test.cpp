@@ -413,6 +413,26 @@ TEST_P(ColourTest, TextHasTheConsoleColoursInTheTerminalsForm) {
 INSTANTIATE_TEST_SUITE_P(Colours, ColourTest, ::testing::ValuesIn(kColourCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// A terminal without colour (its terminfo entry has none) gets no colour at
+// all, and the cursor shows in reverse video.
+TEST(Colours, WithoutColourTheCursorIsShownInReverseVideo) {
+  if (!fs::exists("/lib/terminfo/x/xterm-mono") && !fs::exists("/usr/share/terminfo/x/xterm-mono")) {
+    GTEST_SKIP() << "no terminfo entry for xterm-mono";
+  }
+  Face face(24, 80, "", std::nullopt, "xterm-mono");
+  START_FACE(face);
+  EXPECT_TRUE(face.Terminal().WaitUntil([&] { return face.ConsoleCell(0, 2).reverse; }, Millis(3000)))
+      << "the cursor is not shown";
+  // Every SGR sequence written only resets, or resets and reverses.
+  const std::string& output = face.Terminal().Output();
+  for (std::size_t at = output.find("\x1b["); at != std::string::npos; at = output.find("\x1b[", at + 1)) {
+    const std::size_t end = output.find_first_not_of("0123456789;", at + 2);
+    if (end == std::string::npos || output[end] != 'm') continue;
+    const std::string parameters = output.substr(at + 2, end - at - 2);
+    EXPECT_TRUE(parameters == "0" || parameters == "0;7") << "SGR " << parameters;
+  }
+}
+
 // The two colours a terminal cell of the plane shows: its upper and lower pixel.
 std::pair<Rgb, Rgb> Pixels(const Cell& cell) {
   if (cell.text == "\xe2\x96\x80") return {cell.ShownForeground(), cell.ShownBackground()}; // upper half block
@@ -748,7 +768,9 @@ TEST(Waitkey, EachKeyAnswersAtOnceWithItsCode) {
     } else {
       face.Terminal().Send(c.bytes);
     }
-    EXPECT_TRUE(face.WaitForConsoleRow("k" + std::to_string(c.code))) << c.name << "\n" << face.Terminal().ScreenText();
+    std::string row = "k";
+    row += std::to_string(c.code);
+    EXPECT_TRUE(face.WaitForConsoleRow(row)) << c.name << "\n" << face.Terminal().ScreenText();
   }
   face.Terminal().Send("\x03");
   EXPECT_TRUE(face.WaitForConsoleText("Break in 10")) << face.Terminal().ScreenText();
@@ -798,6 +820,30 @@ INSTANTIATE_TEST_SUITE_P(Keys, HeldKeyTest, ::testing::ValuesIn(kHeldKeyCases),
 
 // The walking example, started as `voroveze --tty FILE`: the cursor keys move the
 // star at once, and Q ends the walk with the count of steps.
+// The triangle of one-pixel points shows: each half block stands for several
+// of the picture's pixels and shows a point among them (it once showed the
+// picture's background alone, an empty rectangle).
+TEST(Examples, TheSierpinskiTriangleShows) {
+  vz::testing::TemporaryFolder folder("vz-sierpinski");
+  fs::copy_file(examples / "sierpinski.qm", folder / "sierpinski.qm");
+  Face face(24, 80, "truecolor", std::nullopt, "xterm-256color", {(folder / "sierpinski.qm").string()});
+  PtyTerminal& terminal = face.Terminal();
+  ASSERT_TRUE(face.WaitForConsoleText("points", Millis(20000))) << terminal.ScreenText();
+  terminal.WaitForQuiet(Millis(200));
+  const Position origin = vz::pty::Position{(24 - 1 - kConsoleSize) / 2, (80 - 2 * kConsoleSize) / 2};
+  const Rgb background{0, 0, 48};
+  int shown = 0;
+  for (int row = 0; row < 12; ++row) {
+    for (int column = 0; column < 2 * kConsoleSize; ++column) {
+      const auto [upper, lower] = Pixels(terminal.CellAt(origin.row + row, origin.column + column));
+      for (const Rgb& pixel : {upper, lower}) shown += pixel == background || pixel == kGray ? 0 : 1;
+    }
+  }
+  // The picture is 128 x 128 pixels, shown in about 21 x 16 terminal pixels:
+  // its points fall in most of those of the triangle's half.
+  EXPECT_GT(shown, 100) << terminal.ScreenText();
+}
+
 TEST(Examples, TheWalkIsPlayedWithTheCursorKeys) {
   vz::testing::TemporaryFolder folder("vz-walk");
   fs::copy_file(examples / "walk.qm", folder / "walk.qm");

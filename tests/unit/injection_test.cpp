@@ -101,7 +101,7 @@ TEST_F(SessionInjection, WaitingForALineTheCommandIsTypedWithoutABreak) {
   // nothing and clears the break; the command is typed at the next request.
   ASSERT_EQ(NextRequest(), InputKind::Line);
   EXPECT_EQ(Since(mark), u"print 42\n42\n");
-  EXPECT_EQ(session.interpreter.BreakRequest().load(), 0);
+  EXPECT_EQ(session.interpreter.Attention().load() & kAttentionBreak, 0u);
 }
 
 TEST_F(SessionInjection, ARunningProgramStopsWithTheBreakMessageThenTheCommandRuns) {

@@ -59,7 +59,7 @@ protected:
   Screen screen{surface};
   testing::RecordingUi ui;
   InputChannel channel{ui};
-  std::atomic<int> breakRequest{0};
+  AttentionWord breakRequest{0};
   Keyboard keyboard{screen, channel, ui, breakRequest};
   std::thread interpreter;
   std::promise<std::u16string> answer;

@@ -204,14 +204,16 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(ReaderInterrupt, StopsHandingOutLines) {
   TemporaryFolder folder;
-  testing::WriteBytes(folder / "f", "a\nb\n");
+  testing::WriteBytes(folder / "f", "a\nb\nc\n");
   std::optional<ProgramFileReader> reader = ReaderOf(folder / "f");
   ASSERT_TRUE(reader);
-  std::atomic<int> interrupt{0};
-  reader->WatchInterrupt(&interrupt);
+  std::atomic<std::uint32_t> interrupt{0};
+  reader->WatchInterrupt(&interrupt, 1);
   std::array<char16_t, 16> line{};
   EXPECT_TRUE(reader->ReadLine(line));
-  interrupt = 1;
+  interrupt = 2; // a bit it does not watch
+  EXPECT_TRUE(reader->ReadLine(line));
+  interrupt = 3;
   EXPECT_FALSE(reader->ReadLine(line));
 }
 
@@ -420,7 +422,7 @@ TEST_F(BadFile, ABreakStopsTheReadingOfAHugeFile) {
   testing::WriteBytes(file, text);
   std::thread breaker([this] {
     std::this_thread::sleep_for(std::chrono::milliseconds(30));
-    run.interpreter->BreakRequest().store(1);
+    RequestBreak(run.interpreter->Attention());
   });
   status = run.Run(file);
   breaker.join();

@@ -1,11 +1,10 @@
-// Text output for a face that does not draw each cell goes through runs written
-// a row at a time, and for a face whose cells no other thread reads with plain
-// stores. Both must leave exactly what the one-character-at-a-time output
-// leaves: every cell of all four arrays, the continuation marks, the cursor, the
-// blink row, the transcript, the scrolls and the beeps. A print's last text and
-// its row end taken together must leave what the two leave one after the
-// other. The headless transcript of a run must be the bytes of its units taken
-// one by one.
+// Text output goes through runs written a row at a time, and for a face that
+// does not paint with plain stores. Both must leave exactly what text output
+// one unit at a time, as the rules state it, leaves: every cell of all four
+// arrays, the continuation marks, the cursor, the blink row, the transcript,
+// the cells drawn, the scrolls and the beeps. A print's last text and its row
+// end taken together must leave what the two leave one after the other. The
+// headless transcript of a run must be the bytes of its units taken one by one.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -26,7 +25,42 @@ namespace vz {
 namespace {
 
 using testing::RecordingSurface;
-using testing::RunSurface;
+using testing::TranscriptOnlySurface;
+
+// Text output as the rules state it, one unit at a time, through the screen's
+// single-cell operations: the reference the screen's runs are held to.
+void PutUnitByUnit(Screen& s, std::u16string_view text, bool protect = false, bool transcript = true) {
+  ConsoleSurface& face = s.Surface();
+  for (const char16_t unit : text) {
+    if (unit == 0) return;
+    if (unit == u'\r') continue;
+    if (transcript) face.Transcript(unit, s.Typing());
+    const int column = s.cursorColumn;
+    const int row = s.cursorRow;
+    switch (unit) {
+    case u'\n': s.NewLine(); break;
+    case u'\t': s.Tab(); break;
+    case u'\a': face.Beep(); break;
+    case u'\b':
+      if (column == 0 && row <= 0) break;
+      s.SetCursor(column == 0 ? s.columns - 1 : column - 1, column == 0 ? row - 1 : row);
+      PutUnitByUnit(s, u" ", false, false);
+      s.SetCursor(column == 0 ? s.columns - 1 : column - 1, column == 0 ? row - 1 : row);
+      break;
+    default:
+      if (column >= 0 && column < s.columns && row >= 0 && row < s.rows) {
+        s.WriteCell(column, row, unit, protect);
+        if (row >= s.graphicsRows) face.DrawCell(column, row);
+      }
+      if (column + 1 < s.columns) {
+        s.SetCursor(column + 1, row);
+      } else {
+        if (row >= 0 && row < kMaxScreenSize) s.rowContinues[static_cast<std::size_t>(row)] = 1;
+        s.NewLine();
+      }
+    }
+  }
+}
 
 // Compares the two screens field by field; the message says where they differ.
 ::testing::AssertionResult SameModel(const Screen& each, const Screen& runs) {
@@ -109,8 +143,8 @@ TEST(ScreenRunsTest, RunsLeaveWhatSingleCharactersLeave) {
   for (std::uint32_t seed = 1; seed <= 40; ++seed) {
     std::mt19937 random(seed);
     RecordingSurface eachSurface;
-    RunSurface runSurface;
-    RunSurface plainSurface(false);
+    RecordingSurface runSurface;
+    TranscriptOnlySurface plainSurface;
     ScratchTranscript headlessTranscript(false); // typed units left out: the others are compared
     Screen each{eachSurface};
     Screen runs{runSurface};
@@ -121,6 +155,14 @@ TEST(ScreenRunsTest, RunsLeaveWhatSingleCharactersLeave) {
       operation(runs);
       operation(plain);
       operation(headless);
+    };
+    // Text output, the reference's one unit at a time.
+    const auto put = [&](Screen& s, std::u16string_view text, bool protect) {
+      if (&s == &each) {
+        PutUnitByUnit(s, text, protect);
+      } else {
+        s.PutString(text, protect);
+      }
     };
     both([](Screen& s) { s.SetSize(20, 20); });
     for (int step = 0; step < 400; ++step) {
@@ -180,7 +222,7 @@ TEST(ScreenRunsTest, RunsLeaveWhatSingleCharactersLeave) {
         break;
       case 10:
         what = "prompt";
-        both([&](Screen& s) { s.PutPrompt(text); });
+        both([&](Screen& s) { put(s, text, true); });
         break;
       case 11:
       case 12: {
@@ -191,9 +233,9 @@ TEST(ScreenRunsTest, RunsLeaveWhatSingleCharactersLeave) {
         for (int k = 0; k < length; ++k) row.push_back(static_cast<char16_t>(u'!' + (b + k) % 94));
         what = choice == 11 ? "text to the row's end" : "print line to the row's end";
         if (choice == 11) {
-          both([&](Screen& s) { s.PutText(row); });
+          both([&](Screen& s) { put(s, row, false); });
         } else {
-          each.PutText(row);
+          PutUnitByUnit(each, row);
           each.PrintRowEnd();
           runs.PrintLine(row + u'\n');
           plain.PrintLine(row + u'\n');
@@ -204,7 +246,7 @@ TEST(ScreenRunsTest, RunsLeaveWhatSingleCharactersLeave) {
       case 13:
         what = "print line";
         each.SetTyping(typing);
-        each.PutText(text);
+        PutUnitByUnit(each, text);
         each.SetTyping(false);
         each.PrintRowEnd();
         for (Screen* s : {&runs, &plain, &headless}) {
@@ -217,7 +259,7 @@ TEST(ScreenRunsTest, RunsLeaveWhatSingleCharactersLeave) {
         what = "text";
         both([&](Screen& s) {
           s.SetTyping(typing);
-          s.PutText(text);
+          put(s, text, false);
           s.SetTyping(false);
         });
         break;
@@ -227,14 +269,17 @@ TEST(ScreenRunsTest, RunsLeaveWhatSingleCharactersLeave) {
       ASSERT_TRUE(SameModel(each, headless)) << "headless, seed " << seed << ", step " << step << " (" << what << ")";
     }
     EXPECT_EQ(headlessTranscript.Bytes(), UnitByUnitBytes(eachSurface.printedText)) << "headless, seed " << seed;
-    for (const RunSurface* surface : {&runSurface, &plainSurface}) {
-      const char* const how = surface == &runSurface ? "shared stores" : "plain stores";
-      EXPECT_EQ(eachSurface.printedText, surface->printedText) << how << ", seed " << seed;
-      EXPECT_EQ(eachSurface.typedText, surface->typedText) << how << ", seed " << seed;
-      EXPECT_EQ(eachSurface.scrolled, surface->scrolled) << how << ", seed " << seed;
-      EXPECT_EQ(eachSurface.beeps, surface->beeps) << how << ", seed " << seed;
-      EXPECT_EQ(eachSurface.allInvalidated, surface->allInvalidated) << how << ", seed " << seed;
-    }
+    EXPECT_EQ(eachSurface.printedText, runSurface.printedText) << "seed " << seed;
+    EXPECT_EQ(eachSurface.typedText, runSurface.typedText) << "seed " << seed;
+    EXPECT_EQ(eachSurface.drawn, runSurface.drawn) << "seed " << seed;
+    EXPECT_EQ(eachSurface.scrolled, runSurface.scrolled) << "seed " << seed;
+    EXPECT_EQ(eachSurface.beeps, runSurface.beeps) << "seed " << seed;
+    EXPECT_EQ(eachSurface.allInvalidated, runSurface.allInvalidated) << "seed " << seed;
+    // A face that does not paint hears of no cell and no scroll.
+    EXPECT_EQ(eachSurface.printedText, plainSurface.printedText) << "plain stores, seed " << seed;
+    EXPECT_EQ(eachSurface.typedText, plainSurface.typedText) << "plain stores, seed " << seed;
+    EXPECT_EQ(eachSurface.beeps, plainSurface.beeps) << "plain stores, seed " << seed;
+    EXPECT_TRUE(plainSurface.scrolled.empty()) << "plain stores, seed " << seed;
   }
 }
 
@@ -256,8 +301,8 @@ TEST(ScreenRunsTest, AnOddUnitAnywhereInPlainTextLeavesWhatSingleCharactersLeave
           for (const bool line : {false, true}) {
             for (const bool inverse : {false, true}) {
               RecordingSurface eachSurface;
-              RunSurface runSurface;
-              RunSurface plainSurface(false);
+              RecordingSurface runSurface;
+              TranscriptOnlySurface plainSurface;
               ScratchTranscript headlessTranscript;
               Screen each{eachSurface};
               Screen runs{runSurface};
@@ -275,13 +320,14 @@ TEST(ScreenRunsTest, AnOddUnitAnywhereInPlainTextLeavesWhatSingleCharactersLeave
                 s->Locate(column, 19);
               }
               if (line) {
-                each.PutText(text);
+                PutUnitByUnit(each, text);
                 each.PrintRowEnd();
                 runs.PrintLine(text + u'\n');
                 plain.PrintLine(text + u'\n');
                 headless.PrintLine(text + u'\n');
               } else {
-                for (Screen* s : {&each, &runs, &plain, &headless}) s->PutText(text);
+                PutUnitByUnit(each, text);
+                for (Screen* s : {&runs, &plain, &headless}) s->PutText(text);
               }
               const std::string where = "column " + std::to_string(column) + ", length " + std::to_string(length) +
                                         ", unit " + std::to_string(int{odd}) + " at " + std::to_string(place) +
@@ -290,7 +336,8 @@ TEST(ScreenRunsTest, AnOddUnitAnywhereInPlainTextLeavesWhatSingleCharactersLeave
               ASSERT_TRUE(SameModel(each, plain)) << "plain stores, " << where;
               ASSERT_EQ(eachSurface.printedText, runSurface.printedText) << where;
               ASSERT_EQ(eachSurface.printedText, plainSurface.printedText) << "plain stores, " << where;
-              ASSERT_EQ(eachSurface.scrolled, plainSurface.scrolled) << "plain stores, " << where;
+              ASSERT_EQ(eachSurface.drawn, runSurface.drawn) << where;
+              ASSERT_EQ(eachSurface.scrolled, runSurface.scrolled) << where;
               ASSERT_TRUE(SameModel(each, headless)) << "headless, " << where;
               ASSERT_EQ(headlessTranscript.Bytes(), UnitByUnitBytes(eachSurface.printedText)) << "headless, " << where;
             }
@@ -320,7 +367,7 @@ TEST(ScreenRunsTest, PrintedLinesScrollEveryRegionAsSingleCharactersDo) {
 
   for (const Case& c : cases) {
     RecordingSurface eachSurface;
-    RunSurface plainSurface(false);
+    TranscriptOnlySurface plainSurface;
     ScratchTranscript headlessTranscript;
     Screen each{eachSurface};
     Screen plain{plainSurface};
@@ -353,14 +400,14 @@ TEST(ScreenRunsTest, PrintedLinesScrollEveryRegionAsSingleCharactersDo) {
         s->SetForegroundColour(colour, 9, static_cast<std::uint8_t>(line));
         s->SetBackgroundColour(static_cast<std::uint8_t>(line), colour, 7);
       }
-      each.PutText(text);
+      PutUnitByUnit(each, text);
       each.PrintRowEnd();
       plain.PrintLine(text + u'\n');
       headless.PrintLine(text + u'\n');
       ASSERT_TRUE(SameModel(each, plain)) << "plain stores, " << where << ", line " << line;
       ASSERT_TRUE(SameModel(each, headless)) << "headless, " << where << ", line " << line;
     }
-    EXPECT_EQ(eachSurface.scrolled, plainSurface.scrolled) << where;
+    EXPECT_EQ(eachSurface.printedText, plainSurface.printedText) << where;
     EXPECT_EQ(headlessTranscript.Bytes(), UnitByUnitBytes(eachSurface.printedText)) << where;
   }
 }

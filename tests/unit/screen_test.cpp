@@ -36,8 +36,8 @@ protected:
 TEST_F(ScreenTest, CellsAreStoredColumnByColumn) {
   screen.SetCursor(3, 2);
   screen.PutText(u"x");
-  EXPECT_EQ(screen.cellChar[2 + 40 * 3], u'x');
-  EXPECT_EQ(Screen::CellIndex(3, 2), 122);
+  EXPECT_EQ(screen.cellChar[2 + kMaxScreenSize * 3], u'x');
+  EXPECT_EQ(Screen::CellIndex(3, 2), 2 + kMaxScreenSize * 3);
   EXPECT_EQ(surface.drawn, (std::vector<CellCall>{{3, 2}}));
 }
 
@@ -398,8 +398,8 @@ TEST(ScreenScrollTest, CellsAndMarksMoveWithTheirRows) {
 }
 
 // A painter reads the cells on its own thread while output is written and
-// scrolled, one character at a time and (for a surface that draws nothing) in
-// runs: with the thread checker this shows that the shared fields are accessed
+// scrolled, for a face that records each call and for one that draws nothing:
+// with the thread checker this shows that the shared fields are accessed
 // race-free; in any build every unit read is one that was written.
 TEST_F(ScreenTest, CellsReadWhileOutputIsWrittenAreWholeValues) {
   testing::RunSurface quiet;
@@ -441,12 +441,50 @@ TEST_F(ScreenTest, CellsReadWhileOutputIsWrittenAreWholeValues) {
 }
 
 TEST_F(ScreenTest, EveryCursorMoveReachesTheCompositionWindow) {
-  screen.PutText(u"ab");
-  EXPECT_EQ(surface.compositions, 2);
+  screen.PutText(u"ab"); // a run: the cursor moves once
+  EXPECT_EQ(surface.compositions, 1);
   screen.Locate(3, 3);
+  EXPECT_EQ(surface.compositions, 2);
+  screen.PrintLine(u"c\n"); // straight on to the start of the next row
   EXPECT_EQ(surface.compositions, 3);
-  screen.PrintLine(u"c\n"); // to column 4, then to the start of the next row
-  EXPECT_EQ(surface.compositions, 5);
+  screen.PutText(u"d\te"); // a run, a tab, a run
+  EXPECT_EQ(surface.compositions, 6);
+}
+
+// At the largest size every cell of every row is blanked by cls and by a
+// scroll, whether the face paints (shared stores, cell by cell) or not (plain
+// stores, whole pieces of rows).
+TEST(ScreenLimitsTest, TheLargestScreenIsBlankedToItsLastCell) {
+  testing::RunSurface painting;
+  testing::TranscriptOnlySurface transcriptOnly;
+  for (ConsoleSurface* face :
+       {static_cast<ConsoleSurface*>(&painting), static_cast<ConsoleSurface*>(&transcriptOnly)}) {
+    Screen screen{*face};
+    screen.SetSize(kMaxScreenSize, kMaxScreenSize);
+    const auto filled = [&] {
+      for (int row = 0; row < kMaxScreenSize; ++row)
+        for (int column = 0; column < kMaxScreenSize; ++column) screen.WriteCell(column, row, u'x', true);
+    };
+    const auto blank = [&](int column, int row) {
+      const int i = Screen::CellIndex(column, row);
+      return screen.cellChar[i] == u' ' && screen.cellForeground[i] == 0x030201 &&
+             screen.cellBackground[i] == 0x060504 && screen.cellProtected[i] == 0;
+    };
+    const char* const how = face == &painting ? "painted" : "transcript only";
+    screen.SetForegroundColour(1, 2, 3);
+    screen.SetBackgroundColour(4, 5, 6);
+    filled();
+    screen.Clear();
+    for (int row = 0; row < kMaxScreenSize; ++row)
+      for (int column = 0; column < kMaxScreenSize; ++column)
+        ASSERT_TRUE(blank(column, row)) << how << ", cls left cell " << column << "," << row;
+    filled();
+    screen.Locate(0, kMaxScreenSize - 1);
+    screen.PrintLine(u"\n");
+    for (int column = 0; column < kMaxScreenSize; ++column)
+      ASSERT_TRUE(blank(column, kMaxScreenSize - 1)) << how << ", the scroll left cell " << column;
+    EXPECT_EQ(RowText(screen, kMaxScreenSize - 2), std::u16string(kMaxScreenSize, u'x')) << how;
+  }
 }
 
 } // namespace

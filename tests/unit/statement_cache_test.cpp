@@ -57,11 +57,11 @@ TEST(StatementCache, CompiledStatementsAgreeWithTheTokenReader) {
   for (int round = 0; round < 1500; ++round) {
     const std::string program = maker.Program();
     testing::WriteBytes(file, testing::Utf16Bytes(testing::ProgramFileText(program)));
-    // Half the rounds on a face that follows each cell, half on one that draws
-    // nothing (where the console takes text in runs).
+    // Half the rounds on a face that paints, half on one that only takes the
+    // transcript (whose cells the console stores plainly).
     std::string printed;
     const std::string difference = round % 2 == 0 ? DifferenceBothWays<testing::RecordingSurface>(file, printed)
-                                                  : DifferenceBothWays<testing::RunSurface>(file, printed);
+                                                  : DifferenceBothWays<testing::TranscriptOnlySurface>(file, printed);
     ASSERT_EQ(difference, "") << "program:\n" << program << printed;
   }
 }
@@ -273,7 +273,23 @@ INSTANTIATE_TEST_SUITE_P(
         StepCase{"PsetOfVariables",
                  "10 graph 4,4,4:X=1:Y=2:x=3:y=0:A=9\n20 pset X,Y:pset x,Y:pset X,y:pset x,A:pset A,y\n"
                  "30 print pointr(1,2);pointr(3,2);pointr(1,0);pointr(3,0);pointr(0,0)",
-                 u"000255255\n"}),
+                 u"000255255\n"},
+        // One-line if/goto loops around an element store, run as one step: the
+        // test at the end or at the start, its bound a variable or a constant,
+        // the increment a variable or a constant, globals and locals, and a
+        // loop that runs off the array.
+        StepCase{"GotoLoopTestedAtTheEnd", "10 S=9\n20 @(I)=7:I=I+1:if I<=S then 20\n30 print I;@(9);@(10)", u"1070\n"},
+        StepCase{"GotoLoopTestedAtTheStart", "10 S=9:P=2\n20 if I<=S then @(I)=5:I=I+P:goto 20\n30 print I;@(8);@(9)",
+                 u"1050\n"},
+        StepCase{"GotoLoopOfLocals", "10 gosub 100:end\n100 @(i)=3:i=i+2:if i<9 then 100\n110 print i;@(8);@(9)",
+                 u"1030\n"},
+        StepCase{"GotoLoopDownwards", "10 I=9:M=-1\n20 if I>=0 then @(I)=4:I=I+M:goto 20\n30 print I;@(0)", u"-14\n"},
+        StepCase{"GotoLoopWhoseTestFailsAtOnce", "10 I=5\n20 if I<3 then @(I)=1:I=I+1:goto 20\n30 print I;@(5)",
+                 u"50\n"},
+        StepCase{"GotoLoopRunsOffTheArray", "10 I=24000\n20 @(I)=1:I=I+1:if I>0 then 20",
+                 u"Out of Array Subscription in 20\a\n"},
+        StepCase{"GotoLoopTestingAnotherVariable", "10 J=3\n20 @(I)=1:I=I+1:if J>0 then 20\n30 print I",
+                 u"Out of Array Subscription in 20\a\n"}),
     [](const ::testing::TestParamInfo<StepCase>& info) { return std::string(info.param.name); });
 
 // Prints of literals and lone variables, which compile into print steps, and
@@ -298,7 +314,7 @@ void ExpectPrintsAlike(const PrintCase& c) {
 
 TEST_P(CompiledPrints, DoWhatTheTokenReaderDoes) {
   ExpectPrintsAlike<testing::RecordingSurface>(GetParam());
-  ExpectPrintsAlike<testing::RunSurface>(GetParam());
+  ExpectPrintsAlike<testing::TranscriptOnlySurface>(GetParam());
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -383,12 +399,12 @@ public:
   void Transcript(char16_t unit, bool typed) override {
     if (typed) return;
     printedText.push_back(unit);
-    if (unit == u'!' && request != nullptr) request->store(1);
+    if (unit == u'!' && request != nullptr) RequestBreak(*request);
   }
   void ShowPixel(int x, int, Colour) override {
-    if (x == 5 && request != nullptr) request->store(1);
+    if (x == 5 && request != nullptr) RequestBreak(*request);
   }
-  std::atomic<int>* request = nullptr;
+  AttentionWord* request = nullptr;
   std::u16string printedText;
 };
 
@@ -405,8 +421,8 @@ class BreakInCompiledSteps : public ::testing::TestWithParam<BreakCase> {};
 TEST_P(BreakInCompiledSteps, StopsAtTheSameStatement) {
   using BreakingRun = testing::BasicScriptRun<BreakingSurface>;
   BreakingRun read, compiled;
-  read.surface.request = &read.interpreter->BreakRequest();
-  compiled.surface.request = &compiled.interpreter->BreakRequest();
+  read.surface.request = &read.interpreter->Attention();
+  compiled.surface.request = &compiled.interpreter->Attention();
   RunBothWays(std::string("1 graph 4,8,8\n") + GetParam().program, read, compiled);
   EXPECT_EQ(read.surface.printedText.substr(0, std::char_traits<char16_t>::length(GetParam().printed)),
             GetParam().printed);
@@ -441,6 +457,33 @@ INSTANTIATE_TEST_SUITE_P(
 // A break request that comes from another thread (as a key press does) while a
 // loop of one element set and its next goes round, which it does until then:
 // it is seen in the loop, both ways, with the loop's values left as they were.
+// The same for the one-line if/goto loops around an element store, which go
+// round until then: at the end and at the start of the line.
+TEST(StatementCache, BreakWhileAGotoLoopGoesRound) {
+  TemporaryFolder folder;
+  const auto file = folder / "loop.qm";
+  for (const char16_t* program : {u"\uFEFF10 B=1\r\n20 @(B)=7:B=B+Z:if B<5 then 20\r\n",
+                                  u"\uFEFF10 B=1\r\n20 if B<5 then @(B)=7:B=B+Z:goto 20\r\n"}) {
+    testing::WriteBytes(file, testing::Utf16Bytes(program));
+    for (const bool compiledCode : {false, true}) {
+      ScriptRun run;
+      run.interpreter->UseCompiledCode(compiledCode);
+      AttentionWord& request = run.interpreter->Attention();
+      std::thread key([&request] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        RequestBreak(request);
+      });
+      const int status = run.Run(file, std::chrono::seconds(5));
+      key.join();
+      ASSERT_NE(status, -1) << compiledCode;
+      EXPECT_EQ(run.Printed().substr(0, 11), u"Break in 20") << compiledCode;
+      EXPECT_EQ(run.interpreter->Global('B'), 1) << compiledCode;
+      const auto area = run.interpreter->ProgramArea();
+      EXPECT_EQ(area[run.interpreter->ProgramSize() + 2], 7) << compiledCode;
+    }
+  }
+}
+
 TEST(StatementCache, BreakWhileAnElementLoopGoesRound) {
   TemporaryFolder folder;
   const auto file = folder / "loop.qm";
@@ -448,10 +491,10 @@ TEST(StatementCache, BreakWhileAnElementLoopGoesRound) {
   for (const bool compiledCode : {false, true}) {
     ScriptRun run;
     run.interpreter->UseCompiledCode(compiledCode);
-    std::atomic<int>& request = run.interpreter->BreakRequest();
+    AttentionWord& request = run.interpreter->Attention();
     std::thread key([&request] {
       std::this_thread::sleep_for(std::chrono::milliseconds(100));
-      request.store(1);
+      RequestBreak(request);
     });
     const int status = run.Run(file, std::chrono::seconds(5));
     key.join();

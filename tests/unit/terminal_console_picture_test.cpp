@@ -139,6 +139,27 @@ TEST_F(TerminalConsoleDrawing, PlaneRowsAreUpperHalfBlocksOfTwoPixels) {
   EXPECT_EQ(grid.At(0, 5).ch, U'\u3000') << "the first text row below the plane";
 }
 
+// A terminal pixel stands for several of the picture's: one unlike the
+// picture's background among them is shown, so single points and one-pixel
+// lines never vanish (they once did where the middle pixel was background).
+TEST_F(TerminalConsoleDrawing, APixelUnlikeTheBackgroundIsNeverLost) {
+  screen.Clear();
+  screen.SetBackgroundColour(0, 0, 48); // the picture's background, as a program clears it
+  plane.Open(5, 240, 80);               // each terminal pixel 6 x 8 of the picture's
+  screen.SetBackgroundColour(0xFF, 0xFF, 0xFF);
+  screen.SetForegroundColour(0xFF, 0, 0);
+  plane.SetPixel(0, 0);                 // a corner of the first terminal pixel
+  for (int x = 0; x < 240; ++x) plane.SetPixel(x, 13); // a line in the second row of terminal pixels
+  screen.SetForegroundColour(0x20, 0x20, 0x60);
+  plane.SetPixel(13, 70); // barely unlike the background, beside a pixel like it
+  DrawConsole(grid, screen, plane, false);
+  const Colour darkBlue = 0x300000, red = 0x0000FF;
+  EXPECT_EQ(grid.At(0, 0), (TermCell{kUpperHalfBlock, red, red})) << "the point above, the line below";
+  EXPECT_EQ(grid.At(39, 0), (TermCell{kUpperHalfBlock, darkBlue, red}));
+  EXPECT_EQ(grid.At(2, 4), (TermCell{kUpperHalfBlock, 0x602020, darkBlue}));
+  EXPECT_EQ(grid.At(5, 4), (TermCell{kUpperHalfBlock, darkBlue, darkBlue}));
+}
+
 TEST_F(TerminalConsoleDrawing, BandsAroundTheConsoleAndTheOutlineTurns) {
   CellGrid wide(120, 40);
   screen.Clear();

@@ -19,7 +19,7 @@ namespace {
 TEST(TerminalInterrupt, AnInterruptedReadGivesTheCancelCodeAndRaisesTheBreak) {
   int fds[2];
   ASSERT_EQ(::pipe(fds), 0);
-  std::atomic<int> breakRequest{0};
+  AttentionWord breakRequest{0};
   std::atomic<bool> readDone{false};
   std::size_t count = 0;
   std::array<std::uint8_t, 8> buffer{};
