@@ -106,6 +106,23 @@ describe('the console', () => {
     await context.close();
   });
 
+  it('turns the console to landscape with orient 1 and back with orient 0', async () => {
+    const { context, page } = await fresh();
+    const shape = () => page.evaluate(() => {
+      const canvas = document.getElementById('console');
+      return canvas.width > canvas.height ? 'landscape' : 'portrait';
+    });
+    assert.equal(await shape(), 'portrait');
+    await enter(page, 'orient 1');
+    await page.waitForFunction(() => document.getElementById('console').width >
+                                     document.getElementById('console').height);
+    await enter(page, 'orient 0');
+    await page.waitForFunction(() => document.getElementById('console').width <
+                                     document.getElementById('console').height);
+    assert.equal(await shape(), 'portrait');
+    await context.close();
+  });
+
   it('shows pset pixels on the plane and reads them back', async () => {
     const { context, page } = await fresh();
     await enter(page, 'graph 8,32,24:fcolor 255,0,0:pset 3,4:fcolor 0,0,255:pset 31,23');
@@ -178,6 +195,20 @@ describe('programs kept in the browser', () => {
     const saved = readFileSync(await download.path());
     assert.deepEqual(saved, Buffer.from('\ufeff10 print "up"\r\n', 'utf16le'));
     await page.click('#files-cancel');
+    await context.close();
+  });
+
+  it('stores and loads a program file dropped on the console', async () => {
+    const { context, page } = await fresh();
+    await page.evaluate(() => {
+      const data = new DataTransfer();
+      data.items.add(new File(['10 print "dropped"\n'], 'drop.qm'));
+      document.getElementById('console').dispatchEvent(new DragEvent('drop', { dataTransfer: data, bubbles: true }));
+    });
+    await waitScreen(page, /^load "drop\.qm"\nOK$/m);
+    await enter(page, 'run');
+    assert.match(await screenText(page), /^dropped\nOK$/m);
+    assert.notEqual(await page.evaluate(() => window.voroveze.readStored('drop.qm')), null);
     await context.close();
   });
 
