@@ -263,6 +263,14 @@ describe('links that share a program', () => {
     await context.close();
   });
 
+  it('says a damaged link holds no program', async () => {
+    const context = await browser.newContext();
+    const page = await openFace(context, server.url + '#program=%%%not-base64');
+    await page.waitForSelector('#message[open]');
+    assert.match(await page.locator('#message-text').innerText(), /holds no program/);
+    await context.close();
+  });
+
   it('refuses a link whose program is larger than a few program areas', async () => {
     const context = await browser.newContext();
     const huge = deflateRawSync(Buffer.from('10 rem '.padEnd(300000, 'x'))).toString('base64url');

@@ -33,7 +33,10 @@
 
   // --- Cross-origin isolation: the shared memory of the interpreter's thread needs it.
   function isolate() {
-    if (self.crossOriginIsolated) return Promise.resolve(true);
+    if (self.crossOriginIsolated) {
+      sessionStorage.removeItem('voroveze-isolation-reload');
+      return Promise.resolve(true);
+    }
     const missing = 'voroveZE cannot start: this page is not cross-origin isolated, so the browser ' +
         'gives it no shared memory for the interpreter\'s thread.\n\nThe server must send the headers ' +
         '"Cross-Origin-Opener-Policy: same-origin" and "Cross-Origin-Embedder-Policy: require-corp", ' +
@@ -281,6 +284,9 @@
     const stream = new Blob([new TextEncoder().encode(text)]).stream().pipeThrough(new CompressionStream('deflate-raw'));
     return new Uint8Array(await new Response(stream).arrayBuffer());
   }
+  class TooLarge extends Error {
+    constructor() { super('The program of this link is larger than a program can be, so it was not opened.'); }
+  }
   // The text of a shared program, or an error when it is not one or too large.
   async function decompress(bytes) {
     const reader = new Blob([bytes]).stream().pipeThrough(new DecompressionStream('deflate-raw')).getReader();
@@ -292,7 +298,7 @@
       total += value.length;
       if (total > SHARE_MAX_TEXT) {
         reader.cancel();
-        throw new Error('The program of this link is larger than a program can be, so it was not opened.');
+        throw new TooLarge();
       }
       chunks.push(value);
     }
@@ -562,7 +568,7 @@
       try {
         text = await decompress(fromBase64Url(data));
       } catch (error) {
-        message(error instanceof RangeError || !error.message ? 'This link holds no program.' : error.message);
+        message(error instanceof TooLarge ? error.message : 'This link holds no program: it was cut short or changed.');
         return;
       }
       const leftOut = face.withText(text, (ptr) => face.call('vz_open_shared', ptr));
