@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QFontDatabase>
+#include <QFontMetrics>
 #include <QHeaderView>
 #include <QVBoxLayout>
 
@@ -39,7 +40,7 @@ DebugPanel::DebugPanel(Debugger& debugger, QWidget* parent) : QWidget(parent), d
   variables_->setHorizontalHeaderLabels(
       {QStringLiteral(""), QStringLiteral("global"), QStringLiteral(""), QStringLiteral("local")});
   variables_->verticalHeader()->hide();
-  variables_->verticalHeader()->setDefaultSectionSize(fixed.pointSize() + 10);
+  variables_->verticalHeader()->setDefaultSectionSize(QFontMetrics(fixed).height() + 4);
   variables_->setFont(fixed);
   for (int row = 0; row < kVariableCount; ++row) {
     variables_->setItem(row, 0, FixedItem(QString(QChar(u'A' + row))));
@@ -60,7 +61,7 @@ DebugPanel::DebugPanel(Debugger& debugger, QWidget* parent) : QWidget(parent), d
   elements_ = new QTableWidget(kElementsShown, 2, this);
   elements_->setHorizontalHeaderLabels({QStringLiteral("index"), QStringLiteral("value")});
   elements_->verticalHeader()->hide();
-  elements_->verticalHeader()->setDefaultSectionSize(fixed.pointSize() + 10);
+  elements_->verticalHeader()->setDefaultSectionSize(QFontMetrics(fixed).height() + 4);
   elements_->horizontalHeader()->setSectionResizeMode(1, QHeaderView::Stretch);
   elements_->setFont(fixed);
   for (int row = 0; row < kElementsShown; ++row) {
@@ -72,7 +73,8 @@ DebugPanel::DebugPanel(Debugger& debugger, QWidget* parent) : QWidget(parent), d
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(4, 4, 4, 4);
   layout->addWidget(state_);
-  layout->addWidget(lines_, 3);
+  lines_->setFixedHeight((kLinesBefore + kLinesAfter + 1) * QFontMetrics(fixed).lineSpacing() + 12);
+  layout->addWidget(lines_);
   layout->addWidget(variables_, 4);
   layout->addWidget(stack_);
   layout->addWidget(elementIndex_);
@@ -142,10 +144,14 @@ void DebugPanel::ShowSnapshot(const DebugSnapshot& shot) {
     item->setFont(font);
     item->setForeground(changed ? QColor(0xc0, 0, 0) : QApplication::palette().text().color());
   };
+  int firstChanged = -1;
   for (int row = 0; row < kVariableCount; ++row) {
     fill(variables_->item(row, 1), shot.globals[row], shot.globalChanged[row]);
     fill(variables_->item(row, 3), shot.locals[row], shot.localChanged[row]);
+    if (firstChanged < 0 && (shot.globalChanged[row] || shot.localChanged[row])) firstChanged = row;
   }
+  // The first variable that changed comes into view.
+  if (firstChanged >= 0) variables_->scrollToItem(variables_->item(firstChanged, 1), QAbstractItemView::PositionAtTop);
   for (int row = 0; row < kElementsShown; ++row) {
     const bool shown = row < static_cast<int>(shot.array.size());
     elements_->item(row, 0)->setText(shown ? QString::number(shot.arrayFirst + row) : QString());

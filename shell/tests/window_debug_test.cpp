@@ -71,6 +71,8 @@ private slots:
     // F8 steps one statement; s does too while paused; the letter types nothing.
     QTest::keyClick(window->View(), Qt::Key_F8);
     QTRY_VERIFY(window->GetDebugger().Paused() && VariableCell(*window, 'A') == QStringLiteral("1"));
+    QVERIFY(window->Panel()->Variables()->item('A' - 'A', 1)->font().bold()); // changed since the stop before
+    QVERIFY(!window->Panel()->Variables()->item('B' - 'A', 1)->font().bold());
     QTest::keyClick(window->View(), Qt::Key_S);
     QTRY_VERIFY(window->GetDebugger().Paused() && VariableCell(*window, 'B') == QStringLiteral("1"));
     // A value typed into a cell is set.
