@@ -41,6 +41,19 @@ char LoopVariableName(const Interpreter& interpreter, const ControlFrame& frame)
 
 } // namespace
 
+std::uint16_t ListedLineNumber(const Screen& screen, int row) {
+  if (row < 0 || row >= screen.rows) return 0;
+  int number = 0;
+  for (int column = 0; column < screen.columns; ++column) {
+    const char16_t unit = screen.cellChar[Screen::CellIndex(column, row)];
+    if (Screen::IsBlank(unit) && number == 0) continue;
+    if (unit < u'0' || unit > u'9') break;
+    number = number * 10 + (unit - u'0');
+    if (number > 32767) return 0;
+  }
+  return static_cast<std::uint16_t>(number);
+}
+
 Debugger::Debugger(Interpreter& interpreter) : interpreter_(interpreter) {
   interpreter_.Observe(this);
   UpdateAttention();
@@ -268,6 +281,20 @@ bool Debugger::SetElement(int index, int value) {
   std::lock_guard lock(mutex_);
   if (!parked_ || command_ || value < -32768 || value > 32767) return false;
   return interpreter_.SetElement(index, value);
+}
+
+bool Debugger::SetFromText(std::u16string_view text) {
+  const std::size_t equals = text.find(u'=');
+  if (equals == std::u16string_view::npos) return false;
+  const std::optional<int> value = ParseValue(text.substr(equals + 1));
+  std::u16string_view name = text.substr(0, equals);
+  while (!name.empty() && name.front() == u' ') name.remove_prefix(1);
+  while (!name.empty() && name.back() == u' ') name.remove_suffix(1);
+  if (!value || name.empty()) return false;
+  if (name.size() == 1) return name[0] < 0x80 && SetVariable(static_cast<char>(name[0]), *value);
+  if (name.size() < 4 || name.substr(0, 2) != u"@(" || name.back() != u')') return false;
+  const std::optional<int> index = ParseValue(name.substr(2, name.size() - 3));
+  return index && SetElement(*index, *value);
 }
 
 std::optional<int> Debugger::ParseValue(std::u16string_view text) {

@@ -27,6 +27,7 @@
 #include <string_view>
 #include <vector>
 
+#include "console/screen.h"
 #include "interp/attention.h"
 #include "interp/interpreter.h"
 
@@ -64,6 +65,10 @@ struct DebugSnapshot {
   std::vector<std::int16_t> array;
   int arrayLength = 0; // elements in @
 };
+
+// The line number a listed line on `row` of the screen starts with (blanks
+// before it skipped), or 0. Read while the screen holds still (a line request).
+std::uint16_t ListedLineNumber(const Screen& screen, int row);
 
 class Debugger final : public StatementObserver {
 public:
@@ -107,6 +112,9 @@ public:
   // the name or index is not there or the value is outside -32768..32767.
   bool SetVariable(char name, int value);
   bool SetElement(int index, int value);
+  // While parked: "NAME=VALUE" or "@(INDEX)=VALUE" (blanks allowed around the
+  // parts) set as SetVariable or SetElement sets it; false when it is not one.
+  bool SetFromText(std::u16string_view text);
   // A value as typed: an optional sign and decimal digits, -32768..32767.
   static std::optional<int> ParseValue(std::u16string_view text);
 

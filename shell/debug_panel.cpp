@@ -83,9 +83,14 @@ DebugPanel::DebugPanel(Debugger& debugger, QWidget* parent) : QWidget(parent), d
   connect(variables_, &QTableWidget::itemChanged, this, &DebugPanel::CellEdited);
   connect(elements_, &QTableWidget::itemChanged, this, &DebugPanel::CellEdited);
   connect(elementIndex_, &QSpinBox::valueChanged, this, [this] { Refresh(); });
-  debugger_.OnPauseChange([this](bool) {
+  debugger_.OnPauseChange([this](bool paused) {
     QMetaObject::invokeMethod(
-        this, [this] { Refresh(); }, Qt::QueuedConnection);
+        this,
+        [this, paused] {
+          Refresh();
+          if (paused && debugger_.Paused()) emit Paused();
+        },
+        Qt::QueuedConnection);
   });
   Refresh();
 }

@@ -38,6 +38,10 @@ public:
   QLabel* State() const { return state_; }
   QSpinBox* ElementIndex() const { return elementIndex_; }
 
+signals:
+  // The program paused (a breakpoint stops it with the panel closed too).
+  void Paused();
+
 private:
   void ShowSnapshot(const DebugSnapshot& shot);
   void CellEdited(QTableWidgetItem* item);

@@ -72,6 +72,10 @@ MainWindow::MainWindow(QWidget* parent)
   layout->addLayout(console, 1);
   layout->addWidget(debugPanel_, 0);
   view_->installEventFilter(this);
+  // A breakpoint stops the program with the panel closed too: it opens to show where.
+  connect(debugPanel_, &DebugPanel::Paused, this, [this] {
+    if (!debugPanel_->isVisible()) ToggleDebugPanel();
+  });
 
   BuildMenu();
   menuButton_->setMenu(menu_);
@@ -310,15 +314,7 @@ std::uint16_t MainWindow::BreakpointLine() const {
   if (keyboard.InputActive() && keyboard.ActiveKind() == InputKind::Line) {
     // The interpreter waits for the line: the screen holds still.
     const Screen& screen = session_.screen;
-    const int row = screen.GetRow();
-    int number = 0;
-    for (int column = 0; column < screen.columns && number <= 32767; ++column) {
-      const char16_t unit = screen.cellChar[Screen::CellIndex(column, row)];
-      if (unit == u' ' && number == 0) continue;
-      if (unit < u'0' || unit > u'9') break;
-      number = number * 10 + (unit - u'0');
-    }
-    if (number >= 1 && number <= 32767) return static_cast<std::uint16_t>(number);
+    if (const std::uint16_t number = ListedLineNumber(screen, screen.GetRow()); number != 0) return number;
   }
   return debugPanel_->ShownLine();
 }

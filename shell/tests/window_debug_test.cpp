@@ -141,6 +141,7 @@ private slots:
     window->GetDebugger().ToggleBreakpoint(10);
     TypeLine(*window, QStringLiteral("run"));
     QVERIFY(QTest::qWaitFor([&] { return window->GetDebugger().Paused(); }, 5000));
+    QTRY_VERIFY(window->Panel()->isVisible()); // opened to show where it stopped
     window->CloseWithoutAsking();
     QVERIFY(window->GetSession().Finished());
   }

@@ -276,9 +276,15 @@ TEST_F(DebuggerTest, ValuesAreSetOnlyWhileParked) {
   EXPECT_FALSE(debugger.SetElement(shot.arrayLength, 1));
   EXPECT_FALSE(debugger.SetVariable('A', 32768));
   EXPECT_FALSE(debugger.SetVariable('#', 1));
+  // As typed into a face's prompt.
+  EXPECT_TRUE(debugger.SetFromText(u" Z = 12 "));
+  EXPECT_TRUE(debugger.SetFromText(u"@(6)=-3"));
+  for (const auto bad : {u"Z", u"=5", u"ZZ=5", u"@(6=1", u"@()=1", u"@(-1)=1", u"\u00C4=1", u"Z=x"})
+    EXPECT_FALSE(debugger.SetFromText(bad)) << testing::ShownUnits(bad);
   shot = *debugger.Snapshot(0, 0, 5, 3);
+  EXPECT_EQ(shot.globals['Z' - 'A'], 12);
   EXPECT_EQ(shot.arrayFirst, 4);
-  EXPECT_EQ(shot.array, (std::vector<std::int16_t>{0, 42, 0}));
+  EXPECT_EQ(shot.array, (std::vector<std::int16_t>{0, 42, -3}));
   debugger.Continue();
   ExpectPrinted(u"-327683276742\nOK");
 }
@@ -289,6 +295,26 @@ TEST(DebuggerValue, ParsesWhatIsTyped) {
   EXPECT_EQ(Debugger::ParseValue(u"32767"), 32767);
   for (const auto bad : {u"", u"-", u"32768", u"1e3", u"0x10", u"123456", u"1 2"})
     EXPECT_EQ(Debugger::ParseValue(bad), std::nullopt) << testing::ShownUnits(bad);
+}
+
+TEST(DebuggerListedLine, IsTheNumberARowStartsWith) {
+  NullSurface nowhere;
+  Screen screen(nowhere);
+  screen.Clear();
+  const auto put = [&](int row, std::u16string_view text) {
+    for (std::size_t i = 0; i < text.size(); ++i)
+      screen.cellChar[Screen::CellIndex(static_cast<int>(i), row)] = text[i];
+  };
+  put(0, u"20 A=1");
+  put(1, u"  150 print");
+  put(2, u"print 20");
+  put(3, u"99999 x");
+  EXPECT_EQ(ListedLineNumber(screen, 0), 20);
+  EXPECT_EQ(ListedLineNumber(screen, 1), 150);
+  EXPECT_EQ(ListedLineNumber(screen, 2), 0);
+  EXPECT_EQ(ListedLineNumber(screen, 3), 0); // no line number
+  EXPECT_EQ(ListedLineNumber(screen, 4), 0);
+  EXPECT_EQ(ListedLineNumber(screen, -1), 0);
 }
 
 // Closing the face releases a parked interpreter thread.
