@@ -7,6 +7,7 @@
 #include "interp/statement_compiler.h"
 
 #include <algorithm>
+#include <string>
 
 #include "interp/statement_start.h"
 
