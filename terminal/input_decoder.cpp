@@ -236,7 +236,8 @@ InputEvent ProtocolKey(const Fields& fields) {
   for (const FunctionalKey& key : kFunctionalKeys) {
     if (key.code != code) continue;
     event.virtualKey = key.virtualKey;
-    if (!release && key.text != 0 && !event.control) event.text.push_back(key.text);
+    // With Ctrl a key types nothing, except Enter, which is Enter with Ctrl too (as in the window).
+    if (!release && key.text != 0 && (!event.control || key.virtualKey == vk::kReturn)) event.text.push_back(key.text);
     return event;
   }
   if (code >= 57399 && code <= 57408) { // the keypad's digits
@@ -370,10 +371,19 @@ std::size_t InputDecoder::DecodeCsi(std::string_view s, std::vector<InputEvent>&
   if (prefix == '?' && final == 'c') {
     InputEvent event;
     event.type = InputEvent::Type::DeviceAttributes;
+    for (std::size_t field = 1; field < fields.size(); ++field) event.sixel |= Part(fields, field, 0, 0) == 4;
     out.push_back(event);
     return taken;
   }
-  if (prefix != 0) return taken; // other answers are not keys
+  if (prefix != 0) return taken;                    // other answers are not keys
+  if (final == 't' && Part(fields, 0, 0, 0) == 6) { // CSI 6 ; height ; width t
+    InputEvent event;
+    event.type = InputEvent::Type::CellSize;
+    event.cellHeight = Part(fields, 1, 0, 0);
+    event.cellWidth = Part(fields, 2, 0, 0);
+    out.push_back(event);
+    return taken;
+  }
   if (final == 'O' && params.empty()) {
     InputEvent event;
     event.type = InputEvent::Type::FocusOut;
@@ -385,6 +395,10 @@ std::size_t InputDecoder::DecodeCsi(std::string_view s, std::vector<InputEvent>&
     if (n == 200) {
       inPaste_ = true;
       paste_.clear();
+      return taken;
+    }
+    if (n == 27 && fields.size() >= 3) { // modifyOtherKeys: CSI 27 ; modifiers ; code ~
+      out.push_back(ProtocolKey(Fields{fields[2], fields[1]}));
       return taken;
     }
     if (const int key = TildeKey(n)) {

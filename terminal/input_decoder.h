@@ -3,8 +3,9 @@
 // press and the characters it types, releases (where the terminal reports
 // them), bracketed pastes, and the terminal's answers to the face's queries.
 // Understands UTF-8, C0 controls, CSI and SS3 sequences of the common terminals
-// (cursor keys, Home, End, Delete, function keys, with or without modifiers) and
-// the progressive keyboard protocol's CSI ... u reports. Pure: no terminal I/O.
+// (cursor keys, Home, End, Delete, function keys, with or without modifiers),
+// the progressive keyboard protocol's CSI ... u reports and the modifyOtherKeys
+// reports CSI 27 ; modifiers ; code ~. Pure: no terminal I/O.
 #pragma once
 
 #include <cstdint>
@@ -23,7 +24,8 @@ struct InputEvent {
     Release,          // a key let go (only the progressive keyboard protocol says so)
     Paste,            // a bracketed paste, whole: text
     KeyboardProtocol, // the answer to CSI ? u: the protocol's flags in `flags`
-    DeviceAttributes, // the answer to the primary device attributes query
+    DeviceAttributes, // the answer to the primary device attributes query: `sixel`
+    CellSize,         // the answer to CSI 16 t: a cell's size in pixels
     FocusOut,         // the terminal lost the keyboard focus
   };
   Type type = Type::Key;
@@ -33,6 +35,8 @@ struct InputEvent {
   bool alt = false;
   bool repeat = false; // a repeat of a key held down (protocol reports only)
   int flags = 0;
+  bool sixel = false;                // DeviceAttributes: the terminal draws sixel images (attribute 4)
+  int cellWidth = 0, cellHeight = 0; // CellSize
   friend bool operator==(const InputEvent&, const InputEvent&) = default;
 };
 

@@ -75,6 +75,19 @@ TEST(TerminalInputDecoder, BytesBecomeTheWindowsKeys) {
           return e;
         }(),
         Of(Type::DeviceAttributes)}},
+      {"a terminal that draws sixel images, and its cell size",
+       "\x1b[?62;4;22c\x1b[6;20;10t",
+       {[] {
+          InputEvent e = Of(Type::DeviceAttributes);
+          e.sixel = true;
+          return e;
+        }(),
+        [] {
+          InputEvent e = Of(Type::CellSize);
+          e.cellWidth = 10;
+          e.cellHeight = 20;
+          return e;
+        }()}},
       {"focus lost", "\x1b[O", {Of(Type::FocusOut)}},
       {"ESC ESC: the first is Esc", "\x1b\x1b[A", {Key(27, u"\x1b"), Key(38)}},
   };
@@ -96,6 +109,12 @@ TEST(TerminalInputDecoder, ProtocolReportsGivePressesRepeatsAndReleases) {
       {"Pause", "\x1b[57362u", {Key(19)}},
       // A line feed typed into a line would split it when saved.
       {"a report whose text holds controls types the rest", "\x1b[106;1;10:120:27u", {Key('J', u"x")}},
+      {"modifyOtherKeys: Ctrl+C, Shift+a",
+       "\x1b[27;5;99~\x1b[27;2;97~",
+       {With(Key('C', u"\x03"), true), Key('A', u"A")}},
+      {"modifyOtherKeys: Ctrl+Enter and a line feed type no line feed",
+       "\x1b[27;5;13~\x1b[27;1;10~",
+       {With(Key(13, u"\r"), true), Key(0)}},
       {"a cursor key released", "\x1b[1;1:3D", {Of(Type::Release, 37)}},
       {"Delete released", "\x1b[3;1:3~", {Of(Type::Release, 46)}},
       {"left shift held", "\x1b[57441;2u", {With(Key(16), false)}},
