@@ -342,6 +342,17 @@ TEST_F(DebuggerTest, SetsItsAttentionBitOnlyWhenWatching) {
   EXPECT_FALSE(bit());
 }
 
+// A failed assertion leaves the test while the run goes on: it is ended first.
+struct EndsRun {
+  std::thread& runner;
+  Interpreter& interpreter;
+  ~EndsRun() {
+    if (!runner.joinable()) return;
+    interpreter.RequestQuit();
+    runner.join();
+  }
+};
+
 // What the token reader holds as each line's first statement starts.
 struct LineState {
   std::uint16_t line;
@@ -393,6 +404,7 @@ TEST(DebuggerRuns, PausedAtEveryLineAsAPlainRun) {
       debuggedStatus = debugged.Run(file, 20s);
       ended.store(true);
     });
+    const EndsRun endsRun{runner, *debugged.interpreter};
     std::size_t stop = 0;
     std::map<std::uint16_t, std::uint32_t> entries; // as tron would have printed them so far
     for (; counter.WaitPast(static_cast<int>(stop), [&] { return ended.load(); }); ++stop) {
@@ -406,6 +418,50 @@ TEST(DebuggerRuns, PausedAtEveryLineAsAPlainRun) {
     }
     runner.join();
     EXPECT_EQ(stop, recorder.states.size()) << program;
+    EXPECT_EQ(debuggedStatus, status);
+    EXPECT_EQ(testing::RunDifference(plain, debugged), "") << program;
+    if (::testing::Test::HasFailure()) return;
+  }
+}
+
+// Stepped through by a random mix of steps, steps over and out, runs to a line
+// and continues, breakpoints coming and going, a program still leaves all that a
+// plain run leaves.
+TEST(DebuggerRuns, SteppedAtRandomAsAPlainRun) {
+  testing::TemporaryFolder folder;
+  testing::RandomChoices choices(20270106u);
+  testing::ProgramMaker<testing::RandomChoices> maker(choices);
+  const auto file = folder / "stepped.qm";
+  for (int round = 0; round < 60; ++round) {
+    const std::string program = maker.Program();
+    testing::WriteBytes(file, testing::Utf16Bytes(testing::ProgramFileText(program)));
+    testing::ScriptRun plain, debugged;
+    const int status = plain.Run(file, 5s);
+    ASSERT_NE(status, -1);
+    Debugger debugger(*debugged.interpreter);
+    StopCounter counter(debugger);
+    debugger.Pause();
+    std::atomic<bool> ended{false};
+    int debuggedStatus = 0;
+    std::thread runner([&] {
+      debuggedStatus = debugged.Run(file, 20s);
+      ended.store(true);
+    });
+    const EndsRun endsRun{runner, *debugged.interpreter};
+    for (int stop = 0; counter.WaitPast(stop, [&] { return ended.load(); }); ++stop) {
+      ASSERT_TRUE(debugger.Snapshot(1, 1, 0, 2).has_value());
+      const std::uint16_t line = static_cast<std::uint16_t>(10 * (1 + choices(16)));
+      switch (choices(7)) {
+      case 0: debugger.ToggleBreakpoint(line); [[fallthrough]];
+      case 1: ASSERT_TRUE(debugger.Step()); break;
+      case 2: ASSERT_TRUE(debugger.StepOver()); break;
+      case 3: ASSERT_TRUE(debugger.StepOut()); break;
+      case 4: ASSERT_TRUE(debugger.RunTo(line)); break;
+      case 5: debugger.Pause(); [[fallthrough]];
+      default: ASSERT_TRUE(debugger.Continue()); break;
+      }
+    }
+    runner.join();
     EXPECT_EQ(debuggedStatus, status);
     EXPECT_EQ(testing::RunDifference(plain, debugged), "") << program;
     if (::testing::Test::HasFailure()) return;
