@@ -303,7 +303,7 @@ Opened<FileReader> PosixFileSystem::OpenToRead(const std::string& name) {
   if (fd < 0) return Refused<FileReader>(SystemText(errno));
   struct stat info {};
   if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-    std::string failure = NotRegularFailure(info.st_mode);
+    std::string failure = info.st_mode == 0 ? SystemText(errno) : NotRegularFailure(info.st_mode);
     ::close(fd);
     return Refused<FileReader>(std::move(failure));
   }

@@ -3,7 +3,8 @@
 # with AddressSanitizer and UndefinedBehaviorSanitizer, and one with
 # ThreadSanitizer (the unit, session and window tests). The core is also built
 # once for node (WebAssembly), and the normal build's tests run its language
-# cases and headless session cases through it. All must pass.
+# cases and headless session cases through it; the web face is built once and
+# driven in a real browser. All must pass.
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 "$here/scripts/setup.sh"
@@ -40,4 +41,9 @@ for variant in normal sanitize tsan; do
     if ! ctest --test-dir "$dir" --output-on-failure -j"$(nproc)"; then status=1; fi
   fi
 done
+
+# The web face: built once with the WebAssembly toolchain, then driven in a
+# real browser (once per run, not per variant above).
+echo "== web face =="
+if ! "$here/scripts/web.sh" --test; then status=1; fi
 exit $status

@@ -1,0 +1,344 @@
+// The web face in a real browser: typing and running, editing in place, BREAK
+// and cont, the key table, the graphics plane, the files in the browser's
+// store, the menu, a command injected while a line is being typed, and a page
+// that is not cross-origin isolated.
+import assert from 'node:assert/strict';
+import { after, before, describe, it } from 'node:test';
+import { mkdirSync, readFileSync, statSync } from 'node:fs';
+import { join } from 'node:path';
+import { deflateRawSync } from 'node:zlib';
+
+import { enter, launch, menu, openFace, root, screenText, serve, waitScreen, waitState } from './harness.mjs';
+
+let browser, server, plainServer;
+
+before(async () => {
+  server = await serve();
+  plainServer = await serve('--no-isolation');
+  browser = await launch();
+});
+
+after(async () => {
+  if (browser) await browser.close();
+  if (server) server.stop();
+  if (plainServer) plainServer.stop();
+});
+
+// A page in a browser context of its own (its own store of programs).
+async function fresh() {
+  const context = await browser.newContext({ viewport: { width: 600, height: 720 } });
+  return { context, page: await openFace(context, server.url) };
+}
+
+describe('the console', () => {
+  it('types and runs a program', async () => {
+    const { context, page } = await fresh();
+    await enter(page, '10 for i=1 to 3');
+    await enter(page, '20 print "step";i');
+    await enter(page, '30 next');
+    await enter(page, 'run');
+    assert.match(await screenText(page), /^run\nstep1\nstep2\nstep3\nOK\n/m);
+    await context.close();
+  });
+
+  it('enters a listed line edited where it stands', async () => {
+    const { context, page } = await fresh();
+    await enter(page, '10 print "old"');
+    await enter(page, 'list');
+    // The listed line is the row above the cursor.
+    for (const key of ['ArrowUp', 'End', 'Backspace', 'Backspace', 'Backspace', 'Backspace']) {
+      await page.keyboard.press(key);
+    }
+    await page.keyboard.type('new"');
+    await page.keyboard.press('Enter');
+    await waitState(page, 'waiting');
+    await enter(page, 'list');
+    const listed = (await screenText(page)).split('\n').filter((row) => row.startsWith('10 '));
+    assert.equal(listed.at(-1), '10 print "new"');
+    await context.close();
+  });
+
+  for (const [name, stop] of [
+    ['the BREAK soft key', (page) => page.click('#break-key')],
+    ['Ctrl+C', (page) => page.keyboard.press('Control+c')],
+  ]) {
+    it(`stops an endless loop with ${name}, and cont goes on`, async () => {
+      const { context, page } = await fresh();
+      await enter(page, '10 goto 10');
+      await enter(page, 'run', 'running');
+      await stop(page);
+      await waitState(page, 'waiting');
+      await enter(page, 'cont', 'running');
+      await stop(page);
+      await waitState(page, 'waiting');
+      const text = await screenText(page);
+      assert.equal(text.match(/^Break in 10$/gm).length, 2, text);
+      await context.close();
+    });
+  }
+
+  it('reads a held key with key n, and releases every key when the page loses focus', async () => {
+    const { context, page } = await fresh();
+    await enter(page, '10 if key 16 then print "held":end');
+    await enter(page, '20 goto 10');
+    await enter(page, 'run', 'running');
+    await page.keyboard.down('Shift');
+    await waitState(page, 'waiting');
+    assert.match(await screenText(page), /^held\nOK$/m);
+    // Still held, but the page lost the focus: the key counts as released.
+    await page.evaluate(() => window.dispatchEvent(new Event('blur')));
+    await page.keyboard.insertText('print key 16');
+    await page.keyboard.press('Enter');
+    await waitState(page, 'waiting');
+    assert.match(await screenText(page), /^print key 16\n0$/m);
+    await page.keyboard.up('Shift');
+    await context.close();
+  });
+
+  it('types a pasted listing line by line', async () => {
+    const { context, page } = await fresh();
+    await page.evaluate(() => {
+      const data = new DataTransfer();
+      data.setData('text/plain', '10 for i=1 to 2\r\n20 print "p";i\n30 next\nrun\n');
+      document.dispatchEvent(new ClipboardEvent('paste', { clipboardData: data, bubbles: true }));
+    });
+    await waitScreen(page, /^run\np1\np2\nOK$/m);
+    await context.close();
+  });
+
+  it('turns the console to landscape with orient 1 and back with orient 0', async () => {
+    const { context, page } = await fresh();
+    const shape = () => page.evaluate(() => {
+      const canvas = document.getElementById('console');
+      return canvas.width > canvas.height ? 'landscape' : 'portrait';
+    });
+    assert.equal(await shape(), 'portrait');
+    await enter(page, 'orient 1');
+    await page.waitForFunction(() => document.getElementById('console').width >
+                                     document.getElementById('console').height);
+    await enter(page, 'orient 0');
+    await page.waitForFunction(() => document.getElementById('console').width <
+                                     document.getElementById('console').height);
+    assert.equal(await shape(), 'portrait');
+    await context.close();
+  });
+
+  it('shows pset pixels on the plane and reads them back', async () => {
+    const { context, page } = await fresh();
+    await enter(page, 'graph 8,32,24:fcolor 255,0,0:pset 3,4:fcolor 0,0,255:pset 31,23');
+    const pixel = (x, y) => page.evaluate(([px, py]) => window.voroveze.pixel(px, py), [x, y]);
+    assert.deepEqual(await pixel(3, 4), [255, 0, 0]);
+    assert.deepEqual(await pixel(31, 23), [0, 0, 255]);
+    assert.deepEqual(await pixel(0, 0), [255, 255, 255]);
+    assert.deepEqual(await pixel(32, 0), [255, 255, 255]); // outside: the invalid colour
+    await context.close();
+  });
+
+  it('draws the README\'s picture, kept as the run\'s screenshot and not blank', async () => {
+    const { context, page } = await fresh();
+    const lines = readFileSync(join(root, 'res', 'screenshot.in'), 'utf8').split('\n').filter((line) => line);
+    for (const line of lines) await enter(page, line);
+    await waitScreen(page, /^Hello, voroveZE!$/m);
+    const out = join(root, 'build-web');
+    mkdirSync(out, { recursive: true });
+    const file = join(out, 'screenshot.png');
+    await page.screenshot({ path: file });
+    assert.ok(statSync(file).size > 2000);
+    const colours = await page.evaluate(() => {
+      const canvas = document.getElementById('console');
+      const data = canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height).data;
+      const seen = new Set();
+      for (let i = 0; i < data.length; i += 16) seen.add((data[i] << 16) | (data[i + 1] << 8) | data[i + 2]);
+      return seen.size;
+    });
+    assert.ok(colours >= 8, `the canvas shows ${colours} colours`);
+    // The page's own console font was served and loads.
+    const faces = await page.evaluate(() => document.fonts.load('16px "voroveZE Console"').then((f) => f.length));
+    assert.equal(faces, 1);
+    await context.close();
+  });
+});
+
+describe('programs kept in the browser', () => {
+  it('saves, survives a reload and loads back', async () => {
+    const { context, page } = await fresh();
+    await enter(page, '10 print "kept"');
+    // The OK of save comes only after the store's transaction has committed:
+    // a reload at once finds the program.
+    await enter(page, 'save "keep.qm"');
+    await page.reload();
+    await waitState(page, 'waiting');
+    await enter(page, 'load "keep.qm"');
+    await enter(page, 'run');
+    assert.match(await screenText(page), /^kept\nOK$/m);
+    // The file is the desktop's: UTF-16LE with its mark and CR LF.
+    const bytes = await page.evaluate(() => window.voroveze.readStored('keep.qm'));
+    const expected = Buffer.from('\ufeff10 print "kept"\r\n', 'utf16le');
+    assert.deepEqual(Buffer.from(bytes), expected);
+    await context.close();
+  });
+
+  it('uploads a program file, and downloads a saved one as the desktop writes it', async () => {
+    const { context, page } = await fresh();
+    await menu(page, 'open');
+    await page.setInputFiles('#files-upload-input',
+                             { name: 'up.qm', mimeType: 'text/plain', buffer: Buffer.from('10 print "up"\n') });
+    await page.waitForSelector('#files-list option[value="up.qm"]');
+    await page.click('#files-ok');
+    await waitScreen(page, /^load "up\.qm"\nOK$/m);
+    await enter(page, 'run');
+    assert.match(await screenText(page), /^up\nOK$/m);
+    await enter(page, 'save "down.qm"');
+    await menu(page, 'save-as');
+    await page.selectOption('#files-list', 'down.qm');
+    const [download] = await Promise.all([page.waitForEvent('download'), page.click('#files-download')]);
+    const saved = readFileSync(await download.path());
+    assert.deepEqual(saved, Buffer.from('\ufeff10 print "up"\r\n', 'utf16le'));
+    await page.click('#files-cancel');
+    await context.close();
+  });
+
+  it('stores and loads a program file dropped on the console', async () => {
+    const { context, page } = await fresh();
+    await page.evaluate(() => {
+      const data = new DataTransfer();
+      data.items.add(new File(['10 print "dropped"\n'], 'drop.qm'));
+      document.getElementById('console').dispatchEvent(new DragEvent('drop', { dataTransfer: data, bubbles: true }));
+    });
+    await waitScreen(page, /^load "drop\.qm"\nOK$/m);
+    await enter(page, 'run');
+    assert.match(await screenText(page), /^dropped\nOK$/m);
+    assert.notEqual(await page.evaluate(() => window.voroveze.readStored('drop.qm')), null);
+    await context.close();
+  });
+
+  it('runs a program chosen in the menu while a line is half typed', async () => {
+    const { context, page } = await fresh();
+    await enter(page, '10 print "ran"');
+    await enter(page, 'save "chosen.qm"');
+    for (let round = 0; round < 5; ++round) {
+      await enter(page, 'cls');
+      await page.keyboard.type('print 12');
+      await menu(page, 'run');
+      await page.selectOption('#files-list', 'chosen.qm');
+      await page.click('#files-ok');
+      await waitScreen(page, /^run "chosen\.qm"\nran\nOK\n/m);
+      await waitState(page, 'waiting');
+    }
+    await context.close();
+  });
+});
+
+describe('links that share a program', () => {
+  it('puts the program into a link that lists it in a fresh page', async () => {
+    const { context, page } = await fresh();
+    await enter(page, '10 print "s";1+1');
+    await enter(page, '20 rem \\ "q"');
+    await menu(page, 'share');
+    await page.waitForSelector('#message-link:not([hidden])');
+    const link = await page.inputValue('#message-link');
+    assert.match(link, /#program=[A-Za-z0-9_-]+$/);
+    const other = await browser.newContext();
+    const opened = await openFace(other, link);
+    await waitScreen(opened, /^list\n10 print "s";1\+1\n20 rem \\ "q"$/m);
+    await waitState(opened, 'waiting');
+    await enter(opened, 'run');
+    assert.match(await screenText(opened), /^s2\nOK$/m);
+    assert.equal(new URL(opened.url()).hash, ''); // a reload does not open it again
+    await other.close();
+    await context.close();
+  });
+
+  it('stores only numbered lines: a link cannot save, run or clear anything', async () => {
+    const context = await browser.newContext();
+    const text = 'save "x.qm"\n10 print "a"\nrun\n 20 print "b"\n';
+    const page = await openFace(context, server.url + '#program=' + deflateRawSync(Buffer.from(text)).toString('base64url'));
+    await page.waitForSelector('#message[open]');
+    assert.match(await page.locator('#message-text').innerText(), /^3 lines .* left out/);
+    await page.click('#message button');
+    await waitScreen(page, /^list\n10 print "a"$/m);
+    await waitState(page, 'waiting');
+    assert.equal(await page.evaluate(() => window.voroveze.readStored('x.qm')), null);
+    assert.doesNotMatch(await screenText(page), /^a$/m); // nothing ran
+    await context.close();
+  });
+
+  it('says a damaged link holds no program', async () => {
+    const context = await browser.newContext();
+    const page = await openFace(context, server.url + '#program=%%%not-base64');
+    await page.waitForSelector('#message[open]');
+    assert.match(await page.locator('#message-text').innerText(), /holds no program/);
+    await context.close();
+  });
+
+  it('refuses a link whose program is larger than a few program areas', async () => {
+    const context = await browser.newContext();
+    const huge = deflateRawSync(Buffer.from('10 rem '.padEnd(300000, 'x'))).toString('base64url');
+    const page = await openFace(context, server.url + '#program=' + huge);
+    await page.waitForSelector('#message[open]');
+    assert.match(await page.locator('#message-text').innerText(), /larger than a program can be/);
+    await context.close();
+  });
+});
+
+describe('the menu', () => {
+  it('shows About and closes it', async () => {
+    const { context, page } = await fresh();
+    await menu(page, 'about');
+    assert.equal(await page.locator('#about').isVisible(), true);
+    assert.match(await page.locator('#about').innerText(), /voroveZE Version 1\.0/);
+    await page.click('#about button');
+    assert.equal(await page.locator('#about').isVisible(), false);
+    await context.close();
+  });
+
+  it('asks before New replaces a changed program, and Save stores it first', async () => {
+    const { context, page } = await fresh();
+    await enter(page, '10 print "y"');
+    await enter(page, 'save "y.qm"');
+    await menu(page, 'new');
+    await waitScreen(page, /^new\nOK$/m); // unchanged since saved: no question
+    await waitState(page, 'waiting');
+    await enter(page, 'load "y.qm"');
+    await enter(page, '20 print "z"');
+    await menu(page, 'new');
+    await page.waitForSelector('#changes[open]');
+    await page.click('#changes button[value="save"]');
+    await waitScreen(page, /^save\n(OK\n)?new\nOK$/m); // the save clears the console first
+    await waitState(page, 'waiting');
+    const stored = Buffer.from(await page.evaluate(() => window.voroveze.readStored('y.qm')));
+    assert.equal(stored.toString('utf16le'), '\ufeff10 print "y"\r\n20 print "z"\r\n');
+    await context.close();
+  });
+
+  it('types new at the cursor, save with no name reports the error, and Exit ends the session', async () => {
+    const { context, page } = await fresh();
+    await enter(page, '10 print "x"');
+    await menu(page, 'new');
+    await page.waitForSelector('#changes[open]'); // the program was changed
+    await page.click('#changes button[value="discard"]');
+    await waitScreen(page, /^new\nOK$/m);
+    await waitState(page, 'waiting');
+    await enter(page, 'list');
+    assert.match(await screenText(page), /^list\n*$/m); // nothing is listed
+    await menu(page, 'save');
+    await waitScreen(page, /^save\nParameter Error in 0$/m);
+    await menu(page, 'exit');
+    await waitState(page, 'ended');
+    assert.match(await page.locator('#notice').innerText(), /session has ended/);
+    await context.close();
+  });
+});
+
+describe('a page that is not cross-origin isolated', () => {
+  it('says what is missing instead of showing a blank console', async () => {
+    const context = await browser.newContext({ serviceWorkers: 'block' });
+    const page = await context.newPage();
+    await page.goto(plainServer.url);
+    await page.waitForSelector('#notice:not([hidden])', { timeout: 10000 });
+    const text = await page.locator('#notice').innerText();
+    assert.match(text, /not cross-origin isolated/);
+    assert.match(text, /Cross-Origin-Opener-Policy: same-origin/);
+    await context.close();
+  });
+});

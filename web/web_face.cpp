@@ -1,0 +1,209 @@
+#include "web/web_face.h"
+
+#include "files/line_streams.h"
+
+namespace vz::web {
+
+WebFace::WebFace(PageCalls page, BrowserFileSystem& files)
+    : page_(std::move(page)),
+      queue_([this] { page_.wake(); }),
+      port_(
+          queue_, [this](bool on) { page_.blinkTimer(on); }, [this] { surface_.Changed(); }),
+      files_(files),
+      session_(surface_, port_, services_, files_),
+      injector_(session_.keyboard),
+      guard_(changes_, [this] { page_.askAboutChanges(); }),
+      frames_(session_.screen, session_.plane, surface_, services_) {
+  // The console is blank in its colours before the page first shows it.
+  session_.screen.Clear();
+}
+
+void WebFace::DrainEvents() {
+  queue_.Drain([this](const UiEvent& event) {
+    if (ended_) return; // the interpreter thread is gone; nothing is answered
+    switch (event.kind) {
+    case UiEvent::Kind::InputRequest: HandleInputRequest(static_cast<InputKind>(event.value)); break;
+    case UiEvent::Kind::Char: session_.keyboard.OnChar(static_cast<char16_t>(event.value)); break;
+    case UiEvent::Kind::Close: End(); break;
+    }
+  });
+}
+
+void WebFace::HandleInputRequest(InputKind kind) {
+  Keyboard& keyboard = session_.keyboard;
+  if (const std::optional<std::u16string> why = injector_.CheckBeforeTyping(session_.screen)) page_.refuse(*why);
+  changes_.Note(session_.interpreter); // it waits for this request: its program holds still
+  keyboard.OnInputRequest(kind);       // types the type-ahead, if there is any
+  guard_.OnInputRequest();
+  paste_.TypeLine(keyboard); // the next pasted line, at a line request
+}
+
+void WebFace::Paste(std::u16string_view text) {
+  if (ended_) return;
+  if (const std::optional<std::u16string> why = paste_.Add(text)) {
+    page_.refuse(*why);
+    return;
+  }
+  paste_.TypeLine(session_.keyboard);
+}
+
+void WebFace::ControlC() {
+  if (session_.keyboard.InputActive()) {
+    session_.keyboard.OnChar(kCancelCode);
+  } else {
+    Break();
+  }
+}
+
+void WebFace::Break() {
+  paste_.Clear(); // a break also ends a paste that is still being typed
+  Inject(kBreakText);
+}
+
+bool WebFace::Inject(std::u16string_view text) {
+  if (ended_) return false;
+  const std::optional<std::u16string> why = injector_.Inject(text);
+  if (why) page_.refuse(*why);
+  return !why;
+}
+
+void WebFace::New() {
+  guard_.Request([this] { return Inject(kNewText); });
+}
+
+bool WebFace::InjectFile(FileVerb verb, std::u16string_view name) {
+  if (verb == FileVerb::Save) return InjectFileNow(verb, name);
+  guard_.Request([this, verb, name = std::u16string(name)] { return InjectFileNow(verb, name); });
+  return true;
+}
+
+bool WebFace::InjectFileNow(FileVerb verb, std::u16string_view name) {
+  if (ended_) return false;
+  const std::optional<std::u16string> why = injector_.InjectFile(verb, name, true);
+  if (why) page_.refuse(*why);
+  return !why;
+}
+
+void WebFace::AnswerChanges(ChangesAnswer answer) {
+  if (!guard_.Asking()) return;
+  switch (answer) {
+  case ChangesAnswer::Save:
+    guard_.Respond(HasFileName() && Inject(kSaveText) ? ReplaceGuard::Answer::Saved : ReplaceGuard::Answer::Cancel);
+    break;
+  case ChangesAnswer::SavedAs: guard_.Respond(ReplaceGuard::Answer::Saved); break;
+  case ChangesAnswer::Discard: guard_.Respond(ReplaceGuard::Answer::Discard); break;
+  case ChangesAnswer::Cancel: guard_.Respond(ReplaceGuard::Answer::Cancel); break;
+  }
+}
+
+namespace {
+
+// Collects a listing's text as the lister writes it.
+class TextSink final : public OutputStream {
+public:
+  bool Write(std::u16string_view units) override {
+    text.append(units);
+    return true;
+  }
+  std::u16string text;
+};
+
+bool NumberedLine(std::u16string_view line) { return !line.empty() && line.front() >= u'0' && line.front() <= u'9'; }
+
+} // namespace
+
+std::optional<std::u16string> WebFace::Listing() {
+  const Keyboard& keyboard = session_.keyboard;
+  if (ended_ || !keyboard.InputActive() || keyboard.ActiveKind() != InputKind::Line) return std::nullopt;
+  TextSink sink;
+  if (!session_.interpreter.ListLines(&sink, 0, 0xFFFF)) return std::nullopt;
+  return std::move(sink.text);
+}
+
+int WebFace::OpenShared(std::u16string_view text) {
+  if (ended_) return 0;
+  std::u16string lines;
+  int leftOut = 0;
+  while (!text.empty()) {
+    const std::size_t end = text.find_first_of(u"\r\n");
+    std::u16string_view line = text.substr(0, end);
+    text.remove_prefix(end == std::u16string_view::npos ? text.size() : end + 1);
+    if (line.empty()) continue;
+    if (!NumberedLine(line)) {
+      ++leftOut;
+      continue;
+    }
+    lines.append(line);
+    lines.push_back(u'\n');
+  }
+  lines.append(u"list\n");
+  guard_.Request([this, lines = std::move(lines)] {
+    paste_.Clear();
+    if (const std::optional<std::u16string> why = paste_.Add(lines)) {
+      page_.refuse(*why);
+      return false;
+    }
+    return Inject(kNewText);
+  });
+  return leftOut;
+}
+
+void WebFace::Exit() {
+  guard_.Request([this] {
+    ExitNow();
+    return true;
+  });
+}
+
+void WebFace::ExitNow() {
+  if (ended_) return;
+  files_.Cancel(); // a save waiting for the page's store gives up
+  session_.Stop(); // stops the interpreter wherever it is and joins its thread
+  End();
+}
+
+void WebFace::End() {
+  if (ended_) return;
+  ended_ = true;
+  page_.blinkTimer(false);
+  session_.screen.blinkOn = false;
+  surface_.Changed();
+  page_.ended();
+}
+
+FaceState WebFace::State() const {
+  if (ended_ || session_.Finished()) return FaceState::Ended;
+  const Keyboard& keyboard = session_.keyboard;
+  if (!keyboard.InputActive()) return FaceState::Running;
+  switch (keyboard.ActiveKind()) {
+  case InputKind::Line: return FaceState::WaitingLine;
+  case InputKind::Char: return FaceState::WaitingChar;
+  case InputKind::Key: return FaceState::WaitingKey;
+  }
+  return FaceState::Running;
+}
+
+std::u16string WebFace::ScreenText() const {
+  const Screen& screen = session_.screen;
+  std::u16string text;
+  for (int row = 0; row < screen.rows; ++row) {
+    const auto cell = [&screen, row](int column) {
+      return Screen::LoadShared(screen.cellChar[static_cast<std::size_t>(Screen::CellIndex(column, row))]);
+    };
+    int width = screen.columns;
+    while (width > 0 && (cell(width - 1) == 0 || cell(width - 1) == u' ')) --width;
+    for (int column = 0; column < width; ++column) text.push_back(cell(column) == 0 ? u' ' : cell(column));
+    text.push_back(u'\n');
+  }
+  return text;
+}
+
+Colour WebFace::Pixel(int x, int y) {
+  GraphicsPlane& plane = session_.plane;
+  const auto lock = plane.Lock();
+  if (!plane.IsOpen() || x < 0 || y < 0 || x >= plane.Width() || y >= plane.Height()) return kInvalidColour;
+  return plane.SharedPixel(static_cast<std::size_t>(y) * static_cast<std::size_t>(plane.Width()) +
+                           static_cast<std::size_t>(x));
+}
+
+} // namespace vz::web

@@ -1,0 +1,115 @@
+// The web face: one session of voroveZE in a browser page. The browser's main
+// thread is the UI thread (keyboard logic, painting, the menu's commands); the
+// interpreter runs on the session's thread, a Worker over shared memory. What
+// the interpreter posts waits in the UI queue until the page's event loop
+// drains it (DrainEvents), never inside the call that posted it.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "control/menu_command.h"
+#include "control/paste_lines.h"
+#include "control/replace_guard.h"
+#include "control/session.h"
+#include "control/unsaved_changes.h"
+#include "web/browser_file_system.h"
+#include "web/frame.h"
+#include "web/ui_queue.h"
+#include "web/web_port.h"
+#include "web/web_services.h"
+#include "web/web_surface.h"
+
+namespace vz::web {
+
+// What the page shows as the session's state (window.voroveze.state()).
+enum class FaceState { WaitingLine, WaitingChar, WaitingKey, Running, Ended };
+
+// What the page does for the face: each is called on the UI thread.
+struct PageCalls {
+  std::function<void()> wake;                      // drain soon, from the event loop; any thread
+  std::function<void(bool)> blinkTimer;            // start or stop the 500 ms blink
+  std::function<void(std::u16string_view)> refuse; // show why a command was not carried out
+  std::function<void()> askAboutChanges;           // Save, Discard or Cancel? answered by AnswerChanges
+  std::function<void()> ended;                     // the session has ended
+};
+
+class WebFace {
+public:
+  WebFace(PageCalls page, BrowserFileSystem& files);
+
+  void Start() { session_.Start(); }
+
+  // The page's event loop: handles what was posted, in order.
+  void DrainEvents();
+
+  // The page's keyboard, as the window's: the held-key table, a key-down for
+  // the keyboard logic, and a typed character.
+  void SetKeyHeld(int virtualKey, bool down) { services_.Press(virtualKey, down); }
+  void ReleaseAllKeys() { services_.ReleaseAll(); }
+  void KeyDown(int virtualKey) { session_.keyboard.OnKeyDown(virtualKey); }
+  void Char(char16_t unit) { session_.keyboard.OnChar(unit); }
+  // Ctrl+C: the cancel code while input is requested, BREAK while a program runs.
+  void ControlC();
+  void BlinkTick() { session_.keyboard.BlinkTick(); }
+
+  // The soft keys and the menu's commands.
+  void Break();
+  // New, and Open and Run of a stored program, replace the program: a changed
+  // one is asked about first (ReplaceGuard).
+  void New();
+  // Whether the command was taken (a save is typed at once, the others may
+  // wait for the question).
+  bool InjectFile(FileVerb verb, std::u16string_view name);
+  bool Inject(std::u16string_view text);
+  // The answer to the question about a changed program.
+  enum class ChangesAnswer { Save, Discard, Cancel, SavedAs };
+  void AnswerChanges(ChangesAnswer answer);
+  // Whether the program differs from what was last loaded or saved, and the
+  // name a plain save writes to (empty without one).
+  bool Changed() const { return changes_.Changed(); }
+  bool HasFileName() const { return !changes_.FileName().empty(); }
+  void Paste(std::u16string_view text);
+  // The program as listed, for a link that shares it; only while the
+  // interpreter waits for a line (its program holds still), else nothing.
+  std::optional<std::u16string> Listing();
+  // A shared program: its numbered lines are typed after `new`, then `list`;
+  // any other line is left out, so that a link can store lines and nothing
+  // else. How many lines were left out.
+  int OpenShared(std::u16string_view text);
+  // Exit: stops the interpreter and joins its thread, after the question
+  // about a changed program.
+  void Exit();
+
+  FaceState State() const;
+  const FrameRecord& Frame() { return frames_.Build(); }
+  void RepaintAll() { frames_.RepaintAll(); }
+  // The console as `--batch --screen` writes it, in UTF-16.
+  std::u16string ScreenText() const;
+  // The plane's pixel as 0x00BBGGRR, or the invalid colour outside it.
+  Colour Pixel(int x, int y);
+
+private:
+  void HandleInputRequest(InputKind kind);
+  bool InjectFileNow(FileVerb verb, std::u16string_view name);
+  void ExitNow();
+  void End();
+
+  PageCalls page_;
+  UiQueue queue_;
+  WebPort port_;
+  WebSurface surface_;
+  WebServices services_;
+  BrowserFileSystem& files_;
+  Session session_;
+  CommandInjector injector_;
+  PasteLines paste_;
+  UnsavedChanges changes_;
+  ReplaceGuard guard_;
+  FrameBuilder frames_;
+  bool ended_ = false;
+};
+
+} // namespace vz::web
