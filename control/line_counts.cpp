@@ -1,5 +1,6 @@
 #include "control/line_counts.h"
 
+#include <algorithm>
 #include <chrono>
 
 namespace vz {
@@ -29,7 +30,10 @@ StatementObserver::Verdict LineCounts::AtStatement(const StatementPlace& place) 
   if (running_ != nullptr) running_->nanoseconds += now - runningSince_;
   running_ = nullptr;
   runningSince_ = now;
-  if (place.directMode) return Verdict::kRun;
+  if (place.directMode) {
+    recordStartsKnown_ = false;
+    return Verdict::kRun;
+  }
   if (place.lineStart && place.line != 0) {
     ++Slot(place.line).entries;
     if (entered_) entered_(place.line);
@@ -46,6 +50,7 @@ void LineCounts::Finish() {
 
 void LineCounts::Clear() {
   counts_.clear();
+  recordStartsKnown_ = false;
   recordSlot_ = nullptr;
   running_ = nullptr;
 }
@@ -83,21 +88,44 @@ bool LineCounts::RecordStillStands() const {
          recordStart_ + ReadU16(area.data() + recordStart_ + 2) == recordEnd_;
 }
 
-LineCount* LineCounts::SlotHolding(std::uint16_t offset) {
-  if (offset >= recordStart_ && offset < recordEnd_ && RecordStillStands()) return recordSlot_;
-  // A statement in another line (or a program changed since): the records are
-  // walked from the start of the program to the one holding it.
+void LineCounts::FindRecordStarts() {
   const std::span<const std::uint8_t> area = interpreter_.ProgramArea();
   const std::size_t size = interpreter_.ProgramSize();
-  for (std::size_t start = 0; IsRecordAt(area, size, start);) {
-    const std::size_t end = start + ReadU16(area.data() + start + 2);
-    if (offset >= start && offset < end) {
-      recordStart_ = static_cast<std::uint16_t>(start);
-      recordEnd_ = static_cast<std::uint16_t>(end);
-      recordSlot_ = &Slot(ReadU16(area.data() + start));
-      return recordSlot_;
+  recordStarts_.clear();
+  for (std::size_t start = 0; IsRecordAt(area, size, start); start += ReadU16(area.data() + start + 2)) {
+    recordStarts_.push_back(static_cast<std::uint16_t>(start));
+  }
+  recordSlots_.assign(recordStarts_.size(), nullptr);
+  recordStartsKnown_ = true;
+  startsProgramSize_ = interpreter_.ProgramSize();
+  startsFileMark_ = interpreter_.ProgramFileMark();
+}
+
+LineCount* LineCounts::SlotHolding(std::uint16_t offset) {
+  if (offset >= recordStart_ && offset < recordEnd_ && RecordStillStands()) return recordSlot_;
+  // A statement in another line, or a program changed since: the record that
+  // begins last at or before the offset, if it holds it.
+  const std::span<const std::uint8_t> area = interpreter_.ProgramArea();
+  const std::size_t size = interpreter_.ProgramSize();
+  for (int walk = 0; walk < 2; ++walk) {
+    if (!recordStartsKnown_ || startsProgramSize_ != size || startsFileMark_ != interpreter_.ProgramFileMark()) {
+      FindRecordStarts();
     }
-    start = end;
+    const auto after = std::upper_bound(recordStarts_.begin(), recordStarts_.end(), offset);
+    if (after != recordStarts_.begin()) {
+      const auto index = static_cast<std::size_t>(after - 1 - recordStarts_.begin());
+      const std::size_t start = recordStarts_[index];
+      if (IsRecordAt(area, size, start) && offset < start + ReadU16(area.data() + start + 2)) {
+        const std::uint16_t line = ReadU16(area.data() + start);
+        LineCount*& slot = recordSlots_[index];
+        if (slot == nullptr || slot->line != line) slot = &Slot(line);
+        recordStart_ = static_cast<std::uint16_t>(start);
+        recordEnd_ = static_cast<std::uint16_t>(start + ReadU16(area.data() + start + 2));
+        recordSlot_ = slot;
+        return recordSlot_;
+      }
+    }
+    recordStartsKnown_ = false;
   }
   return nullptr;
 }

@@ -65,6 +65,17 @@ private:
   Clock clock_;
   std::function<void(std::uint16_t)> entered_;
   std::map<std::uint16_t, LineCount> counts_;
+  // Where the program's records begin, in storage order (ascending), as the
+  // program stood at the last walk along them: built again when its size or
+  // file changes, after a direct statement (the console's and files' lines are
+  // what edit a program) and when a record found through it does not hold the
+  // offset sought. What a record holds is always read from the program itself.
+  void FindRecordStarts();
+  std::vector<std::uint16_t> recordStarts_;
+  std::vector<LineCount*> recordSlots_; // the slot of each record's line, once looked up
+  bool recordStartsKnown_ = false;
+  std::uint16_t startsProgramSize_ = 0;
+  std::uint32_t startsFileMark_ = 0;
   // The record found last, [start, end) in the program area, and its line's
   // slot (null: none found yet); looked up again whenever the header there no
   // longer says so.
