@@ -140,7 +140,9 @@ private:
   std::array<std::atomic<bool>, 32768> breakpoints_{};
   std::atomic<int> breakpointCount_{0};
 
-  // The interpreter thread's own: what stops it, and how often each line was entered.
+  // The interpreter thread's own: what stops it, and how often each line was
+  // entered, by line number (a plain table: a few instructions a statement,
+  // where LineCounts would look up each statement's record and read a clock).
   Command until_;
   std::array<std::uint32_t, 32768> hits_{};
 
