@@ -94,6 +94,14 @@ void FrameBuilder::CollectCells(const Layout& layout) {
   }
 }
 
+bool FrameBuilder::CellAt(int x, int y, int& column, int& row) const {
+  const Rect& area = textArea_;
+  if (x < area.left || y < area.top || x >= area.right || y >= area.bottom) return false;
+  column = (x - area.left) / kCellSize;
+  row = (y - area.top) / kCellSize;
+  return true;
+}
+
 const FrameRecord& FrameBuilder::Build() {
   cells_.clear();
   record_.repaintAll = 0;

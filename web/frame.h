@@ -53,6 +53,9 @@ public:
   const FrameRecord& Build();
   // The page's canvas was made anew (a resize): the next frame paints everything.
   void RepaintAll() { first_ = true; }
+  // The cell under a point of the client (the handheld's pixels) as the last
+  // frame laid it out, or false outside the text area.
+  bool CellAt(int x, int y, int& column, int& row) const;
 
 private:
   struct Layout {

@@ -95,6 +95,7 @@ EMSCRIPTEN_KEEPALIVE void vz_key_down(int virtualKey) { face->KeyDown(virtualKey
 EMSCRIPTEN_KEEPALIVE void vz_char(int unit) { face->Char(static_cast<char16_t>(unit)); }
 EMSCRIPTEN_KEEPALIVE void vz_control_c() { face->ControlC(); }
 EMSCRIPTEN_KEEPALIVE void vz_blink() { face->BlinkTick(); }
+EMSCRIPTEN_KEEPALIVE void vz_point_at(int x, int y) { face->PointAt(x, y); }
 EMSCRIPTEN_KEEPALIVE void vz_break() { face->Break(); }
 EMSCRIPTEN_KEEPALIVE void vz_new() { face->New(); }
 // answer: 0 save to the current file, 1 discard, 2 cancel, 3 a save was typed by Save As.

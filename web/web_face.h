@@ -54,6 +54,12 @@ public:
   // Ctrl+C: the cancel code while input is requested, BREAK while a program runs.
   void ControlC();
   void BlinkTick() { session_.keyboard.BlinkTick(); }
+  // A click or tap at a point of the client: at a line request the cursor goes
+  // to the cell there.
+  void PointAt(int x, int y) {
+    int column = 0, row = 0;
+    if (frames_.CellAt(x, y, column, row)) session_.keyboard.PointAt(column, row);
+  }
 
   // The soft keys and the menu's commands.
   void Break();

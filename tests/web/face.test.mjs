@@ -41,6 +41,20 @@ describe('the console', () => {
     await context.close();
   });
 
+  it('puts the cursor where the console is clicked', async () => {
+    const { context, page } = await fresh();
+    await enter(page, 'print "abc"');
+    // Row 0 holds the banner; a click on its first cell takes the cursor there,
+    // and the banner entered as a line is a syntax error.
+    const box = await page.locator('#console').boundingBox();
+    const scale = box.width / 480;
+    await page.mouse.click(box.x + (80 + 4) * scale, box.y + (108 + 4) * scale);
+    await page.keyboard.press('Enter');
+    await waitState(page, 'waiting');
+    assert.match(await screenText(page), /^Syntax Error in 0$/m);
+    await context.close();
+  });
+
   it('enters a listed line edited where it stands', async () => {
     const { context, page } = await fresh();
     await enter(page, '10 print "old"');
@@ -103,6 +117,21 @@ describe('the console', () => {
       document.dispatchEvent(new ClipboardEvent('paste', { clipboardData: data, bubbles: true }));
     });
     await waitScreen(page, /^run\np1\np2\nOK$/m);
+    await context.close();
+  });
+
+  it('answers waitkey with the key code of a key press and waitchar with a typed character', async () => {
+    const { context, page } = await fresh();
+    await enter(page, 'print waitkey', 'waiting-key');
+    await page.keyboard.press('a');
+    await waitState(page, 'waiting');
+    await enter(page, 'print waitchar', 'waiting-char');
+    await page.keyboard.press('ArrowLeft'); // a key-down: waitchar goes on waiting
+    await page.keyboard.type('b');
+    await waitState(page, 'waiting');
+    const text = await screenText(page);
+    assert.match(text, /^print waitkey\n65\n/m);
+    assert.match(text, /^print waitchar\n98\n/m);
     await context.close();
   });
 

@@ -376,7 +376,17 @@
 
     // -- keys
     const focusConsole = () => keys.focus({ preventScroll: true });
-    canvas.addEventListener('pointerdown', (e) => { e.preventDefault(); focusConsole(); });
+    // A click or tap puts the cursor on the cell there (at a line request) and
+    // opens a phone's soft keyboard.
+    canvas.addEventListener('pointerdown', (e) => {
+      e.preventDefault();
+      focusConsole();
+      if (ended || e.button !== 0) return;
+      const box = canvas.getBoundingClientRect();
+      const x = Math.floor((e.clientX - box.left) / box.width * client[0]);
+      const y = Math.floor((e.clientY - box.top) / box.height * client[1]);
+      face.call('vz_point_at', x, y);
+    });
     focusConsole();
     const dialogOpen = () => document.querySelector('dialog[open]') !== null;
 
