@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "web/key_map.h"
 #include "web/web_face.h"
 
 namespace {
@@ -89,6 +90,7 @@ extern "C" {
 EMSCRIPTEN_KEEPALIVE void vz_drain() { face->DrainEvents(); }
 EMSCRIPTEN_KEEPALIVE const vz::web::FrameRecord* vz_frame() { return &face->Frame(); }
 EMSCRIPTEN_KEEPALIVE void vz_repaint_all() { face->RepaintAll(); }
+EMSCRIPTEN_KEEPALIVE int vz_virtual_key(const char* code, const char* key) { return vz::web::VirtualKeyOf(code, key); }
 EMSCRIPTEN_KEEPALIVE void vz_key_held(int virtualKey, int down) { face->SetKeyHeld(virtualKey, down != 0); }
 EMSCRIPTEN_KEEPALIVE void vz_release_all_keys() { face->ReleaseAllKeys(); }
 EMSCRIPTEN_KEEPALIVE void vz_key_down(int virtualKey) { face->KeyDown(virtualKey); }
