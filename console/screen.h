@@ -10,10 +10,11 @@
 //
 // Cells are addressed column by column: the cell at (row, column) is element
 // row + kMaxScreenSize * column of each cell array, whatever the screen size.
-// Behind that address each array's row map names the stored row that holds each
-// screen row, so that a scroll of the console region turns the maps over the
-// region's rows and blanks one row instead of moving every cell. While a scroll
-// rewrites the maps a painter may see a torn frame (two rows alike for a
+// Behind that address one row map, shared by the four cell arrays and the
+// continuation marks, names the stored row that holds each screen row, so that
+// a scroll of the console region turns the map over the region's rows and
+// blanks one row instead of moving every cell and mark. While a scroll
+// rewrites the map a painter may see a torn frame (two rows alike for a
 // moment), which the scroll's repaint of the region mends.
 //
 // Sharing: the interpreter thread writes the model while a face's UI thread
@@ -60,7 +61,6 @@
 
 namespace vz {
 
-inline constexpr int kCellCount = kMaxScreenSize * kMaxScreenSize;
 // A row is written in pieces of eight cells and the row map is held in words
 // of eight entries (console/wide_stores.h, RowMap below).
 static_assert(kMinScreenSize >= 8 && kMaxScreenSize % 8 == 0);
@@ -69,7 +69,7 @@ inline constexpr Colour kBlack = 0x000000;
 inline constexpr Colour kWhite = 0xFFFFFF;
 
 // The stored row that holds each screen row, a permutation of
-// 0..kMaxScreenSize-1 that all four cell arrays of a screen share, so that a
+// 0..kMaxScreenSize-1 that the cell arrays and marks of a screen share, so that a
 // scroll of the console region turns this one map instead of moving cells. It
 // packs eight entries into a word, and a word is stored and loaded whole
 // (relaxed atomics), so a turn costs a few stores however many rows move.

@@ -62,25 +62,20 @@ inline void StoreEight(const CellRow& row, std::size_t at, Units8 units, const C
   Store(row.prompt + at + 4, values.prompt);
 }
 
-// Calls piece(8), piece(16), ... for every multiple of eight that can start
-// a middle piece of a run of at most kMost cells (one that is neither the first
-// piece, at 0, nor the last, at count - 8), written out without a loop.
-template <std::size_t kMost, class Piece>
-[[gnu::always_inline]] inline void ForMiddlePieces(Piece&& piece) {
-  constexpr std::size_t kMiddle = kMost > 16 ? (kMost - 9) / 8 : 0;
-  [&]<std::size_t... j>(std::index_sequence<j...>) { (piece(8 * (j + 1)), ...); }
-  (std::make_index_sequence<kMiddle>{});
-}
-
 // Calls piece(at) for the pieces of eight that cover cells 0..count-1 of a
-// run of 8 <= count <= kMost cells: at 0, at the middle ones, at count - 8.
+// run of 8 <= count <= kMost cells: at 0, at every multiple of eight that
+// leaves more than eight cells after it (each tried only while the one before
+// was), at count - 8. Written out without a loop.
 template <std::size_t kMost, class Piece>
 [[gnu::always_inline]] inline void ForPiecesOf(std::size_t count, Piece&& piece) {
   static_assert(kMost >= 8);
+  // The middle pieces at 8, 16, ... below kMost - 8.
+  constexpr std::size_t kMiddle = kMost > 16 ? (kMost - 9) / 8 : 0;
   piece(0);
-  ForMiddlePieces<kMost>([&](std::size_t at) {
-    if (count > at + 8) piece(at);
-  });
+  [&]<std::size_t... j>(std::index_sequence<j...>) {
+    (void)((count > 8 * (j + 1) + 8 && (piece(8 * (j + 1)), true)) && ...);
+  }
+  (std::make_index_sequence<kMiddle>{});
   piece(count - 8);
 }
 

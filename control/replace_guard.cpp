@@ -4,6 +4,11 @@ namespace vz {
 
 void ReplaceGuard::Request(Command command) {
   if (waiting_.size() >= kMostWaiting) return;
+  // An unchanged program stays unchanged whatever the command carried out last
+  // does, so the new one goes ahead at once: it replaces that command's text if
+  // it is not typed yet, as a later menu choice always does. After a Discard the
+  // state is not known until the next request, and the new one waits for it.
+  if (state_ == State::Launched && waiting_.empty() && !changes_.Changed()) state_ = State::Idle;
   waiting_.push_back(std::move(command));
   if (state_ == State::Idle) Advance();
 }

@@ -4,12 +4,14 @@
 // say.
 //
 // One command is dealt with at a time. A command that comes while the question
-// is open, or while the save it asked for is under way, waits its turn (at most
-// kMostWaiting of them; later ones are dropped) and is then asked about on its
-// own account. A save is judged by the program state the face notes: the
-// command goes ahead only when, at the request after the save was carried out,
-// the program counts as saved; a save that failed (its message is on the
-// console) drops the command, so a changed program is never lost to it.
+// is open, while the save it asked for is under way, or before the command
+// carried out after a Discard was typed, waits its turn (at most kMostWaiting
+// of them; later ones are dropped) and is then asked about on its own account.
+//
+// A save is judged by the program state the face notes: the command goes ahead
+// only when, at the request after the save was carried out, the program counts
+// as saved; a save that failed (its message is on the console) drops the
+// command, so a changed program is never lost to it.
 #pragma once
 
 #include <cstddef>
@@ -44,15 +46,19 @@ public:
   void OnInputRequest();
 
   bool Asking() const { return state_ == State::Asking; }
-  // Whether a command waits for the question, a save or an earlier command.
-  bool Busy() const { return state_ != State::Idle; }
+  // Whether a command requested now would be carried out at once, with no
+  // question and no wait (a face that must answer at once, as a window's close
+  // event does, asks this first).
+  bool GoesAheadNow() const {
+    return !changes_.Changed() && waiting_.empty() && (state_ == State::Idle || state_ == State::Launched);
+  }
 
 private:
   enum class State {
     Idle,
     Asking,   // the question about the first waiting command is open
     Saving,   // the save asked for was typed; judged at the second request after
-    Launched, // a command was carried out; the next waits until it was typed
+    Launched, // a command was carried out; commands asked about wait until it was typed
   };
   void Advance();
   void Launch();

@@ -142,9 +142,4 @@ Interpreter::Byte* Interpreter::ArrayElement(int index) {
   return program_.Data() + program_.Size() + 2 * index;
 }
 
-int Interpreter::Rand() {
-  randState_ = randState_ * 214013u + 2531011u;
-  return static_cast<int>((randState_ >> 16) & 0x7FFF);
-}
-
 } // namespace vz

@@ -30,8 +30,10 @@
 #include "interp/expression_cache.h"
 #include "interp/format.h"
 #include "interp/input_source.h"
+#include "interp/interpreter_state.h"
 #include "interp/program_store.h"
 #include "interp/statement_cache.h"
+#include "interp/statement_compiler.h"
 #include "interp/tokens.h"
 #include "platform/file_system.h"
 #include "platform/limits.h"
@@ -44,31 +46,6 @@ namespace vz {
 // as it is; the package's own version is the build's project version.
 inline constexpr char16_t kConsoleVersion[] = u"0.01";
 
-enum class RunRequest : std::uint32_t {
-  None = 0,
-  Direct = 1,
-  Run = 2,
-  RunFile = 3,
-  New = 4,
-  Load = 5,
-  Exit = 6,
-  Merge = 7,
-};
-
-// The bytes every token reader passes over: blank, tab and the pad byte.
-inline constexpr std::array<bool, 256> kSkippedByte = [] {
-  std::array<bool, 256> skipped{};
-  skipped[' '] = skipped['\t'] = skipped[kTokPad] = true;
-  return skipped;
-}();
-
-// The bytes that separate statements: blank, tab, colon and the pad byte.
-inline constexpr std::array<bool, 256> kSeparator = [] {
-  std::array<bool, 256> separator = kSkippedByte;
-  separator[':'] = true;
-  return separator;
-}();
-
 // The compiled forms are found by their offset in the program area: every offset
 // must have its slot.
 static_assert(ExpressionCache::kOffsets >= kProgramAreaSize);
@@ -76,7 +53,9 @@ static_assert(StatementCache::kOffsets >= kProgramAreaSize);
 // A step names a byte offset of the program area in 16 bits.
 static_assert(kProgramAreaSize <= 0x10000);
 
-class Interpreter {
+// The routines over the state: reading, storing and executing token lines. The
+// state record is a private base, so the routines name its items directly.
+class Interpreter : private InterpreterState {
 public:
   // Program files are read and replaced through `files`.
   Interpreter(Screen& screen, GraphicsPlane& plane, InputSource& input, platform::Services& services,
@@ -246,7 +225,6 @@ private:
   bool IsRecord(const Byte* p) const { return program_.IsRecord(p); }
   bool RunFrom(std::uint16_t number);
   int TokenLineLength() const; // offset of the token line's end mark + 1
-  void ClearRuntime();
   void DropProgramPositions();
 
   // --- expressions ----------------------------------------------------------
@@ -287,8 +265,6 @@ private:
   }
   Byte* ArrayReference();
   Byte* ArrayElement(int index);
-  int Rand();
-  void Srand(int seed) { randState_ = static_cast<std::uint32_t>(static_cast<std::int32_t>(seed)); }
 
   // --- statements ----------------------------------------------------------------
   void ExecuteStatements();
@@ -312,44 +288,6 @@ private:
   // the statement loop must go on from execPointer_ itself (false): a break request,
   // a slow landing, or a return into a direct line.
   bool RunSteps();
-  // The step of the statement starting at `offset`, compiled now, with every
-  // statement its steps lead to, if it was not.
-  std::uint32_t StatementStep(std::size_t offset);
-  // Where the statement loop goes on from `offset`, its step compiled.
-  Landing LandingFrom(std::size_t offset);
-  // The same while compiling: a landing whose statement may still be pending.
-  Landing PendingLandingFrom(std::size_t offset) const;
-  // Entering the record at `record` (a jump).
-  Landing PendingEntryLanding(std::size_t record) const;
-  // Compiles the queued statements and completes the landings that wait for them.
-  void CompileQueued();
-  // The element store at step `index` made one step with the one-line if/goto
-  // loop around it, where the steps around it are that loop's.
-  void FuseElementCycle(std::uint32_t index);
-  // Compiles the statement at `offset` into steps appended to the code.
-  void CompileStatement(std::size_t offset);
-  // One compiler per statement shape: each appends the statement's operations and
-  // returns true, or appends nothing and returns false when the statement's
-  // reading may depend on values (it is then run by its routine).
-  bool CompileAssignment(std::size_t offset);
-  bool CompileArrayAssignment(std::size_t offset);
-  bool CompileIf(std::size_t offset);
-  bool CompileJump(std::size_t offset);
-  bool CompilePset(std::size_t offset);
-  bool CompileFor(std::size_t offset);
-  bool CompilePrint(std::size_t offset);
-  // A compiled expression's postfix code and the bytes it takes.
-  struct Postfix {
-    std::span<const ExpressionCache::Op> ops;
-    std::size_t length = 0;
-  };
-  // Compiles the expression at `offset` into scratch buffer `buffer` (0 to 2).
-  bool ReadPostfix(std::size_t offset, int buffer, Postfix& postfix);
-  // Appends the operations computing `postfix` into t; with pushFirst the value in
-  // t is pushed first (it is an operand still to be used).
-  void AppendExpression(const Postfix& postfix, bool pushFirst, std::uint16_t where);
-  // A goto target at `at` that is a constant line that exists: its record offset.
-  bool ConstantTarget(std::size_t at, std::size_t& record, std::size_t& length);
   // A slow landing: hands over to the statement loop there.
   [[gnu::noinline]] void EnterLanding(const Landing& landing);
   // Makes `line` the current line as entering its record does, with the trace
@@ -481,25 +419,6 @@ private:
     Screen& screen_;
   } console_{screen_};
 
-  // Positions and line numbers.
-  Position execPointer_ = nullptr;
-  std::uint16_t currentLine_ = 0;
-  Position continuePointer_ = nullptr;
-  Position lineRecord_ = nullptr; // the record entered last (null when none or dropped)
-  std::uint16_t runStartLine_ = 0;
-
-  // Flags.
-  bool stopFlag_ = false;
-  bool directMode_ = false;
-  bool loadingFlag_ = false;
-  // Break, quit, trace (the TraceFlag), step budget and observer, in one word
-  // (attention.h): where it is 0 nothing looks at any of them.
-  AttentionWord attention_{0};
-  std::uint64_t stepBudget_ = 0; // statements still to start while kAttentionBudget is set
-  StatementObserver* observer_ = nullptr;
-  bool lineEntered_ = false; // a line was entered since the last statement start looked at
-  RunRequest runRequest_ = RunRequest::None;
-
   // Script mode: the driver ends where it would return to the console.
   bool scriptMode_ = false;
   bool errorShown_ = false;           // the last stop printed an error or break message
@@ -515,16 +434,6 @@ private:
   // from other files have none.
   std::unordered_map<std::uint16_t, int> lineOrigins_;
 
-  // Buffers. The token line buffer's direct line is numbered by a generation that
-  // changes whenever a new direct line is tokenized into it, so that positions
-  // left in it by an earlier line are recognised as stale.
-  std::array<char16_t, kSourceLineSize> sourceLine_{};
-  alignas(4) std::array<Byte, kTokenLineSize> tokenLine_{};
-  std::uint32_t directGeneration_ = 1;
-  // The tokenized answer to input being evaluated, innermost first (empty when
-  // none): expressions read from it as from the token line.
-  std::span<const Byte> answerLine_;
-  std::array<char16_t, kFileNameSize> currentFileName_{};
   std::uint32_t programFileMark_ = 0; // moves on with every change of CurrentFileName
   bool consolePrompt_ = false;        // a console line is being asked for
 
@@ -533,14 +442,8 @@ private:
   ProgramStore program_;
   ExpressionCache expressionCache_;
   StatementCache statementCache_;
-  std::array<std::vector<ExpressionCache::Op>, 3> postfixScratch_; // the statement compiler's
+  StatementCompiler compiler_{program_, statementCache_};
   bool useCompiled_ = true;
-
-  // Variables and the control stack.
-  std::array<std::int16_t, kVariableCount> globals_{};
-  ControlStack control_;
-
-  std::uint32_t randState_ = 0;
 };
 
 } // namespace vz

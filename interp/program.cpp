@@ -98,13 +98,4 @@ bool Interpreter::RunFrom(std::uint16_t number) {
   return true;
 }
 
-void Interpreter::ClearRuntime() {
-  globals_.fill(0);
-  control_.Clear();
-  execPointer_ = nullptr;
-  continuePointer_ = nullptr;
-  currentLine_ = 0;
-  Srand(0);
-}
-
 } // namespace vz

@@ -182,7 +182,7 @@ void Interpreter::HandOverForAttention(const Landing& landing, const StepOp* cod
 bool Interpreter::LandingForResume(const ControlFrame* frame, std::uint16_t where, Landing& landing) {
   const std::uintptr_t offset = ProgramOffset(frame->resumeAt);
   if (offset < program_.Size()) {
-    landing = LandingFrom(offset);
+    landing = compiler_.LandingFrom(offset);
     return true;
   }
   continuePointer_ = program_.Data() + where;
@@ -215,7 +215,7 @@ bool Interpreter::RunSteps() {
     ip = code + (index);             \
   }
   {
-    const std::uint32_t first = StatementStep(static_cast<std::size_t>(execPointer_ - program));
+    const std::uint32_t first = compiler_.StatementStep(static_cast<std::size_t>(execPointer_ - program));
     VZ_CODE_GREW(first)
   }
   // The values under the top one (a statement never leaves one behind).
@@ -986,7 +986,7 @@ bool Interpreter::RunSteps() {
     if (static_cast<std::uint16_t>(ip->k) != end) {
       // Ended somewhere new: its landing found once for each place it ends at.
       const auto index = static_cast<std::uint32_t>(ip - code);
-      const Landing landing = LandingFrom(end);
+      const Landing landing = compiler_.LandingFrom(end);
       VZ_CODE_GREW(index)
       StepOp& self = statementCache_.OpAt(index);
       self.k = static_cast<std::int16_t>(static_cast<std::uint16_t>(end));

@@ -4,9 +4,11 @@
 // step. Compiling a statement queues the statements its landings lead to, so the
 // code of a program is compiled in one go from its first entry, and its steps
 // name their successors directly.
-#include <algorithm>
+#include "interp/statement_compiler.h"
 
-#include "interp/interpreter.h"
+#include <algorithm>
+#include <string>
+
 #include "interp/statement_start.h"
 
 namespace vz {
@@ -74,12 +76,12 @@ StepCode CombinedStep(OpCode outer, OpCode inner, bool global) {
 // Where the statement loop goes on from `offset`: past separators, and past the end
 // of the line into the next record. The end of the program and a next line of
 // nothing but separators are left to the statement loop from the end byte on.
-CodeLanding Interpreter::PendingLandingFrom(std::size_t offset) const {
+CodeLanding StatementCompiler::PendingLandingFrom(std::size_t offset) const {
   const Byte* const program = program_.Data();
   std::size_t at = offset;
   while (kSeparator[program[at]]) ++at;
   if (program[at] != kTokEol) return Pending(Kind::kStatement, at, 0);
-  const Landing slow{static_cast<std::uint32_t>(at), 0, Kind::kSlow, 0};
+  const CodeLanding slow{static_cast<std::uint32_t>(at), 0, Kind::kSlow, 0};
   const std::uint16_t line = ReadU16(program + at + 1);
   if (line == 0) return slow;
   std::size_t first = at + 5;
@@ -90,7 +92,7 @@ CodeLanding Interpreter::PendingLandingFrom(std::size_t offset) const {
 
 // Entering a record (goto, gosub): its first statement start, or a slow landing
 // when the line holds nothing but separators.
-CodeLanding Interpreter::PendingEntryLanding(std::size_t record) const {
+CodeLanding StatementCompiler::PendingEntryLanding(std::size_t record) const {
   const Byte* const program = program_.Data();
   const std::uint16_t line = ReadU16(program + record);
   std::size_t at = record + 4;
@@ -99,12 +101,12 @@ CodeLanding Interpreter::PendingEntryLanding(std::size_t record) const {
   return Pending(Kind::kEnter, at, line);
 }
 
-void Interpreter::CompileQueued() {
-  const std::uint32_t first = statementCache_.NextIndex();
+void StatementCompiler::CompileQueued() {
+  const std::uint32_t first = cache_.NextIndex();
   std::size_t offset = 0;
-  while (statementCache_.TakeQueued(offset)) CompileStatement(offset);
-  statementCache_.FixTargets();
-  for (std::uint32_t i = first; i < statementCache_.Size(); ++i) FuseElementCycle(i);
+  while (cache_.TakeQueued(offset)) CompileStatement(offset);
+  cache_.FixTargets();
+  for (std::uint32_t i = first; i < cache_.Size(); ++i) FuseElementCycle(i);
 }
 
 namespace {
@@ -127,13 +129,13 @@ bool ReadsFirst(const StepOp& op, bool global, std::uint8_t var) {
 
 } // namespace
 
-void Interpreter::FuseElementCycle(std::uint32_t index) {
-  StepOp& store = statementCache_.OpAt(index);
+void StatementCompiler::FuseElementCycle(std::uint32_t index) {
+  StepOp& store = cache_.OpAt(index);
   const bool global = store.code == StepCode::kSetArrayGlobalSame;
   if (!global && store.code != StepCode::kSetArrayLocalSame) return;
-  const std::uint32_t size = statementCache_.Size();
+  const std::uint32_t size = cache_.Size();
   if (index + 2 >= size || !LandsOnSame(store, index + 1)) return;
-  const StepOp& increment = statementCache_.OpAt(index + 1);
+  const StepOp& increment = cache_.OpAt(index + 1);
   const StepShape incrementShape = InfoOf(increment.code).shape;
   if ((incrementShape != StepShape::kInc && incrementShape != StepShape::kIncByVariable) ||
       InfoOf(increment.code).form != StepForm::kSame || !ReadsFirst(increment, global, store.var) ||
@@ -150,29 +152,29 @@ void Interpreter::FuseElementCycle(std::uint32_t index) {
            jump.go.target == StatementCache::LandingTarget(target);
   };
   // @(V)=k:V=V+X:if V relop W then L, L being this line.
-  if (index + 3 < size && isTest(statementCache_.OpAt(index + 2), StepForm::kLineJump) &&
-      entersAt(statementCache_.OpAt(index + 3), index)) {
+  if (index + 3 < size && isTest(cache_.OpAt(index + 2), StepForm::kLineJump) &&
+      entersAt(cache_.OpAt(index + 3), index)) {
     store.code = global ? StepCode::kSetArrayGlobalLoopTest : StepCode::kSetArrayLocalLoopTest;
     return;
   }
   // if V relop W then @(V)=k:V=V+X:goto L, the element store the if's true path.
   if (index == 0) return;
-  const StepOp& test = statementCache_.OpAt(index - 1);
+  const StepOp& test = cache_.OpAt(index - 1);
   if ((isTest(test, StepForm::kAny) || isTest(test, StepForm::kLine)) &&
-      (test.go.flags & StatementCache::kTrueIsStatement) != 0 && entersAt(statementCache_.OpAt(index + 2), index - 1)) {
+      (test.go.flags & StatementCache::kTrueIsStatement) != 0 && entersAt(cache_.OpAt(index + 2), index - 1)) {
     store.code = global ? StepCode::kSetArrayGlobalLoopJump : StepCode::kSetArrayLocalLoopJump;
   }
 }
 
-std::uint32_t Interpreter::StatementStep(std::size_t offset) {
-  if (const std::uint32_t known = statementCache_.StatementAt(offset)) return known;
-  statementCache_.Queue(offset);
+std::uint32_t StatementCompiler::StatementStep(std::size_t offset) {
+  if (const std::uint32_t known = cache_.StatementAt(offset)) return known;
+  cache_.Queue(offset);
   CompileQueued();
-  return statementCache_.StatementAt(offset);
+  return cache_.StatementAt(offset);
 }
 
-CodeLanding Interpreter::LandingFrom(std::size_t offset) {
-  Landing landing = PendingLandingFrom(offset);
+CodeLanding StatementCompiler::LandingFrom(std::size_t offset) {
+  CodeLanding landing = PendingLandingFrom(offset);
   if (landing.flags & StatementCache::kPendingTarget) {
     landing.target = StatementCache::LandingTarget(StatementStep(landing.target));
     landing.flags = 0;
@@ -180,18 +182,18 @@ CodeLanding Interpreter::LandingFrom(std::size_t offset) {
   return landing;
 }
 
-bool Interpreter::ReadPostfix(std::size_t offset, int buffer, Postfix& postfix) {
-  std::vector<ExpressionCache::Op>& scratch = postfixScratch_[buffer];
+bool StatementCompiler::ReadPostfix(std::size_t offset, int buffer, Postfix& postfix) {
+  std::vector<ExpressionCache::Op>& scratch = scratch_[buffer];
   if (scratch.empty()) scratch.resize(1024);
   std::size_t count = 0;
   if (offset >= program_.Size() ||
-      !ExpressionCache::CompileInto(StoredProgram(), offset, scratch, count, postfix.length))
+      !ExpressionCache::CompileInto(program_.Stored(), offset, scratch, count, postfix.length))
     return false;
   postfix.ops = std::span<const ExpressionCache::Op>(scratch.data(), count);
   return true;
 }
 
-void Interpreter::AppendExpression(const Postfix& postfix, bool pushFirst, std::uint16_t where) {
+void StatementCompiler::AppendExpression(const Postfix& postfix, bool pushFirst, std::uint16_t where) {
   const std::span<const ExpressionCache::Op> ops = postfix.ops;
   for (std::size_t i = 0; i < ops.size(); ++i) {
     const ExpressionCache::Op& op = ops[i];
@@ -239,14 +241,14 @@ void Interpreter::AppendExpression(const Postfix& postfix, bool pushFirst, std::
     case OpCode::kPush: break; // never left in compiled code
     default: step.code = InfixStep(op.code, op.operand); break;
     }
-    statementCache_.Append(step);
+    cache_.Append(step);
   }
 }
 
-bool Interpreter::ConstantTarget(std::size_t at, std::size_t& record, std::size_t& length) {
+bool StatementCompiler::ConstantTarget(std::size_t at, std::size_t& record, std::size_t& length) {
   Postfix target;
   if (!ReadPostfix(at, 0, target) || target.ops.size() != 1 || target.ops[0].code != OpCode::kPushConst) return false;
-  const Byte* found = FindLine(static_cast<std::uint16_t>(target.ops[0].value));
+  const Byte* found = program_.FindLine(static_cast<std::uint16_t>(target.ops[0].value));
   if (found == nullptr) return false;
   record = static_cast<std::size_t>(found - program_.Data());
   length = target.length;
@@ -254,7 +256,7 @@ bool Interpreter::ConstantTarget(std::size_t at, std::size_t& record, std::size_
 }
 
 // variable=value, global (A..Z) or local (a..z).
-bool Interpreter::CompileAssignment(std::size_t offset) {
+bool StatementCompiler::CompileAssignment(std::size_t offset) {
   const Byte* const program = program_.Data();
   const Byte b = program[offset];
   const std::size_t equals = SkipBlanks(program, offset + 1);
@@ -289,12 +291,12 @@ bool Interpreter::CompileAssignment(std::size_t offset) {
   } else {
     AppendExpression(value, false, where);
   }
-  statementCache_.Append(step);
+  cache_.Append(step);
   return true;
 }
 
 // @(index)=value, with ( or [ and ) or ].
-bool Interpreter::CompileArrayAssignment(std::size_t offset) {
+bool StatementCompiler::CompileArrayAssignment(std::size_t offset) {
   const Byte* const program = program_.Data();
   const std::size_t open = SkipBlanks(program, offset + 1);
   Postfix index, value;
@@ -323,22 +325,22 @@ bool Interpreter::CompileArrayAssignment(std::size_t offset) {
       StepOp ref{globalIndex ? StepCode::kArrayRefGlobal : StepCode::kArrayRefLocal};
       ref.where = where;
       ref.var = index.ops[0].index;
-      statementCache_.Append(ref);
+      cache_.Append(ref);
     } else {
       AppendExpression(index, false, where);
       StepOp ref{StepCode::kArrayRef};
       ref.where = where;
-      statementCache_.Append(ref);
+      cache_.Append(ref);
     }
     AppendExpression(value, false, where);
   }
-  statementCache_.Append(store);
+  cache_.Append(store);
   return true;
 }
 
 // if condition then ...: a false condition goes on at the end of the line; a true
 // one at the statement after then, or at the line of a then followed by a number.
-bool Interpreter::CompileIf(std::size_t offset) {
+bool StatementCompiler::CompileIf(std::size_t offset) {
   const Byte* const program = program_.Data();
   Postfix condition;
   if (!ReadPostfix(offset + 1, 1, condition)) return false;
@@ -386,34 +388,34 @@ bool Interpreter::CompileIf(std::size_t offset) {
   } else {
     AppendExpression(condition, false, where);
   }
-  const std::uint32_t tested = statementCache_.Append(test);
+  const std::uint32_t tested = cache_.Append(test);
   // The true path: the next operation.
   if (jumps) {
     StepOp jump{StepCode::kGoto};
     jump.where = where;
     jump.go = PendingEntryLanding(record);
-    statementCache_.Append(jump);
+    cache_.Append(jump);
     // A jump that enters its line is taken by the test's true path itself.
     if (jump.go.kind == Kind::kEnter) {
-      StepOp& op = statementCache_.OpAt(tested);
+      StepOp& op = cache_.OpAt(tested);
       op.code = IfJumpForm(op.code);
     }
     return true;
   }
-  const Landing after = PendingLandingFrom(afterThen);
-  if (after.kind == Kind::kStatement && statementCache_.StatementAt(after.target) == 0) {
+  const CodeLanding after = PendingLandingFrom(afterThen);
+  if (after.kind == Kind::kStatement && cache_.StatementAt(after.target) == 0) {
     CompileStatement(after.target); // the statement after then, compiled in place
   } else {
     StepOp go{StepCode::kContinue};
     go.where = static_cast<std::uint16_t>(afterThen);
     go.go = after;
-    statementCache_.Append(go);
+    cache_.Append(go);
   }
   return true;
 }
 
 // goto or gosub to a constant line that exists.
-bool Interpreter::CompileJump(std::size_t offset) {
+bool StatementCompiler::CompileJump(std::size_t offset) {
   std::size_t record = 0, length = 0;
   if (!ConstantTarget(offset + 1, record, length)) return false;
   const bool gosub = program_.Data()[offset] == kGosub;
@@ -422,19 +424,19 @@ bool Interpreter::CompileJump(std::size_t offset) {
   jump.go = PendingEntryLanding(record);
   const std::size_t end = offset + 1 + length;
   jump.k = static_cast<std::int16_t>(static_cast<std::uint16_t>(end));
-  statementCache_.Append(jump);
+  cache_.Append(jump);
   if (gosub) {
     // Where its return goes on, kept in the frame it pushes.
     StepOp resume{StepCode::kContinue};
     resume.where = static_cast<std::uint16_t>(end);
     resume.go = PendingLandingFrom(end);
-    statementCache_.Append(resume);
+    cache_.Append(resume);
   }
   return true;
 }
 
 // pset x,y.
-bool Interpreter::CompilePset(std::size_t offset) {
+bool StatementCompiler::CompilePset(std::size_t offset) {
   const Byte* const program = program_.Data();
   Postfix x, y;
   if (!ReadPostfix(offset + 1, 0, x)) return false;
@@ -455,13 +457,13 @@ bool Interpreter::CompilePset(std::size_t offset) {
     AppendExpression(x, false, where);
     AppendExpression(y, true, where);
   }
-  statementCache_.Append(pset);
+  cache_.Append(pset);
   return true;
 }
 
 // for variable=start to limit [step step], the variable global or local (an
 // array element is left to the routine).
-bool Interpreter::CompileFor(std::size_t offset) {
+bool StatementCompiler::CompileFor(std::size_t offset) {
   const Byte* const program = program_.Data();
   const std::size_t at = SkipBlanks(program, offset + 1);
   const Byte b = program[at];
@@ -487,7 +489,7 @@ bool Interpreter::CompileFor(std::size_t offset) {
     StepOp one{StepCode::kPushConst};
     one.where = where;
     one.k = 1;
-    statementCache_.Append(one);
+    cache_.Append(one);
   }
   const bool global = b <= 'Z';
   StepOp loop{global ? StepCode::kForGlobal : StepCode::kForLocal};
@@ -495,14 +497,14 @@ bool Interpreter::CompileFor(std::size_t offset) {
   loop.var = static_cast<std::uint8_t>(global ? b - 'A' : b - 'a');
   loop.k = static_cast<std::int16_t>(static_cast<std::uint16_t>(resume));
   loop.go = PendingLandingFrom(resume);
-  statementCache_.Append(loop);
+  cache_.Append(loop);
   return true;
 }
 
 // print of literals, lone variables, ; and , in any order, read as its routine
 // reads them (a literal's units copied out as it copies them); any other item
 // leaves the statement to the routine.
-bool Interpreter::CompilePrint(std::size_t offset) {
+bool StatementCompiler::CompilePrint(std::size_t offset) {
   const Byte* const program = program_.Data();
   const auto isLetter = [](Byte b) { return (b >= 'A' && b <= 'Z') || (b >= 'a' && b <= 'z'); };
   std::vector<PrintItem> items;
@@ -541,20 +543,20 @@ bool Interpreter::CompilePrint(std::size_t offset) {
       return false;
     }
   }
-  if (at >= program_.Size() || statementCache_.Prints().Count() >= 0x10000) return false;
+  if (at >= program_.Size() || cache_.Prints().Count() >= 0x10000) return false;
   StepOp step{StepCode::kPrint};
   step.where = static_cast<std::uint16_t>(offset);
-  step.k = static_cast<std::int16_t>(statementCache_.Prints().Add(items, units, last != ';' && last != ','));
+  step.k = static_cast<std::int16_t>(cache_.Prints().Add(items, units, last != ';' && last != ','));
   step.go = PendingLandingFrom(at);
-  statementCache_.Append(step);
+  cache_.Append(step);
   return true;
 }
 
-void Interpreter::CompileStatement(std::size_t offset) {
+void StatementCompiler::CompileStatement(std::size_t offset) {
   const Byte* const program = program_.Data();
   const Byte b = program[offset];
   const auto where = static_cast<std::uint16_t>(offset);
-  statementCache_.SetStatement(offset, statementCache_.NextIndex());
+  cache_.SetStatement(offset, cache_.NextIndex());
   bool compiled = true;
   switch (kStatementStart[b]) {
   case StatementStart::kGlobal:
@@ -568,14 +570,14 @@ void Interpreter::CompileStatement(std::size_t offset) {
   case StatementStart::kReturn: {
     StepOp step{StepCode::kReturn};
     step.where = where;
-    statementCache_.Append(step);
+    cache_.Append(step);
     break;
   }
   case StatementStart::kNext: {
     StepOp step{StepCode::kNext};
     step.where = where;
     step.go = PendingLandingFrom(offset + 1);
-    statementCache_.Append(step);
+    cache_.Append(step);
     break;
   }
   case StatementStart::kComment: {
@@ -583,7 +585,7 @@ void Interpreter::CompileStatement(std::size_t offset) {
     step.where = where;
     step.go = PendingLandingFrom(
         static_cast<std::size_t>(SkipToEndOfLine(program + offset + 1, program + kProgramAreaSize) - program));
-    statementCache_.Append(step);
+    cache_.Append(step);
     break;
   }
   case StatementStart::kPrint: compiled = CompilePrint(offset); break;
@@ -595,7 +597,7 @@ void Interpreter::CompileStatement(std::size_t offset) {
     StepOp step{StepCode::kCall};
     step.where = where;
     step.k = static_cast<std::int16_t>(0xFFFF);
-    statementCache_.Append(step);
+    cache_.Append(step);
   }
 }
 

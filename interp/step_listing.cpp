@@ -118,7 +118,7 @@ bool Interpreter::ListSteps(OutputStream& stream) {
   for (const Byte* record = program; IsRecord(record); record += ReadU16(record + 2)) {
     std::size_t at = static_cast<std::size_t>(record - program) + 4;
     while (kSeparator[program[at]]) ++at;
-    if (program[at] != kTokEol) StatementStep(at);
+    if (program[at] != kTokEol) compiler_.StatementStep(at);
   }
   // The steps in the order of their statements' bytes, which is the records' order.
   const StepOp* const code = statementCache_.Code();

@@ -484,13 +484,17 @@ struct StepInfo {
   }
 };
 
-inline constexpr std::array kStepInfo = {
+inline constexpr std::size_t kStepCodeCount = 0
+#define VZ_STEP_COUNT(name, shape, op, inner, source, form) +1
+    VZ_STEP_TABLE(VZ_STEP_COUNT)
+#undef VZ_STEP_COUNT
+    ;
+inline constexpr std::array<StepInfo, kStepCodeCount> kStepInfo = {{
 #define VZ_STEP_INFO(name, shape, op, inner, source, form) \
   StepInfo{#name, StepShape::shape, StepOperator::op, StepOperator::inner, StepSource::source, StepForm::form},
     VZ_STEP_TABLE(VZ_STEP_INFO)
 #undef VZ_STEP_INFO
-};
-inline constexpr std::size_t kStepCodeCount = kStepInfo.size();
+}};
 static_assert(kStepCodeCount <= 0x10000, "a step code is 16 bits");
 
 constexpr const StepInfo& InfoOf(StepCode code) { return kStepInfo[static_cast<std::size_t>(code)]; }
@@ -507,17 +511,36 @@ constexpr StepCode FindStep(StepShape shape, StepSource source, StepOperator op 
 }
 
 namespace step_table_detail {
+// A step's other forms follow it in the table, so each row's plain form (kAny)
+// is the nearest one above it: the row itself, or null where the table breaks
+// that order (which the assertion below refuses).
+constexpr std::size_t kNoBase = kStepCodeCount;
+constexpr std::size_t BaseOf(std::size_t row) {
+  for (std::size_t i = row + 1; i-- > 0;)
+    if (kStepInfo[i].form == StepForm::kAny) return kStepInfo[i].Like(kStepInfo[row]) ? i : kNoBase;
+  return kNoBase;
+}
 // For every step, its step of each form (itself where the table has no such form).
 inline constexpr auto kForms = [] {
   std::array<std::array<StepCode, kStepForms>, kStepCodeCount> forms{};
-  for (std::size_t i = 0; i < kStepCodeCount; ++i) {
-    forms[i].fill(static_cast<StepCode>(i));
-    for (std::size_t j = 0; j < kStepCodeCount; ++j)
-      if (kStepInfo[j].Like(kStepInfo[i]))
-        forms[i][static_cast<std::size_t>(kStepInfo[j].form)] = static_cast<StepCode>(j);
-  }
+  for (std::size_t i = 0; i < kStepCodeCount; ++i) forms[i].fill(static_cast<StepCode>(i));
+  for (std::size_t i = 0; i < kStepCodeCount; ++i)
+    if (const std::size_t base = BaseOf(i); base != kNoBase && base != i)
+      forms[base][static_cast<std::size_t>(kStepInfo[i].form)] = static_cast<StepCode>(i);
+  for (std::size_t i = 0; i < kStepCodeCount; ++i)
+    if (const std::size_t base = BaseOf(i); base != kNoBase) forms[i] = forms[base];
   return forms;
 }();
+// Every row follows its plain form, and no form is written twice.
+static_assert([] {
+  std::array<std::array<bool, kStepForms>, kStepCodeCount> seen{};
+  for (std::size_t i = 0; i < kStepCodeCount; ++i) {
+    const std::size_t base = BaseOf(i);
+    if (base == kNoBase || seen[base][static_cast<std::size_t>(kStepInfo[i].form)]) return false;
+    seen[base][static_cast<std::size_t>(kStepInfo[i].form)] = true;
+  }
+  return true;
+}());
 } // namespace step_table_detail
 
 constexpr StepCode FormOf(StepCode code, StepForm form) {
@@ -548,12 +571,11 @@ static_assert([] {
   }
   return true;
 }());
-// Each name is written once.
+// Each description is written once (the enumeration makes each name unique).
 static_assert([] {
   for (std::size_t i = 0; i < kStepCodeCount; ++i)
     for (std::size_t j = i + 1; j < kStepCodeCount; ++j)
-      if (kStepInfo[i].name == kStepInfo[j].name ||
-          (kStepInfo[i].Like(kStepInfo[j]) && kStepInfo[i].form == kStepInfo[j].form))
+      if (kStepInfo[i].form == StepForm::kAny && kStepInfo[j].form == StepForm::kAny && kStepInfo[i].Like(kStepInfo[j]))
         return false;
   return true;
 }());

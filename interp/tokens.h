@@ -112,4 +112,18 @@ const std::uint8_t* SkipUnits(const std::uint8_t* position, const std::uint8_t* 
 // Returns the number of units copied.
 std::size_t CopyRun(const std::uint8_t*& p, const std::uint8_t* limit, std::span<char16_t> out);
 
+// The bytes every token reader passes over: blank, tab and the pad byte.
+inline constexpr std::array<bool, 256> kSkippedByte = [] {
+  std::array<bool, 256> skipped{};
+  skipped[' '] = skipped['\t'] = skipped[kTokPad] = true;
+  return skipped;
+}();
+
+// The bytes that separate statements: blank, tab, colon and the pad byte.
+inline constexpr std::array<bool, 256> kSeparator = [] {
+  std::array<bool, 256> separator = kSkippedByte;
+  separator[':'] = true;
+  return separator;
+}();
+
 } // namespace vz

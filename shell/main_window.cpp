@@ -530,7 +530,7 @@ void MainWindow::NoteProgramState() {
 
 void MainWindow::closeEvent(QCloseEvent* event) {
   // The program's own end, a script's end and a second close need no question.
-  const bool ask = !closeConfirmed_ && !stream_ && !stopped_ && (guard_.Busy() || changes_.Changed());
+  const bool ask = !closeConfirmed_ && !stream_ && !stopped_ && !guard_.GoesAheadNow();
   if (ask) {
     event->ignore();
     guard_.Request([this] {

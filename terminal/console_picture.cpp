@@ -105,8 +105,9 @@ Rect PlaneSampler::PixelArea(int x, int y) const {
   const Rect& picture = fit_.picture;
   const int left = std::max(picture.left, static_cast<int>(static_cast<long>(x) * areaWidth_ / across_));
   const int top = std::max(picture.top, static_cast<int>(static_cast<long>(y) * areaHeight_ / down_));
-  const int right = std::min(picture.right, static_cast<int>((x + 1L) * areaWidth_ / across_));
-  const int bottom = std::min(picture.bottom, static_cast<int>((y + 1L) * areaHeight_ / down_));
+  // Rounded up: a sample smaller than a window pixel still holds the one it is in.
+  const int right = std::min(picture.right, static_cast<int>(((x + 1L) * areaWidth_ + across_ - 1) / across_));
+  const int bottom = std::min(picture.bottom, static_cast<int>(((y + 1L) * areaHeight_ + down_ - 1) / down_));
   if (right <= left || bottom <= top) return Rect{};
   return Rect{(left - picture.left) / fit_.scaleX, (top - picture.top) / fit_.scaleY,
               (right - 1 - picture.left) / fit_.scaleX + 1, (bottom - 1 - picture.top) / fit_.scaleY + 1};

@@ -36,6 +36,7 @@
 #include "terminal/overlay_picture.h"
 #include "terminal/path_completion.h"
 #include "terminal/prompt_line.h"
+#include "terminal/sixel_image.h"
 #include "terminal/terminal_mode.h"
 #include "terminal/terminal_port.h"
 #include "terminal/terminal_services.h"
@@ -61,6 +62,9 @@ constexpr std::size_t kHeldInputBytes = kPasteLimit;
 constexpr std::size_t kDecodePiece = 64; // bytes decoded at a time, so a full queue stops soon
 constexpr auto kTypeAheadGrace = std::chrono::milliseconds(250);
 constexpr milliseconds kPasteSilence{500}; // a paste whose end marker never came ends after this
+constexpr milliseconds kImagePeriod{100};  // the plane's image is drawn at most this often
+constexpr int kLargestCell = 64;           // pixels of a terminal cell, either way
+constexpr long kLargestImage = 1L << 20;   // pixels of the plane's image
 constexpr int kMaxTerminalColumns = 1024;
 constexpr int kMaxTerminalRows = 512;
 constexpr char16_t kAboutCaption[] = u"バージョン情報 voroveZE";
@@ -169,6 +173,12 @@ private:
   void MenuKey(const InputEvent& event);
   void PromptKey(const InputEvent& event);
   void Render(Clock::time_point now);
+  // The terminal is drawn anew at the next frame, the image of the plane too.
+  void RedrawAll();
+  bool SixelActive() const { return options_.sixel != "off" && terminalSixel_ && cellWidth_ > 0; }
+  // The bytes that show the plane as a sixel image where it changed (or was
+  // wiped), at most every kImagePeriod.
+  std::string PlaneImage(const ConsolePlacement& at, Clock::time_point now);
   int PollTimeout(Clock::time_point now) const;
 
   void RunCommand(MenuCommand command);
@@ -224,6 +234,14 @@ private:
 
   int width_ = 80;
   int height_ = 24;
+  // The plane as a sixel image, where the terminal says it draws them and how
+  // large its cells are.
+  bool terminalSixel_ = false;
+  int cellWidth_ = 0, cellHeight_ = 0;
+  bool imageShown_ = false; // an image of the plane is on the terminal
+  bool imageValid_ = false; // and nothing has drawn over it since
+  std::uint64_t imageKey_ = 0;
+  Clock::time_point lastImage_{};
   bool quit_ = false;
   int status_ = 0;
   bool protocolQueried_ = false;
@@ -268,9 +286,12 @@ int Face::Run() {
   session_.screen.Clear();
   if (options_.keyboard != "legacy") {
     // The progressive keyboard protocol reports releases; a terminal without
-    // it answers only the device attributes query that follows.
-    WriteAll(mode_.OutputFd(), "\x1b[?u\x1b[c", QuitAsked);
+    // it answers only the device attributes query that follows. The cell
+    // size and the device attributes also say whether the plane can be an image.
+    WriteAll(mode_.OutputFd(), "\x1b[?u\x1b[16t\x1b[c", QuitAsked);
     protocolQueried_ = true;
+  } else if (options_.sixel != "off") {
+    WriteAll(mode_.OutputFd(), "\x1b[16t\x1b[c", QuitAsked);
   }
   {
     const sigset_t mask = LoopSignals::Block();
@@ -304,10 +325,7 @@ int Face::Run() {
     if (fds[1].revents & POLLIN) wake_.Drain();
     // Besides SIGWINCH, the size is looked at on every wake-up (at least once
     // a second), so a resize whose signal went astray is still seen.
-    if (ReadTerminalSize()) {
-      writer_.Invalidate();
-      overlayChanged_ = true;
-    }
+    if (ReadTerminalSize()) { RedrawAll(); }
     if (fds[0].revents & (POLLIN | POLLHUP | POLLERR)) {
       // A request posted while the keys came is taken first, so that they answer it.
       HandlePortEvents();
@@ -347,13 +365,11 @@ void Face::HandleSignals() {
     mode_.Suspend();
     ::kill(::getpid(), SIGSTOP);
     mode_.Resume();
-    writer_.Invalidate();
-    overlayChanged_ = true;
+    RedrawAll();
   }
   if (signals & ((1u << SIGWINCH) | (1u << SIGCONT))) {
     ReadTerminalSize();
-    writer_.Invalidate();
-    overlayChanged_ = true;
+    RedrawAll();
   }
 }
 
@@ -496,7 +512,22 @@ void Face::ScanHeldInput(Clock::time_point now) {
 void Face::HandleEvent(const InputEvent& event, Clock::time_point now) {
   switch (event.type) {
   case InputEvent::Type::FocusOut: services_.ReleaseAll(); return;
-  case InputEvent::Type::DeviceAttributes: protocolQueried_ = false; return;
+  case InputEvent::Type::DeviceAttributes:
+    protocolQueried_ = false;
+    if (event.sixel && !terminalSixel_) {
+      terminalSixel_ = true;
+      RedrawAll();
+    }
+    return;
+  case InputEvent::Type::CellSize:
+    // A size no terminal's cell has is no answer.
+    if (event.cellWidth > 0 && event.cellWidth <= kLargestCell && event.cellHeight > 0 &&
+        event.cellHeight <= kLargestCell) {
+      cellWidth_ = event.cellWidth;
+      cellHeight_ = event.cellHeight;
+      RedrawAll();
+    }
+    return;
   case InputEvent::Type::KeyboardProtocol:
     if (protocolQueried_) {
       protocolQueried_ = false;
@@ -520,8 +551,7 @@ void Face::HandleEvent(const InputEvent& event, Clock::time_point now) {
     if (event.text == u"\x0c" && !event.alt) {
       // Ctrl-L draws the whole terminal anew (after another program wrote on
       // it); into a line it types nothing, a character or key request still gets it.
-      writer_.Invalidate();
-      overlayChanged_ = true;
+      RedrawAll();
       const Keyboard& keyboard = session_.keyboard;
       if (overlay_ != Overlay::None || !keyboard.InputActive() || keyboard.ActiveKind() == InputKind::Line) return;
     }
@@ -720,8 +750,7 @@ void Face::SubmitPrompt() {
     }
     SetOverlay(Overlay::None);
     const FileVerb verb = promptVerb_;
-    guard_.Request(
-        [this, verb, path = DecodeUtf8Name(path)] { return InjectFileCommand(verb, path, true); });
+    guard_.Request([this, verb, path = DecodeUtf8Name(path)] { return InjectFileCommand(verb, path, true); });
     return;
   }
   // A name without an extension is a program file, as the window's dialog names it.
@@ -826,6 +855,63 @@ void Face::Paste(std::u16string_view text) {
   paste_.TypeLine(session_.keyboard);
 }
 
+void Face::RedrawAll() {
+  writer_.Invalidate();
+  imageValid_ = false;
+  overlayChanged_ = true;
+}
+
+std::string Face::PlaneImage(const ConsolePlacement& at, Clock::time_point now) {
+  // A box over the console covers part of the image: it is drawn again once
+  // the box has gone (its cells are written back as blanks, over the image).
+  const bool box = overlay_ == Overlay::Menu || overlay_ == Overlay::Message || overlay_ == Overlay::About ||
+                   (overlay_ == Overlay::Prompt && !choices_.empty());
+  const Screen& screen = session_.screen;
+  GraphicsPlane& plane = session_.plane;
+  const int columns = std::clamp(Screen::LoadShared(screen.columns), 1, kMaxScreenSize);
+  const int rows = std::clamp(Screen::LoadShared(screen.rows), 1, kMaxScreenSize);
+  const auto lock = plane.Lock();
+  const int graphicsRows = plane.IsOpen() ? std::clamp(screen.graphicsRows, 0, rows) : 0;
+  const int across = 2 * columns * cellWidth_, down = graphicsRows * cellHeight_;
+  if (graphicsRows == 0 || static_cast<long>(across) * down > kLargestImage) {
+    // No image (or too large a one): an image still shown is wiped by a full redraw.
+    if (imageShown_) {
+      imageShown_ = false;
+      RedrawAll();
+    }
+    return {};
+  }
+  if (box) {
+    imageValid_ = false;
+    return {};
+  }
+  // What the image shows, in one number: the pixels and where they stand.
+  std::uint64_t key = 14695981039346656037u;
+  const auto mix = [&key](std::uint64_t value) { key = (key ^ value) * 1099511628211u; };
+  for (const long value : {long{plane.Width()}, long{plane.Height()}, long{graphicsRows}, long{columns}, long{at.left},
+                           long{at.top}, long{cellWidth_}, long{cellHeight_}}) {
+    mix(static_cast<std::uint64_t>(value));
+  }
+  const std::size_t count = static_cast<std::size_t>(plane.Width()) * static_cast<std::size_t>(plane.Height());
+  for (std::size_t i = 0; i < count; ++i) mix(plane.SharedPixel(i));
+  if (imageValid_ && imageShown_ && key == imageKey_) return {};
+  if (imageShown_ && now - lastImage_ < kImagePeriod) {
+    overlayChanged_ = true; // drawn at a later frame
+    return {};
+  }
+  const PlaneSampler sampler(columns, graphicsRows, plane.Width(), plane.Height(), across, down);
+  const PlanePicture picture(plane, sampler);
+  std::vector<Colour> pixels(static_cast<std::size_t>(across) * static_cast<std::size_t>(down));
+  for (int y = 0; y < down; ++y) {
+    for (int x = 0; x < across; ++x) pixels[static_cast<std::size_t>(y) * across + x] = picture.ColourAt(x, y);
+  }
+  imageValid_ = imageShown_ = true;
+  imageKey_ = key;
+  lastImage_ = now;
+  return "\x1b[" + std::to_string(at.top + 1) + ";" + std::to_string(at.left + 1) + "H" +
+         SixelImage(pixels, across, down);
+}
+
 void Face::Render(Clock::time_point now) {
   lastFrame_ = now;
   overlayChanged_ = false;
@@ -838,7 +924,7 @@ void Face::Render(Clock::time_point now) {
   if (!placement.fits) {
     DrawTooSmall(grid, placement);
   } else {
-    DrawConsole(grid, screen, session_.plane, services_.Landscape(), glyphs_);
+    DrawConsole(grid, screen, session_.plane, services_.Landscape(), glyphs_, SixelActive());
     switch (overlay_) {
     case Overlay::None: DrawSoftKeys(grid); break;
     case Overlay::Menu:
@@ -887,6 +973,8 @@ void Face::Render(Clock::time_point now) {
   }
   std::string bytes(surface_.TakeBeep() ? "\a" : "");
   bytes += writer_.Update(grid);
+  // After the cells: the cells under the image are blanks the writer leaves alone.
+  if (placement.fits && SixelActive()) bytes += PlaneImage(placement, now);
   if (!bytes.empty() && !WriteAll(mode_.OutputFd(), bytes, QuitAsked)) {
     quit_ = true; // the terminal cannot be written any more
     status_ = 1;
@@ -901,6 +989,7 @@ FaceOptions OptionsFromEnvironment() {
   options.blink = Environment("VOROVEZE_TTY_BLINK");
   options.keyboard = Environment("VOROVEZE_TTY_KEYBOARD");
   options.glyphs = Environment("VOROVEZE_TTY_GLYPHS");
+  options.sixel = Environment("VOROVEZE_TTY_SIXEL");
   return options;
 }
 

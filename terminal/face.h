@@ -11,10 +11,11 @@ namespace vz::terminal {
 struct FaceOptions {
   std::u16string file; // typed first as run "FILE", as the window does with a file
   // From the environment, so that tests can make the output repeatable:
-  std::string colours;  // VOROVEZE_TTY_COLOURS: 24bit, 256 or 16 (empty: detect)
+  std::string colours;  // VOROVEZE_TTY_COLOURS: 24bit, 256, 16, 8 or none (empty: detect)
   std::string blink;    // VOROVEZE_TTY_BLINK: off (never shown), steady (always shown) or empty
   std::string keyboard; // VOROVEZE_TTY_KEYBOARD: legacy (no protocol query) or empty
   std::string glyphs;   // VOROVEZE_TTY_GLYPHS: fullwidth or ascii (empty: from TERM)
+  std::string sixel;    // VOROVEZE_TTY_SIXEL: off (the plane in half blocks always) or empty
 };
 
 // The options as the environment sets them.

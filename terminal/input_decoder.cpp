@@ -370,10 +370,19 @@ std::size_t InputDecoder::DecodeCsi(std::string_view s, std::vector<InputEvent>&
   if (prefix == '?' && final == 'c') {
     InputEvent event;
     event.type = InputEvent::Type::DeviceAttributes;
+    for (std::size_t field = 1; field < fields.size(); ++field) event.sixel |= Part(fields, field, 0, 0) == 4;
     out.push_back(event);
     return taken;
   }
-  if (prefix != 0) return taken; // other answers are not keys
+  if (prefix != 0) return taken;                    // other answers are not keys
+  if (final == 't' && Part(fields, 0, 0, 0) == 6) { // CSI 6 ; height ; width t
+    InputEvent event;
+    event.type = InputEvent::Type::CellSize;
+    event.cellHeight = Part(fields, 1, 0, 0);
+    event.cellWidth = Part(fields, 2, 0, 0);
+    out.push_back(event);
+    return taken;
+  }
   if (final == 'O' && params.empty()) {
     InputEvent event;
     event.type = InputEvent::Type::FocusOut;

@@ -23,7 +23,8 @@ struct InputEvent {
     Release,          // a key let go (only the progressive keyboard protocol says so)
     Paste,            // a bracketed paste, whole: text
     KeyboardProtocol, // the answer to CSI ? u: the protocol's flags in `flags`
-    DeviceAttributes, // the answer to the primary device attributes query
+    DeviceAttributes, // the answer to the primary device attributes query: `sixel`
+    CellSize,         // the answer to CSI 16 t: a cell's size in pixels
     FocusOut,         // the terminal lost the keyboard focus
   };
   Type type = Type::Key;
@@ -33,6 +34,8 @@ struct InputEvent {
   bool alt = false;
   bool repeat = false; // a repeat of a key held down (protocol reports only)
   int flags = 0;
+  bool sixel = false;                // DeviceAttributes: the terminal draws sixel images (attribute 4)
+  int cellWidth = 0, cellHeight = 0; // CellSize
   friend bool operator==(const InputEvent&, const InputEvent&) = default;
 };
 

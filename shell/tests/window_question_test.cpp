@@ -2,6 +2,7 @@
 // behalf: every way a command can replace it asks, each answer does what it
 // says, a file handed over while the window asks waits for the answer, and
 // BASIC statements never ask.
+#include <QElapsedTimer>
 #include <QFile>
 #include <QMessageBox>
 #include <QTemporaryDir>
@@ -199,6 +200,24 @@ private slots:
     QVERIFY(AnswerChangedQuestion(window, QMessageBox::Cancel));  // not New
     QVERIFY(AnswerChangedQuestion(window, QMessageBox::Discard)); // but the file
     QVERIFY(WaitForRow(window, "from the file"));
+  }
+
+  // With nothing to lose nothing waits: Exit closes at once after New, though
+  // the program sleeps and New has not been typed yet.
+  void unchangedExitDoesNotWait() {
+    Rig rig;
+    QVERIFY(rig.Start());
+    MainWindow& window = *rig.window;
+    QVERIFY(Enter(window, QStringLiteral("load \"%1\"").arg(rig.file)));
+    TypeLine(window, "waitms 5000");
+    QTest::qWait(100);
+    QElapsedTimer timer;
+    timer.start();
+    window.RunCommand(Command::New);
+    window.RunCommand(Command::Exit);
+    QTRY_VERIFY_WITH_TIMEOUT(!window.isVisible(), 2000);
+    QVERIFY2(timer.elapsed() < 1000 * kSlowdown, qPrintable(QString::number(timer.elapsed())));
+    QVERIFY(!ChangedQuestionOpen(window));
   }
 
   // The language stays as it is: `new`, `load` and `run "FILE"` typed at the

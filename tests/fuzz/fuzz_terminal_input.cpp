@@ -2,8 +2,9 @@
 // bytes. The bytes are fed in two pieces (the first byte says where to cut);
 // every event must carry a key code the key state table holds, Release events
 // no text, and a paste its text only; whatever the decoder keeps waiting is
-// decided by a timeout. The characters typed then fill a small grid of cells,
-// which the frame writer must bring to a model terminal exactly, frame after
+// decided by a timeout, and a paste left open is ended. The characters typed
+// then fill a small grid of cells, which the frame writer must bring to a
+// model terminal exactly, frame after
 // frame (random cells of a second grid overwrite the first); a second update
 // of the same grid writes nothing, and no byte below 0x20 other than ESC (the
 // writer's own sequences) is ever written.
@@ -35,6 +36,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   decoder.Feed(std::span(data + 1 + cut, size - 1 - cut), events);
   decoder.Timeout(events);
   Check(!decoder.Waiting());
+  decoder.EndPaste(events); // a paste whose end never came, after its silence
+  Check(!decoder.InPaste());
 
   CellGrid grid(8, 3, TermCell{U' ', 0, 0xFFFFFF});
   int x = 0, y = 0;

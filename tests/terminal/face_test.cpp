@@ -23,6 +23,7 @@
 #include "console/glyph.h"
 #include "tests/support/child_run.h"
 #include "tests/support/files.h"
+#include "tests/support/sixel_reader.h"
 #include "tests/terminal/pty_terminal.h"
 
 namespace {
@@ -495,6 +496,38 @@ TEST_P(PlaneTest, HalfBlocksShowTheTwoPixelsOfEachTerminalCell) {
 
 INSTANTIATE_TEST_SUITE_P(Plane, PlaneTest, ::testing::ValuesIn(kPlaneCases),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// A terminal that says it draws sixel images (device attribute 4) and how
+// large its cells are gets the plane as an image of its own pixel size, the
+// cells under it left blank; it shows the picture as the window enlarges it.
+TEST(Plane, ATerminalThatDrawsSixelGetsThePlaneAsAnImage) {
+  Face face;
+  START_FACE(face);
+  PtyTerminal& terminal = face.Terminal();
+  terminal.Send("\x1b[6;20;10t\x1b[?62;4c"); // the answers of such a terminal to the face's queries
+  face.Type("graph 5,40,10:fcolor 255,0,0:pset 0,0:pset 39,9:fcolor 0,0,0{enter}");
+  std::optional<vz::testing::SixelPicture> image;
+  ASSERT_TRUE(terminal.WaitUntil([&] {
+    const std::size_t last = terminal.Output().rfind("\x1bP");
+    if (last == std::string::npos) return false;
+    image = vz::testing::ReadSixel(std::string_view(terminal.Output()).substr(last));
+    return image && image->At(0, 0) == 0x0000FF;
+  })) << "no image of the plane";
+  // 20 console cells of two 10-pixel columns, 5 rows of 20 pixels; a picture
+  // pixel is 6 x 8 window pixels, 10 x 10 of the image's.
+  ASSERT_EQ(image->width, 400);
+  ASSERT_EQ(image->height, 100);
+  EXPECT_EQ(image->At(9, 9), 0x0000FFu);
+  EXPECT_EQ(image->At(10, 10), 0xFFFFFFu);
+  EXPECT_EQ(image->At(395, 95), 0x0000FFu);
+  EXPECT_EQ(image->At(200, 50), 0xFFFFFFu);
+  // The image stands at the console's top left cell; the cells under it are blank.
+  const std::size_t last = terminal.Output().rfind("\x1bP");
+  const Position origin = face.Origin();
+  const std::string place = "\x1b[" + std::to_string(origin.row + 1) + ";" + std::to_string(origin.column + 1) + "H";
+  EXPECT_EQ(terminal.Output().rfind(place, last), last - place.size());
+  EXPECT_EQ(terminal.CellAt(origin.row, origin.column).text, " ") << "not a half block";
+}
 
 // --- keys ----------------------------------------------------------------------
 

@@ -54,10 +54,12 @@ const GuardCase kGuardCases[] = {
      "ab",
      1},
     {"secondAskedWhenTheSaveFailed", {{Edit}, {Request, 'a'}, {Request, 'b'}, {Save}, {Typed}, {Typed}}, "", 2},
-    // A command carried out keeps the next one from replacing its typed text
-    // until that was typed.
-    {"nextWaitsUntilTheFirstWasTyped", {{Request, 'a'}, {Request, 'b'}}, "a", 0},
-    {"nextAfterTheFirstWasTyped", {{Request, 'a'}, {Request, 'b'}, {Typed}}, "ab", 0},
+    // With nothing to lose a later command goes ahead at once, as a later menu
+    // choice always replaces one whose text is not typed yet; after a Discard
+    // it waits until the state is known again.
+    {"unchangedNextGoesAtOnce", {{Request, 'a'}, {Request, 'b'}}, "ab", 0},
+    {"afterADiscardTheNextWaits", {{Edit}, {Request, 'a'}, {Discard}, {Request, 'b'}}, "a", 1},
+    {"afterADiscardTheNextIsAskedAbout", {{Edit}, {Request, 'a'}, {Discard}, {Request, 'b'}, {Typed}}, "a", 2},
     {"aRefusedCommandHoldsNothingUp", {{Refused, 'a'}, {Request, 'b'}}, "ab", 0},
     {"answersWithoutAQuestionAreIgnored", {{Discard}, {Save}, {Cancel}, {Request, 'a'}}, "a", 0},
 };
@@ -108,6 +110,11 @@ TEST_P(GuardTest, AsksBeforeReplacingAChangedProgram) {
   }
   EXPECT_EQ(carriedOut, GetParam().carriedOut);
   EXPECT_EQ(questions, GetParam().questions);
+  // GoesAheadNow foretells what a further command meets.
+  const bool foretold = guard.GoesAheadNow();
+  bool ran = false;
+  guard.Request([&ran] { return ran = true; });
+  EXPECT_EQ(ran, foretold);
 }
 
 INSTANTIATE_TEST_SUITE_P(Commands, GuardTest, ::testing::ValuesIn(kGuardCases),

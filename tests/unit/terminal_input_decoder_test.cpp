@@ -75,6 +75,19 @@ TEST(TerminalInputDecoder, BytesBecomeTheWindowsKeys) {
           return e;
         }(),
         Of(Type::DeviceAttributes)}},
+      {"a terminal that draws sixel images, and its cell size",
+       "\x1b[?62;4;22c\x1b[6;20;10t",
+       {[] {
+          InputEvent e = Of(Type::DeviceAttributes);
+          e.sixel = true;
+          return e;
+        }(),
+        [] {
+          InputEvent e = Of(Type::CellSize);
+          e.cellWidth = 10;
+          e.cellHeight = 20;
+          return e;
+        }()}},
       {"focus lost", "\x1b[O", {Of(Type::FocusOut)}},
       {"ESC ESC: the first is Esc", "\x1b\x1b[A", {Key(27, u"\x1b"), Key(38)}},
   };
