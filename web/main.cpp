@@ -98,6 +98,13 @@ EMSCRIPTEN_KEEPALIVE void vz_char(int unit) { face->Char(static_cast<char16_t>(u
 EMSCRIPTEN_KEEPALIVE void vz_control_c() { face->ControlC(); }
 EMSCRIPTEN_KEEPALIVE void vz_blink() { face->BlinkTick(); }
 EMSCRIPTEN_KEEPALIVE void vz_point_at(int x, int y) { face->PointAt(x, y); }
+EMSCRIPTEN_KEEPALIVE int vz_select(int fromX, int fromY, int toX, int toY) {
+  return face->Select(fromX, fromY, toX, toY) ? 1 : 0;
+}
+EMSCRIPTEN_KEEPALIVE const char16_t* vz_selected_text() {
+  screenText = face->SelectedText();
+  return screenText.c_str();
+}
 EMSCRIPTEN_KEEPALIVE void vz_break() { face->Break(); }
 EMSCRIPTEN_KEEPALIVE void vz_new() { face->New(); }
 // answer: 0 save to the current file, 1 discard, 2 cancel, 3 a save was typed by Save As.

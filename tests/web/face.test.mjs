@@ -55,6 +55,23 @@ describe('the console', () => {
     await context.close();
   });
 
+  it('selects cells with a drag and copies them with Ctrl+Shift+C', async () => {
+    const context = await browser.newContext({ viewport: { width: 600, height: 720 } });
+    await context.grantPermissions(['clipboard-read', 'clipboard-write']);
+    const page = await openFace(context, server.url);
+    const box = await page.locator('#console').boundingBox();
+    const at = (column, row) => [box.x + (80 + column * 16 + 8) * box.width / 480,
+                                 box.y + (108 + row * 16 + 8) * box.width / 480];
+    await page.mouse.move(...at(0, 0));
+    await page.mouse.down();
+    await page.mouse.move(...at(7, 0), { steps: 4 });
+    await page.mouse.up();
+    assert.equal(await page.evaluate(() => window.voroveze.selectedText()), 'VoroveZE');
+    await page.keyboard.press('Control+Shift+C');
+    await page.waitForFunction(() => navigator.clipboard.readText().then((text) => text === 'VoroveZE'));
+    await context.close();
+  });
+
   it('enters a listed line edited where it stands', async () => {
     const { context, page } = await fresh();
     await enter(page, '10 print "old"');

@@ -348,16 +348,36 @@
     // -- keys
     const focusConsole = () => keys.focus({ preventScroll: true });
     // A click or tap puts the cursor on the cell there (at a line request) and
-    // opens a phone's soft keyboard.
+    // opens a phone's soft keyboard; a drag selects cells, which Ctrl+Shift+C
+    // copies.
+    const clientPoint = (e) => {
+      const box = canvas.getBoundingClientRect();
+      return [Math.floor((e.clientX - box.left) / box.width * client[0]),
+              Math.floor((e.clientY - box.top) / box.height * client[1])];
+    };
+    let anchor = null, selected = false;
     canvas.addEventListener('pointerdown', (e) => {
       e.preventDefault();
       focusConsole();
       if (ended || e.button !== 0) return;
-      const box = canvas.getBoundingClientRect();
-      const x = Math.floor((e.clientX - box.left) / box.width * client[0]);
-      const y = Math.floor((e.clientY - box.top) / box.height * client[1]);
-      face.call('vz_point_at', x, y);
+      anchor = clientPoint(e);
+      selected = false;
+      face.call('vz_select', -1, -1, -1, -1);
+      canvas.setPointerCapture(e.pointerId);
     });
+    canvas.addEventListener('pointermove', (e) => {
+      if (anchor === null) return;
+      selected = face.call('vz_select', anchor[0], anchor[1], ...clientPoint(e)) !== 0;
+    });
+    canvas.addEventListener('pointerup', (e) => {
+      if (anchor === null) return;
+      const here = clientPoint(e);
+      selected = face.call('vz_select', anchor[0], anchor[1], here[0], here[1]) !== 0;
+      if (!selected && !ended) face.call('vz_point_at', here[0], here[1]);
+      anchor = null;
+    });
+    const selectedText = () => M.UTF16ToString(face.call('vz_selected_text'));
+    window.voroveze.selectedText = selectedText;
     focusConsole();
     const dialogOpen = () => document.querySelector('dialog[open]') !== null;
     // The handheld's virtual-key code of a key (web/key_map.h), or -1.
@@ -378,7 +398,12 @@
       if (e.key === 'F10' && !e.ctrlKey && !e.altKey && !e.shiftKey) { e.preventDefault(); openMenu(); return; }
       if (ctrlOnly && !e.shiftKey && vk === 86) return;              // Ctrl+V: the paste event follows
       if (e.shiftKey && e.key === 'Insert') return;                   // likewise
-      if (ctrlOnly && e.shiftKey && vk === 67) return;                // Ctrl+Shift+C: the browser copies
+      if (ctrlOnly && e.shiftKey && vk === 67) {                      // Ctrl+Shift+C: copy the selection
+        e.preventDefault();
+        const text = selectedText();
+        if (text && navigator.clipboard) navigator.clipboard.writeText(text).catch(() => {});
+        return;
+      }
       if (ctrlOnly && !e.shiftKey && vk === 65) { e.preventDefault(); commands.about(); return; }
       if (ctrlOnly && !e.shiftKey && vk === 67) { e.preventDefault(); face.call('vz_control_c'); return; }
       e.preventDefault();
