@@ -378,6 +378,13 @@
     });
     const selectedText = () => M.UTF16ToString(face.call('vz_selected_text'));
     window.voroveze.selectedText = selectedText;
+    // The browser's own Copy (its menu) takes the selection too.
+    document.addEventListener('copy', (e) => {
+      const text = selectedText();
+      if (!text || dialogOpen() || !e.clipboardData) return;
+      e.clipboardData.setData('text/plain', text);
+      e.preventDefault();
+    });
     focusConsole();
     const dialogOpen = () => document.querySelector('dialog[open]') !== null;
     // The handheld's virtual-key code of a key (web/key_map.h), or -1.
