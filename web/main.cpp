@@ -153,6 +153,8 @@ EMSCRIPTEN_KEEPALIVE const char16_t* vz_listing() {
   return screenText.c_str();
 }
 EMSCRIPTEN_KEEPALIVE int vz_open_shared(const char16_t* text) { return face->OpenShared(text); }
+// The About box's version line, as the window's shows it.
+EMSCRIPTEN_KEEPALIVE const char* vz_about_version() { return "voroveZE Version " VOROVEZE_PACKAGE_VERSION; }
 EMSCRIPTEN_KEEPALIVE unsigned vz_pixel(int x, int y) { return face->Pixel(x, y); }
 
 } // extern "C"

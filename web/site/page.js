@@ -619,6 +619,7 @@
       }
     });
     const about = document.getElementById('about');
+    document.getElementById('about-version').textContent = M.UTF8ToString(face.call('vz_about_version'));
     about.addEventListener('close', focusConsole);
 
     const menu = document.getElementById('menu');
