@@ -377,6 +377,17 @@ describe('the menu', () => {
 });
 
 describe('a page that is not cross-origin isolated', () => {
+  it('isolates itself through its service worker where the host sends no headers', async () => {
+    const context = await browser.newContext();
+    const page = await context.newPage();
+    await page.goto(plainServer.url);
+    await waitState(page, 'waiting', 20000); // after the one reload the worker asks for
+    assert.equal(await page.evaluate(() => self.crossOriginIsolated), true);
+    await enter(page, 'print 6*7');
+    assert.match(await screenText(page), /^print 6\*7\n42$/m);
+    await context.close();
+  });
+
   it('says what is missing instead of showing a blank console', async () => {
     const context = await browser.newContext({ serviceWorkers: 'block' });
     const page = await context.newPage();
