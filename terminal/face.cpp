@@ -862,10 +862,10 @@ void Face::RedrawAll() {
 }
 
 std::string Face::PlaneImage(const ConsolePlacement& at, Clock::time_point now) {
-  // A box over the console covers part of the image: it is drawn again once
-  // the box has gone (its cells are written back as blanks, over the image).
-  const bool box = overlay_ == Overlay::Menu || overlay_ == Overlay::Message || overlay_ == Overlay::About ||
-                   (overlay_ == Overlay::Prompt && !choices_.empty());
+  // What the face draws over the console (a box, a question rising from the
+  // bottom row) may cover part of the image: it is drawn again once that has
+  // gone (its cells are written back as blanks, over the image).
+  const bool box = overlay_ != Overlay::None;
   const Screen& screen = session_.screen;
   GraphicsPlane& plane = session_.plane;
   const int columns = std::clamp(Screen::LoadShared(screen.columns), 1, kMaxScreenSize);
@@ -974,7 +974,11 @@ void Face::Render(Clock::time_point now) {
   std::string bytes(surface_.TakeBeep() ? "\a" : "");
   bytes += writer_.Update(grid);
   // After the cells: the cells under the image are blanks the writer leaves alone.
-  if (placement.fits && SixelActive()) bytes += PlaneImage(placement, now);
+  if (placement.fits && SixelActive()) {
+    bytes += PlaneImage(placement, now);
+  } else {
+    imageValid_ = false; // the too-small line was drawn over it
+  }
   if (!bytes.empty() && !WriteAll(mode_.OutputFd(), bytes, QuitAsked)) {
     quit_ = true; // the terminal cannot be written any more
     status_ = 1;

@@ -236,7 +236,8 @@ InputEvent ProtocolKey(const Fields& fields) {
   for (const FunctionalKey& key : kFunctionalKeys) {
     if (key.code != code) continue;
     event.virtualKey = key.virtualKey;
-    if (!release && key.text != 0 && !event.control) event.text.push_back(key.text);
+    // With Ctrl a key types nothing, except Enter, which is Enter with Ctrl too (as in the window).
+    if (!release && key.text != 0 && (!event.control || key.virtualKey == vk::kReturn)) event.text.push_back(key.text);
     return event;
   }
   if (code >= 57399 && code <= 57408) { // the keypad's digits
@@ -394,6 +395,10 @@ std::size_t InputDecoder::DecodeCsi(std::string_view s, std::vector<InputEvent>&
     if (n == 200) {
       inPaste_ = true;
       paste_.clear();
+      return taken;
+    }
+    if (n == 27 && fields.size() >= 3) { // modifyOtherKeys: CSI 27 ; modifiers ; code ~
+      out.push_back(ProtocolKey(Fields{fields[2], fields[1]}));
       return taken;
     }
     if (const int key = TildeKey(n)) {

@@ -3,8 +3,9 @@
 // press and the characters it types, releases (where the terminal reports
 // them), bracketed pastes, and the terminal's answers to the face's queries.
 // Understands UTF-8, C0 controls, CSI and SS3 sequences of the common terminals
-// (cursor keys, Home, End, Delete, function keys, with or without modifiers) and
-// the progressive keyboard protocol's CSI ... u reports. Pure: no terminal I/O.
+// (cursor keys, Home, End, Delete, function keys, with or without modifiers),
+// the progressive keyboard protocol's CSI ... u reports and the modifyOtherKeys
+// reports CSI 27 ; modifiers ; code ~. Pure: no terminal I/O.
 #pragma once
 
 #include <cstdint>

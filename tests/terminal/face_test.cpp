@@ -527,6 +527,15 @@ TEST(Plane, ATerminalThatDrawsSixelGetsThePlaneAsAnImage) {
   const std::string place = "\x1b[" + std::to_string(origin.row + 1) + ";" + std::to_string(origin.column + 1) + "H";
   EXPECT_EQ(terminal.Output().rfind(place, last), last - place.size());
   EXPECT_EQ(terminal.CellAt(origin.row, origin.column).text, " ") << "not a half block";
+  // The MENU box covers part of it; once the box has gone the image is drawn again.
+  terminal.WaitForQuiet(Millis(200));
+  terminal.Press(Key::F10);
+  ASSERT_TRUE(terminal.WaitForText("Exit")) << terminal.ScreenText();
+  terminal.WaitForQuiet(Millis(200));
+  const std::size_t beforeClosing = terminal.Output().size();
+  terminal.Press(Key::Escape);
+  EXPECT_TRUE(terminal.WaitUntil([&] { return terminal.Output().find("\x1bP", beforeClosing) != std::string::npos; }))
+      << "the image was not drawn again";
 }
 
 // --- keys ----------------------------------------------------------------------

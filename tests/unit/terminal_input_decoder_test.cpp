@@ -109,6 +109,12 @@ TEST(TerminalInputDecoder, ProtocolReportsGivePressesRepeatsAndReleases) {
       {"Pause", "\x1b[57362u", {Key(19)}},
       // A line feed typed into a line would split it when saved.
       {"a report whose text holds controls types the rest", "\x1b[106;1;10:120:27u", {Key('J', u"x")}},
+      {"modifyOtherKeys: Ctrl+C, Shift+a",
+       "\x1b[27;5;99~\x1b[27;2;97~",
+       {With(Key('C', u"\x03"), true), Key('A', u"A")}},
+      {"modifyOtherKeys: Ctrl+Enter and a line feed type no line feed",
+       "\x1b[27;5;13~\x1b[27;1;10~",
+       {With(Key(13, u"\r"), true), Key(0)}},
       {"a cursor key released", "\x1b[1;1:3D", {Of(Type::Release, 37)}},
       {"Delete released", "\x1b[3;1:3~", {Of(Type::Release, 46)}},
       {"left shift held", "\x1b[57441;2u", {With(Key(16), false)}},
