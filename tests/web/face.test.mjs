@@ -4,13 +4,31 @@
 // that is not cross-origin isolated.
 import assert from 'node:assert/strict';
 import { after, before, describe, it } from 'node:test';
-import { mkdirSync, readFileSync, statSync } from 'node:fs';
+import { execFileSync } from 'node:child_process';
+import { existsSync, mkdirSync, mkdtempSync, readFileSync, rmSync, statSync } from 'node:fs';
+import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { deflateRawSync } from 'node:zlib';
 
 import { enter, launch, menu, openFace, root, screenText, serve, waitScreen, waitState } from './harness.mjs';
 
 let browser, server, plainServer;
+
+// The bytes the desktop's save writes for these program lines: the native
+// build's own where scripts/test.sh names it (VOROVEZE_NATIVE), else the
+// format they must have (UTF-16LE, its mark, CR LF).
+function desktopSave(...lines) {
+  const native = process.env.VOROVEZE_NATIVE;
+  if (!native || !existsSync(native)) return Buffer.from('\ufeff' + lines.map((l) => l + '\r\n').join(''), 'utf16le');
+  const folder = mkdtempSync(join(tmpdir(), 'voroveze-desktop-'));
+  try {
+    const file = join(folder, 'saved.qm');
+    execFileSync(native, ['--batch'], { input: lines.join('\n') + '\nsave "' + file + '"\n' });
+    return readFileSync(file);
+  } finally {
+    rmSync(folder, { recursive: true, force: true });
+  }
+}
 
 before(async () => {
   server = await serve();
@@ -219,8 +237,7 @@ describe('programs kept in the browser', () => {
     assert.match(await screenText(page), /^kept\nOK$/m);
     // The file is the desktop's: UTF-16LE with its mark and CR LF.
     const bytes = await page.evaluate(() => window.voroveze.readStored('keep.qm'));
-    const expected = Buffer.from('\ufeff10 print "kept"\r\n', 'utf16le');
-    assert.deepEqual(Buffer.from(bytes), expected);
+    assert.deepEqual(Buffer.from(bytes), desktopSave('10 print "kept"'));
     await context.close();
   });
 
@@ -239,7 +256,7 @@ describe('programs kept in the browser', () => {
     await page.selectOption('#files-list', 'down.qm');
     const [download] = await Promise.all([page.waitForEvent('download'), page.click('#files-download')]);
     const saved = readFileSync(await download.path());
-    assert.deepEqual(saved, Buffer.from('\ufeff10 print "up"\r\n', 'utf16le'));
+    assert.deepEqual(saved, desktopSave('10 print "up"'));
     await page.click('#files-cancel');
     await context.close();
   });
@@ -353,7 +370,7 @@ describe('the menu', () => {
     await waitScreen(page, /^save\n(OK\n)?new\nOK$/m); // the save clears the console first
     await waitState(page, 'waiting');
     const stored = Buffer.from(await page.evaluate(() => window.voroveze.readStored('y.qm')));
-    assert.equal(stored.toString('utf16le'), '\ufeff10 print "y"\r\n20 print "z"\r\n');
+    assert.deepEqual(stored, desktopSave('10 print "y"', '20 print "z"'));
     await context.close();
   });
 
