@@ -7,7 +7,9 @@
 #include "interp/statement_compiler.h"
 
 #include <algorithm>
+#include <array>
 #include <string>
+#include <vector>
 
 #include "interp/statement_start.h"
 
