@@ -98,8 +98,10 @@ OutputFlusher::~OutputFlusher() {
   writer_.Flush();
 }
 
-void OutputFlusher::Pause() { SetTimer(0); }
+// Members although they touch only the process's timer: that timer is the
+// flusher's, and only while a flusher exists may it run.
+void OutputFlusher::Pause() { SetTimer(0); } // NOLINT(readability-convert-member-functions-to-static)
 
-void OutputFlusher::Resume() { SetTimer(kPeriodMilliseconds); }
+void OutputFlusher::Resume() { SetTimer(kPeriodMilliseconds); } // NOLINT(readability-convert-member-functions-to-static)
 
 } // namespace vz::headless
