@@ -100,8 +100,10 @@ OutputFlusher::~OutputFlusher() {
 
 // Members although they touch only the process's timer: that timer is the
 // flusher's, and only while a flusher exists may it run.
-void OutputFlusher::Pause() { SetTimer(0); } // NOLINT(readability-convert-member-functions-to-static)
+// NOLINTNEXTLINE(readability-convert-member-functions-to-static)
+void OutputFlusher::Pause() { SetTimer(0); }
 
-void OutputFlusher::Resume() { SetTimer(kPeriodMilliseconds); } // NOLINT(readability-convert-member-functions-to-static)
+// NOLINTNEXTLINE(readability-convert-member-functions-to-static)
+void OutputFlusher::Resume() { SetTimer(kPeriodMilliseconds); }
 
 } // namespace vz::headless

@@ -358,14 +358,14 @@ bool Interpreter::RunSteps() { // NOLINT(readability-function-size): the step bo
     VZ_ON                              \
   }
 // variable op k: a constant divisor is never 0 in these.
-#define VZ_INFIX_OF(op, variables)                        \
+#define VZ_INFIX_OF(op, variables)                          \
   t = ApplyInfix(InfixOp::op, (variables)[ip->var], ip->k); \
   VZ_ON
-#define VZ_PUSH_INFIX_OF(op, variables)                   \
-  *sp++ = t;                                              \
+#define VZ_PUSH_INFIX_OF(op, variables)                     \
+  *sp++ = t;                                                \
   t = ApplyInfix(InfixOp::op, (variables)[ip->var], ip->k); \
   VZ_ON
-#define VZ_COMBINED(outer, inner, variables)                                                \
+#define VZ_COMBINED(outer, inner, variables)                                                  \
   t = ApplyInfix(InfixOp::outer, t, ApplyInfix(InfixOp::inner, (variables)[ip->var], ip->k)); \
   VZ_ON
 // An element's index checked and pushed.
@@ -396,7 +396,7 @@ bool Interpreter::RunSteps() { // NOLINT(readability-function-size): the step bo
   locals[ip->var] = static_cast<std::int16_t>(locals[ip->var] + ip->k); \
   GO(ip->go)
 // variable = variable + variable, the first named by var, the second by k.
-#define VZ_INC_BY(vs, ks, GO)                                       \
+#define VZ_INC_BY(vs, ks, GO)                                             \
   (vs)[ip->var] = static_cast<std::int16_t>((vs)[ip->var] + (ks)[ip->k]); \
   GO(ip->go)
 #define VZ_BODY_kIncGlobalByGlobal(GO) VZ_INC_BY(globals, globals, GO)
@@ -437,7 +437,7 @@ bool Interpreter::RunSteps() { // NOLINT(readability-function-size): the step bo
     GO(ip->go)             \
   }
 // A pset of two variables, x from `xs` and y from `ys` (globals or locals).
-#define VZ_PSET_OF(xs, ys, GO)             \
+#define VZ_PSET_OF(xs, ys, GO)                 \
   plane_.SetPixel((xs)[ip->var], (ys)[ip->k]); \
   GO(ip->go)
 #define VZ_BODY_kPsetGlobalGlobal(GO) VZ_PSET_OF(globals, globals, GO)
@@ -508,12 +508,12 @@ bool Interpreter::RunSteps() { // NOLINT(readability-function-size): the step bo
 // step that would run then is the one that goes on.
 #define VZ_SET_ELEMENT_CYCLE(variables, testFirst)                                                             \
   {                                                                                                            \
-    std::int16_t* const index_ = (variables) + ip->var;                                                          \
+    std::int16_t* const index_ = (variables) + ip->var;                                                        \
     Byte* const first_ = element(*index_);                                                                     \
     if (first_ == nullptr) VZ_STOP                                                                             \
     StoreValue(first_, ip->k);                                                                                 \
-    const StepOp& test_ = (testFirst) ? ip[-1] : ip[2];                                                          \
-    const StepOp& jump_ = (testFirst) ? ip[2] : ip[3];                                                           \
+    const StepOp& test_ = (testFirst) ? ip[-1] : ip[2];                                                        \
+    const StepOp& jump_ = (testFirst) ? ip[2] : ip[3];                                                         \
     const ElementCycle cycle_{                                                                                 \
         attention_, index_, OperandOfK(ip[1], globals, locals), OperandOfK(test_, globals, locals), arrayBase, \
         arrayCount, ip->k};                                                                                    \
