@@ -7,12 +7,14 @@
 #include <cstring>
 #include <optional>
 
+#include "control/line_counts.h"
 #include "control/session.h"
 #include "headless/diagnostics.h"
 #include "headless/inline_port.h"
 #include "headless/key_stream.h"
 #include "headless/output_flusher.h"
 #include "headless/output_writer.h"
+#include "headless/profile_table.h"
 #include "headless/snapshot.h"
 #include "headless/terminal_interrupt.h"
 #include "headless/transcript_surface.h"
@@ -130,8 +132,28 @@ int RunBatch(const BatchOptions& options) {
     interrupt.emplace(session.interpreter.Attention());
     input.SetInterruptIsCancel(true);
   }
+  // The trace and the profile count the lines as they run; standard output is
+  // written out before each trace line, so that both streams read in order.
+  std::optional<LineCounts> counts;
+  if (options.mode == BatchOptions::Mode::Script && (options.trace || options.profile)) {
+    counts.emplace(session.interpreter);
+    if (options.trace) {
+      counts->OnLineEntered([&](std::uint16_t line) {
+        surface.Flush(false);
+        out.Flush();
+        const std::string number = std::to_string(line);
+        WriteErrorLine(FileLineMessage(options.script, session.interpreter.ScriptLinePosition(line),
+                                       std::u16string(number.begin(), number.end())));
+      });
+    }
+    session.interpreter.Observe(&*counts);
+  }
   int status = session.RunHere();
   interrupt.reset();
+  if (counts) {
+    counts->Finish();
+    session.interpreter.Observe(nullptr);
+  }
   // Standard input that ran out ends a console session with 0, whatever the
   // program was doing: the end of the script is the end of the session. A script
   // waiting for an answer ends with 1, as does a standard input that could not
@@ -152,6 +174,11 @@ int RunBatch(const BatchOptions& options) {
     WriteErrorLine(std::string("voroveze: cannot read standard input: ") + std::strerror(input.ReadError()));
   } else if (scriptStarved) {
     WriteErrorLine(FileLineMessage(options.script, 0, u"input ended"));
+  }
+  if (counts && options.profile) {
+    counts->AddProgramLines();
+    const std::string table = ProfileTable(counts->Lines());
+    if (!table.empty()) WriteErrorLine(std::string_view(table).substr(0, table.size() - 1));
   }
   if (!options.pixelsPath.empty()) {
     const std::string ppm = PlanePpm(session.plane);

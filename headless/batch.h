@@ -14,6 +14,8 @@ struct BatchOptions {
   bool screen = false;       // print the final screen instead of the transcript
   std::string pixelsPath;    // write the graphics plane here at the end (empty: no)
   bool outputClosed = false; // standard output was a closed descriptor at start
+  bool trace = false;        // Script: FILE:N: and the number of every line entered on standard error
+  bool profile = false;      // Script: the table of the lines' counts on standard error at the end
 };
 
 // Runs the session to its end; returns the process exit status. Standard output

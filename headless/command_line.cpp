@@ -30,6 +30,16 @@ CommandLine ParseCommandLine(std::span<const char* const> arguments) {
     if (first && argument == "--batch") {
       line.action = CommandLine::Action::Batch;
     } else if (first && (argument == "run" || argument == "list" || argument == "steps")) {
+      // run --trace FILE: the options that belong to run may come before the file.
+      for (; argument == "run" && i + 1 < arguments.size(); ++i) {
+        const std::string_view next = arguments[i + 1];
+        if (next == "--trace")
+          line.trace = true;
+        else if (next == "--profile")
+          line.profile = true;
+        else
+          break;
+      }
       if (i + 1 >= arguments.size()) return fail(std::string(argument) + " needs a program file");
       line.action = argument == "run"    ? CommandLine::Action::Run
                     : argument == "list" ? CommandLine::Action::List
@@ -42,6 +52,10 @@ CommandLine ParseCommandLine(std::span<const char* const> arguments) {
       line.face = argument == "--tty" ? CommandLine::Face::Terminal : CommandLine::Face::Line;
     } else if (argument == "--screen") {
       line.screen = true;
+    } else if (argument == "--trace") {
+      line.trace = true;
+    } else if (argument == "--profile") {
+      line.profile = true;
     } else if (argument == "--pixels") {
       if (i + 1 >= arguments.size()) return fail("--pixels needs a file name");
       line.pixels = arguments[++i];
@@ -53,13 +67,16 @@ CommandLine ParseCommandLine(std::span<const char* const> arguments) {
       return fail("unexpected argument " + std::string(argument));
     }
   }
+  if ((line.trace || line.profile) && line.action != CommandLine::Action::Run) {
+    return fail(std::string(line.trace ? "--trace" : "--profile") + " belongs to run FILE");
+  }
   return line;
 }
 
 std::string HelpText() {
   return "usage: voroveze [--tty | --line] [FILE] [--screen] [--pixels FILE.ppm]\n"
          "       voroveze --batch [--screen] [--pixels FILE.ppm]\n"
-         "       voroveze run FILE [--screen] [--pixels FILE.ppm]\n"
+         "       voroveze run FILE [--trace] [--profile] [--screen] [--pixels FILE.ppm]\n"
          "       voroveze list FILE\n"
          "       voroveze steps FILE\n"
          "       voroveze --screenshot FILE.png [...]\n"
@@ -85,6 +102,11 @@ std::string HelpText() {
          "                   line of it that does not read or that stops the reading\n"
          "                   (run, end, ...), or input that runs out while the program\n"
          "                   waits (FILE:LINE: on standard error names the line)\n"
+         "  --trace          with run: for every BASIC line entered, FILE:LINE: and\n"
+         "                   its number on standard error (as tron numbers them)\n"
+         "  --profile        with run: at the end, a table on standard error with each\n"
+         "                   BASIC line's entries, statements executed and share of\n"
+         "                   the time, busiest first\n"
          "  list FILE        print the program of FILE as UTF-8 text with LF line ends\n"
          "                   (save writes UTF-16 with CR LF; load reads both); status 1\n"
          "                   when FILE cannot be read or a line of it is left out\n"

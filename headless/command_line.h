@@ -5,7 +5,7 @@
 //   voroveze --tty [FILE]         the terminal face, display or not
 //   voroveze --line [FILE]        the line-mode session on the terminal
 //   voroveze --batch              a console session on standard input and output
-//   voroveze run FILE             run FILE as a script
+//   voroveze run FILE             run FILE as a script (with --trace, --profile)
 //   voroveze list FILE            print the program of FILE as UTF-8 text
 //   voroveze steps FILE           print each line of FILE with its compiled steps
 //   voroveze --screenshot PNG ... the window, drawn off screen into PNG
@@ -28,7 +28,9 @@ struct CommandLine {
   std::string file; // Run, List, Steps, or Default with a file
   bool screen = false;
   std::string pixels;
-  std::string error; // Error: what is wrong, one line
+  bool trace = false;   // Run: every line entered named on standard error
+  bool profile = false; // Run: the table of the lines' counts on standard error at the end
+  std::string error;    // Error: what is wrong, one line
 };
 
 CommandLine ParseCommandLine(std::span<const char* const> arguments); // without argv[0]

@@ -104,6 +104,12 @@ public:
   //     error stands in, or position 0 when that line did not come from it.
   using FileLineReport = std::function<void(std::u16string_view file, int position, std::u16string_view text)>;
   void ReportFileLinesTo(FileLineReport report) { fileLineReport_ = std::move(report); }
+  // In a script with that report set: the position in the script's file of the
+  // line last stored under `line` from there, or 0 when it came from elsewhere.
+  int ScriptLinePosition(std::uint16_t line) const {
+    const auto origin = lineOrigins_.find(line);
+    return origin != lineOrigins_.end() ? origin->second : 0;
+  }
   // Told, on the interpreter thread, of every program file that could not be
   // opened or saved (besides the message on the console): its name as
   // requested (not empty) and the file system's reason.

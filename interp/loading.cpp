@@ -93,9 +93,7 @@ void Interpreter::ReportRunError(std::u16string_view message) {
   while (!message.empty() && (message.back() == u'\n' || message.back() == u'\r' || message.back() == u'\a')) {
     message.remove_suffix(1);
   }
-  const auto origin = lineOrigins_.find(currentLine_);
-  const int position = currentLine_ != 0 && origin != lineOrigins_.end() ? origin->second : 0;
-  fileLineReport_(scriptFile_, position, message);
+  fileLineReport_(scriptFile_, currentLine_ != 0 ? ScriptLinePosition(currentLine_) : 0, message);
 }
 
 } // namespace vz

@@ -213,6 +213,8 @@ int main(int argc, char** argv) {
   case CommandLine::Action::Run:
     options.mode = vz::headless::BatchOptions::Mode::Script;
     options.script = vz::DecodeUtf8Name(line.file);
+    options.trace = line.trace;
+    options.profile = line.profile;
     // Such a file cannot be opened: the run goes on to its load error and 1.
     if (options.script.size() > kLongestName) TooLong(kLongestName);
     break;

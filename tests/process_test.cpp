@@ -384,6 +384,67 @@ TEST(NonUtf8Names, RunAndSaveBackToTheSameBytes) {
   EXPECT_EQ(files, 1u) << "save made a file of another name";
 }
 
+// --- run --trace and --profile -------------------------------------------------------
+
+struct Finished {
+  std::string output, errors;
+  int status = -1;
+};
+
+// Runs voroveze with `args` in `folder` to its end, both its output streams read
+// as they come, so that neither can fill up and hold it.
+Finished RunToEnd(const Folder& folder, const std::vector<std::string>& args, const std::string& input) {
+  Finished done;
+  auto child = Start(folder, args, Output::Pipe, input);
+  if (!child) return done;
+  bool outOpen = true, errOpen = true;
+  const auto deadline = Clock::now() + std::chrono::seconds(20);
+  while ((outOpen || errOpen) && Clock::now() < deadline) {
+    if (outOpen) outOpen = Child::ReadSome(child->out, done.output, std::chrono::milliseconds(10));
+    if (errOpen) errOpen = Child::ReadSome(child->err, done.errors, std::chrono::milliseconds(10));
+  }
+  const int status = child->Wait();
+  done.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return done;
+}
+
+struct ToolCase {
+  const char* name;
+  const char* program;
+  const char* input;
+};
+
+class RunTools : public ::testing::TestWithParam<ToolCase> {};
+
+// The trace and the profile write to standard error alone: standard output and
+// the exit status are those of plain run, whatever the program does.
+TEST_P(RunTools, LeaveTheTranscriptAndStatusAsPlainRunHasThem) {
+  Folder folder;
+  WriteBytes(folder / "p.bas", GetParam().program);
+  const Finished plain = RunToEnd(folder, {"run", "p.bas"}, GetParam().input);
+  ASSERT_NE(plain.status, -1);
+  for (const char* tool : {"--trace", "--profile"}) {
+    const Finished traced = RunToEnd(folder, {"run", tool, "p.bas"}, GetParam().input);
+    EXPECT_EQ(traced.output, plain.output) << tool;
+    EXPECT_EQ(traced.status, plain.status) << tool;
+    // What plain run says on standard error is said all the same.
+    EXPECT_NE(traced.errors.find(plain.errors), std::string::npos) << tool << ":\n" << traced.errors;
+    EXPECT_GT(traced.errors.size(), plain.errors.size()) << tool << ": nothing more on standard error";
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sessions, RunTools,
+    ::testing::Values(
+        ToolCase{"Loops", "10 for I=1 to 300:S=S+I:next\n20 for J=1 to 3\n30 print J;:next:print S\n", ""},
+        ToolCase{"Calls", "10 gosub 100:gosub 100:print A:end\n100 A=A+1:if A<5 then gosub 100\n110 return\n", ""},
+        ToolCase{"Error", "10 print \"a\"\n20 gosub 100\n100 print 1/0\n", ""},
+        ToolCase{"Input", "10 a=input\n20 k=waitkey\n30 print a*2;\" \";k\n", "21\nq\n"},
+        ToolCase{"InputThatEnds", "10 print \"waiting\"\n20 a=waitchar\n", ""},
+        ToolCase{"Break", "10 print \"x\":break:print \"y\"\n", ""},
+        ToolCase{"Screen", "10 cls:locate 3,3:print \"at\";:tron:A=1\n20 troff\n", ""}),
+    [](const ::testing::TestParamInfo<ToolCase>& info) { return std::string(info.param.name); });
+
 } // namespace
 
 int main(int argc, char** argv) {

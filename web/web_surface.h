@@ -14,6 +14,7 @@ namespace vz::web {
 class WebSurface final : public ConsoleSurface {
 public:
   void DrawCell(int, int) override { Changed(); }
+  void DrawCells(int, int, int) override { Changed(); }
   void InvalidateRows(int, int) override { Changed(); }
   void ScrollRows(int, int) override { Changed(); }
   void InvalidateAll() override { Changed(); }
