@@ -4,7 +4,8 @@
 # ThreadSanitizer (the unit, session and window tests). The core is also built
 # once for node (WebAssembly), and the normal build's tests run its language
 # cases and headless session cases through it; the web face is built once and
-# driven in a real browser. All must pass.
+# driven in a real browser. After the normal build, the sources must pass the
+# checks of .clang-tidy (scripts/tidy.sh). All must pass.
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 "$here/scripts/setup.sh"
@@ -39,6 +40,11 @@ for variant in normal sanitize tsan; do
     if ! (tsan_environment && ctest --test-dir "$dir" --output-on-failure -j"$(nproc)"); then status=1; fi
   else
     if ! ctest --test-dir "$dir" --output-on-failure -j"$(nproc)"; then status=1; fi
+  fi
+  # The source checks, once: clang-tidy reads the normal build's compile commands.
+  if [ "$variant" = normal ]; then
+    echo "== tidy =="
+    if ! "$here/scripts/tidy.sh" "$dir"; then status=1; fi
   fi
 done
 
