@@ -75,7 +75,8 @@ public:
   const ControlFrame& Frame(int index) const { return Bottom()[index]; }
   int GosubDepth() const {
     int calls = 0;
-    for (const ControlFrame* frame = Bottom(); frame != top_; ++frame) calls += frame->kind == kFrameGosub;
+    for (const ControlFrame* frame = Bottom(); frame != top_; ++frame)
+      calls += static_cast<int>(frame->kind == kFrameGosub);
     return calls;
   }
 

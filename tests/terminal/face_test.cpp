@@ -116,6 +116,25 @@ std::vector<std::string> HeadlessScreen(const std::string& keys) {
   return rows;
 }
 
+// The console cell where the headless face's cursor stands after these keys,
+// found as the first cell that one more typed character changes; none when that
+// character changes nothing (a full line takes no more).
+std::optional<std::pair<int, int>> HeadlessCursor(const std::string& keys, std::vector<std::string> screen) {
+  std::vector<std::string> typed = HeadlessScreen(keys + "@");
+  screen.resize(kConsoleSize);
+  typed.resize(kConsoleSize);
+  for (int row = 0; row < kConsoleSize; ++row) {
+    std::string before = screen[row];
+    std::string after = typed[row];
+    before.resize(kConsoleSize, ' ');
+    after.resize(kConsoleSize, ' ');
+    for (int column = 0; column < kConsoleSize; ++column) {
+      if (before[column] != after[column]) return std::pair{column, row};
+    }
+  }
+  return std::nullopt;
+}
+
 std::string Joined(const std::vector<std::string>& rows) {
   std::string text;
   for (std::size_t i = 0; i < rows.size(); ++i) text += std::to_string(i) + "|" + rows[i] + "\n";
@@ -255,11 +274,25 @@ public:
       Type(part);
       std::vector<std::string> expected = HeadlessScreen(done);
       expected.resize(kConsoleSize);
-      if (!terminal_.WaitUntil([&] { return ConsoleRows() == expected; })) {
-        return ::testing::AssertionFailure() << "after the keys " << done << "\nexpected (headless):\n"
-                                             << Joined(expected) << "shown:\n"
-                                             << Joined(ConsoleRows()) << "terminal:\n"
-                                             << terminal_.ScreenText();
+      // After Enter the keys that follow must wait for the next line request:
+      // keys that come while the line is being carried out, later than a
+      // moment after Enter, are not typed ahead. The request shows as the
+      // blinking cursor at the cell where the headless face has its cursor.
+      std::optional<std::pair<int, int>> cursor;
+      if (part.ends_with("{enter}")) cursor = HeadlessCursor(done, expected);
+      const auto asking = [&] {
+        if (!cursor) return true;
+        return ConsoleCell(cursor->first, cursor->second).ShownBackground() == kBlack;
+      };
+      if (!terminal_.WaitUntil([&] { return ConsoleRows() == expected && asking(); }, Millis(10000))) {
+        return ::testing::AssertionFailure()
+               << "after the keys " << done << "\nexpected (headless):\n"
+               << (cursor ? "with the cursor shown at column " + std::to_string(cursor->first) + ", row " +
+                                std::to_string(cursor->second) + "\n"
+                          : std::string())
+               << Joined(expected) << "shown:\n"
+               << Joined(ConsoleRows()) << "terminal:\n"
+               << terminal_.ScreenText();
       }
     }
     return ::testing::AssertionSuccess();
