@@ -109,11 +109,12 @@ void Interpreter::ReadLines(LineSource* source) {
       std::size_t length = std::u16string_view(sourceLine_.data()).size();
       if (length > 0 && sourceLine_[length - 1] == u'\n') sourceLine_[--length] = 0;
       if (fileLineReport_) std::copy_n(sourceLine_.begin(), length + 1, fileLine.begin());
+      fileLineMessage_.clear();
     }
     if (!Tokenize(std::u16string_view(sourceLine_.data()), false)) {
       if (source != nullptr) {
         fileLineFailed_ = true;
-        ReportFileLine(*source, fileLine.data());
+        ReportFileLine(*source, fileLineMessage_);
       }
       stopFlag_ = false; // reported; go on with the next line
       errorShown_ = false;
@@ -152,7 +153,7 @@ void Interpreter::ReadLines(LineSource* source) {
     }
     if (stopFlag_) {
       if (source != nullptr && errorShown_)
-        ReportFileLine(*source, fileLine.data());
+        ReportFileLine(*source, fileLineMessage_.empty() ? std::u16string_view(fileLine.data()) : fileLineMessage_);
       else if (source != nullptr && directMode_ && !Quitting())
         ReportReadingStopped(*source); // the direct line's own statement, not a program it ran
       return;

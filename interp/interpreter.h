@@ -95,7 +95,7 @@ public:
   // about the lines of program files, each with the file's name as requested and
   // the line's position in it:
   //   - a line that did not read (a syntax error) or whose error stopped the
-  //     reading: its text without line end;
+  //     reading: the error message shown for it, without bell and line end;
   //   - a direct line that stopped the reading without an error (run, end, new,
   //     load, merge, exit): "reading stopped by STATEMENT; nothing was run";
   //   - the first line holding bytes that are not UTF-8: "not UTF-8";
@@ -423,6 +423,8 @@ private:
   }
   // Reports `message` (a formatted error message) for the line it stands in.
   void ReportRunError(std::u16string_view message);
+  // Keeps the message just shown for the report of the file line being read.
+  void NoteFileLineMessage(std::u16string_view message);
   void SetCurrentFileName(std::u16string_view name);
   bool Quitting() const { return (attention_.load(std::memory_order_relaxed) & kAttentionQuit) != 0; }
   bool Tracing() const { return (attention_.load(std::memory_order_relaxed) & kAttentionTrace) != 0; }
@@ -456,6 +458,9 @@ private:
   bool errorShown_ = false;           // the last stop printed an error or break message
   int inputDepth_ = 0;                // input calls under way, one inside another's answer
   bool fileLineFailed_ = false;       // a line of a program file did not read (or, listing, was left out)
+  // While a program file is read with the report set: the error message shown
+  // last (without its bell and line end), for the report of the file's line.
+  std::u16string fileLineMessage_;
   bool listOnly_ = false;             // a listing: unnumbered lines of files are not executed
   std::u16string_view fileBeingRead_; // the name of the file ReadLines reads
   FileLineReport fileLineReport_;

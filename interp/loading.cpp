@@ -89,11 +89,20 @@ void Interpreter::NoteLineOrigin(const LineSource& source) {
     lineOrigins_.erase(number);
 }
 
-void Interpreter::ReportRunError(std::u16string_view message) {
+namespace {
+// A formatted message without the bell and line end it is shown with.
+std::u16string_view MessageText(std::u16string_view message) {
   while (!message.empty() && (message.back() == u'\n' || message.back() == u'\r' || message.back() == u'\a')) {
     message.remove_suffix(1);
   }
-  fileLineReport_(scriptFile_, currentLine_ != 0 ? ScriptLinePosition(currentLine_) : 0, message);
+  return message;
 }
+} // namespace
+
+void Interpreter::ReportRunError(std::u16string_view message) {
+  fileLineReport_(scriptFile_, currentLine_ != 0 ? ScriptLinePosition(currentLine_) : 0, MessageText(message));
+}
+
+void Interpreter::NoteFileLineMessage(std::u16string_view message) { fileLineMessage_ = MessageText(message); }
 
 } // namespace vz

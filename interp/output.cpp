@@ -90,7 +90,8 @@ void Interpreter::ReportError(Error error, unsigned lineSought) {
       FormatOutput(stream, MessageOf(error), {unsigned{currentLine_}});
   };
   format(nullptr);
-  if (StopsScriptProgram()) {
+  const bool readingFile = fileLineReport_ && !fileBeingRead_.empty();
+  if (StopsScriptProgram() || readingFile) {
     // The same message, for the report of the line it stands in.
     class Text final : public OutputStream {
     public:
@@ -101,7 +102,10 @@ void Interpreter::ReportError(Error error, unsigned lineSought) {
       std::u16string text;
     } message;
     format(&message);
-    ReportRunError(message.text);
+    if (readingFile)
+      NoteFileLineMessage(message.text);
+    else
+      ReportRunError(message.text);
   }
   errorShown_ = true;
   Stop(RunRequest::Direct);
@@ -109,6 +113,18 @@ void Interpreter::ReportError(Error error, unsigned lineSought) {
 
 void Interpreter::ReportSyntaxErrorWithSource(std::u16string_view source) {
   FormatOutput(nullptr, MessageOf(Error::Syntax), {unsigned{currentLine_}});
+  if (fileLineReport_ && !fileBeingRead_.empty()) {
+    class Text final : public OutputStream {
+    public:
+      bool Write(std::u16string_view units) override {
+        text.append(units);
+        return true;
+      }
+      std::u16string text;
+    } message;
+    FormatOutput(&message, MessageOf(Error::Syntax), {unsigned{currentLine_}});
+    NoteFileLineMessage(message.text);
+  }
   screen_.PutText(source);
   FormatOutput(nullptr, u"\r\n");
   errorShown_ = true;

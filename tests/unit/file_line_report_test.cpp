@@ -87,13 +87,13 @@ INSTANTIATE_TEST_SUITE_P(
                    1,
                    "Divide by 0 in 10\a\n",
                    {"{F}: Divide by 0 in 10"}},
-        // An error of a direct line while the file is read is that line's.
+        // An error of a direct line while the file is read is named by its message at that line.
         ReportCase{"WhileReadingIsTheLinesOwn",
                    "10 print 1\nprint 1/0\n",
                    "",
                    1,
                    "Divide by 0 in 0\a\n",
-                   {"{F}:2: print 1/0"}},
+                   {"{F}:2: Divide by 0 in 0"}},
         ReportCase{"NoneWithoutAnError", "10 print 1\n20 end\n", "", 0, "1\n", {}}),
     [](const auto& info) { return std::string(info.param.name); });
 
