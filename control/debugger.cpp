@@ -258,7 +258,7 @@ std::optional<DebugSnapshot> Debugger::Snapshot(int before, int after, int aroun
     }
     if (!shown.gosub) {
       shown.element = frame.IsElementLoop() ? frame.arrayIndex : -1;
-      shown.variable = frame.IsElementLoop() ? 0 : LoopVariableName(interpreter_, frame);
+      shown.variable = frame.IsElementLoop() ? char{0} : LoopVariableName(interpreter_, frame);
       shown.limit = frame.limit;
       shown.step = frame.step;
     }

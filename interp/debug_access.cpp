@@ -40,6 +40,7 @@ Interpreter::ListedLine Interpreter::ListRecord(std::size_t record) {
     std::u16string text;
   } text;
   ListedLine listed;
+  if (record >= program_.Size()) return listed;
   const Byte* const start = program_.Data() + record;
   if (!IsRecord(start)) return listed;
   listed.number = ReadU16(start);

@@ -152,7 +152,8 @@ public:
   // The offsets of the stored records in storage order.
   std::vector<std::size_t> RecordOffsets() const;
   // The record at `record` listed as `list` shows it (no line end), and where
-  // each of its tokens begins: its offset in the program area and its column.
+  // each of its tokens begins: its offset in the program area and its column
+  // (empty, number 0, where no record begins at `record`).
   struct ListedLine {
     std::uint16_t number = 0;
     std::u16string text;
