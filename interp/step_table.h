@@ -561,7 +561,7 @@ constexpr StepCode IfJumpForm(StepCode code) {
 }
 
 // Every comparison of the operator table has its if tests, each in every form.
-static_assert(std::ranges::all_of(kInfixOperators, [](const InfixOperator& o) {
+static_assert(std::all_of(kInfixOperators.begin(), kInfixOperators.end(), [](const InfixOperator& o) {
   if (o.level != 2) return true;
   const StepCode test = FindStep(StepShape::kIf, StepSource::kGlobal, OperatorOf(o.op));
   return test != StepCode::kContinue && FormOf(test, StepForm::kLineJump) != test;
