@@ -70,6 +70,7 @@ public:
   ControlStack& operator=(const ControlStack&) = delete;
 
   LocalFrame& Locals() { return *currentLocals_; }
+  const LocalFrame& Locals() const { return *currentLocals_; }
   int Depth() const { return static_cast<int>(top_ - Bottom()); }
   const ControlFrame& Frame(int index) const { return Bottom()[index]; }
   int GosubDepth() const {

@@ -51,5 +51,6 @@ done
 # The web face: built once with the WebAssembly toolchain, then driven in a
 # real browser (once per run, not per variant above).
 echo "== web face =="
-if ! "$here/scripts/web.sh" --test; then status=1; fi
+# Files the page saves are compared with the native build's own saves.
+if ! VOROVEZE_NATIVE="$here/build-test-normal/voroveze" "$here/scripts/web.sh" --test; then status=1; fi
 exit $status

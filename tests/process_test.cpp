@@ -252,6 +252,21 @@ TEST(EndingSignalWithAStuckReader, StillEndsTheProcess) {
   ASSERT_TRUE(child);
   ::usleep(300000); // the pipe is full long before
   ::kill(child->pid, SIGTERM);
+#if defined(__SANITIZE_THREAD__)
+  // ThreadSanitizer holds a signal that comes while the program runs its own
+  // code back until the next intercepted call returns; when that call is the
+  // write that waits for the reader, it never does. A signal that comes during
+  // the write interrupts it and lets the held one through, so there the
+  // signal is sent again until the process ends.
+  const auto ended = [&] {
+    siginfo_t info{};
+    return ::waitid(P_PID, static_cast<id_t>(child->pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid != 0;
+  };
+  for (int tries = 0; tries < 20 && !ended(); ++tries) {
+    ::usleep(250000);
+    ::kill(child->pid, SIGTERM);
+  }
+#endif
   const int status = child->Wait(std::chrono::seconds(5));
   EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM);
 }

@@ -82,6 +82,20 @@ inline void TypeLine(MainWindow& window, const QString& text) {
       timeoutMs);
 }
 
+// Waits until a running program has printed the line `text` and the cursor
+// stands at the start of the row below it: from then on a program that loops
+// without printing holds the cursor still. A direct line clears a break asked
+// for before it runs, so a test that breaks a program waits for this first.
+[[nodiscard]] inline bool RunningPastPrint(MainWindow& window, const QString& text, int timeoutMs = 5000) {
+  const Screen& screen = window.GetSession().screen;
+  return QTest::qWaitFor(
+      [&] {
+        const int row = Screen::LoadShared(screen.cursorRow);
+        return Screen::LoadShared(screen.cursorColumn) == 0 && row > 0 && RowText(screen, row - 1) == text;
+      },
+      timeoutMs);
+}
+
 // The pixels of one cell of the console view in a grab of it.
 inline QImage CellImage(MainWindow& window, const QImage& grab, int column, int row) {
   return grab.copy(window.View()->Painter().CellRect(window.View()->size(), column, row));

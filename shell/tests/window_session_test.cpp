@@ -191,9 +191,11 @@ private slots:
     QCOMPARE(screen.cursorColumn, 3);
     QCOMPARE(screen.cursorRow, 1);
     QTest::mouseClick(view, Qt::LeftButton, Qt::NoModifier, centre(0, 10)); // a blank row
-    QVERIFY(Enter(*window, "10 goto 10")); // runs without printing: the cursor stays
+    // Once it has printed "go" the program loops without printing: the cursor stays.
+    QVERIFY(Enter(*window, "10 print \"go\""));
+    QVERIFY(Enter(*window, "20 goto 20"));
     TypeLine(*window, "run");
-    QTest::qWait(100);
+    QVERIFY(RunningPastPrint(*window, "go"));
     QVERIFY(!WaitingForLine(*window));
     const int column = Screen::LoadShared(screen.cursorColumn);
     const int row = Screen::LoadShared(screen.cursorRow);
@@ -207,17 +209,18 @@ private slots:
   void breakStopsARunningLoop() {
     auto window = StartWindow();
     QVERIFY(window);
-    QVERIFY(Enter(*window, "10 goto 10"));
+    QVERIFY(Enter(*window, "10 print \"go\""));
+    QVERIFY(Enter(*window, "20 goto 20"));
     TypeLine(*window, "run");
-    QTest::qWait(100);
+    QVERIFY(RunningPastPrint(*window, "go"));
     QVERIFY(!WaitingForLine(*window)); // the loop runs
     QElapsedTimer timer;
     timer.start();
     QTest::mouseClick(window->BreakButton(), Qt::LeftButton);
     QVERIFY(QTest::qWaitFor([&] { return WaitingForLine(*window); }, 5000));
-    QVERIFY(timer.elapsed() < 1000);
+    QVERIFY2(timer.elapsed() < 1000 * kSlowdown, qPrintable(QString::number(timer.elapsed())));
     const Screen& screen = window->GetSession().screen;
-    QVERIFY2(FindRow(screen, "Break in 10") > 0, qPrintable(ScreenText(screen)));
+    QVERIFY2(FindRow(screen, "Break in 20") > 0, qPrintable(ScreenText(screen)));
   }
 
   void breakAtThePromptChangesNothing() {
