@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # The web face's figures, reported (not a timed test):
 #   - arith, gosub and sieve run in headless Chromium against the native
-#     build's `voroveze run` on the same machine (target: at most 2.5 times);
+#     build's `voroveze run` on the same machine (target: at most 2.5 times),
+#     each the second run in its page (the first, shown too, runs while the
+#     browser still compiles the module's optimised code);
 #   - key press to painted cell: from the keydown event's time stamp to the end
 #     of the animation frame that painted the typed cell, 95th percentile
 #     (target: within one frame, 16 ms);

@@ -28,7 +28,7 @@ try {
     const source = original.replace(loop, scaled);
     const file = join(work, name + '.bas');
     writeFileSync(file, source);
-    const ratios = [], webTimes = [], nativeTimes = [];
+    const ratios = [], webTimes = [], nativeTimes = [], firstTimes = [];
     for (let round = 0; round < rounds; ++round) {
       const started = process.hrtime.bigint();
       execFileSync(native, ['run', file], { stdio: ['ignore', 'ignore', 'inherit'] });
@@ -42,20 +42,27 @@ try {
       }, source.split('\n').filter((line) => /^\d/.test(line)).join('\n') + '\n');
       await page.waitForFunction(() => window.voroveze.state() === 'waiting' &&
                                        /^\d+ .*\n$/m.test(window.voroveze.screenText()));
-      await page.keyboard.type('run');
-      const webMs = await page.evaluate(() => new Promise((resolve) => {
-        const start = performance.now();
-        document.dispatchEvent(new KeyboardEvent('keydown', { key: 'Enter', code: 'Enter' }));
-        const poll = () => (window.voroveze.state() === 'waiting' ? resolve(performance.now() - start)
-                                                                   : setTimeout(poll, 1));
-        poll();
-      }));
+      // The first run in a fresh page runs in the engine's baseline tier until
+      // its optimising compiler has finished: timed apart from the second.
+      const timedRun = async () => {
+        await page.keyboard.type('run');
+        return page.evaluate(() => new Promise((resolve) => {
+          const start = performance.now();
+          document.dispatchEvent(new KeyboardEvent('keydown', { key: 'Enter', code: 'Enter' }));
+          const poll = () => (window.voroveze.state() === 'waiting' ? resolve(performance.now() - start)
+                                                                     : setTimeout(poll, 1));
+          poll();
+        }));
+      };
+      firstTimes.push(await timedRun());
+      const webMs = await timedRun();
       await context.close();
       webTimes.push(webMs);
       nativeTimes.push(nativeMs);
       ratios.push(webMs / nativeMs);
     }
-    rows.push([name, median(nativeTimes).toFixed(0) + ' ms', median(webTimes).toFixed(0) + ' ms',
+    rows.push([name, median(nativeTimes).toFixed(0) + ' ms', median(firstTimes).toFixed(0) + ' ms',
+               median(webTimes).toFixed(0) + ' ms',
                median(ratios).toFixed(2) + 'x', median(ratios) <= 2.5 ? 'met' : 'missed']);
   }
 
@@ -85,8 +92,8 @@ try {
   }
 
   console.log(`web face figures, ${rounds} rounds, medians (Chromium ${browser.version()})\n`);
-  console.log('| program | native | web | web / native | target 2.5x |');
-  console.log('|---|---|---|---|---|');
+  console.log('| program | native | web, first run | web | web / native | target 2.5x |');
+  console.log('|---|---|---|---|---|---|');
   for (const row of rows) console.log('| ' + row.join(' | ') + ' |');
   console.log('');
   console.log('| measure | figure | target | |');

@@ -15,7 +15,7 @@ namespace vz {
 
 inline constexpr std::u16string_view kNewText = u"new\r";
 inline constexpr std::u16string_view kSaveText = u"\fsave\r";
-inline constexpr std::u16string_view kBreakText = u"";
+inline constexpr std::u16string_view kBreakText; // empty: the break itself, no command
 
 // Types commands as type-ahead through the keyboard logic. A command built from
 // a path is checked again at the request where it is typed: it must reach the

@@ -98,8 +98,12 @@ OutputFlusher::~OutputFlusher() {
   writer_.Flush();
 }
 
+// Members although they touch only the process's timer: that timer is the
+// flusher's, and only while a flusher exists may it run.
+// NOLINTNEXTLINE(readability-convert-member-functions-to-static)
 void OutputFlusher::Pause() { SetTimer(0); }
 
+// NOLINTNEXTLINE(readability-convert-member-functions-to-static)
 void OutputFlusher::Resume() { SetTimer(kPeriodMilliseconds); }
 
 } // namespace vz::headless

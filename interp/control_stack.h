@@ -70,11 +70,13 @@ public:
   ControlStack& operator=(const ControlStack&) = delete;
 
   LocalFrame& Locals() { return *currentLocals_; }
+  const LocalFrame& Locals() const { return *currentLocals_; }
   int Depth() const { return static_cast<int>(top_ - Bottom()); }
   const ControlFrame& Frame(int index) const { return Bottom()[index]; }
   int GosubDepth() const {
     int calls = 0;
-    for (const ControlFrame* frame = Bottom(); frame != top_; ++frame) calls += frame->kind == kFrameGosub;
+    for (const ControlFrame* frame = Bottom(); frame != top_; ++frame)
+      calls += static_cast<int>(frame->kind == kFrameGosub);
     return calls;
   }
 

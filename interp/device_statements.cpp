@@ -5,6 +5,47 @@
 
 namespace vz {
 
+namespace {
+
+// The text of a print's items not yet handed to the screen. The text of
+// literals and lone variables, whose reading has no effect of its own, gathers
+// here so that a line reaches the screen in one call (the screen takes texts
+// one after the other as it takes them joined); any other item hands it over
+// first. Its units stand apart from the count of them, which then stays in a
+// register while the units are handed to the screen.
+class PrintText {
+public:
+  // Room for a literal after a number, or a number after a literal, and a row end.
+  using Units = std::array<char16_t, kSourceLineSize + kNumberUnits + 1>;
+
+  explicit PrintText(Units& units) : text_(units) {}
+
+  std::size_t Used() const { return used_; }
+  // The room after the units gathered; Grow counts what was written there.
+  std::span<char16_t> Rest() { return std::span(text_).subspan(used_); }
+  void Grow(std::size_t units) { used_ += units; }
+  void HandOver(Screen& screen) {
+    if (used_ != 0) screen.PutText({text_.data(), used_});
+    used_ = 0;
+  }
+  // After an item's text: the statement's last item (`ends`) takes the row end
+  // with it, and the answer is whether it did.
+  bool ItemEnds(Screen& screen, bool ends) {
+    if (ends) {
+      text_[used_] = u'\n';
+      screen.PrintLine({text_.data(), used_ + 1});
+      return true;
+    }
+    return false;
+  }
+
+private:
+  Units& text_;
+  std::size_t used_ = 0;
+};
+
+} // namespace
+
 void Interpreter::PrintItems() {
   // Whether the item just read is the statement's last: its text and the row
   // end then reach the screen together.
@@ -27,45 +68,26 @@ void Interpreter::PrintItems() {
     execPointer_ = start;
     return false;
   };
-  // The text of items not yet handed to the screen. The text of literals and
-  // lone variables, whose reading has no effect of its own, gathers here so
-  // that a line reaches the screen in one call (the screen takes texts one
-  // after the other as it takes them joined); any other item hands it over
-  // first. Room for a literal after a number, or a number after a literal,
-  // and a row end.
-  std::array<char16_t, kSourceLineSize + kNumberUnits + 1> text;
-  std::size_t used = 0;
-  const auto handOver = [&] {
-    if (used != 0) screen_.PutText({text.data(), used});
-    used = 0;
-  };
-  // After an item's text: the statement's last item takes the row end with it.
-  const auto itemEnds = [&](bool ends) {
-    if (ends) {
-      text[used] = u'\n';
-      screen_.PrintLine({text.data(), used + 1});
-      return true;
-    }
-    return false;
-  };
+  PrintText::Units units;
+  PrintText text(units);
   Byte last = 0;
   Byte c = NextTokenByte();
   while (!EndsPrint(c)) {
     last = c;
     switch (c) {
     case kTokString: {
-      if (used > kNumberUnits + 1) handOver();
-      used += CopyUnits(std::span(text).subspan(used, kSourceLineSize));
-      if (itemEnds(endsHere())) return;
+      if (text.Used() > kNumberUnits + 1) text.HandOver(screen_);
+      text.Grow(CopyUnits(text.Rest().first(kSourceLineSize)));
+      if (text.ItemEnds(screen_, endsHere())) return;
       break;
     }
     case ',':
-      handOver();
+      text.HandOver(screen_);
       screen_.PrintTab();
       break;
     case ';': break;
     case kChr: {
-      handOver();
+      text.HandOver(screen_);
       const int value = EvalExpression();
       if (stopFlag_) return;
       const char16_t unit = static_cast<char16_t>(value);
@@ -77,22 +99,22 @@ void Interpreter::PrintItems() {
       int value;
       bool ends;
       if (!loneVariable(value, ends)) {
-        handOver();
+        text.HandOver(screen_);
         value = EvalExpression();
         if (stopFlag_) return;
         ends = endsHere();
       }
-      if (used > kSourceLineSize) handOver();
+      if (text.Used() > kSourceLineSize) text.HandOver(screen_);
       // What FormatOutput writes for "%d", without reading a format.
-      used += FormatDecimalAt(value, std::span(text).subspan(used).first<kNumberUnits>());
-      if (itemEnds(ends)) return;
+      text.Grow(FormatDecimalAt(value, text.Rest().first<kNumberUnits>()));
+      if (text.ItemEnds(screen_, ends)) return;
       break;
     }
     }
     c = NextTokenByte();
   }
   PutBack();
-  handOver();
+  text.HandOver(screen_);
   if (last != ';' && last != ',') screen_.PrintRowEnd();
 }
 

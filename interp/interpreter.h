@@ -136,6 +136,31 @@ public:
   std::uint16_t CurrentLine() const { return currentLine_; }
   bool StopFlag() const { return stopFlag_; }
 
+  // --- what a debugger reads and sets, from any thread, but only while the
+  // interpreter thread is parked in its statement observer ---------------------
+  std::span<const std::int16_t, kVariableCount> Globals() const { return globals_; }
+  std::int16_t Local(char letter) const { return control_.Locals().value[letter - 'a']; }
+  const ControlStack& Control() const { return control_; }
+  // The array @: as many 16-bit elements as the free rest of the program area holds.
+  int ArrayLength() const { return (kProgramAreaSize - program_.Size()) / 2; }
+  // Element index, 0 <= index < ArrayLength().
+  std::int16_t Element(int index) const { return static_cast<std::int16_t>(LoadValue(ElementAt(index))); }
+  // A-Z or a-z (the current level's) set to value (cut to 16 bits); false for another name.
+  bool SetVariable(char name, int value);
+  // Element index set to value (cut to 16 bits); false when it is outside the array.
+  bool SetElement(int index, int value);
+  // The offsets of the stored records in storage order.
+  std::vector<std::size_t> RecordOffsets() const;
+  // The record at `record` listed as `list` shows it (no line end), and where
+  // each of its tokens begins: its offset in the program area and its column
+  // (empty, number 0, where no record begins at `record`).
+  struct ListedLine {
+    std::uint16_t number = 0;
+    std::u16string text;
+    std::vector<std::pair<std::size_t, std::size_t>> tokenColumns;
+  };
+  ListedLine ListRecord(std::size_t record);
+
   // --- building blocks, public for the tests ---------------------------------
   // Replaces the token line with source tokenized, a new direct line (its
   // generation moves on); false when rejected (reported unless silent).
@@ -195,6 +220,7 @@ private:
     const std::int16_t v = static_cast<std::int16_t>(value);
     std::memcpy(variable, &v, sizeof v);
   }
+  const Byte* ElementAt(int index) const { return program_.Data() + program_.Size() + 2 * index; }
   static int LoadValue(const void* variable) {
     std::int16_t v;
     std::memcpy(&v, variable, sizeof v);

@@ -146,7 +146,7 @@ template <bool kTestFirst>
 }
 
 // The operand a step reads from its k: the constant itself, or the variable it numbers.
-const std::int16_t* OperandOfK(const StepOp& op, std::int16_t* globals, std::int16_t* locals) {
+const std::int16_t* OperandOfK(const StepOp& op, const std::int16_t* globals, const std::int16_t* locals) {
   switch (InfoOf(op.code).source) {
   case StepSource::kGlobalGlobal:
   case StepSource::kLocalGlobal: return globals + op.k;
@@ -190,7 +190,9 @@ bool Interpreter::LandingForResume(const ControlFrame* frame, std::uint16_t wher
   return false;
 }
 
-bool Interpreter::RunSteps() {
+// The one dispatch loop: every step body stands here, in the order of the step
+// table, so that the compiler keeps the loop's state in registers across them.
+bool Interpreter::RunSteps() { // NOLINT(readability-function-size): the step bodies, each short, in one loop
   Byte* const program = program_.Data();
   std::int16_t* const globals = globals_.data();
   std::int16_t* locals = control_.Locals().value.data();
@@ -356,15 +358,15 @@ bool Interpreter::RunSteps() {
     VZ_ON                              \
   }
 // variable op k: a constant divisor is never 0 in these.
-#define VZ_INFIX_OF(op, variables)                        \
-  t = ApplyInfix(InfixOp::op, variables[ip->var], ip->k); \
+#define VZ_INFIX_OF(op, variables)                          \
+  t = ApplyInfix(InfixOp::op, (variables)[ip->var], ip->k); \
   VZ_ON
-#define VZ_PUSH_INFIX_OF(op, variables)                   \
-  *sp++ = t;                                              \
-  t = ApplyInfix(InfixOp::op, variables[ip->var], ip->k); \
+#define VZ_PUSH_INFIX_OF(op, variables)                     \
+  *sp++ = t;                                                \
+  t = ApplyInfix(InfixOp::op, (variables)[ip->var], ip->k); \
   VZ_ON
-#define VZ_COMBINED(outer, inner, variables)                                                \
-  t = ApplyInfix(InfixOp::outer, t, ApplyInfix(InfixOp::inner, variables[ip->var], ip->k)); \
+#define VZ_COMBINED(outer, inner, variables)                                                  \
+  t = ApplyInfix(InfixOp::outer, t, ApplyInfix(InfixOp::inner, (variables)[ip->var], ip->k)); \
   VZ_ON
 // An element's index checked and pushed.
 #define VZ_ARRAY_REF(index)            \
@@ -394,8 +396,8 @@ bool Interpreter::RunSteps() {
   locals[ip->var] = static_cast<std::int16_t>(locals[ip->var] + ip->k); \
   GO(ip->go)
 // variable = variable + variable, the first named by var, the second by k.
-#define VZ_INC_BY(vs, ks, GO)                                       \
-  vs[ip->var] = static_cast<std::int16_t>(vs[ip->var] + ks[ip->k]); \
+#define VZ_INC_BY(vs, ks, GO)                                             \
+  (vs)[ip->var] = static_cast<std::int16_t>((vs)[ip->var] + (ks)[ip->k]); \
   GO(ip->go)
 #define VZ_BODY_kIncGlobalByGlobal(GO) VZ_INC_BY(globals, globals, GO)
 #define VZ_BODY_kIncGlobalByLocal(GO) VZ_INC_BY(globals, locals, GO)
@@ -435,8 +437,8 @@ bool Interpreter::RunSteps() {
     GO(ip->go)             \
   }
 // A pset of two variables, x from `xs` and y from `ys` (globals or locals).
-#define VZ_PSET_OF(xs, ys, GO)             \
-  plane_.SetPixel(xs[ip->var], ys[ip->k]); \
+#define VZ_PSET_OF(xs, ys, GO)                 \
+  plane_.SetPixel((xs)[ip->var], (ys)[ip->k]); \
   GO(ip->go)
 #define VZ_BODY_kPsetGlobalGlobal(GO) VZ_PSET_OF(globals, globals, GO)
 #define VZ_BODY_kPsetGlobalLocal(GO) VZ_PSET_OF(globals, locals, GO)
@@ -506,12 +508,12 @@ bool Interpreter::RunSteps() {
 // step that would run then is the one that goes on.
 #define VZ_SET_ELEMENT_CYCLE(variables, testFirst)                                                             \
   {                                                                                                            \
-    std::int16_t* const index_ = variables + ip->var;                                                          \
+    std::int16_t* const index_ = (variables) + ip->var;                                                        \
     Byte* const first_ = element(*index_);                                                                     \
     if (first_ == nullptr) VZ_STOP                                                                             \
     StoreValue(first_, ip->k);                                                                                 \
-    const StepOp& test_ = testFirst ? ip[-1] : ip[2];                                                          \
-    const StepOp& jump_ = testFirst ? ip[2] : ip[3];                                                           \
+    const StepOp& test_ = (testFirst) ? ip[-1] : ip[2];                                                        \
+    const StepOp& jump_ = (testFirst) ? ip[2] : ip[3];                                                         \
     const ElementCycle cycle_{                                                                                 \
         attention_, index_, OperandOfK(ip[1], globals, locals), OperandOfK(test_, globals, locals), arrayBase, \
         arrayCount, ip->k};                                                                                    \
@@ -913,7 +915,7 @@ bool Interpreter::RunSteps() {
   // wraps round, steps an array element, or the frame is no loop at all.
   next_end_test: {
     ControlFrame* const frame = &control_.InnermostForOrNone();
-    if (control_.IsNoFor(*frame)) {
+    if (ControlStack::IsNoFor(*frame)) {
       ReportError(Error::NextWithoutFor);
       VZ_STOP
     }

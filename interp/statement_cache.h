@@ -79,7 +79,7 @@ public:
     StepOp& added = code_.back();
     CodeLanding& go = added.go;
     added.code = LandedForm(added.code, go.kind); // the kind is known now, the step maybe not yet
-    if (go.flags & kPendingTarget) {
+    if ((go.flags & kPendingTarget) != 0) {
       if (const std::uint32_t known = starts_[go.target]) {
         go.target = LandingTarget(known);
         go.flags &= ~kPendingTarget;

@@ -177,7 +177,7 @@ std::uint32_t StatementCompiler::StatementStep(std::size_t offset) {
 
 CodeLanding StatementCompiler::LandingFrom(std::size_t offset) {
   CodeLanding landing = PendingLandingFrom(offset);
-  if (landing.flags & StatementCache::kPendingTarget) {
+  if ((landing.flags & StatementCache::kPendingTarget) != 0) {
     landing.target = StatementCache::LandingTarget(StatementStep(landing.target));
     landing.flags = 0;
   }

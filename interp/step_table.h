@@ -20,6 +20,7 @@
 //    if test's kLine form whose true path is the jump after it.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -484,17 +485,14 @@ struct StepInfo {
   }
 };
 
-inline constexpr std::size_t kStepCodeCount = 0
-#define VZ_STEP_COUNT(name, shape, op, inner, source, form) +1
-    VZ_STEP_TABLE(VZ_STEP_COUNT)
-#undef VZ_STEP_COUNT
-    ;
-inline constexpr std::array<StepInfo, kStepCodeCount> kStepInfo = {{
+// One row per step code, in the order of StepCode (the table's length is its count).
+inline constexpr auto kStepInfo = std::to_array<StepInfo>({
 #define VZ_STEP_INFO(name, shape, op, inner, source, form) \
   StepInfo{#name, StepShape::shape, StepOperator::op, StepOperator::inner, StepSource::source, StepForm::form},
     VZ_STEP_TABLE(VZ_STEP_INFO)
 #undef VZ_STEP_INFO
-}};
+});
+inline constexpr std::size_t kStepCodeCount = kStepInfo.size();
 static_assert(kStepCodeCount <= 0x10000, "a step code is 16 bits");
 
 constexpr const StepInfo& InfoOf(StepCode code) { return kStepInfo[static_cast<std::size_t>(code)]; }
@@ -563,14 +561,11 @@ constexpr StepCode IfJumpForm(StepCode code) {
 }
 
 // Every comparison of the operator table has its if tests, each in every form.
-static_assert([] {
-  for (const InfixOperator& o : kInfixOperators) {
-    if (o.level != 2) continue;
-    const StepCode test = FindStep(StepShape::kIf, StepSource::kGlobal, OperatorOf(o.op));
-    if (test == StepCode::kContinue || FormOf(test, StepForm::kLineJump) == test) return false;
-  }
-  return true;
-}());
+static_assert(std::ranges::all_of(kInfixOperators, [](const InfixOperator& o) {
+  if (o.level != 2) return true;
+  const StepCode test = FindStep(StepShape::kIf, StepSource::kGlobal, OperatorOf(o.op));
+  return test != StepCode::kContinue && FormOf(test, StepForm::kLineJump) != test;
+}));
 // Each description is written once (the enumeration makes each name unique).
 static_assert([] {
   for (std::size_t i = 0; i < kStepCodeCount; ++i)

@@ -204,8 +204,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "voroveze: %s (try voroveze --help)\n", line.error.c_str());
     return 2;
   case CommandLine::Action::Help: return Answer(vz::headless::HelpText(), outputClosed);
-  case CommandLine::Action::Version:
-    return Answer(vz::VersionLine() + "\n", outputClosed);
+  case CommandLine::Action::Version: return Answer(vz::VersionLine() + "\n", outputClosed);
   case CommandLine::Action::Screenshot: return StartScreenshot(argc, argv);
   case CommandLine::Action::Default:
     if (const std::optional<int> status = PrepareDefault(line, argc, argv, options)) return *status;

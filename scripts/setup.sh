@@ -14,6 +14,9 @@ packages+=(libvterm-dev tmux)
 # desktop-file-validate and the file type with update-mime-database, and asks
 # xdg-mime (through GIO's gio) what a desktop takes .qm files for.
 packages+=(scdoc dpkg-dev file man-db lintian desktop-file-utils shared-mime-info xdg-utils libglib2.0-bin)
+# The source checks (scripts/tidy.sh, scripts/format.sh): their verdicts depend
+# on the version, so it is named.
+packages+=(clang-tidy-14 clang-format-14)
 for option in "$@"; do
   case "$option" in
     --bench) packages+=(yabasic lua5.4 valgrind) ;;

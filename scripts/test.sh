@@ -4,7 +4,8 @@
 # ThreadSanitizer (the unit, session and window tests). The core is also built
 # once for node (WebAssembly), and the normal build's tests run its language
 # cases and headless session cases through it; the web face is built once and
-# driven in a real browser. All must pass.
+# driven in a real browser. After the normal build, the sources must pass the
+# checks of .clang-tidy (scripts/tidy.sh). All must pass.
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 "$here/scripts/setup.sh"
@@ -40,10 +41,16 @@ for variant in normal sanitize tsan; do
   else
     if ! ctest --test-dir "$dir" --output-on-failure -j"$(nproc)"; then status=1; fi
   fi
+  # The source checks, once: clang-tidy reads the normal build's compile commands.
+  if [ "$variant" = normal ]; then
+    echo "== tidy =="
+    if ! "$here/scripts/tidy.sh" "$dir"; then status=1; fi
+  fi
 done
 
 # The web face: built once with the WebAssembly toolchain, then driven in a
 # real browser (once per run, not per variant above).
 echo "== web face =="
-if ! "$here/scripts/web.sh" --test; then status=1; fi
+# Files the page saves are compared with the native build's own saves.
+if ! VOROVEZE_NATIVE="$here/build-test-normal/voroveze" "$here/scripts/web.sh" --test; then status=1; fi
 exit $status

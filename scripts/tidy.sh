@@ -10,4 +10,4 @@ tidy=$(command -v clang-tidy-14 || command -v clang-tidy)
 cd "$here"
 git ls-files 'platform/*.cpp' 'console/*.cpp' 'files/*.cpp' 'interp/*.cpp' 'control/*.cpp' \
              'headless/*.cpp' 'launcher/*.cpp' |
-  xargs -n1 -P8 "$tidy" -p "$build" --quiet
+  xargs -n1 -P"$(nproc)" "$tidy" -p "$build" --quiet || exit 1

@@ -10,7 +10,7 @@
 
 namespace vz::shell {
 
-enum class Command { New, Open, Save, SaveAs, RunFile, Break, About, Exit };
+enum class Command { New, Open, Save, SaveAs, RunFile, Break, About, Exit, Debug };
 
 using vz::kBreakText;
 using vz::kNewText;

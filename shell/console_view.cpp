@@ -15,6 +15,9 @@
 #include <QPainter>
 #include <QUrl>
 
+#include "console/screen_text.h"
+#include "shell/qt_text.h"
+
 namespace vz::shell {
 
 namespace {
@@ -215,30 +218,7 @@ void ConsoleView::ClearSelection() {
 
 QString ConsoleView::SelectedText() const {
   if (!HasSelection()) return {};
-  const Screen& screen = session_.screen;
-  const int columns = Screen::LoadShared(screen.columns);
-  const int rows = Screen::LoadShared(screen.rows);
-  QString text;
-  const int firstRow = selectionFirst_ / kMaxScreenSize;
-  const int lastRow = std::min(selectionLast_ / kMaxScreenSize, rows - 1);
-  for (int row = firstRow; row <= lastRow; ++row) {
-    const int from = row == firstRow ? selectionFirst_ % kMaxScreenSize : 0;
-    const int to = row == lastRow ? std::min(selectionLast_ % kMaxScreenSize, columns - 1) : columns - 1;
-    QString part;
-    for (int column = from; column <= to; ++column) {
-      const char16_t unit = Screen::LoadShared(screen.cellChar[Screen::CellIndex(column, row)]);
-      part += QChar(unit == 0 ? u' ' : unit);
-    }
-    // A row whose logical line goes on joins the next row as it is; the end of
-    // a line loses its trailing blanks and becomes a line end.
-    const bool continues = Screen::LoadShared(screen.rowContinues[row]) != 0 && to == columns - 1;
-    if (!continues) {
-      while (part.endsWith(u' ') || part.endsWith(QChar(0x3000))) part.chop(1);
-      if (row < lastRow) part += u'\n';
-    }
-    text += part;
-  }
-  return text;
+  return ToQString(vz::SelectedText(session_.screen, selectionFirst_, selectionLast_));
 }
 
 void ConsoleView::dragEnterEvent(QDragEnterEvent* event) {

@@ -59,11 +59,23 @@ MainWindow::MainWindow(QWidget* parent)
   barLayout->setContentsMargins(2, 2, 2, 2);
   barLayout->addWidget(breakButton_);
   barLayout->addWidget(menuButton_);
-  auto* layout = new QVBoxLayout(this);
+  auto* console = new QVBoxLayout;
+  console->setContentsMargins(0, 0, 0, 0);
+  console->setSpacing(0);
+  console->addWidget(view_, 1);
+  console->addWidget(bar, 0);
+  debugPanel_ = new DebugPanel(debugger_, this);
+  debugPanel_->hide();
+  auto* layout = new QHBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->setSpacing(0);
-  layout->addWidget(view_, 1);
-  layout->addWidget(bar, 0);
+  layout->addLayout(console, 1);
+  layout->addWidget(debugPanel_, 0);
+  view_->installEventFilter(this);
+  // A breakpoint stops the program with the panel closed too: it opens to show where.
+  connect(debugPanel_, &DebugPanel::Paused, this, [this] {
+    if (!debugPanel_->isVisible()) ToggleDebugPanel();
+  });
 
   BuildMenu();
   menuButton_->setMenu(menu_);
@@ -145,6 +157,10 @@ QSize FitIntoScreen(QSize wanted, QSize available, QSize frame) {
 
 MainWindow::~MainWindow() {
   StopSession();
+  // The panel reads the debugger, a member that goes before the base class
+  // would delete the panel.
+  delete debugPanel_;
+  debugPanel_ = nullptr;
   // The view uses the members below; it goes first, while they still exist
   // (the base class would delete it only after them, sending it focus events).
   delete view_;
@@ -170,6 +186,7 @@ void MainWindow::BuildMenu() {
   recentMenu_->menuAction()->setVisible(false); // until there are files to offer
   connect(recentMenu_, &QMenu::aboutToShow, this, &MainWindow::FillRecentMenu);
   add(menu_, QStringLiteral("Run..."), Command::RunFile);
+  add(menu_, QStringLiteral("Debug"), Command::Debug, QKeySequence(Qt::Key_F12));
   add(menu_, QStringLiteral("Exit"), Command::Exit, QKeySequence(Qt::CTRL | Qt::Key_Q));
 }
 
@@ -246,6 +263,72 @@ bool MainWindow::event(QEvent* event) {
     return true;
   }
   return QWidget::event(event);
+}
+
+bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == view_ && event->type() == QEvent::KeyPress && HandleDebugKey(static_cast<const QKeyEvent&>(*event)))
+    return true;
+  return QWidget::eventFilter(watched, event);
+}
+
+bool MainWindow::HandleDebugKey(const QKeyEvent& key) {
+  if (key.key() == Qt::Key_F12) {
+    ToggleDebugPanel();
+    return true;
+  }
+  if (!debugPanel_->isVisible()) return false;
+  const Qt::KeyboardModifiers modifiers = key.modifiers() & (Qt::ShiftModifier | Qt::ControlModifier);
+  const bool paused = debugger_.Paused();
+  // While paused the letters stand for the function keys that not every
+  // keyboard passes on with Shift or Ctrl.
+  constexpr int kShift = static_cast<int>(Qt::ShiftModifier), kCtrl = static_cast<int>(Qt::ControlModifier);
+  int code = key.key();
+  if (paused && (modifiers & Qt::ControlModifier) == 0) {
+    switch (key.text().toLower().isEmpty() ? 0 : key.text().toLower().at(0).unicode()) {
+    case u'c': code = Qt::Key_F5; break;
+    case u's': code = Qt::Key_F8; break;
+    case u'o': code = Qt::Key_F8 | kShift; break;
+    case u'u': code = Qt::Key_F8 | kCtrl; break;
+    case u'b': code = Qt::Key_F9; break;
+    default: break;
+    }
+  }
+  if (code == Qt::Key_F8) code |= static_cast<int>(modifiers.toInt());
+  switch (code) {
+  case Qt::Key_F5: debugger_.Continue(); return true;
+  case Qt::Key_F8:
+    if (!debugger_.Step()) debugger_.Pause(); // running: stops at the next statement
+    return true;
+  case Qt::Key_F8 | kShift: debugger_.StepOver(); return true;
+  case Qt::Key_F8 | kCtrl: debugger_.StepOut(); return true;
+  case Qt::Key_F9:
+    if (const std::uint16_t line = BreakpointLine(); line != 0) debugger_.ToggleBreakpoint(line);
+    debugPanel_->Refresh();
+    return true;
+  default: return paused && !key.text().isEmpty(); // typing waits while the program is paused
+  }
+}
+
+std::uint16_t MainWindow::BreakpointLine() const {
+  const Keyboard& keyboard = session_.keyboard;
+  if (keyboard.InputActive() && keyboard.ActiveKind() == InputKind::Line) {
+    // The interpreter waits for the line: the screen holds still.
+    const Screen& screen = session_.screen;
+    if (const std::uint16_t number = ListedLineNumber(screen, screen.GetRow()); number != 0) return number;
+  }
+  return debugPanel_->ShownLine();
+}
+
+void MainWindow::ToggleDebugPanel() {
+  const bool open = !debugPanel_->isVisible();
+  debugger_.Watch(open);
+  const int grow = open ? kDebugPanelWidth : -kDebugPanelWidth;
+  debugPanel_->setVisible(open);
+  debugPanel_->Refresh();
+  if (isMaximized() || isFullScreen()) return;
+  const QSize wanted(width() + grow, height());
+  const QScreen* shownOn = screen();
+  resize(shownOn != nullptr ? FitIntoScreen(wanted, shownOn->availableGeometry().size(), FrameAllowance()) : wanted);
 }
 
 void MainWindow::HandlePortEvent(const PortEvent& event) {
@@ -398,6 +481,7 @@ void MainWindow::RunCommand(Command command) {
     break;
   case Command::About: ShowAbout(); break;
   case Command::Exit: close(); break;
+  case Command::Debug: ToggleDebugPanel(); break;
   }
 }
 

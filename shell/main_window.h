@@ -18,6 +18,7 @@
 #include <QPushButton>
 #include <QWidget>
 
+#include "control/debugger.h"
 #include "control/key_stream.h"
 #include "control/paste_lines.h"
 #include "control/replace_guard.h"
@@ -27,6 +28,7 @@
 #include "shell/commands.h"
 #include "shell/console_font.h"
 #include "shell/console_view.h"
+#include "shell/debug_panel.h"
 #include "shell/single_instance.h"
 #include "shell/window_memory.h"
 #include "shell/window_port.h"
@@ -98,6 +100,11 @@ public:
   QPushButton* BreakButton() const { return breakButton_; }
   QPushButton* MenuButton() const { return menuButton_; }
   bool BlinkTimerActive() const { return blink_.isActive(); }
+  Debugger& GetDebugger() { return debugger_; }
+  DebugPanel* Panel() const { return debugPanel_; }
+  // Opens the debug panel right of the console (the window grows by its width,
+  // as far as the screen holds it), or closes it (a paused program goes on).
+  void ToggleDebugPanel();
 
 signals:
   // The interpreter has asked for input and the UI side is now waiting for it.
@@ -107,6 +114,9 @@ signals:
 
 protected:
   bool event(QEvent* event) override;
+  // The debug keys, before the console sees them: F12 always opens or closes the
+  // panel; while it is open F5, F8 (with Shift, Ctrl), F9 and, while paused, c s o u b.
+  bool eventFilter(QObject* watched, QEvent* event) override;
   void timerEvent(QTimerEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
   void changeEvent(QEvent* event) override;
@@ -114,6 +124,10 @@ protected:
 
 private:
   void HandlePortEvent(const PortEvent& event);
+  bool HandleDebugKey(const QKeyEvent& key);
+  // The line F9 marks: the listed line under the cursor at a console line
+  // request, else the line the panel shows (0: none).
+  std::uint16_t BreakpointLine() const;
   void TurnNow();
   void HandleInputRequest(InputKind kind);
   void Flush(DirtySet dirty);
@@ -145,7 +159,9 @@ private:
   WindowPort port_;
   platform::PosixFileSystem files_;
   Session session_;
+  Debugger debugger_{session_.interpreter}; // before the interpreter thread starts
   ConsoleView* view_ = nullptr;
+  DebugPanel* debugPanel_ = nullptr;
   QPushButton* breakButton_ = nullptr;
   QPushButton* menuButton_ = nullptr;
   QMenu* menu_ = nullptr;

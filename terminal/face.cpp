@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "console/line_editor.h"
+#include "control/debugger.h"
 #include "control/file_command.h"
 #include "control/menu_command.h"
 #include "control/paste_lines.h"
@@ -31,6 +32,7 @@
 #include "terminal/cell_grid.h"
 #include "terminal/colour_depth.h"
 #include "terminal/console_picture.h"
+#include "terminal/debug_picture.h"
 #include "terminal/frame_writer.h"
 #include "terminal/input_decoder.h"
 #include "terminal/overlay_picture.h"
@@ -144,13 +146,19 @@ public:
         session_(surface_, port_, services_, files_),
         writer_(DetectColourDepth(options.colours, Environment("COLORTERM"), Environment("TERM"),
                                   TerminfoColours(Environment("TERM"), TerminfoPlacesFromEnvironment()))),
-        glyphs_(DetectGlyphForm(options.glyphs, Environment("TERM"))) {}
+        glyphs_(DetectGlyphForm(options.glyphs, Environment("TERM"))) {
+    // Told on the interpreter thread; the loop draws the panel anew.
+    debugger_.OnPauseChange([this](bool) {
+      debugChanged_.store(true);
+      wake_.Signal();
+    });
+  }
 
   int Run();
   const WakeSignal& Wake() const { return wake_; }
 
 private:
-  enum class Overlay { None, Menu, Prompt, Confirm, Message, About };
+  enum class Overlay { None, Menu, Prompt, Confirm, Message, About, SetValue };
   // Overwrite: Save As names a file that exists (y/n). Changed: a command
   // would replace a changed program (Save, Discard or Cancel).
   enum class Confirmation { Overwrite, Changed };
@@ -172,10 +180,18 @@ private:
   void OverlayKey(const InputEvent& event);
   void MenuKey(const InputEvent& event);
   void PromptKey(const InputEvent& event);
+  // The keys that move in or delete from the prompt line; true when it was one.
+  bool EditPrompt(int virtualKey);
+  // The debug keys while the panel is open (F12 always); true when the key was one.
+  bool DebugKey(const InputEvent& event);
+  void SetValueKey(const InputEvent& event);
+  void ToggleDebugPanel();
+  // Whether the panel stands beside the console (else over it).
+  bool PanelBeside() const;
   void Render(Clock::time_point now);
   // The terminal is drawn anew at the next frame, the image of the plane too.
   void RedrawAll();
-  bool SixelActive() const { return options_.sixel != "off" && terminalSixel_ && cellWidth_ > 0; }
+  bool SixelActive() const { return options_.sixel != "off" && terminalSixel_ && cellWidth_ > 0 && !panelOpen_; }
   // The bytes that show the plane as a sixel image where it changed (or was
   // wiped), at most every kImagePeriod.
   std::string PlaneImage(const ConsolePlacement& at, Clock::time_point now);
@@ -208,9 +224,13 @@ private:
   TerminalServices services_;
   platform::PosixFileSystem files_;
   Session session_;
+  Debugger debugger_{session_.interpreter}; // before the interpreter thread starts
+  std::atomic<bool> debugChanged_{false};   // a pause began or ended
+  bool panelOpen_ = false;
   FrameWriter writer_;
   GlyphForm glyphs_;
   CellGrid grid_;
+  CellGrid consoleGrid_; // the console's part of the terminal beside the debug panel
   InputDecoder decoder_;
   PasteLines paste_;
   // Keys typed ahead of the next request: those typed before the first request,
@@ -305,6 +325,11 @@ int Face::Run() {
     HandleSignals();
     HandlePortEvents();
     HandleTimers(now);
+    if (debugChanged_.exchange(false)) {
+      overlayChanged_ = true;
+      // A breakpoint stops the program with the panel closed too: it opens to show where.
+      if (!panelOpen_ && debugger_.Paused()) ToggleDebugPanel();
+    }
     if (quit_) break;
     const bool frameDue = surface_.Changed() || overlayChanged_ || port_.TakeRepaint();
     if (frameDue) {
@@ -580,6 +605,7 @@ void Face::ConsoleKey(const InputEvent& event, Clock::time_point now) {
     SetOverlay(Overlay::Menu);
     return;
   }
+  if (DebugKey(event)) return;
   if (text == u"\x01") { // Ctrl+A
     RunCommand(MenuCommand::About);
     return;
@@ -648,6 +674,7 @@ void Face::OverlayKey(const InputEvent& event) {
       FinishSaveForGuard(false);
     }
     break;
+  case Overlay::SetValue: SetValueKey(event); break;
   case Overlay::Message:
   case Overlay::About:
     if (event.virtualKey == vk::kReturn || event.virtualKey == vk::kEscape || event.virtualKey == vk::kSpace ||
@@ -657,6 +684,79 @@ void Face::OverlayKey(const InputEvent& event) {
     break;
   case Overlay::None: break;
   }
+}
+
+bool Face::DebugKey(const InputEvent& event) {
+  if (event.virtualKey == vk::kF1 + 11 && !event.alt) {
+    ToggleDebugPanel();
+    return true;
+  }
+  if (!panelOpen_) return false;
+  const bool paused = debugger_.Paused();
+  // While paused the letters stand for the function keys, since not every
+  // terminal passes Shift or Ctrl with F8.
+  char16_t letter = 0;
+  if (paused && !event.control && !event.alt && event.text.size() == 1) letter = event.text[0];
+  const int key = event.virtualKey;
+  const bool f8 = key == vk::kF1 + 7;
+  if (key == vk::kF1 + 4 || letter == u'c') {
+    debugger_.Continue();
+  } else if ((f8 && event.control) || letter == u'u') {
+    debugger_.StepOut();
+  } else if ((f8 && event.shift) || letter == u'o') {
+    debugger_.StepOver();
+  } else if (f8 || letter == u's') {
+    if (!debugger_.Step()) debugger_.Pause(); // running: stops at the next statement
+  } else if (key == vk::kF1 + 8 || letter == u'b') {
+    const Keyboard& keyboard = session_.keyboard;
+    std::uint16_t line = 0;
+    // The listed line under the cursor at a line request (the screen holds
+    // still), else the line the panel shows.
+    if (keyboard.InputActive() && keyboard.ActiveKind() == InputKind::Line)
+      line = ListedLineNumber(session_.screen, session_.screen.GetRow());
+    if (line == 0) {
+      if (const std::optional<DebugSnapshot> shot = debugger_.Snapshot(0, 0, 0, 0)) line = shot->line;
+    }
+    if (line != 0) debugger_.ToggleBreakpoint(line);
+  } else if (letter == u'=') {
+    prompt_.Reset();
+    SetOverlay(Overlay::SetValue);
+  } else {
+    return paused && !event.text.empty(); // typing waits while the program is paused
+  }
+  overlayChanged_ = true;
+  return true;
+}
+
+void Face::SetValueKey(const InputEvent& event) {
+  if (EditPrompt(event.virtualKey)) return;
+  switch (event.virtualKey) {
+  case vk::kEscape: SetOverlay(Overlay::None); return;
+  case vk::kReturn:
+    if (!debugger_.SetFromText(prompt_.Text())) surface_.Beep();
+    SetOverlay(Overlay::None);
+    return;
+  default: break;
+  }
+  if (event.text == u"\x03") {
+    SetOverlay(Overlay::None);
+    return;
+  }
+  if (!event.control) prompt_.Insert(event.text);
+}
+
+bool Face::PanelBeside() const {
+  const Screen& screen = session_.screen;
+  return PlaceConsole(width_ - kDebugPanelColumns, height_, Screen::LoadShared(screen.columns),
+                      Screen::LoadShared(screen.rows))
+      .fits;
+}
+
+void Face::ToggleDebugPanel() {
+  panelOpen_ = !panelOpen_;
+  debugger_.Watch(panelOpen_);
+  if (!panelOpen_ && overlay_ == Overlay::SetValue) SetOverlay(Overlay::None);
+  RedrawAll();
 }
 
 void Face::MenuKey(const InputEvent& event) {
@@ -691,15 +791,22 @@ void Face::MenuKey(const InputEvent& event) {
   }
 }
 
+bool Face::EditPrompt(int virtualKey) {
+  switch (virtualKey) {
+  case vk::kLeft: prompt_.Left(); return true;
+  case vk::kRight: prompt_.Right(); return true;
+  case vk::kHome: prompt_.Home(); return true;
+  case vk::kEnd: prompt_.End(); return true;
+  case vk::kDelete: prompt_.Delete(); return true;
+  case vk::kBack: prompt_.Backspace(); return true;
+  default: return false;
+  }
+}
+
 void Face::PromptKey(const InputEvent& event) {
   if (event.virtualKey != vk::kTab) choices_.clear();
+  if (EditPrompt(event.virtualKey)) return;
   switch (event.virtualKey) {
-  case vk::kLeft: prompt_.Left(); return;
-  case vk::kRight: prompt_.Right(); return;
-  case vk::kHome: prompt_.Home(); return;
-  case vk::kEnd: prompt_.End(); return;
-  case vk::kDelete: prompt_.Delete(); return;
-  case vk::kBack: prompt_.Backspace(); return;
   case vk::kEscape:
     SetOverlay(Overlay::None);
     FinishSaveForGuard(false);
@@ -917,16 +1024,22 @@ void Face::Render(Clock::time_point now) {
   overlayChanged_ = false;
   surface_.TakeChanged(); // before the picture is read: a later change makes a new frame
   if (grid_.Width() != width_ || grid_.Height() != height_) grid_ = CellGrid(width_, height_);
-  CellGrid& grid = grid_; // every cell is drawn anew below
+  // Beside an open debug panel the console takes the rest of the width.
+  const bool beside = panelOpen_ && PanelBeside();
+  const int consoleWidth = beside ? width_ - kDebugPanelColumns : width_;
+  if (beside && (consoleGrid_.Width() != consoleWidth || consoleGrid_.Height() != height_))
+    consoleGrid_ = CellGrid(consoleWidth, height_);
+  CellGrid& grid = beside ? consoleGrid_ : grid_; // every cell is drawn anew below
   const Screen& screen = session_.screen;
   const ConsolePlacement placement =
-      PlaceConsole(width_, height_, Screen::LoadShared(screen.columns), Screen::LoadShared(screen.rows));
+      PlaceConsole(consoleWidth, height_, Screen::LoadShared(screen.columns), Screen::LoadShared(screen.rows));
   if (!placement.fits) {
     DrawTooSmall(grid, placement);
   } else {
     DrawConsole(grid, screen, session_.plane, services_.Landscape(), glyphs_, SixelActive());
     switch (overlay_) {
-    case Overlay::None: DrawSoftKeys(grid); break;
+    case Overlay::None:
+    case Overlay::SetValue: DrawSoftKeys(grid); break;
     case Overlay::Menu:
       DrawSoftKeys(grid);
       DrawMenu(grid, selected_);
@@ -971,8 +1084,18 @@ void Face::Render(Clock::time_point now) {
     }
     }
   }
+  if (panelOpen_) {
+    if (beside) {
+      for (int y = 0; y < height_; ++y)
+        for (int x = 0; x < consoleWidth; ++x) grid_.At(x, y) = consoleGrid_.At(x, y);
+    }
+    const int panelWidth = std::min(kDebugPanelColumns, width_);
+    DrawDebugPanel(grid_, width_ - panelWidth, panelWidth, beside ? height_ : height_ - 1,
+                   debugger_.Snapshot(kDebugLinesBefore, kDebugLinesAfter, 0, kDebugElements));
+    if (overlay_ == Overlay::SetValue) DrawBottomLine(grid_, u"Set: ", prompt_.Text(), prompt_.Cursor());
+  }
   std::string bytes(surface_.TakeBeep() ? "\a" : "");
-  bytes += writer_.Update(grid);
+  bytes += writer_.Update(grid_);
   // After the cells: the cells under the image are blanks the writer leaves alone.
   if (placement.fits && SixelActive()) {
     bytes += PlaneImage(placement, now);

@@ -404,6 +404,7 @@ std::size_t InputDecoder::DecodeCsi(std::string_view s, std::vector<InputEvent>&
     if (const int key = TildeKey(n)) {
       InputEvent event = KeyEvent(key);
       ApplyModifiers(fields, event);
+      event.shift = ((Part(fields, 1, 0, 1) - 1) & 1) != 0;
       out.push_back(event);
     }
     return taken;

@@ -33,6 +33,7 @@ struct InputEvent {
   std::u16string text;
   bool control = false;
   bool alt = false;
+  bool shift = false;  // with a key the report names by its modifiers (CSI n ; m ~)
   bool repeat = false; // a repeat of a key held down (protocol reports only)
   int flags = 0;
   bool sixel = false;                // DeviceAttributes: the terminal draws sixel images (attribute 4)

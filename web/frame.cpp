@@ -84,6 +84,8 @@ void FrameBuilder::CollectCells(const Layout& layout) {
                 Screen::LoadShared(screen_.cellForeground[index]), Screen::LoadShared(screen_.cellBackground[index]),
                 true};
       if (blinkOn && row == blinkRow && column == blinkColumn) std::swap(now.foreground, now.background);
+      const int position = row * kMaxScreenSize + column;
+      if (position >= selectionFirst_ && position <= selectionLast_) std::swap(now.foreground, now.background);
       Shown& before = shown_[static_cast<std::size_t>(row * kMaxScreenSize + column)];
       if (now == before) continue;
       before = now;
@@ -92,6 +94,14 @@ void FrameBuilder::CollectCells(const Layout& layout) {
                                    static_cast<std::int32_t>(now.background)});
     }
   }
+}
+
+bool FrameBuilder::CellAt(int x, int y, int& column, int& row) const {
+  const Rect& area = textArea_;
+  if (x < area.left || y < area.top || x >= area.right || y >= area.bottom) return false;
+  column = (x - area.left) / kCellSize;
+  row = (y - area.top) / kCellSize;
+  return true;
 }
 
 const FrameRecord& FrameBuilder::Build() {

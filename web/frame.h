@@ -53,6 +53,16 @@ public:
   const FrameRecord& Build();
   // The page's canvas was made anew (a resize): the next frame paints everything.
   void RepaintAll() { first_ = true; }
+  // The cell under a point of the client (the handheld's pixels) as the last
+  // frame laid it out, or false outside the text area.
+  bool CellAt(int x, int y, int& column, int& row) const;
+  // Cells shown inverted as a selection: positions row * kMaxScreenSize +
+  // column from first to last; last < first selects nothing.
+  void SetSelection(int first, int last) {
+    selectionFirst_ = first;
+    selectionLast_ = last;
+    surface_.Changed();
+  }
 
 private:
   struct Layout {
@@ -83,6 +93,8 @@ private:
   std::array<Shown, kMaxScreenSize * kMaxScreenSize> shown_{};
   std::vector<PaintedCell> cells_;
   std::vector<std::uint8_t> picture_;
+  int selectionFirst_ = 0;
+  int selectionLast_ = -1;
 };
 
 } // namespace vz::web

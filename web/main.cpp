@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "web/key_map.h"
 #include "web/web_face.h"
 
 namespace {
@@ -89,12 +90,21 @@ extern "C" {
 EMSCRIPTEN_KEEPALIVE void vz_drain() { face->DrainEvents(); }
 EMSCRIPTEN_KEEPALIVE const vz::web::FrameRecord* vz_frame() { return &face->Frame(); }
 EMSCRIPTEN_KEEPALIVE void vz_repaint_all() { face->RepaintAll(); }
+EMSCRIPTEN_KEEPALIVE int vz_virtual_key(const char* code, const char* key) { return vz::web::VirtualKeyOf(code, key); }
 EMSCRIPTEN_KEEPALIVE void vz_key_held(int virtualKey, int down) { face->SetKeyHeld(virtualKey, down != 0); }
 EMSCRIPTEN_KEEPALIVE void vz_release_all_keys() { face->ReleaseAllKeys(); }
 EMSCRIPTEN_KEEPALIVE void vz_key_down(int virtualKey) { face->KeyDown(virtualKey); }
 EMSCRIPTEN_KEEPALIVE void vz_char(int unit) { face->Char(static_cast<char16_t>(unit)); }
 EMSCRIPTEN_KEEPALIVE void vz_control_c() { face->ControlC(); }
 EMSCRIPTEN_KEEPALIVE void vz_blink() { face->BlinkTick(); }
+EMSCRIPTEN_KEEPALIVE void vz_point_at(int x, int y) { face->PointAt(x, y); }
+EMSCRIPTEN_KEEPALIVE int vz_select(int fromX, int fromY, int toX, int toY) {
+  return face->Select(fromX, fromY, toX, toY) ? 1 : 0;
+}
+EMSCRIPTEN_KEEPALIVE const char16_t* vz_selected_text() {
+  screenText = face->SelectedText();
+  return screenText.c_str();
+}
 EMSCRIPTEN_KEEPALIVE void vz_break() { face->Break(); }
 EMSCRIPTEN_KEEPALIVE void vz_new() { face->New(); }
 // answer: 0 save to the current file, 1 discard, 2 cancel, 3 a save was typed by Save As.
@@ -143,6 +153,8 @@ EMSCRIPTEN_KEEPALIVE const char16_t* vz_listing() {
   return screenText.c_str();
 }
 EMSCRIPTEN_KEEPALIVE int vz_open_shared(const char16_t* text) { return face->OpenShared(text); }
+// The About box's version line, as the window's shows it.
+EMSCRIPTEN_KEEPALIVE const char* vz_about_version() { return "voroveZE Version " VOROVEZE_PACKAGE_VERSION; }
 EMSCRIPTEN_KEEPALIVE unsigned vz_pixel(int x, int y) { return face->Pixel(x, y); }
 
 } // extern "C"

@@ -1,5 +1,8 @@
 #include "web/web_face.h"
 
+#include <algorithm>
+
+#include "console/screen_text.h"
 #include "files/line_streams.h"
 
 namespace vz::web {
@@ -169,6 +172,26 @@ void WebFace::End() {
   session_.screen.blinkOn = false;
   surface_.Changed();
   page_.ended();
+}
+
+bool WebFace::Select(int fromX, int fromY, int toX, int toY) {
+  int fromColumn = 0, fromRow = 0, toColumn = 0, toRow = 0;
+  selectionFirst_ = 0;
+  selectionLast_ = -1;
+  if (frames_.CellAt(fromX, fromY, fromColumn, fromRow) && frames_.CellAt(toX, toY, toColumn, toRow)) {
+    const int from = fromRow * kMaxScreenSize + fromColumn;
+    const int to = toRow * kMaxScreenSize + toColumn;
+    if (from != to) {
+      selectionFirst_ = std::min(from, to);
+      selectionLast_ = std::max(from, to);
+    }
+  }
+  frames_.SetSelection(selectionFirst_, selectionLast_);
+  return selectionLast_ >= selectionFirst_;
+}
+
+std::u16string WebFace::SelectedText() const {
+  return vz::SelectedText(session_.screen, selectionFirst_, selectionLast_);
 }
 
 FaceState WebFace::State() const {

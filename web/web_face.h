@@ -54,6 +54,19 @@ public:
   // Ctrl+C: the cancel code while input is requested, BREAK while a program runs.
   void ControlC();
   void BlinkTick() { session_.keyboard.BlinkTick(); }
+  // A click or tap at a point of the client: at a line request the cursor goes
+  // to the cell there.
+  void PointAt(int x, int y) {
+    int column = 0, row = 0;
+    if (frames_.CellAt(x, y, column, row)) session_.keyboard.PointAt(column, row);
+  }
+  // A drag over the console from one point of the client to another selects
+  // the cells between, in reading order; a drag that ends on its first cell
+  // selects nothing. Whether anything is selected.
+  bool Select(int fromX, int fromY, int toX, int toY);
+  void ClearSelection() { Select(-1, -1, -1, -1); }
+  // The selected text as the window copies it (console/screen_text.h).
+  std::u16string SelectedText() const;
 
   // The soft keys and the menu's commands.
   void Break();
@@ -110,6 +123,8 @@ private:
   ReplaceGuard guard_;
   FrameBuilder frames_;
   bool ended_ = false;
+  int selectionFirst_ = 0;
+  int selectionLast_ = -1;
 };
 
 } // namespace vz::web

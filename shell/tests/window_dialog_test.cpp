@@ -46,7 +46,7 @@ private slots:
     QCOMPARE(window.BreakButton()->text(), QStringLiteral("BREAK"));
     QCOMPARE(window.MenuButton()->text(), QStringLiteral("MENU"));
     QCOMPARE(window.MenuButton()->menu(), window.Menu());
-    QCOMPARE(ActionTexts(window.Menu()), (QStringList{"About...", "File", "Run...", "Exit"}));
+    QCOMPARE(ActionTexts(window.Menu()), (QStringList{"About...", "File", "Run...", "Debug", "Exit"}));
     const QMenu* file = SubMenu(window.Menu(), "File");
     QVERIFY(file);
     // The files used last follow, shown only when there are some.

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <iterator>
+#include <random>
 #include <string>
 #include <string_view>
 
@@ -29,6 +30,16 @@ inline std::u16string ProgramFileText(std::string_view program) {
   }
   return text;
 }
+
+// Choices drawn from a seeded generator: the same seed, the same programs.
+class RandomChoices {
+public:
+  explicit RandomChoices(unsigned seed) : random_(seed) {}
+  int operator()(int n) { return std::uniform_int_distribution<int>(0, n - 1)(random_); }
+
+private:
+  std::mt19937 random_;
+};
 
 template <class Choices>
 class ProgramMaker {

@@ -47,14 +47,14 @@ constexpr Rgb kGray{128, 128, 128};
 // Keys in the cases' text: "{up}", "{down}", "{left}", "{right}", "{enter}", "{bs}";
 // everything else is typed as it stands.
 struct Step {
-  std::string text;        // typed characters
-  std::optional<Key> key;  // or one key
+  std::string text;       // typed characters
+  std::optional<Key> key; // or one key
 };
 
 std::vector<Step> ParseKeys(const std::string& keys) {
-  static const std::pair<const char*, Key> names[] = {
-      {"{up}", Key::Up}, {"{down}", Key::Down}, {"{left}", Key::Left}, {"{right}", Key::Right}, {"{enter}", Key::Enter},
-      {"{bs}", Key::Backspace}};
+  static const std::pair<const char*, Key> names[] = {{"{up}", Key::Up},       {"{down}", Key::Down},
+                                                      {"{left}", Key::Left},   {"{right}", Key::Right},
+                                                      {"{enter}", Key::Enter}, {"{bs}", Key::Backspace}};
   std::vector<Step> steps;
   std::size_t at = 0;
   while (at < keys.size()) {
@@ -145,8 +145,8 @@ std::string Joined(const std::vector<std::string>& rows) {
 class Face {
 public:
   explicit Face(int rows = 24, int columns = 80, std::string colorTerm = "truecolor",
-                std::optional<unsigned long long> addressSpaceLimit = std::nullopt,
-                std::string term = "xterm-256color", std::vector<std::string> arguments = {}) {
+                std::optional<unsigned long long> addressSpaceLimit = std::nullopt, std::string term = "xterm-256color",
+                std::vector<std::string> arguments = {}) {
     vz::pty::Launch launch;
     launch.argv = {binary, "--tty"};
     launch.argv.insert(launch.argv.end(), arguments.begin(), arguments.end());
@@ -168,8 +168,8 @@ public:
   // (0, 0) is where the banner starts.
   bool WaitForConsole(Millis timeout = Millis(10000)) {
     if (!started_) return false;
-    const bool found = terminal_.WaitUntil([&] { return (origin_ = FindConsoleText("VoroveZE Ver 0.01")).has_value(); },
-                                           timeout);
+    const bool found =
+        terminal_.WaitUntil([&] { return (origin_ = FindConsoleText("VoroveZE Ver 0.01")).has_value(); }, timeout);
     return found && terminal_.WaitUntil([&] { return ConsoleRow(1) == "OK"; }, timeout);
   }
   Position Origin() const { return origin_.value_or(Position{}); }
@@ -310,7 +310,7 @@ private:
   std::optional<Position> origin_;
 };
 
-#define START_FACE(face)                                                        \
+#define START_FACE(face)                                                         \
   ASSERT_TRUE((face).WaitForConsole()) << (face).Terminal().ScreenText() << "\n" \
                                        << (face).Terminal().Output().substr(0, 2000)
 
@@ -410,7 +410,7 @@ TEST(Editing, ALongLineHandsInItsFirst255Units) {
 struct ColourCase {
   const char* name;
   const char* term;
-  const char* colorTerm; // "" leaves COLORTERM unset
+  const char* colorTerm;              // "" leaves COLORTERM unset
   std::vector<const char*> forbidden; // SGR forms the terminal must not get
   bool exact;
 };
@@ -501,7 +501,9 @@ const PlaneCase kPlaneCases[] = {
      {{2, 6, kRed, kRed}, {2, 7, kRed, kRed}, {2, 8, kWhite, kWhite}, {1, 6, kWhite, kWhite}}},
     // A picture wider than the area shows nothing of itself: all margin.
     {"tooWideIsAllMargin", "graph 5,1024,10", {{0, 0, kGray, kGray}, {4, 39, kGray, kGray}}},
-    {"backgroundFillsThePicture", "bcolor 0,0,255:graph 3,40,6:bcolor 255,255,255", {{0, 0, kBlue, kBlue}, {2, 39, kBlue, kBlue}}},
+    {"backgroundFillsThePicture",
+     "bcolor 0,0,255:graph 3,40,6:bcolor 255,255,255",
+     {{0, 0, kBlue, kBlue}, {2, 39, kBlue, kBlue}}},
 };
 
 class PlaneTest : public ::testing::TestWithParam<PlaneCase> {};
@@ -516,9 +518,8 @@ TEST_P(PlaneTest, HalfBlocksShowTheTwoPixelsOfEachTerminalCell) {
     return Pixels(face.Terminal().CellAt(origin.row + check.row, origin.column + check.column));
   };
   const bool shown = face.Terminal().WaitUntil([&] {
-    return std::all_of(c.checks.begin(), c.checks.end(), [&](const PixelCheck& check) {
-      return pixelsAt(check) == std::pair(check.upper, check.lower);
-    });
+    return std::all_of(c.checks.begin(), c.checks.end(),
+                       [&](const PixelCheck& check) { return pixelsAt(check) == std::pair(check.upper, check.lower); });
   });
   for (const PixelCheck& check : c.checks) {
     const auto [upper, lower] = pixelsAt(check);
@@ -811,26 +812,35 @@ TEST(Paste, AListedLineCopiedOutOfTheTerminalPastesBackTheSame) {
   ASSERT_TRUE(face.Terminal().WaitUntil([&] { return face.ConsoleRow(0) == "OK"; })) << face.Terminal().ScreenText();
   face.Terminal().Paste(copied + "list\n");
   // Rows 1 and 2 show the pasted lines as typed, rows 4 and 5 as listed.
-  EXPECT_TRUE(face.Terminal().WaitUntil([&] { return face.ConsoleRow(4) == lines[0] && face.ConsoleRow(5) == lines[1]; }))
-      << "pasted: " << copied << "\n" << Joined(face.ConsoleRows());
+  EXPECT_TRUE(face.Terminal().WaitUntil([&] {
+    return face.ConsoleRow(4) == lines[0] && face.ConsoleRow(5) == lines[1];
+  })) << "pasted: "
+      << copied << "\n"
+      << Joined(face.ConsoleRows());
   face.Type("run{enter}");
   EXPECT_TRUE(face.WaitForConsoleRow("a b")) << face.Terminal().ScreenText();
 }
 
 struct WaitkeyCase {
   const char* name;
-  std::string bytes;      // sent as they stand, unless a key is named
+  std::string bytes; // sent as they stand, unless a key is named
   std::optional<Key> key;
   int code;
 };
 
 const WaitkeyCase kWaitkeyCases[] = {
-    {"lowerLetter", "a", std::nullopt, 65}, {"upperLetter", "Z", std::nullopt, 90},
-    {"digit", "7", std::nullopt, 55},       {"space", " ", std::nullopt, 32},
-    {"tab", "\t", std::nullopt, 9},         {"enter", "", Key::Enter, 13},
-    {"backspace", "", Key::Backspace, 8},   {"escape", "", Key::Escape, 27},
-    {"left", "", Key::Left, 37},            {"up", "", Key::Up, 38},
-    {"right", "", Key::Right, 39},          {"down", "", Key::Down, 40},
+    {"lowerLetter", "a", std::nullopt, 65},
+    {"upperLetter", "Z", std::nullopt, 90},
+    {"digit", "7", std::nullopt, 55},
+    {"space", " ", std::nullopt, 32},
+    {"tab", "\t", std::nullopt, 9},
+    {"enter", "", Key::Enter, 13},
+    {"backspace", "", Key::Backspace, 8},
+    {"escape", "", Key::Escape, 27},
+    {"left", "", Key::Left, 37},
+    {"up", "", Key::Up, 38},
+    {"right", "", Key::Right, 39},
+    {"down", "", Key::Down, 40},
 };
 
 TEST(Waitkey, EachKeyAnswersAtOnceWithItsCode) {
@@ -938,7 +948,8 @@ TEST(Examples, TheWalkIsPlayedWithTheCursorKeys) {
   for (const auto& [key, at] : moves) {
     terminal.Press(key);
     EXPECT_TRUE(terminal.WaitUntil([&] { return charAt(at.column, at.row) == "*"; }))
-        << "no star at column " << at.column << ", row " << at.row << "\n" << terminal.ScreenText();
+        << "no star at column " << at.column << ", row " << at.row << "\n"
+        << terminal.ScreenText();
   }
   EXPECT_EQ(charAt(9, 10), ".");
   terminal.Send("q");
@@ -949,8 +960,8 @@ TEST(Examples, TheWalkIsPlayedWithTheCursorKeys) {
 
 struct SaveAsCase {
   const char* name;
-  const char* typed;  // the name typed at the prompt
-  const char* file;   // the file that must be written, or none
+  const char* typed; // the name typed at the prompt
+  const char* file;  // the file that must be written, or none
 };
 void PrintTo(const SaveAsCase& c, std::ostream* out) { *out << c.name; }
 
@@ -1148,9 +1159,7 @@ TEST(Input, RandomBytesNeitherCrashTheFaceNorLeaveTheTerminalRaw) {
     terminal.Pump(Millis(5));
   }
   terminal.WaitForQuiet(Millis(300), Millis(5000));
-  if (terminal.Running()) {
-    terminal.Signal(SIGTERM);
-  }
+  if (terminal.Running()) { terminal.Signal(SIGTERM); }
   const std::optional<int> status = terminal.WaitExit(Millis(5000));
   ASSERT_TRUE(status.has_value()) << "voroveze --tty did not end";
   EXPECT_FALSE(WIFSIGNALED(*status) && WTERMSIG(*status) != SIGTERM) << "ended by signal " << WTERMSIG(*status);
@@ -1207,8 +1216,9 @@ TEST_P(TooSmallTest, SaysTheSizeItNeedsAndComesBack) {
   terminal.Resize(c.rows, c.columns);
   // The console needs 40 x 21: its 20 x 20 cells, two columns each, and the
   // soft-key row.
-  EXPECT_TRUE(terminal.WaitUntil([&] { return !face.FindConsoleText("VoroveZE").has_value() && terminal.ScreenHolds("40x21"); }))
-      << terminal.ScreenText();
+  EXPECT_TRUE(terminal.WaitUntil([&] {
+    return !face.FindConsoleText("VoroveZE").has_value() && terminal.ScreenHolds("40x21");
+  })) << terminal.ScreenText();
   terminal.Resize(24, 80);
   EXPECT_TRUE(terminal.WaitUntil([&] { return face.FindConsoleText("VoroveZE Ver 0.01") == before; }))
       << terminal.ScreenText();
@@ -1229,8 +1239,9 @@ TEST(Resize, AConsoleWiderThanTheTerminalAsksForMoreRoom) {
   terminal.Resize(45, 90);
   face.Type("print 5{enter}");
   // 40 x 40 cells in 90 x 45: left (90 - 80) / 2 = 5, top (45 - 1 - 40) / 2 = 2.
-  EXPECT_TRUE(terminal.WaitUntil([&] { return face.FindConsoleText("print 5") == Position{2, 5}; }))
-      << terminal.ScreenText();
+  EXPECT_TRUE(terminal.WaitUntil([&] {
+    return face.FindConsoleText("print 5") == Position{2, 5};
+  })) << terminal.ScreenText();
   EXPECT_EQ(Face::Folded(terminal.CellAt(3, 5).text), "5") << terminal.ScreenText();
 }
 
@@ -1270,8 +1281,9 @@ TEST(Signals, AStoppedFaceGivesTheTerminalBackAndTakesItAgain) {
   EXPECT_EQ(vz::pty::SettingsDifference(terminal.SettingsBefore(), terminal.SettingsNow()), "");
 
   terminal.Signal(SIGCONT);
-  EXPECT_TRUE(terminal.WaitUntil([&] { return terminal.AltScreen() && face.FindConsoleText("VoroveZE Ver 0.01") == origin; }))
-      << terminal.ScreenText();
+  EXPECT_TRUE(terminal.WaitUntil([&] {
+    return terminal.AltScreen() && face.FindConsoleText("VoroveZE Ver 0.01") == origin;
+  })) << terminal.ScreenText();
   EXPECT_FALSE(vz::pty::SettingsDifference(terminal.SettingsBefore(), terminal.SettingsNow()).empty())
       << "the terminal is not raw again";
   face.Type("print 6*7{enter}");
@@ -1298,9 +1310,7 @@ TEST_P(QuitWhileStuckTest, EndsAndRestoresTheTerminal) {
   std::this_thread::sleep_for(Millis(1500));
   terminal.Signal(GetParam().signal);
   const auto deadline = std::chrono::steady_clock::now() + Millis(3000);
-  while (terminal.Running() && std::chrono::steady_clock::now() < deadline) {
-    std::this_thread::sleep_for(Millis(20));
-  }
+  while (terminal.Running() && std::chrono::steady_clock::now() < deadline) { std::this_thread::sleep_for(Millis(20)); }
   EXPECT_FALSE(terminal.Running()) << "the face did not end while its terminal read nothing";
   ASSERT_TRUE(terminal.WaitExit().has_value());
   EXPECT_EQ(vz::pty::SettingsDifference(terminal.SettingsBefore(), terminal.SettingsNow()), "");
@@ -1376,6 +1386,64 @@ TEST_P(WayOutTest, RestoresTheTerminal) {
 
 INSTANTIATE_TEST_SUITE_P(WaysOut, WayOutTest, ::testing::ValuesIn(kWayOutCases),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// The debug panel: F12 puts it beside the console where the terminal is wide
+// enough; F9 on a listed line sets a breakpoint, the run stops there and the
+// panel shows the line with its statement inverted and the variables; the
+// letters step and continue; = sets a value.
+TEST(DebugPanel, StopsAtABreakpointAndSteps) {
+  Face face(24, 100);
+  START_FACE(face);
+  PtyTerminal& terminal = face.Terminal();
+  const std::optional<Position> console = face.Origin();
+  face.Type("10 for I=1 to 2{enter}20 A=A+I:B=B+1{enter}30 next:print A;\",\";B{enter}");
+  ASSERT_TRUE(face.WaitForConsoleText("30 next"));
+  terminal.Send("\x1b[24~"); // F12
+  ASSERT_TRUE(terminal.WaitForText("DEBUG  running")) << terminal.ScreenText();
+  EXPECT_EQ(terminal.Find("DEBUG")->column, 100 - 40 + 1);
+  // The console moved left to make room: its banner stands further left.
+  ASSERT_TRUE(terminal.WaitUntil([&] {
+    return face.WaitForConsole(Millis(100)) && face.Origin().column < console->column;
+  })) << terminal.ScreenText();
+  face.Type("list 20{enter}");
+  ASSERT_TRUE(face.WaitForConsoleText("list 20"));
+  terminal.Press(Key::Up);
+  terminal.Send("\x1b[20~"); // F9
+  terminal.Press(Key::Down);
+  face.Type("run{enter}");
+  ASSERT_TRUE(terminal.WaitForText("DEBUG  paused in 20")) << terminal.ScreenText();
+  ASSERT_TRUE(terminal.WaitForText("*    1>20 A=A+I:B=B+1")) << terminal.ScreenText();
+  // The statement about to run is inverted, the rest of the line is not.
+  const Position line = *terminal.Find("1>20 A=A+I");
+  const int statement = line.column + 5; // the A of A=A+I
+  EXPECT_EQ(terminal.CellAt(line.row, statement).text, "A");
+  EXPECT_NE(terminal.CellAt(line.row, statement).ShownBackground(),
+            terminal.CellAt(line.row, line.column).ShownBackground());
+  EXPECT_EQ(terminal.CellAt(line.row, statement + 6).ShownBackground(),
+            terminal.CellAt(line.row, line.column).ShownBackground());
+  EXPECT_TRUE(terminal.ScreenHolds("I=1")) << terminal.ScreenText();
+  terminal.Send("s"); // one statement: A=A+I ran
+  ASSERT_TRUE(terminal.WaitForText("A=1")) << terminal.ScreenText();
+  terminal.Send("=");
+  terminal.Send("A=100\r");
+  ASSERT_TRUE(terminal.WaitForText("A=100")) << terminal.ScreenText();
+  terminal.Send("b"); // clears the breakpoint on the line shown
+  terminal.Send("c");
+  EXPECT_TRUE(face.WaitForConsoleText("102,2")) << terminal.ScreenText();
+  terminal.Send("\x1b[24~"); // F12 closes it
+  EXPECT_TRUE(terminal.WaitUntil([&] { return !terminal.ScreenHolds("DEBUG"); })) << terminal.ScreenText();
+}
+
+// Too narrow for both, the panel stands over the console's right part.
+TEST(DebugPanel, OverTheConsoleInANarrowTerminal) {
+  Face face(24, 60);
+  START_FACE(face);
+  PtyTerminal& terminal = face.Terminal();
+  terminal.Send("\x1b[24~");
+  ASSERT_TRUE(terminal.WaitForText("DEBUG  running")) << terminal.ScreenText();
+  EXPECT_EQ(terminal.Find("DEBUG")->column, 60 - 40 + 1);
+  EXPECT_EQ(face.ConsoleChar(0, 0), "V"); // the console stays where it was, left of the panel
+}
 
 } // namespace
 

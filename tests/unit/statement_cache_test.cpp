@@ -22,16 +22,6 @@ namespace {
 using testing::ScriptRun;
 using testing::TemporaryFolder;
 
-// Random choices of the program maker from a seeded generator.
-class RandomChoices {
-public:
-  explicit RandomChoices(unsigned seed) : random_(seed) {}
-  int operator()(int n) { return std::uniform_int_distribution<int>(0, n - 1)(random_); }
-
-private:
-  std::mt19937 random_;
-};
-
 // Runs the program in `file` both ways on surfaces of type Surface; the first
 // difference, or empty.
 template <class Surface>
@@ -51,8 +41,9 @@ TEST(StatementCache, CompiledStatementsAgreeWithTheTokenReader) {
   TemporaryFolder folder;
   // VOROVEZE_FUZZ_SEED runs other programs than the usual ones.
   const char* seedText = std::getenv("VOROVEZE_FUZZ_SEED");
-  RandomChoices choices(seedText != nullptr ? static_cast<unsigned>(std::strtoul(seedText, nullptr, 10)) : 20261221u);
-  testing::ProgramMaker<RandomChoices> maker(choices);
+  testing::RandomChoices choices(seedText != nullptr ? static_cast<unsigned>(std::strtoul(seedText, nullptr, 10))
+                                                     : 20261221u);
+  testing::ProgramMaker<testing::RandomChoices> maker(choices);
   const auto file = folder / "steps.qm";
   for (int round = 0; round < 1500; ++round) {
     const std::string program = maker.Program();

@@ -23,6 +23,10 @@ InputEvent With(InputEvent event, bool control, bool alt = false) {
   event.alt = alt;
   return event;
 }
+InputEvent Shifted(InputEvent event) {
+  event.shift = true;
+  return event;
+}
 InputEvent Of(Type type, int virtualKey = 0) {
   InputEvent event;
   event.type = type;
@@ -58,6 +62,7 @@ TEST(TerminalInputDecoder, BytesBecomeTheWindowsKeys) {
        {Key(36), Key(35), Key(36), Key(35), Key(36), Key(36), Key(35)}},
       {"Delete, Insert, Page keys", "\x1b[3~\x1b[2~\x1b[5~\x1b[6~", {Key(46), Key(45), Key(33), Key(34)}},
       {"F1, F4 and F10", "\x1bOP\x1bOS\x1b[21~", {Key(112), Key(115), Key(121)}},
+      {"Shift and Ctrl with F8", "\x1b[19;2~\x1b[19;5~", {Shifted(Key(119)), With(Key(119), true)}},
       {"UTF-8 characters whole", "\xe3\x81\x82\xc3\xa9", {Key(0, u"\u3042"), Key(0, u"\u00e9")}},
       {"a character beyond the BMP as a surrogate pair", "\xf0\x9f\x98\x80", {Key(0, u"\U0001F600")}},
       {"invalid UTF-8 is the replacement character",

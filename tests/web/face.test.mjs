@@ -4,13 +4,31 @@
 // that is not cross-origin isolated.
 import assert from 'node:assert/strict';
 import { after, before, describe, it } from 'node:test';
-import { mkdirSync, readFileSync, statSync } from 'node:fs';
+import { execFileSync } from 'node:child_process';
+import { existsSync, mkdirSync, mkdtempSync, readFileSync, rmSync, statSync } from 'node:fs';
+import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { deflateRawSync } from 'node:zlib';
 
 import { enter, launch, menu, openFace, root, screenText, serve, waitScreen, waitState } from './harness.mjs';
 
 let browser, server, plainServer;
+
+// The bytes the desktop's save writes for these program lines: the native
+// build's own where scripts/test.sh names it (VOROVEZE_NATIVE), else the
+// format they must have (UTF-16LE, its mark, CR LF).
+function desktopSave(...lines) {
+  const native = process.env.VOROVEZE_NATIVE;
+  if (!native || !existsSync(native)) return Buffer.from('\ufeff' + lines.map((l) => l + '\r\n').join(''), 'utf16le');
+  const folder = mkdtempSync(join(tmpdir(), 'voroveze-desktop-'));
+  try {
+    const file = join(folder, 'saved.qm');
+    execFileSync(native, ['--batch'], { input: lines.join('\n') + '\nsave "' + file + '"\n' });
+    return readFileSync(file);
+  } finally {
+    rmSync(folder, { recursive: true, force: true });
+  }
+}
 
 before(async () => {
   server = await serve();
@@ -38,6 +56,37 @@ describe('the console', () => {
     await enter(page, '30 next');
     await enter(page, 'run');
     assert.match(await screenText(page), /^run\nstep1\nstep2\nstep3\nOK\n/m);
+    await context.close();
+  });
+
+  it('puts the cursor where the console is clicked', async () => {
+    const { context, page } = await fresh();
+    await enter(page, 'print "abc"');
+    // Row 0 holds the banner; a click on its first cell takes the cursor there,
+    // and the banner entered as a line is a syntax error.
+    const box = await page.locator('#console').boundingBox();
+    const scale = box.width / 480;
+    await page.mouse.click(box.x + (80 + 4) * scale, box.y + (108 + 4) * scale);
+    await page.keyboard.press('Enter');
+    await waitState(page, 'waiting');
+    assert.match(await screenText(page), /^Syntax Error in 0$/m);
+    await context.close();
+  });
+
+  it('selects cells with a drag and copies them with Ctrl+Shift+C', async () => {
+    const context = await browser.newContext({ viewport: { width: 600, height: 720 } });
+    await context.grantPermissions(['clipboard-read', 'clipboard-write']);
+    const page = await openFace(context, server.url);
+    const box = await page.locator('#console').boundingBox();
+    const at = (column, row) => [box.x + (80 + column * 16 + 8) * box.width / 480,
+                                 box.y + (108 + row * 16 + 8) * box.width / 480];
+    await page.mouse.move(...at(0, 0));
+    await page.mouse.down();
+    await page.mouse.move(...at(7, 0), { steps: 4 });
+    await page.mouse.up();
+    assert.equal(await page.evaluate(() => window.voroveze.selectedText()), 'VoroveZE');
+    await page.keyboard.press('Control+Shift+C');
+    await page.waitForFunction(() => navigator.clipboard.readText().then((text) => text === 'VoroveZE'));
     await context.close();
   });
 
@@ -103,6 +152,21 @@ describe('the console', () => {
       document.dispatchEvent(new ClipboardEvent('paste', { clipboardData: data, bubbles: true }));
     });
     await waitScreen(page, /^run\np1\np2\nOK$/m);
+    await context.close();
+  });
+
+  it('answers waitkey with the key code of a key press and waitchar with a typed character', async () => {
+    const { context, page } = await fresh();
+    await enter(page, 'print waitkey', 'waiting-key');
+    await page.keyboard.press('a');
+    await waitState(page, 'waiting');
+    await enter(page, 'print waitchar', 'waiting-char');
+    await page.keyboard.press('ArrowLeft'); // a key-down: waitchar goes on waiting
+    await page.keyboard.type('b');
+    await waitState(page, 'waiting');
+    const text = await screenText(page);
+    assert.match(text, /^print waitkey\n65\n/m);
+    assert.match(text, /^print waitchar\n98\n/m);
     await context.close();
   });
 
@@ -173,8 +237,7 @@ describe('programs kept in the browser', () => {
     assert.match(await screenText(page), /^kept\nOK$/m);
     // The file is the desktop's: UTF-16LE with its mark and CR LF.
     const bytes = await page.evaluate(() => window.voroveze.readStored('keep.qm'));
-    const expected = Buffer.from('\ufeff10 print "kept"\r\n', 'utf16le');
-    assert.deepEqual(Buffer.from(bytes), expected);
+    assert.deepEqual(Buffer.from(bytes), desktopSave('10 print "kept"'));
     await context.close();
   });
 
@@ -193,7 +256,7 @@ describe('programs kept in the browser', () => {
     await page.selectOption('#files-list', 'down.qm');
     const [download] = await Promise.all([page.waitForEvent('download'), page.click('#files-download')]);
     const saved = readFileSync(await download.path());
-    assert.deepEqual(saved, Buffer.from('\ufeff10 print "up"\r\n', 'utf16le'));
+    assert.deepEqual(saved, desktopSave('10 print "up"'));
     await page.click('#files-cancel');
     await context.close();
   });
@@ -307,7 +370,7 @@ describe('the menu', () => {
     await waitScreen(page, /^save\n(OK\n)?new\nOK$/m); // the save clears the console first
     await waitState(page, 'waiting');
     const stored = Buffer.from(await page.evaluate(() => window.voroveze.readStored('y.qm')));
-    assert.equal(stored.toString('utf16le'), '\ufeff10 print "y"\r\n20 print "z"\r\n');
+    assert.deepEqual(stored, desktopSave('10 print "y"', '20 print "z"'));
     await context.close();
   });
 
@@ -331,6 +394,17 @@ describe('the menu', () => {
 });
 
 describe('a page that is not cross-origin isolated', () => {
+  it('isolates itself through its service worker where the host sends no headers', async () => {
+    const context = await browser.newContext();
+    const page = await context.newPage();
+    await page.goto(plainServer.url);
+    await waitState(page, 'waiting', 20000); // after the one reload the worker asks for
+    assert.equal(await page.evaluate(() => self.crossOriginIsolated), true);
+    await enter(page, 'print 6*7');
+    assert.match(await screenText(page), /^print 6\*7\n42$/m);
+    await context.close();
+  });
+
   it('says what is missing instead of showing a blank console', async () => {
     const context = await browser.newContext({ serviceWorkers: 'block' });
     const page = await context.newPage();

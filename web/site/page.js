@@ -169,35 +169,6 @@
     } catch (e) { /* no sound here */ }
   }
 
-  // --- Keys: the handheld's virtual-key codes of the page's keys.
-  const NAMED_KEYS = {
-    Backspace: 8, Tab: 9, Enter: 13, NumpadEnter: 13, ShiftLeft: 16, ShiftRight: 16, ControlLeft: 17,
-    ControlRight: 17, AltLeft: 18, AltRight: 18, Pause: 19, CapsLock: 20, Escape: 27, Space: 32,
-    PageUp: 33, PageDown: 34, End: 35, Home: 36, ArrowLeft: 37, ArrowUp: 38, ArrowRight: 39,
-    ArrowDown: 40, PrintScreen: 44, Insert: 45, Delete: 46, MetaLeft: 91, MetaRight: 92, ContextMenu: 93,
-    NumpadMultiply: 106, NumpadAdd: 107, NumpadSubtract: 109, NumpadDecimal: 110, NumpadDivide: 111,
-    NumLock: 144, ScrollLock: 145, Semicolon: 186, Equal: 187, Comma: 188, Minus: 189, Period: 190,
-    Slash: 191, Backquote: 192, BracketLeft: 219, Backslash: 220, BracketRight: 221, Quote: 222,
-  };
-  const NAMED_BY_KEY = {
-    Backspace: 8, Tab: 9, Enter: 13, Shift: 16, Control: 17, Alt: 18, Pause: 19, Escape: 27, ' ': 32,
-    PageUp: 33, PageDown: 34, End: 35, Home: 36, ArrowLeft: 37, ArrowUp: 38, ArrowRight: 39,
-    ArrowDown: 40, Insert: 45, Delete: 46,
-  };
-  function virtualKey(e) {
-    const code = e.code || '';
-    let m;
-    if ((m = /^Key([A-Z])$/.exec(code))) return m[1].charCodeAt(0);
-    if ((m = /^Digit([0-9])$/.exec(code))) return 48 + Number(m[1]);
-    if ((m = /^Numpad([0-9])$/.exec(code))) return 96 + Number(m[1]);
-    if ((m = /^F([0-9]+)$/.exec(code))) return 111 + Number(m[1]);
-    if (code in NAMED_KEYS) return NAMED_KEYS[code];
-    const key = e.key || '';
-    if (/^[a-zA-Z]$/.test(key)) return key.toUpperCase().charCodeAt(0);
-    if (/^[0-9]$/.test(key)) return key.charCodeAt(0);
-    if (key in NAMED_BY_KEY) return NAMED_BY_KEY[key];
-    return -1;
-  }
   // The characters a key types, as the window's keyboard gives them.
   function typedUnits(e, vk) {
     switch (e.key) {
@@ -376,9 +347,49 @@
 
     // -- keys
     const focusConsole = () => keys.focus({ preventScroll: true });
-    canvas.addEventListener('pointerdown', (e) => { e.preventDefault(); focusConsole(); });
+    // A click or tap puts the cursor on the cell there (at a line request) and
+    // opens a phone's soft keyboard; a drag selects cells, which Ctrl+Shift+C
+    // copies.
+    const clientPoint = (e) => {
+      const box = canvas.getBoundingClientRect();
+      return [Math.floor((e.clientX - box.left) / box.width * client[0]),
+              Math.floor((e.clientY - box.top) / box.height * client[1])];
+    };
+    let anchor = null, selected = false;
+    canvas.addEventListener('pointerdown', (e) => {
+      e.preventDefault();
+      focusConsole();
+      if (ended || e.button !== 0) return;
+      anchor = clientPoint(e);
+      selected = false;
+      face.call('vz_select', -1, -1, -1, -1);
+      canvas.setPointerCapture(e.pointerId);
+    });
+    canvas.addEventListener('pointermove', (e) => {
+      if (anchor === null) return;
+      selected = face.call('vz_select', anchor[0], anchor[1], ...clientPoint(e)) !== 0;
+    });
+    canvas.addEventListener('pointerup', (e) => {
+      if (anchor === null) return;
+      const here = clientPoint(e);
+      selected = face.call('vz_select', anchor[0], anchor[1], here[0], here[1]) !== 0;
+      if (!selected && !ended) face.call('vz_point_at', here[0], here[1]);
+      anchor = null;
+    });
+    const selectedText = () => M.UTF16ToString(face.call('vz_selected_text'));
+    window.voroveze.selectedText = selectedText;
+    // The browser's own Copy (its menu) takes the selection too.
+    document.addEventListener('copy', (e) => {
+      const text = selectedText();
+      if (!text || dialogOpen() || !e.clipboardData) return;
+      e.clipboardData.setData('text/plain', text);
+      e.preventDefault();
+    });
     focusConsole();
     const dialogOpen = () => document.querySelector('dialog[open]') !== null;
+    // The handheld's virtual-key code of a key (web/key_map.h), or -1.
+    const virtualKey = (e) => face.withName(e.code || '', (code) =>
+        face.withName(e.key || '', (key) => face.call('vz_virtual_key', code, key)));
 
     document.addEventListener('keydown', (e) => {
       if (ended || dialogOpen() || browserKey(e)) return;
@@ -394,7 +405,12 @@
       if (e.key === 'F10' && !e.ctrlKey && !e.altKey && !e.shiftKey) { e.preventDefault(); openMenu(); return; }
       if (ctrlOnly && !e.shiftKey && vk === 86) return;              // Ctrl+V: the paste event follows
       if (e.shiftKey && e.key === 'Insert') return;                   // likewise
-      if (ctrlOnly && e.shiftKey && vk === 67) return;                // Ctrl+Shift+C: the browser copies
+      if (ctrlOnly && e.shiftKey && vk === 67) {                      // Ctrl+Shift+C: copy the selection
+        e.preventDefault();
+        const text = selectedText();
+        if (text && navigator.clipboard) navigator.clipboard.writeText(text).catch(() => {});
+        return;
+      }
       if (ctrlOnly && !e.shiftKey && vk === 65) { e.preventDefault(); commands.about(); return; }
       if (ctrlOnly && !e.shiftKey && vk === 67) { e.preventDefault(); face.call('vz_control_c'); return; }
       e.preventDefault();
@@ -603,6 +619,7 @@
       }
     });
     const about = document.getElementById('about');
+    document.getElementById('about-version').textContent = M.UTF8ToString(face.call('vz_about_version'));
     about.addEventListener('close', focusConsole);
 
     const menu = document.getElementById('menu');

@@ -1,0 +1,28 @@
+// The terminal's debug panel: a column of text cells, beside the console when
+// the terminal is wide enough, else over its right part. Paused, it shows the
+// line about to run with that statement inverted, the lines around it with their
+// breakpoints and hit counts, the variables (those changed since the stop before
+// in yellow), the control stack, a stretch of @ and the keys; running, only
+// that it runs and the keys.
+#pragma once
+
+#include <optional>
+
+#include "control/debugger.h"
+#include "terminal/cell_grid.h"
+
+namespace vz::terminal {
+
+inline constexpr int kDebugPanelColumns = 40;
+// The lines around the current one, and the elements of @ shown.
+inline constexpr int kDebugLinesBefore = 3, kDebugLinesAfter = 4, kDebugElements = 8;
+
+inline constexpr Colour kPanelColour = 0x202020;
+inline constexpr Colour kPanelText = 0xE0E0E0;
+inline constexpr Colour kChangedText = 0x00FFFF;    // yellow (0xBBGGRR)
+inline constexpr Colour kBreakpointText = 0x0000FF; // red
+
+// Draws the panel into columns left..left+width-1, rows 0..height-1 of grid.
+void DrawDebugPanel(CellGrid& grid, int left, int width, int height, const std::optional<DebugSnapshot>& shot);
+
+} // namespace vz::terminal
