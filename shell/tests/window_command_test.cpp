@@ -240,7 +240,12 @@ private slots:
     auto window = StartWindow();
     QVERIFY(window);
     QVERIFY(Enter(*window, "10 orient 1: orient 0: goto 10"));
+    EventCounter firstTurn(QEvent::Resize);
+    window->installEventFilter(&firstTurn);
     TypeLine(*window, "run");
+    // Running: a BREAK asked for before the run began would be cleared by it.
+    QVERIFY(QTest::qWaitFor([&] { return firstTurn.count > 0; }, 5000));
+    window->removeEventFilter(&firstTurn);
     QTest::qWait(300);
     const qint64 start = ResidentBytes();
     EventCounter resizes(QEvent::Resize);

@@ -55,9 +55,10 @@ private slots:
     QFETCH(uint, nativeKey);
     auto window = StartWindow();
     QVERIFY(window);
-    QVERIFY(Enter(*window, "10 goto 10"));
+    QVERIFY(Enter(*window, "10 print \"go\""));
+    QVERIFY(Enter(*window, "20 goto 20"));
     TypeLine(*window, "run");
-    QTest::qWait(100);
+    QVERIFY(RunningPastPrint(*window, "go"));
     QVERIFY(!WaitingForLine(*window));
     const QString text = key == Qt::Key_C ? QString(QChar(3)) : QString();
     QKeyEvent press(QEvent::KeyPress, key, Qt::KeyboardModifiers(modifiers), 0, nativeKey, 0, text);
@@ -65,7 +66,7 @@ private slots:
     QKeyEvent release(QEvent::KeyRelease, key, Qt::KeyboardModifiers(modifiers), 0, nativeKey, 0, text);
     QCoreApplication::sendEvent(window->View(), &release);
     QVERIFY(QTest::qWaitFor([&] { return WaitingForLine(*window); }, 5000));
-    QVERIFY(FindRow(window->GetSession().screen, "Break in 10") > 0);
+    QVERIFY(FindRow(window->GetSession().screen, "Break in 20") > 0);
     window->CloseWithoutAsking();
   }
 

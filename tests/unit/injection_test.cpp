@@ -5,6 +5,7 @@
 // them to the keyboard logic, as a face's event loop does.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
@@ -27,9 +28,13 @@ using namespace std::chrono_literals;
 // Everything written to the console as text and everything typed, in order.
 class TranscriptLog final : public NullSurface {
 public:
-  void Transcript(char16_t unit, bool) override { text.push_back(unit); }
+  void Transcript(char16_t unit, bool) override {
+    text.push_back(unit);
+    units.fetch_add(1, std::memory_order_relaxed);
+  }
 
-  std::u16string text;
+  std::u16string text;               // read only while the interpreter waits
+  std::atomic<std::size_t> units{0}; // text's length, for watching a running program
 };
 
 class SessionInjection : public ::testing::Test {
@@ -143,11 +148,15 @@ TEST_F(SessionInjection, ARunningProgramStopsWithTheBreakMessageThenTheCommandRu
 TEST_F(SessionInjection, AProgramThatRunsItselfAgainStopsAtTheBreak) {
   session.Start();
   ASSERT_EQ(NextRequest(), InputKind::Line);
-  Type(u"1 run\r");
+  Type(u"1 print \"x\";:run\r");
   ASSERT_EQ(NextRequest(), InputKind::Line);
   Type(u"run\r");
-  // Wait until the type-ahead has been taken and the program runs.
-  std::this_thread::sleep_for(20ms);
+  // Wait until the program runs: a break asked for before the direct line
+  // `run` is taken would be cleared by it.
+  const std::size_t typed = log.units.load();
+  const auto deadline = std::chrono::steady_clock::now() + 10s;
+  while (log.units.load() == typed && std::chrono::steady_clock::now() < deadline) std::this_thread::sleep_for(1ms);
+  ASSERT_GT(log.units.load(), typed) << "the program printed nothing";
   ASSERT_TRUE(session.keyboard.InjectCommand(u"print 5\r"));
   ASSERT_EQ(NextRequest(), InputKind::Line);
   const std::u16string tail = u"Break in 1\a\nOK\nprint 5\n5\n";
