@@ -19,10 +19,8 @@
 #
 # The first table holds the targets in force. The second holds the targets of
 # future work: voroveZE against Lua (written with local variables), the cost of
-# a goto in a 2,000-line program against one in a 20-line program, the
-# instructions of a printed line, and a loop written with if/goto against the
-# same loop written with for. It says whether each is met, but a missed one
-# there does not change the exit status.
+# a goto in a 2,000-line program against one in a 20-line program. It says
+# whether each is met, but a missed one there does not change the exit status.
 #
 # Exit status: 0 when every result is right and every target of the first
 # table met, 3 when one of those targets was missed, 1 when a result was wrong
@@ -300,7 +298,12 @@ table() {
   x=$(per_count gosub 200000)
   row3 'gosub' "$x" "<= 91.4 an iteration (87 + 5 %)" "$(met "$x <= 91.4")"
   x=$(per_count print 20000)
-  row3 'print' "$x" "<= 413.7 a printed line (394 + 5 %)" "$(met "$x <= 413.7")"
+  row3 'print' "$x" "<= 300 a printed line" "$(met "$x <= 300")"
+  x=$(per_count sieve "$sieve_iterations")
+  y=$(per_count sieve_goto "$sieve_iterations")
+  q=$(calc "$y / $x" 2)
+  row3 'sieve, if/goto' "$y" "${q}x: <= 1.2x the same loops with for" "$(met "$q <= 1.2")"
+  row3 'sieve, for' "$x"
   printf '\n'
   printf 'load/save: a program of 49150 bytes (the whole area but one array element),\n'
   printf '  loaded and saved %d times in one --batch session.\n' "$loadsave_rounds"
@@ -343,14 +346,6 @@ future() {
     "${q}x" "gotos 2,000-line / 20-line <= 1.5x" "$(met "$q <= 1.5")"
   row4 'gotos 20' "$(calc "$(per_round "(\$1 - \$2) / $c20 * 1e9" gotos20.run.vz gotos20.load.vz)" 2) ns"
 
-  instructions_heading
-  x=$(per_count print 20000)
-  row3 'print' "$x" "<= 300 a printed line" "$(met "$x <= 300")"
-  x=$(per_count sieve "$sieve_iterations")
-  y=$(per_count sieve_goto "$sieve_iterations")
-  q=$(calc "$y / $x" 2)
-  row3 'sieve, if/goto' "$y" "${q}x: <= 1.2x the same loops with for" "$(met "$q <= 1.2")"
-  row3 'sieve, for' "$x"
   printf '\n'
   printf 'Lua: the same programs written with local variables (bench/lua), run by lua5.4.\n'
   printf 'print floor: a static native program that makes the same lines with a loop of its own\n'
