@@ -45,8 +45,12 @@ int main(int argc, char** argv) {
   std::vector<double> times;
   for (int round = 0; round < rounds; ++round) {
     vz::pty::PtyTerminal terminal;
-    vz::pty::Launch launch{{binary, "--tty"}, folder, 24, 80,
-                           {{"TERM", "xterm-256color"}, {"COLORTERM", "truecolor"}, {"LANG", "C.UTF-8"}}, {}};
+    vz::pty::Launch launch{{binary, "--tty"},
+                           folder,
+                           24,
+                           80,
+                           {{"TERM", "xterm-256color"}, {"COLORTERM", "truecolor"}, {"LANG", "C.UTF-8"}},
+                           {}};
     std::string error;
     if (!terminal.Start(launch, &error)) {
       std::fprintf(stderr, "cannot start %s: %s\n", binary.c_str(), error.c_str());

@@ -33,8 +33,8 @@ public:
   // by the caller); rows 0 only closes. A picture that cannot be made leaves no
   // plane: graphicsRows 0 and the console region the whole screen.
   void Open(int rows, int width, int height);
-  void Close();                  // console region back to the whole screen
-  void Clear();                  // fill with the screen's background colour
+  void Close(); // console region back to the whole screen
+  void Clear(); // fill with the screen's background colour
   // In the foreground colour; outside the picture: no change. Inline, as a loop
   // of pset statements spends its time here.
   void SetPixel(int x, int y) {
@@ -59,9 +59,7 @@ public:
   // stopped), while holding Lock().
   const std::vector<Colour>& Pixels() const { return pixels_; }
   // Pixel `index` (row by row) for a painting thread, while holding Lock().
-  Colour SharedPixel(std::size_t index) const {
-    return platform::RelaxedLoad(pixels_[index]);
-  }
+  Colour SharedPixel(std::size_t index) const { return platform::RelaxedLoad(pixels_[index]); }
   platform::MutexLock Lock() { return platform::MutexLock(mutex_); }
 
 private:

@@ -56,7 +56,14 @@ const CellCase kCellCases[] = {
     {"positioned", "\\033[3;5Hq", 2, 4, "q", 1, kFg, kBg},
     {"wideLeftHalf", "\\uff21\\uff22", 0, 2, "\xef\xbc\xa2", 2, kFg, kBg},
     {"wideRightHalf", "\\uff21\\uff22", 0, 1, "", 1, kFg, kBg},
-    {"upperHalfBlock", "\\033[38;2;10;20;30;48;2;40;50;60m\\u2580", 0, 0, "\xe2\x96\x80", 1, {10, 20, 30}, {40, 50, 60}},
+    {"upperHalfBlock",
+     "\\033[38;2;10;20;30;48;2;40;50;60m\\u2580",
+     0,
+     0,
+     "\xe2\x96\x80",
+     1,
+     {10, 20, 30},
+     {40, 50, 60}},
 };
 
 class CellTest : public ::testing::TestWithParam<CellCase> {};
@@ -131,10 +138,8 @@ struct KeyCase {
 };
 
 const KeyCase kKeyCases[] = {
-    {"upNormal", false, Key::Up, false, "1b 5b 41"},
-    {"upApplication", true, Key::Up, false, "1b 4f 41"},
-    {"leftNormal", false, Key::Left, false, "1b 5b 44"},
-    {"f10", false, Key::F10, false, "1b 5b 32"},
+    {"upNormal", false, Key::Up, false, "1b 5b 41"},     {"upApplication", true, Key::Up, false, "1b 4f 41"},
+    {"leftNormal", false, Key::Left, false, "1b 5b 44"}, {"f10", false, Key::F10, false, "1b 5b 32"},
     {"delete", false, Key::Delete, false, "1b 5b 33"},
 };
 
@@ -156,15 +161,17 @@ INSTANTIATE_TEST_SUITE_P(Keys, KeyTest, ::testing::ValuesIn(kKeyCases),
 
 TEST(Input, ACursorPositionQueryIsAnswered) {
   Fixture f;
-  f.Start("stty raw -echo; printf '\\033[3;5H\\033[6n'; IFS= read -rs -d R reply; "
-          "printf '\\033[10;1Hreply=%s.' \"${reply#?}\"; sleep 5");
+  f.Start(
+      "stty raw -echo; printf '\\033[3;5H\\033[6n'; IFS= read -rs -d R reply; "
+      "printf '\\033[10;1Hreply=%s.' \"${reply#?}\"; sleep 5");
   EXPECT_TRUE(f.terminal.WaitForText("reply=[3;5.")) << f.terminal.ScreenText();
 }
 
 TEST(Input, APasteIsBracketedWhenTheProgramAsks) {
   Fixture f;
-  f.Start("stty raw -echo; printf '\\033[?2004hready'; b=$(dd bs=1 count=8 2>/dev/null | od -An -c | tr -s ' '); "
-          "printf '\\r\\npaste:%s\\r\\n' \"$b\"; sleep 5");
+  f.Start(
+      "stty raw -echo; printf '\\033[?2004hready'; b=$(dd bs=1 count=8 2>/dev/null | od -An -c | tr -s ' '); "
+      "printf '\\r\\npaste:%s\\r\\n' \"$b\"; sleep 5");
   ASSERT_TRUE(f.terminal.WaitForText("ready"));
   f.terminal.Paste("ab");
   EXPECT_TRUE(f.terminal.WaitForText("paste: 033 [ 2 0 0 ~ a b")) << f.terminal.ScreenText();
@@ -207,8 +214,9 @@ TEST(Launching, ARelativeProgramNameIsRefusedAndAMissingProgramEndsWith127) {
 
 TEST(Resizing, TheProgramGetsTheNewSizeAndSigwinch) {
   Fixture f;
-  f.Start("trap 'printf \"size %s\\r\\n\" \"$(stty size)\"' WINCH; printf 'ready\\r\\n'; "
-          "while :; do sleep 0.05; done");
+  f.Start(
+      "trap 'printf \"size %s\\r\\n\" \"$(stty size)\"' WINCH; printf 'ready\\r\\n'; "
+      "while :; do sleep 0.05; done");
   ASSERT_TRUE(f.terminal.WaitForText("ready"));
   f.terminal.Resize(30, 100);
   EXPECT_EQ(f.terminal.Rows(), 30);

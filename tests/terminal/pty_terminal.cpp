@@ -353,7 +353,8 @@ std::optional<Position> PtyTerminal::Find(std::string_view text) const {
           rest.push_back(' ');
           continue;
         }
-        for (int i = 0; i < VTERM_MAX_CHARS_PER_CELL && cell.chars[i] != 0; ++i) AppendUtf8(rest, Folded(cell.chars[i]));
+        for (int i = 0; i < VTERM_MAX_CHARS_PER_CELL && cell.chars[i] != 0; ++i)
+          AppendUtf8(rest, Folded(cell.chars[i]));
       }
       if (rest.compare(0, text.size(), text) == 0) return Position{row, start};
     }
@@ -391,9 +392,7 @@ bool PtyTerminal::Reap(bool block) {
   if (pid_ <= 0) return false;
   int status = 0;
   pid_t done;
-  do {
-    done = ::waitpid(pid_, &status, block ? 0 : WNOHANG);
-  } while (done < 0 && errno == EINTR);
+  do { done = ::waitpid(pid_, &status, block ? 0 : WNOHANG); } while (done < 0 && errno == EINTR);
   if (done == pid_) status_ = status;
   return status_.has_value();
 }

@@ -41,9 +41,9 @@ inline constexpr Rgb kDefaultForeground{0xe5, 0xe5, 0xe5};
 inline constexpr Rgb kDefaultBackground{0x10, 0x10, 0x10};
 
 struct Cell {
-  std::string text;      // UTF-8; "" for an empty cell and for the right half of a wide one
-  int width = 1;         // 2 for a wide character's left half
-  Rgb foreground;        // as set by the program, before reverse video
+  std::string text; // UTF-8; "" for an empty cell and for the right half of a wide one
+  int width = 1;    // 2 for a wide character's left half
+  Rgb foreground;   // as set by the program, before reverse video
   Rgb background;
   bool defaultForeground = true;
   bool defaultBackground = true;
@@ -110,8 +110,8 @@ public:
   // The same with full-width forms U+FF01..U+FF5E read as ASCII and U+3000 as a
   // blank, so that full-width text can be compared with ASCII.
   std::string FoldedRowText(int row) const;
-  std::string ScreenText() const;       // folded rows, trailing blanks cut, joined by '\n'
-  bool ScreenHolds(std::string_view text) const; // within one folded row
+  std::string ScreenText() const;                            // folded rows, trailing blanks cut, joined by '\n'
+  bool ScreenHolds(std::string_view text) const;             // within one folded row
   std::optional<Position> Find(std::string_view text) const; // first folded match
   Position Cursor() const;
   bool CursorVisible() const { return cursorVisible_; }

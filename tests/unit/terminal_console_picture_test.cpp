@@ -103,7 +103,7 @@ TEST(TerminalPastedGlyphs, ReadBackAsTheConsoleCharacters) {
       {u"\uFF11\uFF10\u3000\uFF50\uFF52\uFF49\uFF4E\uFF54\u3000\uFF02\uFF41\u3000\uFF42\uFF02", u"10 print \"a b\""},
       {u"\uFF07\uFFE5\uFF5E", u"'\\~"},
       {u"a\u3000\u3000\n\u3042  \r\n  b\u3000", u"a\n\u3042\r\n  b"}, // a row's blanks after its text go
-      {u"\u201D\u2019", u"\u201D\u2019"},                           // other glyphs stay as they are
+      {u"\u201D\u2019", u"\u201D\u2019"},                             // other glyphs stay as they are
   };
   for (const auto& c : cases) EXPECT_EQ(ConsoleTextOfPaste(c.pasted), c.text);
 }
@@ -148,7 +148,7 @@ TEST_F(TerminalConsoleDrawing, APixelUnlikeTheBackgroundIsNeverLost) {
   plane.Open(5, 240, 80);               // each terminal pixel 6 x 8 of the picture's
   screen.SetBackgroundColour(0xFF, 0xFF, 0xFF);
   screen.SetForegroundColour(0xFF, 0, 0);
-  plane.SetPixel(0, 0);                 // a corner of the first terminal pixel
+  plane.SetPixel(0, 0);                                // a corner of the first terminal pixel
   for (int x = 0; x < 240; ++x) plane.SetPixel(x, 13); // a line in the second row of terminal pixels
   screen.SetForegroundColour(0x20, 0x20, 0x60);
   plane.SetPixel(13, 70); // barely unlike the background, beside a pixel like it
