@@ -458,13 +458,13 @@ private:
   bool errorShown_ = false;           // the last stop printed an error or break message
   int inputDepth_ = 0;                // input calls under way, one inside another's answer
   bool fileLineFailed_ = false;       // a line of a program file did not read (or, listing, was left out)
-  // While a program file is read with the report set: the error message shown
-  // last (without its bell and line end), for the report of the file's line.
-  std::u16string fileLineMessage_;
   bool listOnly_ = false;             // a listing: unnumbered lines of files are not executed
   std::u16string_view fileBeingRead_; // the name of the file ReadLines reads
   FileLineReport fileLineReport_;
   FileFailureReport fileFailureReport_;
+  // While a program file is read with the report set: the error message shown
+  // last (without its bell and line end), for the report of the file's line.
+  std::u16string fileLineMessage_;
   std::u16string scriptFile_; // the script's file name, as StartScript was given it
   // For each line number of the program, the position in the script's file of
   // the line last stored under it from there (while the report is set); lines

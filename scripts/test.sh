@@ -5,7 +5,8 @@
 # once for node (WebAssembly), and the normal build's tests run its language
 # cases and headless session cases through it; the web face is built once and
 # driven in a real browser. After the normal build, the sources must pass the
-# checks of .clang-tidy (scripts/tidy.sh). All must pass.
+# checks of .clang-tidy (scripts/tidy.sh) and be laid out as .clang-format says
+# (scripts/format.sh). All must pass.
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 "$here/scripts/setup.sh"
@@ -45,6 +46,8 @@ for variant in normal sanitize tsan; do
   if [ "$variant" = normal ]; then
     echo "== tidy =="
     if ! "$here/scripts/tidy.sh" "$dir"; then status=1; fi
+    echo "== format =="
+    if ! "$here/scripts/format.sh" --check; then status=1; fi
   fi
 done
 
