@@ -600,6 +600,9 @@ TEST(TypeAhead, KeysWhileAProgramRunsAreLostKeysSentWithALineAreTyped) {
   EXPECT_FALSE(face.WaitForConsoleRow("end", Millis(200))) << face.Terminal().ScreenText();
   face.Terminal().Send("q");
   ASSERT_TRUE(face.WaitForConsoleRow("end")) << face.Terminal().ScreenText();
+  // Typed only once the console asks for a line again (the cursor shows below
+  // the OK), since keys typed while no line is asked for are lost.
+  ASSERT_TRUE(face.WaitForCursorAt(0, 11, Millis(10000))) << face.Terminal().ScreenText();
   face.Type("print 6*7{enter}print 5*5{enter}");
   ASSERT_TRUE(face.WaitForConsoleRow("25")) << face.Terminal().ScreenText();
   const std::vector<std::string> rows = face.ConsoleRows();
@@ -1371,7 +1374,20 @@ TEST_P(WayOutTest, RestoresTheTerminal) {
     terminal.Send("x");
     break;
   }
-  const std::optional<int> status = terminal.WaitExit(Millis(5000));
+  std::optional<int> status;
+#if defined(__SANITIZE_THREAD__)
+  // ThreadSanitizer holds a signal that comes while the program runs its own
+  // code back until the next intercepted call returns, which at an idle prompt
+  // may be never; a later signal lets the held one through, so there an ending
+  // signal is sent again until the face ends.
+  const bool ending = c.way == WayOut::Sigterm || c.way == WayOut::SigtermWhileRunning || c.way == WayOut::Sighup ||
+                      c.way == WayOut::Sigint;
+  for (int tries = 0; ending && tries < 20 && !status; ++tries) {
+    status = terminal.WaitExit(Millis(250));
+    if (!status) terminal.Signal(c.way == WayOut::Sighup ? SIGHUP : c.way == WayOut::Sigint ? SIGINT : SIGTERM);
+  }
+#endif
+  if (!status) status = terminal.WaitExit(Millis(5000));
   ASSERT_TRUE(status.has_value()) << "voroveze --tty did not end\n" << terminal.ScreenText();
   if (c.way == WayOut::Exit || c.way == WayOut::CtrlD || c.way == WayOut::MenuExit) {
     EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << "wait status " << *status;
