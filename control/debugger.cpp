@@ -60,7 +60,10 @@ Debugger::Debugger(Interpreter& interpreter) : interpreter_(interpreter) {
 }
 
 Debugger::~Debugger() {
-  interpreter_.Attention().fetch_and(~std::uint32_t{kAttentionObserver}, std::memory_order_relaxed);
+  interpreter_.Attention().fetch_and(~std::uint32_t{kAttentionObserver | kAttentionLineWatch},
+                                     std::memory_order_relaxed);
+  for (std::size_t line = 0; line < breakpoints_.size(); ++line)
+    if (breakpoints_[line].load()) interpreter_.WatchLine(static_cast<std::uint16_t>(line), false);
 }
 
 void Debugger::OnPauseChange(std::function<void(bool)> listener) {
@@ -69,11 +72,17 @@ void Debugger::OnPauseChange(std::function<void(bool)> listener) {
 }
 
 void Debugger::UpdateAttention() {
-  const bool needed = watching_.load() || pauseAsked_.load() || stepping_.load() || breakpointCount_.load() > 0;
-  if (needed)
-    interpreter_.Attention().fetch_or(kAttentionObserver, std::memory_order_relaxed);
+  // Every statement while watching, pausing or stepping; a breakpoint alone
+  // only asks to be told of entering its line.
+  AttentionWord& word = interpreter_.Attention();
+  if (watching_.load() || pauseAsked_.load() || stepping_.load())
+    word.fetch_or(kAttentionObserver, std::memory_order_relaxed);
   else
-    interpreter_.Attention().fetch_and(~std::uint32_t{kAttentionObserver}, std::memory_order_relaxed);
+    word.fetch_and(~std::uint32_t{kAttentionObserver}, std::memory_order_relaxed);
+  if (breakpointCount_.load() > 0)
+    word.fetch_or(kAttentionLineWatch, std::memory_order_relaxed);
+  else
+    word.fetch_and(~std::uint32_t{kAttentionLineWatch}, std::memory_order_relaxed);
 }
 
 void Debugger::Watch(bool watching) {
@@ -86,6 +95,7 @@ bool Debugger::ToggleBreakpoint(std::uint16_t line) {
   if (line >= breakpoints_.size()) return false;
   const bool set = !breakpoints_[line].load();
   breakpoints_[line].store(set);
+  interpreter_.WatchLine(line, set);
   breakpointCount_.fetch_add(set ? 1 : -1);
   UpdateAttention();
   return set;
@@ -96,7 +106,9 @@ bool Debugger::HasBreakpoint(std::uint16_t line) const {
 }
 
 void Debugger::ClearBreakpoints() {
-  for (auto& b : breakpoints_) b.store(false);
+  for (std::size_t line = 0; line < breakpoints_.size(); ++line) {
+    if (breakpoints_[line].exchange(false)) interpreter_.WatchLine(static_cast<std::uint16_t>(line), false);
+  }
   breakpointCount_.store(0);
   UpdateAttention();
 }

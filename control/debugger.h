@@ -5,8 +5,11 @@
 //
 // It watches the interpreter as its statement observer. The attention bit that
 // makes the interpreter tell it of every statement is set only while it has
-// something to watch for (a face's panel is open, a breakpoint is set, a pause
-// is asked for), so a session with none of them runs as if it were not there.
+// something to watch for (a face's panel is open, a pause or a step is asked
+// for); breakpoints alone only have it told of entering their lines (the
+// interpreter's watched lines), so a session with none of them runs as if it
+// were not there and one with breakpoints nearly so. Hit counts therefore
+// count every line only while watching.
 //
 // Threads: the interpreter thread calls AtStatement and, to pause, parks inside
 // it until a command (Continue, a step, RunTo), a BREAK (taken before the
@@ -129,7 +132,7 @@ private:
     std::uint16_t line = 0; // kLine
   };
   bool Resume(Command command);
-  // Sets or clears the attention bit as there is something to watch for.
+  // Sets or clears the attention bits as there is something to watch for.
   void UpdateAttention();
   Verdict Park(const StatementPlace& place);
 

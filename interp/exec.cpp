@@ -38,7 +38,8 @@ bool Interpreter::Attend(Position p) {
     }
     --stepBudget_;
   }
-  if ((bits & kAttentionObserver) != 0 && observer_ != nullptr) {
+  const bool watchedEntry = lineStart && !directMode_ && (bits & kAttentionLineWatch) != 0 && LineWatched(currentLine_);
+  if (((bits & kAttentionObserver) != 0 || watchedEntry) && observer_ != nullptr) {
     const Position base = directMode_ ? tokenLine_.data() : program_.Data();
     const StatementPlace place{currentLine_,     static_cast<std::uint16_t>(p - base),
                                directMode_,      lineStart,
@@ -98,9 +99,9 @@ void Interpreter::ExecuteStatements() {
       if (!directMode_) continuePointer_ = p;
       // The attention word is looked at before the end of a line is: a break that
       // arrives during a line's last statement stops in that line, the program's
-      // last line included.
-      if (attention_.load(std::memory_order_relaxed) != 0) [[unlikely]] {
-        if (Attend(p)) return;
+      // last line included. A line watch alone is looked at once a line is entered.
+      if (const std::uint32_t bits = attention_.load(std::memory_order_relaxed); bits != 0) [[unlikely]] {
+        if (((bits & kAttentionEveryStatement) != 0 || lineEntered_) && Attend(p)) return;
       }
       // The end of a stored line leads straight into the next one.
       if (!directMode_ && *p == kTokEol) {

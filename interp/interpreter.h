@@ -91,6 +91,13 @@ public:
   // Interpreter thread: tell `observer` of every statement start from now on
   // (null: no observer). Every statement then runs through the slow path.
   void Observe(StatementObserver* observer);
+  // Any thread: whether the observer is told of entering `line` while
+  // kAttentionLineWatch is set (the caller sets the bit). The line's first
+  // statement then runs through the slow path; other statements do not.
+  void WatchLine(std::uint16_t line, bool watched) {
+    watchedLines_[line].store(watched ? 1 : 0, std::memory_order_relaxed);
+  }
+  bool LineWatched(std::uint16_t line) const { return watchedLines_[line].load(std::memory_order_relaxed) != 0; }
   // Told, on the interpreter thread, of what a person at a shell needs to know
   // about the lines of program files, each with the file's name as requested and
   // the line's position in it:
@@ -330,6 +337,11 @@ private:
       lineEntered_ = true;
       if (Tracing()) FormatOutput(nullptr, u"[%d]", {unsigned{line}});
     }
+  }
+  // Whether `landing` enters a watched line (a slow landing reaches the
+  // statement loop, which looks at the entry itself).
+  bool EntersWatchedLine(const Landing& landing) const {
+    return landing.kind < Landing::Kind::kStatement && LineWatched(landing.line);
   }
   // The attention word seen on the way to `landing`: hands over to the statement
   // loop where it looks at the word.

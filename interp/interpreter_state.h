@@ -67,6 +67,10 @@ struct InterpreterState {
   std::uint64_t stepBudget_ = 0; // statements still to start while kAttentionBudget is set
   StatementObserver* observer_ = nullptr;
   bool lineEntered_ = false; // a line was entered since the last statement start looked at
+  // The lines whose entry the observer is told of while kAttentionLineWatch is
+  // set, one byte per line number (not 0: watched), so that a line entry tests
+  // one byte; set from any thread (Interpreter::WatchLine).
+  std::array<std::atomic<std::uint8_t>, 65536> watchedLines_{};
   RunRequest runRequest_ = RunRequest::None;
 
   // Buffers. The token line buffer's direct line is numbered by a generation that

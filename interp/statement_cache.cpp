@@ -60,14 +60,14 @@ ElementRoundsEnd RunElementRounds(const ElementLoop& r) {
     *variable = current;
     if ((kPositiveStep ? wide : wide ^ flip) > flippedLimit) [[unlikely]]
       return ElementRoundsEnd::kEndTest;
-    if (attention->load(std::memory_order_relaxed) != 0) [[unlikely]]
+    if ((attention->load(std::memory_order_relaxed) & kAttentionEveryStatement) != 0) [[unlikely]]
       return ElementRoundsEnd::kBreakAtStatement;
     const std::size_t i = kIndexIsVariable ? static_cast<unsigned>(current) : fixedIndex;
     if (i >= arrayCount) [[unlikely]]
       return ElementRoundsEnd::kOutOfBounds;
     const std::int16_t stored = value; // the element's two bytes as the program area holds them
     std::memcpy(arrayBase + 2 * i, &stored, sizeof stored);
-    if (attention->load(std::memory_order_relaxed) != 0) [[unlikely]]
+    if ((attention->load(std::memory_order_relaxed) & kAttentionEveryStatement) != 0) [[unlikely]]
       return ElementRoundsEnd::kBreakAtNext;
   }
 }
@@ -91,7 +91,8 @@ struct ElementCycle {
   const std::int16_t* bound;     // W
   std::uint8_t* arrayBase;
   std::size_t arrayCount;
-  std::int16_t value; // k
+  std::int16_t value;                           // k
+  const std::atomic<std::uint8_t>* lineWatched; // whether the loop's line is watched
 };
 enum class CycleEnd {
   kTestFalse,        // the test failed: on at its false path
@@ -113,18 +114,27 @@ CycleEnd RunElementCycle(const ElementCycle& c) {
   std::uint8_t* const arrayBase = c.arrayBase;
   const std::size_t arrayCount = c.arrayCount;
   const std::int16_t value = c.value;
+  // Within the line only the bits for every statement count; entering it, a
+  // watch on it too.
+  auto entryCalled = [attention, &c] {
+    const std::uint32_t bits = attention->load(std::memory_order_relaxed);
+    return bits != 0 && ((bits & kAttentionEveryStatement) != 0 || c.lineWatched->load(std::memory_order_relaxed) != 0);
+  };
+  auto statementCalled = [attention] {
+    return (attention->load(std::memory_order_relaxed) & kAttentionEveryStatement) != 0;
+  };
   for (;;) {
-    if (attention->load(std::memory_order_relaxed) != 0) [[unlikely]]
+    if (statementCalled()) [[unlikely]]
       return CycleEnd::kBeforeIncrement;
     *index = static_cast<std::int16_t>(*index + *increment);
-    if (attention->load(std::memory_order_relaxed) != 0) [[unlikely]]
+    if (statementCalled()) [[unlikely]]
       return CycleEnd::kBeforeTestOrJump;
     if constexpr (kTestFirst) {
-      if (attention->load(std::memory_order_relaxed) != 0) [[unlikely]]
+      if (entryCalled()) [[unlikely]]
         return CycleEnd::kAtEntry;
     }
     if (ApplyInfix(kRelation, *index, *bound) == 0) return CycleEnd::kTestFalse;
-    if (attention->load(std::memory_order_relaxed) != 0) [[unlikely]]
+    if (kTestFirst ? statementCalled() : entryCalled()) [[unlikely]]
       return kTestFirst ? CycleEnd::kBeforeStore : CycleEnd::kAtEntry;
     const std::size_t i = static_cast<unsigned>(*index); // InArray's rule, on the index widened once
     if (i >= arrayCount) [[unlikely]]
@@ -249,10 +259,27 @@ bool Interpreter::RunSteps() { // NOLINT(readability-function-size): the step bo
 // Moves to a landing; the statement loop takes over for a break request or a slow
 // landing (which it enters alike whether a request waits). (A plain block: its
 // continue is the step loop's.)
-#define VZ_ATTENTION_CHECK(landing)                                   \
-  if (attention_.load(std::memory_order_relaxed) != 0) [[unlikely]] { \
-    HandOverForAttention(landing, code);                              \
-    return false;                                                     \
+// A line watch alone hands over only where the landing enters a watched line.
+#define VZ_ATTENTION_CHECK(landing)                                                                      \
+  if (const std::uint32_t bits_ = attention_.load(std::memory_order_relaxed); bits_ != 0) [[unlikely]] { \
+    if ((bits_ & kAttentionEveryStatement) != 0 || EntersWatchedLine(landing)) {                         \
+      HandOverForAttention(landing, code);                                                               \
+      return false;                                                                                      \
+    }                                                                                                    \
+  }
+// The same for a landing known to be a statement of the same line...
+#define VZ_ATTENTION_CHECK_SAME(landing)                                                           \
+  if ((attention_.load(std::memory_order_relaxed) & kAttentionEveryStatement) != 0) [[unlikely]] { \
+    HandOverForAttention(landing, code);                                                           \
+    return false;                                                                                  \
+  }
+// ... or known to enter a line.
+#define VZ_ATTENTION_CHECK_LINE(landing)                                                                 \
+  if (const std::uint32_t bits_ = attention_.load(std::memory_order_relaxed); bits_ != 0) [[unlikely]] { \
+    if ((bits_ & kAttentionEveryStatement) != 0 || LineWatched((landing).line)) {                        \
+      HandOverForAttention(landing, code);                                                               \
+      return false;                                                                                      \
+    }                                                                                                    \
   }
 #define VZ_GO(landingValue)                             \
   {                                                     \
@@ -274,13 +301,13 @@ bool Interpreter::RunSteps() { // NOLINT(readability-function-size): the step bo
 // by address, which keeps the usual path to its loads.)
 #define VZ_GO_SAME(landingValue)                              \
   {                                                           \
-    VZ_ATTENTION_CHECK(landingValue)                          \
+    VZ_ATTENTION_CHECK_SAME(landingValue)                     \
     ip = StatementCache::StepAt(code, (landingValue).target); \
     VZ_DISPATCH                                               \
   }
 #define VZ_GO_LINE(landingValue)                              \
   {                                                           \
-    VZ_ATTENTION_CHECK(landingValue)                          \
+    VZ_ATTENTION_CHECK_LINE(landingValue)                     \
     currentLine_ = (landingValue).line;                       \
     ip = StatementCache::StepAt(code, (landingValue).target); \
     VZ_DISPATCH                                               \
@@ -313,15 +340,15 @@ bool Interpreter::RunSteps() { // NOLINT(readability-function-size): the step bo
   }
 // An if's true path: on at the next operation, which starts the statement after
 // then (a break request is looked at first) or is the jump of then with a number.
-#define VZ_TRUE_PATH                                                                                          \
-  {                                                                                                           \
-    if ((ip->go.flags & StatementCache::kTrueIsStatement) && attention_.load(std::memory_order_relaxed) != 0) \
-        [[unlikely]] {                                                                                        \
-      execPointer_ = program + ip[1].where;                                                                   \
-      return false;                                                                                           \
-    }                                                                                                         \
-    ++ip;                                                                                                     \
-    VZ_DISPATCH                                                                                               \
+#define VZ_TRUE_PATH                                                                                 \
+  {                                                                                                  \
+    if ((ip->go.flags & StatementCache::kTrueIsStatement) &&                                         \
+        (attention_.load(std::memory_order_relaxed) & kAttentionEveryStatement) != 0) [[unlikely]] { \
+      execPointer_ = program + ip[1].where;                                                          \
+      return false;                                                                                  \
+    }                                                                                                \
+    ++ip;                                                                                            \
+    VZ_DISPATCH                                                                                      \
   }
 #define VZ_DIVISOR_CHECK(name, divisor)                  \
   if (InfixFails(InfixOp::name, divisor)) [[unlikely]] { \
@@ -516,7 +543,7 @@ bool Interpreter::RunSteps() { // NOLINT(readability-function-size): the step bo
     const StepOp& jump_ = (testFirst) ? ip[2] : ip[3];                                                         \
     const ElementCycle cycle_{                                                                                 \
         attention_, index_, OperandOfK(ip[1], globals, locals), OperandOfK(test_, globals, locals), arrayBase, \
-        arrayCount, ip->k};                                                                                    \
+        arrayCount, ip->k,  &watchedLines_[currentLine_]};                                                     \
     const InfixOp relation_ = static_cast<InfixOp>(static_cast<int>(InfoOf(test_.code).op) - 1);               \
     switch (ElementCycleRounds<testFirst>(relation_, cycle_)) {                                                \
     case CycleEnd::kOutOfBounds: ReportError(Error::ArraySubscript); VZ_STOP                                   \
@@ -1005,6 +1032,8 @@ bool Interpreter::RunSteps() { // NOLINT(readability-function-size): the step bo
 #undef VZ_GO_END_OF_LINE
 #undef VZ_GO_FRAME
 #undef VZ_ATTENTION_CHECK
+#undef VZ_ATTENTION_CHECK_SAME
+#undef VZ_ATTENTION_CHECK_LINE
 #undef VZ_ON
 #undef VZ_DISPATCH
 #undef VZ_TRUE_PATH

@@ -151,5 +151,52 @@ TEST(StatementObserver, BreaksBeforeTheStatement) {
   EXPECT_EQ(compiled.interpreter->Global('B'), 0);
 }
 
+// With only its lines watched, the observer is told of nothing but their
+// entries, exactly those the every-statement observer marks as a line start,
+// whatever way the line is entered (the line above, goto, gosub, return into
+// it, a for's loop, an if's jump, a one-line element loop); a line never
+// entered costs no call at all.
+struct WatchCase {
+  std::string program;
+  std::uint16_t line;
+  std::size_t entries;
+};
+class WatchedLineBothWays : public ::testing::TestWithParam<WatchCase> {};
+
+TEST_P(WatchedLineBothWays, IsToldOnlyOfItsEntries) {
+  const WatchCase& c = GetParam();
+  ScriptRun everyRead, everyCompiled, read, compiled;
+  RecordingObserver everyReadSeen, everyCompiledSeen, readSeen, compiledSeen;
+  RunBothWays(c.program, everyRead, everyCompiled, [&](ScriptRun& run) {
+    run.interpreter->Observe(&run == &everyRead ? &everyReadSeen : &everyCompiledSeen);
+  });
+  RunBothWays(c.program, read, compiled, [&](ScriptRun& run) {
+    Interpreter& interpreter = *run.interpreter;
+    interpreter.Observe(&run == &read ? &readSeen : &compiledSeen);
+    interpreter.Attention().fetch_and(~std::uint32_t{kAttentionObserver});
+    interpreter.Attention().fetch_or(kAttentionLineWatch);
+    interpreter.WatchLine(c.line, true);
+  });
+  std::vector<StatementPlace> expected;
+  for (const StatementPlace& p : everyReadSeen.places)
+    if (p.lineStart && p.line == c.line) expected.push_back(p);
+  EXPECT_EQ(expected.size(), c.entries);
+  EXPECT_EQ(Shown(readSeen.places), Shown(expected));
+  EXPECT_EQ(Shown(compiledSeen.places), Shown(expected));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Entries, WatchedLineBothWays,
+    ::testing::Values(WatchCase{"10 for I=1 to 3\n20 A=A+I:B=I\n30 next", 20, 3},
+                      WatchCase{"10 for I=1 to 3:A=A+I\n20 next", 10, 1},
+                      WatchCase{"10 I=0\n20 I=I+1:if I<4 then 20\n30 end", 20, 4},
+                      WatchCase{"10 I=0\n20 I=I+1:if I<4 then goto 20\n30 end", 20, 4},
+                      WatchCase{"10 for I=1 to 2:gosub 100:A=A+1:next\n20 end\n100 B=B+I\n110 return", 100, 2},
+                      WatchCase{"10 gosub 100:A=1\n20 end\n100 return", 20, 1},
+                      WatchCase{"10 for I=0 to 20:@(I)=5:next\n20 A=@(3)", 20, 1},
+                      WatchCase{"10 V=0\n20 @(V)=7:V=V+1:if V<9 then 20\n30 A=@(8)", 20, 9},
+                      WatchCase{"10 V=0\n20 if V<9 then @(V)=7:V=V+1:goto 20\n30 A=@(8)", 20, 10},
+                      WatchCase{"10 for I=1 to 50:A=A+I:next\n20 if A<0 then 40\n30 end\n40 print \"never\"", 40, 0}));
+
 } // namespace
 } // namespace vz

@@ -329,17 +329,28 @@ TEST_F(DebuggerTest, ClosingReleasesAParkedThread) {
 }
 
 // Nothing to watch for: the attention bit stays clear, so nothing changes.
-TEST_F(DebuggerTest, SetsItsAttentionBitOnlyWhenWatching) {
-  auto bit = [this] { return (session.interpreter.Attention().load() & kAttentionObserver) != 0; };
-  EXPECT_FALSE(bit());
+// Watching asks for every statement; a breakpoint only for entering its line.
+TEST_F(DebuggerTest, SetsItsAttentionBitsOnlyWhenWatching) {
+  Interpreter& interpreter = session.interpreter;
+  auto bits = [&] { return interpreter.Attention().load() & (kAttentionObserver | kAttentionLineWatch); };
+  EXPECT_EQ(bits(), 0u);
   debugger.ToggleBreakpoint(5);
-  EXPECT_TRUE(bit());
+  EXPECT_EQ(bits(), kAttentionLineWatch);
+  EXPECT_TRUE(interpreter.LineWatched(5));
+  EXPECT_FALSE(interpreter.LineWatched(6));
   debugger.ToggleBreakpoint(5);
-  EXPECT_FALSE(bit());
+  EXPECT_EQ(bits(), 0u);
+  EXPECT_FALSE(interpreter.LineWatched(5));
   debugger.Watch(true);
-  EXPECT_TRUE(bit());
+  EXPECT_EQ(bits(), kAttentionObserver);
   debugger.Watch(false);
-  EXPECT_FALSE(bit());
+  EXPECT_EQ(bits(), 0u);
+  debugger.ToggleBreakpoint(7);
+  debugger.ToggleBreakpoint(9);
+  debugger.ClearBreakpoints();
+  EXPECT_EQ(bits(), 0u);
+  EXPECT_FALSE(interpreter.LineWatched(7));
+  EXPECT_FALSE(interpreter.LineWatched(9));
 }
 
 // A failed assertion leaves the test while the run goes on: it is ended first.
@@ -421,6 +432,44 @@ TEST(DebuggerRuns, PausedAtEveryLineAsAPlainRun) {
     EXPECT_EQ(debuggedStatus, status);
     EXPECT_EQ(testing::RunDifference(plain, debugged), "") << program;
     if (::testing::Test::HasFailure()) return;
+  }
+}
+
+// A breakpoint set while the program runs stops it before the first statement
+// of its line, whether the line is entered by a jump or from the line above,
+// on both paths.
+TEST(DebuggerRuns, ABreakpointSetWhileRunningStopsAtItsLinesFirstStatement) {
+  struct Case {
+    bool compiled;
+    std::uint16_t line;
+    std::u16string statement;
+  };
+  const Case cases[] = {{false, 10, u"A=A+1"}, {false, 20, u"C=C+1"}, {true, 10, u"A=A+1"}, {true, 20, u"C=C+1"}};
+  testing::TemporaryFolder folder;
+  const auto file = folder / "endless.qm";
+  testing::WriteBytes(file, testing::Utf16Bytes(testing::ProgramFileText("10 A=A+1:B=B+1\n20 C=C+1:goto 10\n")));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << (c.compiled ? "compiled" : "token reader") << ", line " << c.line);
+    testing::ScriptRun run;
+    run.interpreter->UseCompiledCode(c.compiled);
+    Debugger debugger(*run.interpreter);
+    StopCounter counter(debugger);
+    std::atomic<bool> ended{false};
+    std::thread runner([&] {
+      run.Run(file, 20s);
+      ended.store(true);
+    });
+    const EndsRun endsRun{runner, *run.interpreter};
+    std::this_thread::sleep_for(20ms);
+    debugger.ToggleBreakpoint(c.line);
+    ASSERT_TRUE(counter.WaitPast(0, [&] { return ended.load(); }));
+    const std::optional<DebugSnapshot> shot = debugger.Snapshot(0, 0, 0, 0);
+    ASSERT_TRUE(shot.has_value());
+    EXPECT_EQ(shot->line, c.line);
+    EXPECT_EQ(shot->lineText.substr(shot->statementBegin, shot->statementEnd - shot->statementBegin), c.statement);
+    // A stop before line 10's first statement: each round left A, B and C equal.
+    EXPECT_EQ(shot->globals['A' - 'A'], shot->globals['B' - 'A']);
+    EXPECT_EQ(shot->globals['B' - 'A'], shot->globals['C' - 'A'] + (c.line == 20 ? 1 : 0));
   }
 }
 
