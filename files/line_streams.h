@@ -4,6 +4,7 @@
 #pragma once
 
 #include <span>
+#include <string>
 #include <string_view>
 
 namespace vz {
@@ -14,6 +15,16 @@ class OutputStream {
 public:
   virtual ~OutputStream() = default;
   virtual bool Write(std::u16string_view units) = 0;
+};
+
+// Output kept as text: a message or a listed line wanted as a string.
+class TextStream final : public OutputStream {
+public:
+  bool Write(std::u16string_view units) override {
+    text.append(units);
+    return true;
+  }
+  std::u16string text;
 };
 
 // Where the interpreter takes its lines when it is not the console: an open

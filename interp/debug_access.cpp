@@ -31,14 +31,7 @@ std::vector<std::size_t> Interpreter::RecordOffsets() const {
 }
 
 Interpreter::ListedLine Interpreter::ListRecord(std::size_t record) {
-  class Text final : public OutputStream {
-  public:
-    bool Write(std::u16string_view units) override {
-      text.append(units);
-      return true;
-    }
-    std::u16string text;
-  } text;
+  TextStream text;
   ListedLine listed;
   if (record >= program_.Size()) return listed;
   const Byte* const start = program_.Data() + record;

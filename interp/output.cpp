@@ -93,14 +93,7 @@ void Interpreter::ReportError(Error error, unsigned lineSought) {
   const bool readingFile = fileLineReport_ && !fileBeingRead_.empty();
   if (StopsScriptProgram() || readingFile) {
     // The same message, for the report of the line it stands in.
-    class Text final : public OutputStream {
-    public:
-      bool Write(std::u16string_view units) override {
-        text.append(units);
-        return true;
-      }
-      std::u16string text;
-    } message;
+    TextStream message;
     format(&message);
     if (readingFile)
       NoteFileLineMessage(message.text);
@@ -114,14 +107,7 @@ void Interpreter::ReportError(Error error, unsigned lineSought) {
 void Interpreter::ReportSyntaxErrorWithSource(std::u16string_view source) {
   FormatOutput(nullptr, MessageOf(Error::Syntax), {unsigned{currentLine_}});
   if (fileLineReport_ && !fileBeingRead_.empty()) {
-    class Text final : public OutputStream {
-    public:
-      bool Write(std::u16string_view units) override {
-        text.append(units);
-        return true;
-      }
-      std::u16string text;
-    } message;
+    TextStream message;
     FormatOutput(&message, MessageOf(Error::Syntax), {unsigned{currentLine_}});
     NoteFileLineMessage(message.text);
   }

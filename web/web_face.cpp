@@ -101,16 +101,6 @@ void WebFace::AnswerChanges(ChangesAnswer answer) {
 
 namespace {
 
-// Collects a listing's text as the lister writes it.
-class TextSink final : public OutputStream {
-public:
-  bool Write(std::u16string_view units) override {
-    text.append(units);
-    return true;
-  }
-  std::u16string text;
-};
-
 bool NumberedLine(std::u16string_view line) { return !line.empty() && line.front() >= u'0' && line.front() <= u'9'; }
 
 } // namespace
@@ -118,7 +108,7 @@ bool NumberedLine(std::u16string_view line) { return !line.empty() && line.front
 std::optional<std::u16string> WebFace::Listing() {
   const Keyboard& keyboard = session_.keyboard;
   if (ended_ || !keyboard.InputActive() || keyboard.ActiveKind() != InputKind::Line) return std::nullopt;
-  TextSink sink;
+  TextStream sink;
   if (!session_.interpreter.ListLines(&sink, 0, 0xFFFF)) return std::nullopt;
   return std::move(sink.text);
 }

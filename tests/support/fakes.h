@@ -149,13 +149,6 @@ private:
 };
 
 // Collects the text written to a stream (a listing, formatted output).
-class CapturedText final : public OutputStream {
-public:
-  bool Write(std::u16string_view units) override {
-    text.append(units);
-    return true;
-  }
-  std::u16string text;
-};
+using CapturedText = TextStream;
 
 } // namespace vz::testing
