@@ -83,14 +83,14 @@ DebugPanel::DebugPanel(Debugger& debugger, QWidget* parent) : QWidget(parent), d
   connect(variables_, &QTableWidget::itemChanged, this, &DebugPanel::CellEdited);
   connect(elements_, &QTableWidget::itemChanged, this, &DebugPanel::CellEdited);
   connect(elementIndex_, &QSpinBox::valueChanged, this, [this] { Refresh(); });
+  pauseChanged_.Connect(this, [this] {
+    const bool paused = pausePending_.exchange(false);
+    Refresh();
+    if (paused && debugger_.Paused()) emit Paused();
+  });
   debugger_.OnPauseChange([this](bool paused) {
-    QMetaObject::invokeMethod(
-        this,
-        [this, paused] {
-          Refresh();
-          if (paused && debugger_.Paused()) emit Paused();
-        },
-        Qt::QueuedConnection);
+    if (paused) pausePending_.store(true);
+    pauseChanged_.Post();
   });
   Refresh();
 }

@@ -9,6 +9,8 @@
 // (the UI) thread.
 #pragma once
 
+#include <atomic>
+
 #include <QLabel>
 #include <QSpinBox>
 #include <QTableWidget>
@@ -16,6 +18,7 @@
 #include <QWidget>
 
 #include "control/debugger.h"
+#include "shell/posted_call.h"
 
 namespace vz::shell {
 
@@ -55,6 +58,10 @@ private:
   QTableWidget* elements_ = nullptr;
   std::uint16_t shownLine_ = 0;
   bool filling_ = false; // the cells are being filled, not edited
+  // The model's word of a stop or a resume, handed to the UI thread; a stop
+  // reported since the last refresh is remembered until it runs.
+  PostedCallHandle pauseChanged_;
+  std::atomic<bool> pausePending_{false};
 };
 
 } // namespace vz::shell
