@@ -160,6 +160,7 @@ StatementObserver::Verdict Debugger::AtStatement(const StatementPlace& place) {
     return Verdict::kRun;
   }
   if (place.lineStart && place.line < hits_.size()) ++hits_[place.line];
+  if (place.lineEnd) return Verdict::kRun; // no statement to stop before
   bool stop = pauseAsked_.load(std::memory_order_relaxed);
   switch (until_.until) {
   case Until::kNothing: break;

@@ -27,11 +27,14 @@ bool Interpreter::Attend(Position p) {
     BreakExecution();
     return true;
   }
-  // The end of a stored line is looked at, but it starts no statement.
-  if (!directMode_ && *p == kTokEol) return false;
+  // The end of a stored line is looked at, but it starts no statement; a line of
+  // nothing but separators is still entered (tron prints it), and an observer is
+  // told of that entry alone.
+  const bool lineEnd = !directMode_ && *p == kTokEol;
   const bool lineStart = lineEntered_;
+  if (lineEnd && !lineStart) return false;
   lineEntered_ = false;
-  if ((bits & kAttentionBudget) != 0) {
+  if ((bits & kAttentionBudget) != 0 && !lineEnd) {
     if (stepBudget_ == 0) {
       BreakExecution();
       return true;
@@ -43,7 +46,8 @@ bool Interpreter::Attend(Position p) {
     const Position base = directMode_ ? tokenLine_.data() : program_.Data();
     const StatementPlace place{currentLine_,     static_cast<std::uint16_t>(p - base),
                                directMode_,      lineStart,
-                               control_.Depth(), control_.GosubDepth()};
+                               control_.Depth(), control_.GosubDepth(),
+                               lineEnd};
     if (observer_->AtStatement(place) == StatementObserver::Verdict::kBreak) {
       BreakExecution();
       return true;

@@ -160,6 +160,25 @@ TEST_F(DebuggerTest, ABreakpointStopsEachTimeItsLineIsEntered) {
   EXPECT_FALSE(debugger.ToggleBreakpoint(20));
 }
 
+// A line of separators only is entered as tron prints it, but holds no
+// statement to stop before: its breakpoint lets the run pass, a step goes on
+// to the next line's first statement.
+TEST_F(DebuggerTest, ALineOfSeparatorsOnlyIsCountedButNeverStopsTheRun) {
+  debugger.Watch(true);
+  TypeProgram({u"10 for I=1 to 2", u"20 :", u"30 next", u"40 A=1"});
+  debugger.ToggleBreakpoint(20);
+  debugger.ToggleBreakpoint(40);
+  TypeLine(u"run");
+  DebugSnapshot shot = NextStop();
+  EXPECT_EQ(shot.line, 40);
+  ASSERT_EQ(shot.lines.size(), 3u);
+  EXPECT_EQ(shot.lines[0].number, 20);
+  EXPECT_EQ(shot.lines[0].hits, 2u);
+  EXPECT_TRUE(shot.lines[0].breakpoint);
+  EXPECT_TRUE(debugger.Continue());
+  ExpectPrinted(u"OK");
+}
+
 // After a next loops back into its for's line, the statement about to run is
 // the one after the for, though the current line still names the next's.
 TEST_F(DebuggerTest, TheStatementAboutToRunIsTheExecutionPositions) {
@@ -374,7 +393,7 @@ class LineRecorder final : public StatementObserver {
 public:
   explicit LineRecorder(Interpreter& interpreter) : interpreter_(interpreter) {}
   Verdict AtStatement(const StatementPlace& place) override {
-    if (!place.directMode && place.lineStart) {
+    if (!place.directMode && place.lineStart && !place.lineEnd) {
       LineState state{place.line, {}};
       std::copy(interpreter_.Globals().begin(), interpreter_.Globals().end(), state.globals.begin());
       states.push_back(state);
