@@ -149,6 +149,13 @@ bool Debugger::Paused() const {
   return parked_ && !command_;
 }
 
+bool Debugger::Stepping() const {
+  std::lock_guard lock(mutex_);
+  // Parked, a step given is under way from the moment it is given.
+  if (parked_) return command_.has_value() && command_->until != Until::kNothing;
+  return stepping_.load();
+}
+
 StatementObserver::Verdict Debugger::AtStatement(const StatementPlace& place) {
   if (place.directMode) {
     // A step ends with the run it was in; a pause asked for waits for the next.

@@ -1450,6 +1450,36 @@ TEST(DebugPanel, StopsAtABreakpointAndSteps) {
   EXPECT_TRUE(terminal.WaitUntil([&] { return !terminal.ScreenHolds("DEBUG"); })) << terminal.ScreenText();
 }
 
+// A step key pressed again while the stepped statement still waits for a
+// character is the panel's, not the program's: the character typed next
+// answers it, and the step stops after it.
+TEST(DebugPanel, AStepKeyPressedBeforeTheStepLandsIsNotTypedIntoTheProgram) {
+  Face face(24, 100);
+  START_FACE(face);
+  PtyTerminal& terminal = face.Terminal();
+  face.Type("10 B=waitchar:print B{enter}");
+  ASSERT_TRUE(face.WaitForConsoleText("10 B=waitchar"));
+  const std::optional<Position> console = face.Origin();
+  terminal.Send("\x1b[24~"); // F12
+  ASSERT_TRUE(terminal.WaitForText("DEBUG  running")) << terminal.ScreenText();
+  // The console moved left to make room.
+  ASSERT_TRUE(terminal.WaitUntil([&] {
+    return face.WaitForConsole(Millis(100)) && face.Origin().column < console->column;
+  })) << terminal.ScreenText();
+  terminal.Send("\x1b[19~"); // F8: the next run pauses at its first statement
+  face.Type("cls:run{enter}");
+  ASSERT_TRUE(terminal.WaitForText("DEBUG  paused in 10")) << terminal.ScreenText();
+  terminal.Send("s"); // into waitchar
+  ASSERT_TRUE(terminal.WaitForText("DEBUG  running")) << terminal.ScreenText();
+  ASSERT_TRUE(face.WaitForCursorAt(0, 0)); // waitchar asks
+  terminal.Send("s");
+  terminal.Send("x");
+  ASSERT_TRUE(terminal.WaitForText("DEBUG  paused in 10")) << terminal.ScreenText();
+  EXPECT_TRUE(terminal.ScreenHolds("B=120")) << terminal.ScreenText();
+  terminal.Send("c");
+  EXPECT_TRUE(face.WaitForConsoleRow("120")) << terminal.ScreenText();
+}
+
 // Too narrow for both, the panel stands over the console's right part.
 TEST(DebugPanel, OverTheConsoleInANarrowTerminal) {
   Face face(24, 60);
