@@ -55,9 +55,9 @@ struct StatementPlace {
 // installed (Interpreter::Observe) and kAttentionObserver is set, and of the
 // first statement of a watched line while kAttentionLineWatch is, before the
 // statement runs; a line of nothing but separators is told of as its end
-// (StatementPlace::lineEnd), so that every line entered is told of once. It may block to
-// park the interpreter thread (a debugger waiting for the user) and is then
-// expected to watch the attention word itself for a quit.
+// (StatementPlace::lineEnd), so that every line entered is told of once. It
+// may block to park the interpreter thread (a debugger waiting for the user)
+// and is then expected to watch the attention word itself for a quit.
 class StatementObserver {
 public:
   enum class Verdict { kRun, kBreak }; // run the statement, or stop before it as a break does

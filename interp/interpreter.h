@@ -82,9 +82,7 @@ public:
   // Any thread: whether the observer is told of entering `line` while
   // kAttentionLineWatch is set (the caller sets the bit). The line's first
   // statement then runs through the slow path; other statements do not.
-  void WatchLine(std::uint16_t line, bool watched) {
-    watchedLines_[line].store(watched ? 1 : 0, std::memory_order_relaxed);
-  }
+  void WatchLine(std::uint16_t line, bool watched) { SetLineWatched(line, watched); }
   using StepRunner::LineWatched;
   // Told, on the interpreter thread, of what a person at a shell needs to know
   // about the lines of program files, each with the file's name as requested and

@@ -91,8 +91,9 @@ struct ElementCycle {
   const std::int16_t* bound;     // W
   std::uint8_t* arrayBase;
   std::size_t arrayCount;
-  std::int16_t value;                           // k
-  const std::atomic<std::uint8_t>* lineWatched; // whether the loop's line is watched
+  std::int16_t value;                            // k
+  const std::atomic<std::uint32_t>* lineWatched; // the word of the watched lines holding the loop's line
+  std::uint32_t lineWatchBit;                    // its bit there
 };
 enum class CycleEnd {
   kTestFalse,        // the test failed: on at its false path
@@ -118,7 +119,8 @@ CycleEnd RunElementCycle(const ElementCycle& c) {
   // watch on it too.
   auto entryCalled = [attention, &c] {
     const std::uint32_t bits = attention->load(std::memory_order_relaxed);
-    return bits != 0 && ((bits & kAttentionEveryStatement) != 0 || c.lineWatched->load(std::memory_order_relaxed) != 0);
+    return bits != 0 && ((bits & kAttentionEveryStatement) != 0 ||
+                         (c.lineWatched->load(std::memory_order_relaxed) & c.lineWatchBit) != 0);
   };
   auto statementCalled = [attention] {
     return (attention->load(std::memory_order_relaxed) & kAttentionEveryStatement) != 0;
@@ -543,7 +545,7 @@ bool StepRunner::RunSteps() { // NOLINT(readability-function-size): the step bod
     const StepOp& jump_ = (testFirst) ? ip[2] : ip[3];                                                         \
     const ElementCycle cycle_{                                                                                 \
         attention_, index_, OperandOfK(ip[1], globals, locals), OperandOfK(test_, globals, locals), arrayBase, \
-        arrayCount, ip->k,  &watchedLines_[currentLine_]};                                                     \
+        arrayCount, ip->k,  &watchedLines_[currentLine_ / 32],  LineWatchBit(currentLine_)};                   \
     const InfixOp relation_ = static_cast<InfixOp>(static_cast<int>(InfoOf(test_.code).op) - 1);               \
     switch (ElementCycleRounds<testFirst>(relation_, cycle_)) {                                                \
     case CycleEnd::kOutOfBounds: ReportError(Error::ArraySubscript); VZ_STOP                                   \

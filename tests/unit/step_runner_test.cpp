@@ -20,7 +20,7 @@ public:
   using StepRunner::attention_;
   using StepRunner::continuePointer_;
   using StepRunner::RunSteps;
-  using StepRunner::watchedLines_;
+  using StepRunner::SetLineWatched;
 };
 
 TEST(StepRunner, HandsOverWhereTheStatementLoopLooksAtTheAttentionWord) {
@@ -84,7 +84,7 @@ TEST(StepRunner, HandsOverWhereTheStatementLoopLooksAtTheAttentionWord) {
     for (const std::u16string_view line : c.lines) ASSERT_TRUE(r.Store(line));
     r.EnterStored(10);
     r.continuePointer_ = r.execPointer_;
-    if (c.watched != 0) r.watchedLines_[c.watched].store(1);
+    if (c.watched != 0) r.SetLineWatched(c.watched, true);
     r.attention_.store(c.attention);
 
     EXPECT_FALSE(r.RunSteps()); // handed over, not stopped
