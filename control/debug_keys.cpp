@@ -30,8 +30,9 @@ DebugCommand DebugCommandOf(const DebugKeyPress& key, const Debugger& debugger, 
   case vk::kF1 + 8: return DebugCommand::kBreakpoint;
   default: break;
   }
-  const bool paused = debugger.Paused();
-  if (!paused && (atConsolePrompt || !debugger.Stepping())) return DebugCommand::kNone;
+  const Debugger::Motion motion = debugger.CurrentMotion();
+  const bool paused = motion == Debugger::Motion::kPaused;
+  if (!paused && (atConsolePrompt || motion == Debugger::Motion::kRunning)) return DebugCommand::kNone;
   if (key.text.size() == 1 && !key.control && !key.alt) {
     if (const DebugCommand command = LetterCommand(key.text[0]); command != DebugCommand::kNone) return command;
   }

@@ -149,11 +149,12 @@ bool Debugger::Paused() const {
   return parked_ && !command_;
 }
 
-bool Debugger::Stepping() const {
+Debugger::Motion Debugger::CurrentMotion() const {
   std::lock_guard lock(mutex_);
   // Parked, a step given is under way from the moment it is given.
-  if (parked_) return command_.has_value() && command_->until != Until::kNothing;
-  return stepping_.load();
+  if (parked_ && !command_) return Motion::kPaused;
+  const bool stepping = parked_ ? command_->until != Until::kNothing : stepping_.load();
+  return stepping ? Motion::kStepping : Motion::kRunning;
 }
 
 StatementObserver::Verdict Debugger::AtStatement(const StatementPlace& place) {

@@ -60,12 +60,14 @@ PanelRows LayOutRows(const DebugSnapshot& shot, int rows, int variableRows) {
     room -= given;
     return given;
   };
-  layout.current = take(1) == 1;
+  // No line at all to show (no record holds the statement): no lines around either.
+  const bool holdsCurrent = shot.currentLine >= 0 && shot.currentLine < static_cast<int>(shot.lines.size());
+  layout.current = holdsCurrent && take(1) == 1;
   layout.stack = take(1) == 1;
   layout.array = take(1) == 1;
   layout.variables = take(variableRows);
-  const int beforeThere = shot.currentLine;
-  const int afterThere = static_cast<int>(shot.lines.size()) - shot.currentLine - 1;
+  const int beforeThere = holdsCurrent ? shot.currentLine : 0;
+  const int afterThere = holdsCurrent ? static_cast<int>(shot.lines.size()) - shot.currentLine - 1 : 0;
   // Alternately one line before and one after, while there is room and a line.
   while (room > 0 && (layout.before < beforeThere || layout.after < afterThere)) {
     if (layout.before < beforeThere && (layout.before <= layout.after || layout.after == afterThere)) {

@@ -223,7 +223,7 @@ TEST_F(DebuggerTest, TheKeysAreThePanelsWhilePausedOrStepping) {
   NextStop();
   check(&Case::paused, false, "paused");
   ASSERT_TRUE(debugger.Step()); // into waitchar, which waits for a character
-  EXPECT_TRUE(debugger.Stepping());
+  EXPECT_EQ(debugger.CurrentMotion(), Debugger::Motion::kStepping);
   check(&Case::stepping, false, "stepping");
   for (;;) {
     const testing::UiEvent event = queue.Pop();
@@ -233,7 +233,7 @@ TEST_F(DebuggerTest, TheKeysAreThePanelsWhilePausedOrStepping) {
     break;
   }
   EXPECT_EQ(NextStop().globals['B' - 'A'], 'x');
-  EXPECT_FALSE(debugger.Stepping());
+  EXPECT_EQ(debugger.CurrentMotion(), Debugger::Motion::kPaused);
   ASSERT_TRUE(debugger.Step()); // the last statement: the run ends before a stop
   ExpectPrinted(u"120\nOK");
   check(&Case::runEnded, true, "run ended");
