@@ -458,14 +458,22 @@ describe('the debug panel', () => {
 
   it('steps into, out of and over a subroutine, showing the stack, by keys and buttons', async () => {
     const { context, page } = await fresh();
-    await listed(page, ['10 gosub 100', '20 print A', '30 end', '100 A=A+5', '110 return']);
-    await breakpointAbove(page, 5); // onto "10 gosub 100"
+    await listed(page, ['10 gosub 100', '20 print A', '30 print @(10)', '40 end', '100 A=A+5', '110 return']);
+    await breakpointAbove(page, 6); // onto "10 gosub 100"
     await enter(page, 'run', null);
     await waitDebug(page, /^Paused in 10$/m);
     assert.match(await debugText(page), /^stack: empty$/m);
     await page.keyboard.press('F8');
     await waitDebug(page, /^Paused in 100$/m);
     assert.match(await debugText(page), /^gosub, returns to 10$/m);
+    // An element of @ set by typing into its cell, among those around the index chosen.
+    await page.fill('#debug-around', '10');
+    await page.press('#debug-around', 'Enter');
+    await page.waitForFunction(() => window.voroveze.debugState().arrayFirst === 6);
+    const element10 = page.locator('#debug-elements tr', { hasText: /^\s*10\s*$/ }).locator('input');
+    await element10.fill('-7');
+    await element10.press('Enter');
+    await page.waitForFunction(() => window.voroveze.debugState().array[4] === -7);
     await page.keyboard.press('Control+F8');
     await waitDebug(page, /^Paused in 20$/m);
     assert.equal(await cell(page, 'A').inputValue(), '5');
@@ -482,7 +490,31 @@ describe('the debug panel', () => {
     await page.keyboard.press('u'); // out of the top level: the program goes on
     await waitState(page, 'waiting');
     await enter(page, 'run');
-    assert.match(await screenText(page), /^run\n5\nOK$/m); // no breakpoint stops it now
+    assert.match(await screenText(page), /^run\n5\n-7\nOK$/m); // no breakpoint stops it now
+    await context.close();
+  });
+
+  it('lets BREAK stop a paused program, cont go on, and closing the panel release it', async () => {
+    const { context, page } = await fresh();
+    await listed(page, ['10 A=A+1', '20 print A', '30 A=A+1', '40 print A']);
+    await breakpointAbove(page, 3); // onto "20 print A"
+    await enter(page, 'run', null);
+    await waitDebug(page, /^Paused in 20$/m);
+    await page.click('#break-key');
+    await waitState(page, 'waiting');
+    assert.match(await screenText(page), /^Break in 20$/m);
+    await enter(page, 'cont'); // goes on at the statement it stopped before
+    assert.match(await screenText(page), /^cont\n1\n2\nOK$/m);
+    await enter(page, 'run', null);
+    await waitDebug(page, /^Paused in 20$/m);
+    await page.keyboard.press('F12'); // closed: the program goes on, the breakpoint stays
+    await waitState(page, 'waiting');
+    assert.match(await screenText(page), /^run\n1\n2\nOK$/m);
+    await enter(page, 'run', null);
+    await page.waitForSelector('#debug:not([hidden])'); // stopped again, the panel opens
+    await waitDebug(page, /^Paused in 20$/m);
+    await page.click('#debug button[data-debug="continue"]');
+    await waitState(page, 'waiting');
     await context.close();
   });
 
