@@ -518,6 +518,22 @@ describe('the debug panel', () => {
     await context.close();
   });
 
+  it('pauses a running program with the Step button and ends the session from the menu while paused', async () => {
+    const { context, page } = await fresh();
+    await enter(page, '10 A=A+1:goto 10');
+    await page.keyboard.press('F12');
+    await enter(page, 'run', 'running');
+    await page.click('#debug button[data-debug="step"]'); // running: stops at the next statement
+    await waitDebug(page, /^Paused in 10$/m);
+    assert.ok(['A=A+1', 'goto 10'].includes(await marked(page)));
+    assert.equal((await debugState(page)).paused, true);
+    await menu(page, 'exit');
+    await page.waitForSelector('#changes[open]');
+    await page.click('#changes button[value="discard"]');
+    await waitState(page, 'ended');
+    await context.close();
+  });
+
   for (const [name, viewport, beside] of [
     ['right of the console on a wide screen', { width: 1100, height: 700 }, true],
     ['below the console on a narrow screen', { width: 420, height: 820 }, false],
