@@ -111,11 +111,10 @@ TEST(WebDebugJson, APausedSnapshotWithEveryPartEscaped) {
 }
 
 // The face as the page drives it: its calls to the page counted, each noted
-// with whether it came on the UI (test) thread.
+// with whether it came on the UI (test) thread. The face stops and joins the
+// interpreter thread as it goes.
 class WebFaceDebugging : public ::testing::Test {
 protected:
-  ~WebFaceDebugging() override { face.Exit(); }
-
   PageCalls Calls() {
     return PageCalls{
         .wake = [] {},
