@@ -1,12 +1,14 @@
 // The statement loop: runs the direct line in the token line buffer, or the
-// stored program from a line record on, one statement-level byte at a time.
+// stored program from a line record on, one statement-level byte at a time
+// (the compiled steps where it can); and the statement routines' dispatch from a
+// statement's first byte, which the loop and the call steps both use.
 #include <cstring>
 
 #include "interp/interpreter.h"
 #include "interp/statement_start.h"
 
 namespace vz {
-void Interpreter::EnterLine() {
+void StatementRoutines::EnterLine() {
   if (directMode_) {
     currentLine_ = 0;
     return;
@@ -67,7 +69,7 @@ void Interpreter::Observe(StatementObserver* observer) {
     attention_.fetch_and(~std::uint32_t{kAttentionObserver}, std::memory_order_relaxed);
 }
 
-void Interpreter::AssignVariable(void* variable) {
+void StatementRoutines::AssignVariable(void* variable) {
   if (NextTokenByte() != '=') {
     ReportError(Error::Syntax);
     return;
@@ -124,7 +126,7 @@ void Interpreter::ExecuteStatements() {
   }
 }
 
-void Interpreter::ExecuteStatement(Byte token) {
+void StatementRoutines::ExecuteStatement(Byte token) {
   switch (kStatementStart[token]) {
   case StatementStart::kGlobal: AssignVariable(&globals_[token - 'A']); break;
   case StatementStart::kLocal: AssignVariable(&control_.Locals().value[token - 'a']); break;
@@ -144,7 +146,7 @@ void Interpreter::ExecuteStatement(Byte token) {
   }
 }
 
-void Interpreter::ExecuteOtherStatement(Byte token) {
+void StatementRoutines::ExecuteOtherStatement(Byte token) {
   switch (token) {
   case kLocate: DoLocate(); break;
   case kCls: screen_.Clear(); break;
@@ -189,7 +191,7 @@ void Interpreter::ExecuteOtherStatement(Byte token) {
   }
 }
 
-std::size_t Interpreter::CopyUnits(std::span<char16_t> out) {
+std::size_t StatementRoutines::CopyUnits(std::span<char16_t> out) {
   return CopyRun(execPointer_, LimitOf(execPointer_), out);
 }
 

@@ -71,6 +71,7 @@ struct InterpreterState {
   // set, one byte per line number (not 0: watched), so that a line entry tests
   // one byte; set from any thread (Interpreter::WatchLine).
   std::array<std::atomic<std::uint8_t>, 65536> watchedLines_{};
+  bool LineWatched(std::uint16_t line) const { return watchedLines_[line].load(std::memory_order_relaxed) != 0; }
   RunRequest runRequest_ = RunRequest::None;
 
   // Buffers. The token line buffer's direct line is numbered by a generation that

@@ -8,8 +8,8 @@
 #include <iterator>
 
 #include "interp/frame_routines.h"
-#include "interp/interpreter.h"
 #include "interp/statement_rules.h"
+#include "interp/step_runner.h"
 
 namespace vz {
 namespace {
@@ -168,7 +168,7 @@ const std::int16_t* OperandOfK(const StepOp& op, const std::int16_t* globals, co
 
 } // namespace
 
-void Interpreter::EnterLanding(const Landing& landing) {
+void StepRunner::EnterLanding(const Landing& landing) {
   if (landing.line != 0) EnterLineNumber(landing.line);
   execPointer_ = program_.Data() + landing.target;
 }
@@ -179,7 +179,7 @@ void Interpreter::EnterLanding(const Landing& landing) {
 // request is looked at once on each way: the loop's second look, after entering
 // the next line, comes at once after its first and cannot see a request the first
 // did not.
-void Interpreter::HandOverForAttention(const Landing& landing, const StepOp* code) {
+void StepRunner::HandOverForAttention(const Landing& landing, const StepOp* code) {
   switch (landing.kind) {
   case Kind::kEnter: EnterLineNumber(landing.line); [[fallthrough]];
   case Kind::kStatement: execPointer_ = program_.Data() + StatementCache::StepAt(code, landing.target)->where; break;
@@ -189,7 +189,7 @@ void Interpreter::HandOverForAttention(const Landing& landing, const StepOp* cod
   }
 }
 
-bool Interpreter::LandingForResume(const ControlFrame* frame, std::uint16_t where, Landing& landing) {
+bool StepRunner::LandingForResume(const ControlFrame* frame, std::uint16_t where, Landing& landing) {
   const std::uintptr_t offset = ProgramOffset(frame->resumeAt);
   if (offset < program_.Size()) {
     landing = compiler_.LandingFrom(offset);
@@ -202,7 +202,7 @@ bool Interpreter::LandingForResume(const ControlFrame* frame, std::uint16_t wher
 
 // The one dispatch loop: every step body stands here, in the order of the step
 // table, so that the compiler keeps the loop's state in registers across them.
-bool Interpreter::RunSteps() { // NOLINT(readability-function-size): the step bodies, each short, in one loop
+bool StepRunner::RunSteps() { // NOLINT(readability-function-size): the step bodies, each short, in one loop
   Byte* const program = program_.Data();
   std::int16_t* const globals = globals_.data();
   std::int16_t* locals = control_.Locals().value.data();
