@@ -33,6 +33,7 @@ DebugPanel::DebugPanel(Debugger& debugger, QWidget* parent) : QWidget(parent), d
   setFixedWidth(kDebugPanelWidth);
   const QFont fixed = QFontDatabase::systemFont(QFontDatabase::FixedFont);
   state_ = new QLabel(this);
+  state_->setWordWrap(true); // the longest heading is wider than the panel
   lines_ = new QTextEdit(this);
   lines_->setReadOnly(true);
   lines_->setFont(fixed);
