@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <optional>
 #include <string>
 #include <thread>
@@ -1269,6 +1270,22 @@ TEST(Resize, AnAbsurdSizeNeitherCrashesTheFaceNorTakesAllMemory) {
 
 // --- the terminal left behind -------------------------------------------------------
 
+// Sends `signal` and pumps until `reached` holds. A ThreadSanitizer-built face
+// now and then never runs its handler for a signal that came while it waited at
+// an idle prompt (neither the kernel nor the checker holds it any more, and the
+// same signal sent again is answered), so there it is sent again after each
+// second without the state, a few times over; a face that reacts sends no more.
+bool SignalUntil(PtyTerminal& terminal, int signal, const std::function<bool()>& reached) {
+  terminal.Signal(signal);
+#if defined(__SANITIZE_THREAD__)
+  for (int tries = 0; tries < 4; ++tries) {
+    if (terminal.WaitUntil(reached, Millis(1000))) return true;
+    terminal.Signal(signal);
+  }
+#endif
+  return terminal.WaitUntil(reached);
+}
+
 // A stop from outside gives the terminal back while the face is stopped; on
 // continuing it takes the terminal again and draws the console anew.
 TEST(Signals, AStoppedFaceGivesTheTerminalBackAndTakesItAgain) {
@@ -1276,8 +1293,7 @@ TEST(Signals, AStoppedFaceGivesTheTerminalBackAndTakesItAgain) {
   START_FACE(face);
   PtyTerminal& terminal = face.Terminal();
   const Position origin = face.Origin();
-  terminal.Signal(SIGTSTP);
-  ASSERT_TRUE(terminal.WaitUntil([&] { return terminal.Stopped(); })) << "the face did not stop";
+  ASSERT_TRUE(SignalUntil(terminal, SIGTSTP, [&] { return terminal.Stopped(); })) << "the face did not stop";
   // What it wrote before it stopped is all there is to read.
   EXPECT_TRUE(terminal.WaitUntil([&] { return !terminal.AltScreen() && terminal.CursorVisible(); }))
       << "the alternate screen was not left, or the cursor not shown";
