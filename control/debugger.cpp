@@ -149,6 +149,14 @@ bool Debugger::Paused() const {
   return parked_ && !command_;
 }
 
+Debugger::Motion Debugger::CurrentMotion() const {
+  std::lock_guard lock(mutex_);
+  // Parked, a step given is under way from the moment it is given.
+  if (parked_ && !command_) return Motion::kPaused;
+  const bool stepping = parked_ ? command_->until != Until::kNothing : stepping_.load();
+  return stepping ? Motion::kStepping : Motion::kRunning;
+}
+
 StatementObserver::Verdict Debugger::AtStatement(const StatementPlace& place) {
   if (place.directMode) {
     // A step ends with the run it was in; a pause asked for waits for the next.
@@ -160,6 +168,7 @@ StatementObserver::Verdict Debugger::AtStatement(const StatementPlace& place) {
     return Verdict::kRun;
   }
   if (place.lineStart && place.line < hits_.size()) ++hits_[place.line];
+  if (place.lineEnd) return Verdict::kRun; // no statement to stop before
   bool stop = pauseAsked_.load(std::memory_order_relaxed);
   switch (until_.until) {
   case Until::kNothing: break;

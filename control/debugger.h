@@ -108,6 +108,13 @@ public:
   bool RunTo(std::uint16_t line);
 
   bool Paused() const;
+  // Paused, stepping (a step, step over, step out or run to a line was asked
+  // for and has not stopped yet) or running, read at once, so that a step
+  // landing meanwhile cannot make it look neither paused nor stepping. A step
+  // ends with the run it is in, as the next direct statement finds: a face
+  // that sees the run ended (the console's own line asked for) knows it before.
+  enum class Motion { kRunning, kStepping, kPaused };
+  Motion CurrentMotion() const;
   // While parked: the snapshot, with `before` and `after` lines around the
   // current one and `count` elements of @ from about `around` - count / 2.
   std::optional<DebugSnapshot> Snapshot(int before, int after, int around, int count);

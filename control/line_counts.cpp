@@ -26,6 +26,12 @@ std::uint64_t LineCounts::SteadyNanoseconds() {
 LineCounts::LineCounts(const Interpreter& interpreter, Clock clock) : interpreter_(interpreter), clock_(clock) {}
 
 StatementObserver::Verdict LineCounts::AtStatement(const StatementPlace& place) {
+  if (place.lineEnd) {
+    // A line of separators only: entered, but the statement before runs on.
+    ++Slot(place.line).entries;
+    if (entered_) entered_(place.line);
+    return Verdict::kRun;
+  }
   const std::uint64_t now = clock_();
   if (running_ != nullptr) running_->nanoseconds += now - runningSince_;
   running_ = nullptr;

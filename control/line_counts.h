@@ -9,8 +9,8 @@
 // body that next resumes in the line of its for, count for the line they stand
 // in. Time runs from one statement start to the next (or to Finish) and goes to
 // the line of the statement that was running; time in direct statements goes to
-// no line. A line holding nothing but separators starts no statement: it is
-// neither entered nor run as far as the counts go.
+// no line. A line holding nothing but separators is entered (tron prints it)
+// but starts no statement: it has entries, and neither statements nor time.
 #pragma once
 
 #include <cstdint>

@@ -8,6 +8,11 @@
 namespace vz::headless {
 namespace {
 
+// How often the timer flushes.
+constexpr int kPeriodMilliseconds = 20;
+// How long an ending signal waits for an output that takes nothing.
+constexpr int kSignalPatienceMilliseconds = 200;
+
 // The writer that the handlers flush, set while a flusher exists. A signal
 // handler reaches it only through a static; the pointer is lock-free, so
 // reading it inside the handler is safe. Once the flusher is gone the timer's
@@ -37,7 +42,7 @@ extern "C" void OnEndingSignal(int signal) {
   // reading does not keep the process alive); then end as the signal would have
   // ended us.
   if (OutputWriter* writer = flushedWriter.load()) {
-    writer->FlushAvailable(std::chrono::milliseconds(OutputFlusher::kSignalPatienceMilliseconds));
+    writer->FlushAvailable(std::chrono::milliseconds(kSignalPatienceMilliseconds));
   }
   struct sigaction fallback {};
   fallback.sa_handler = SIG_DFL;

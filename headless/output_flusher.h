@@ -22,10 +22,6 @@ namespace vz::headless {
 
 class OutputFlusher {
 public:
-  static constexpr int kPeriodMilliseconds = 20;
-  // How long an ending signal waits for an output that takes nothing.
-  static constexpr int kSignalPatienceMilliseconds = 200;
-
   // Installs the handlers, lets their signals through and starts the timer. At
   // most one flusher at a time.
   explicit OutputFlusher(OutputWriter& writer);

@@ -46,14 +46,18 @@ struct StatementPlace {
   bool lineStart = false;   // the first statement looked at since its line was entered
   int depth = 0;            // frames on the control stack
   int gosubDepth = 0;       // of them, gosub frames (stepping over or out of a subroutine compares it)
+  // The entry of a stored line holding nothing but separators: `offset` is its
+  // end byte, no statement starts there (lineStart is true).
+  bool lineEnd = false;
 };
 
 // Told, on the interpreter thread, of every statement start while it is
 // installed (Interpreter::Observe) and kAttentionObserver is set, and of the
 // first statement of a watched line while kAttentionLineWatch is, before the
-// statement runs. It may block to
-// park the interpreter thread (a debugger waiting for the user) and is then
-// expected to watch the attention word itself for a quit.
+// statement runs; a line of nothing but separators is told of as its end
+// (StatementPlace::lineEnd), so that every line entered is told of once. It
+// may block to park the interpreter thread (a debugger waiting for the user)
+// and is then expected to watch the attention word itself for a quit.
 class StatementObserver {
 public:
   enum class Verdict { kRun, kBreak }; // run the statement, or stop before it as a break does

@@ -3,11 +3,11 @@
 #include <algorithm>
 
 #include "interp/frame_routines.h"
-#include "interp/interpreter.h"
+#include "interp/statement_routines.h"
 
 namespace vz {
 
-void Interpreter::JumpToLine(int number) {
+void StatementRoutines::JumpToLine(int number) {
   Byte* record = FindLine(static_cast<std::uint16_t>(number));
   if (record == nullptr) {
     ReportError(Error::LineNotFound, static_cast<std::uint16_t>(number));
@@ -18,12 +18,12 @@ void Interpreter::JumpToLine(int number) {
   EnterLine();
 }
 
-void Interpreter::DoGoto() {
+void StatementRoutines::DoGoto() {
   const int number = EvalExpression();
   if (!stopFlag_) JumpToLine(number);
 }
 
-void Interpreter::DoGosub() {
+void StatementRoutines::DoGosub() {
   const int number = EvalExpression();
   if (stopFlag_) return;
   Byte* record = FindLine(static_cast<std::uint16_t>(number));
@@ -41,7 +41,7 @@ void Interpreter::DoGosub() {
 // buffer belongs to a direct line: execution goes back to direct mode there, and
 // when that line has since been replaced, to the end of the present direct line,
 // so that stale bytes are never executed.
-void Interpreter::ResumeAt(Position position, std::uint32_t generation) {
+void StatementRoutines::ResumeAt(Position position, std::uint32_t generation) {
   if (InTokenLine(position)) {
     directMode_ = true;
     if (generation != directGeneration_) position = SkipLine(tokenLine_.data());
@@ -49,11 +49,11 @@ void Interpreter::ResumeAt(Position position, std::uint32_t generation) {
   execPointer_ = position;
 }
 
-void Interpreter::DoReturn() {
+void StatementRoutines::DoReturn() {
   if (const ControlFrame* frame = PopGosubFrame()) ResumeAt(frame->resumeAt, frame->resumeGeneration);
 }
 
-void Interpreter::DoFor() {
+void StatementRoutines::DoFor() {
   std::int16_t* variable = nullptr;
   int arrayIndex = 0;
   const Byte b = NextTokenByte();
@@ -92,11 +92,11 @@ void Interpreter::DoFor() {
   EnterForLoop(storage, variable, arrayIndex, start, limit, step, execPointer_, Landing{});
 }
 
-void Interpreter::DoNext() {
+void StatementRoutines::DoNext() {
   if (const ControlFrame* frame = StepForLoop()) ResumeAt(frame->resumeAt, frame->resumeGeneration);
 }
 
-void Interpreter::DoIf() {
+void StatementRoutines::DoIf() {
   const int value = EvalExpression();
   if (stopFlag_) return;
   if (NextTokenByte() != kThen) {
@@ -111,7 +111,7 @@ void Interpreter::DoIf() {
   if (*execPointer_ == kTokDecimal) DoGoto();
 }
 
-void Interpreter::DoCont() {
+void StatementRoutines::DoCont() {
   // A position left in the token line buffer belongs to a direct line that has
   // been replaced by the line holding this cont.
   if (continuePointer_ == nullptr || InTokenLine(continuePointer_)) {
@@ -122,7 +122,7 @@ void Interpreter::DoCont() {
   directMode_ = false;
 }
 
-void Interpreter::DoRun() {
+void StatementRoutines::DoRun() {
   const Byte b = NextTokenByte();
   if (b == ':' || b == kTokEol || b == '\'') {
     runStartLine_ = 0;
@@ -139,7 +139,7 @@ void Interpreter::DoRun() {
   }
 }
 
-void Interpreter::DoLoadOrMerge(RunRequest request) {
+void StatementRoutines::DoLoadOrMerge(RunRequest request) {
   if (NextTokenByte() != kTokString) {
     ReportError(Error::Syntax);
     return;

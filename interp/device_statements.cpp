@@ -1,7 +1,8 @@
 // Statements that talk to the screen, the graphics plane and the device. Each
 // checks its arguments before it calls the console, the plane or the platform,
 // which take what they are given.
-#include "interp/interpreter.h"
+#include "interp/print_text.h"
+#include "interp/statement_routines.h"
 
 namespace vz {
 
@@ -46,7 +47,7 @@ private:
 
 } // namespace
 
-void Interpreter::PrintItems() {
+void StatementRoutines::PrintItems() {
   // Whether the item just read is the statement's last: its text and the row
   // end then reach the screen together.
   const auto endsHere = [&] {
@@ -118,73 +119,14 @@ void Interpreter::PrintItems() {
   if (last != ';' && last != ',') screen_.PrintRowEnd();
 }
 
-void Interpreter::PrintStep(std::uint16_t index, const std::int16_t* globals, const std::int16_t* locals) {
-  PrintTable& prints = statementCache_.Prints();
-  const PrintForm& form = prints.Form(index);
-  if (!form.oneLine) [[unlikely]] {
-    PrintCompiled(form, globals, locals);
-    return;
-  }
-  char16_t* const line = prints.LineOf(form);
-  char16_t* end = line + form.prefix;
-  if (form.value.kind != PrintItem::Kind::kText) {
-    // The leading literals and one variable.
-    end += WritePrintNumber(form.value, globals, locals, end);
-  } else {
-    const PrintItem* const items = prints.Items() + form.firstItem;
-    end = WritePrintText(items + form.leading, items + form.items, prints.Units(), globals, locals, end);
-  }
-  const auto used = static_cast<std::size_t>(end - line);
-  if (form.rowEnd) {
-    *end = u'\n';
-    screen_.PrintLine({line, used + 1});
-    return;
-  }
-  if (used != 0) screen_.PutText({line, used});
-}
-
-void Interpreter::PrintCompiled(const PrintForm& form, const std::int16_t* globals, const std::int16_t* locals) {
-  using Kind = PrintItem::Kind;
-  const PrintTable& prints = statementCache_.Prints();
-  const PrintItem* item = prints.Items() + form.firstItem;
-  const PrintItem* const end = item + form.items;
-  const char16_t* const units = prints.Units();
-  PrintLineBuffer line;
-  const auto write = [&](const PrintItem& written, std::size_t at) {
-    return written.kind == Kind::kText ? WritePrintLiteral(written, units, &line[at])
-                                       : WritePrintNumber(written, globals, locals, &line[at]);
-  };
-  // The items' text gathers into one call, the line's with its row end; only
-  // a tab or a full line hands it over before.
-  std::size_t used = 0;
-  for (; item != end; ++item) {
-    if (item->kind == Kind::kTab || used + (item->kind == Kind::kText ? item->count : kNumberUnits) > kPrintLineRoom) {
-      if (used != 0) screen_.PutText({line.data(), used});
-      used = 0;
-    }
-    if (item->kind == Kind::kTab)
-      screen_.PrintTab();
-    else
-      used += write(*item, used);
-  }
-  if (!form.rowEnd) {
-    if (used != 0) screen_.PutText({line.data(), used});
-  } else if (form.items == 0) {
-    screen_.PrintRowEnd();
-  } else {
-    line[used] = u'\n';
-    screen_.PrintLine({line.data(), used + 1});
-  }
-}
-
-void Interpreter::DoLocate() {
+void StatementRoutines::DoLocate() {
   const int column = EvalExpression();
   if (stopFlag_ || !ExpectComma()) return;
   const int row = EvalExpression();
   if (!stopFlag_) screen_.Locate(column, row);
 }
 
-void Interpreter::DoWidth() {
+void StatementRoutines::DoWidth() {
   const int columns = EvalExpression();
   if (stopFlag_ || !ExpectComma()) return;
   const int rows = EvalExpression();
@@ -197,7 +139,7 @@ void Interpreter::DoWidth() {
   screen_.SetSize(columns, rows);
 }
 
-void Interpreter::DoConsole() {
+void StatementRoutines::DoConsole() {
   const int top = EvalExpression();
   if (stopFlag_ || !ExpectComma()) return;
   const int rows = EvalExpression();
@@ -209,7 +151,7 @@ void Interpreter::DoConsole() {
   screen_.SetRegion(top, rows);
 }
 
-bool Interpreter::ReadColour(std::array<std::uint8_t, 3>& rgb) {
+bool StatementRoutines::ReadColour(std::array<std::uint8_t, 3>& rgb) {
   for (int i = 0; i < 3; ++i) {
     const int value = EvalExpression();
     if (stopFlag_) return false;
@@ -223,7 +165,7 @@ bool Interpreter::ReadColour(std::array<std::uint8_t, 3>& rgb) {
   return true;
 }
 
-void Interpreter::DoWaitms() {
+void StatementRoutines::DoWaitms() {
   const int milliseconds = EvalExpression();
   if (stopFlag_) return;
   if (milliseconds < 0 || milliseconds > 3000) {
@@ -233,7 +175,7 @@ void Interpreter::DoWaitms() {
   services_.Sleep(milliseconds);
 }
 
-void Interpreter::DoGraph() {
+void StatementRoutines::DoGraph() {
   const Byte b = NextTokenByte();
   PutBack();
   if (b == ':' || b == kTokEol || b == '\'') {
@@ -254,7 +196,7 @@ void Interpreter::DoGraph() {
   plane_.Open(rows, width, height);
 }
 
-void Interpreter::DoPset() {
+void StatementRoutines::DoPset() {
   const int x = EvalExpression();
   if (stopFlag_ || !ExpectComma()) return;
   const int y = EvalExpression();

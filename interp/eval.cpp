@@ -4,8 +4,8 @@
 #include <cstdint>
 
 #include "interp/eval_compiled.h"
-#include "interp/interpreter.h"
 #include "interp/operators.h"
+#include "interp/statement_routines.h"
 #include "interp/statement_rules.h"
 
 namespace vz {
@@ -15,7 +15,7 @@ inline int Load16(const std::uint8_t* p) { return static_cast<std::int16_t>(Read
 
 } // namespace
 
-int Interpreter::EvalExpression() {
+int StatementRoutines::EvalExpression() {
   // An expression of the stored program runs from its compiled form when it has one.
   const std::uintptr_t offset = ProgramOffset(execPointer_);
   if (offset < program_.Size() && useCompiled_) {
@@ -30,7 +30,7 @@ int Interpreter::EvalExpression() {
 
 // Evaluates operands and the operators of level minLevel and above: the same
 // result, order of evaluation and first error as one routine per level would give.
-int Interpreter::EvalLevel(int minLevel) {
+int StatementRoutines::EvalLevel(int minLevel) {
   int value;
   if (!SimpleFactor(value)) {
     value = EvalFactor();
@@ -65,7 +65,7 @@ int Interpreter::EvalLevel(int minLevel) {
   }
 }
 
-int Interpreter::EvalFactor() {
+int StatementRoutines::EvalFactor() {
   const Byte b = NextTokenByte();
   if (b >= 'A' && b <= 'Z') return globals_[b - 'A'];
   if (b >= 'a' && b <= 'z') return control_.Locals().value[b - 'a'];
@@ -116,7 +116,7 @@ int Interpreter::EvalFactor() {
   }
 }
 
-Interpreter::Byte* Interpreter::ArrayReference() {
+StatementRoutines::Byte* StatementRoutines::ArrayReference() {
   const Byte open = NextTokenByte();
   if (open != '(' && open != '[') {
     ReportError(Error::Syntax);
@@ -134,7 +134,7 @@ Interpreter::Byte* Interpreter::ArrayReference() {
   return element;
 }
 
-Interpreter::Byte* Interpreter::ArrayElement(int index) {
+StatementRoutines::Byte* StatementRoutines::ArrayElement(int index) {
   if (!InArray(index, static_cast<std::size_t>(kProgramAreaSize - program_.Size()) / 2)) {
     ReportError(Error::ArraySubscript);
     return nullptr;

@@ -5,13 +5,13 @@
 // loop and the evaluator both run it for nearly every expression.
 #pragma once
 
-#include "interp/interpreter.h"
 #include "interp/operators.h"
+#include "interp/statement_routines.h"
 #include "interp/statement_rules.h"
 
 namespace vz {
 
-inline bool Interpreter::EvalCompiled(const ExpressionCache::Entry& entry, int& value) {
+inline bool StatementRoutines::EvalCompiled(const ExpressionCache::Entry& entry, int& value) {
   using OpCode = ExpressionCache::OpCode;
   using Shape = ExpressionCache::Shape;
   switch (entry.shape) {

@@ -1,12 +1,14 @@
 // The statement loop: runs the direct line in the token line buffer, or the
-// stored program from a line record on, one statement-level byte at a time.
+// stored program from a line record on, one statement-level byte at a time
+// (the compiled steps where it can); and the statement routines' dispatch from a
+// statement's first byte, which the loop and the call steps both use.
 #include <cstring>
 
 #include "interp/interpreter.h"
 #include "interp/statement_start.h"
 
 namespace vz {
-void Interpreter::EnterLine() {
+void StatementRoutines::EnterLine() {
   if (directMode_) {
     currentLine_ = 0;
     return;
@@ -27,11 +29,14 @@ bool Interpreter::Attend(Position p) {
     BreakExecution();
     return true;
   }
-  // The end of a stored line is looked at, but it starts no statement.
-  if (!directMode_ && *p == kTokEol) return false;
+  // The end of a stored line is looked at, but it starts no statement; a line of
+  // nothing but separators is still entered (tron prints it), and an observer is
+  // told of that entry alone.
+  const bool lineEnd = !directMode_ && *p == kTokEol;
   const bool lineStart = lineEntered_;
+  if (lineEnd && !lineStart) return false;
   lineEntered_ = false;
-  if ((bits & kAttentionBudget) != 0) {
+  if ((bits & kAttentionBudget) != 0 && !lineEnd) {
     if (stepBudget_ == 0) {
       BreakExecution();
       return true;
@@ -43,7 +48,8 @@ bool Interpreter::Attend(Position p) {
     const Position base = directMode_ ? tokenLine_.data() : program_.Data();
     const StatementPlace place{currentLine_,     static_cast<std::uint16_t>(p - base),
                                directMode_,      lineStart,
-                               control_.Depth(), control_.GosubDepth()};
+                               control_.Depth(), control_.GosubDepth(),
+                               lineEnd};
     if (observer_->AtStatement(place) == StatementObserver::Verdict::kBreak) {
       BreakExecution();
       return true;
@@ -67,7 +73,7 @@ void Interpreter::Observe(StatementObserver* observer) {
     attention_.fetch_and(~std::uint32_t{kAttentionObserver}, std::memory_order_relaxed);
 }
 
-void Interpreter::AssignVariable(void* variable) {
+void StatementRoutines::AssignVariable(void* variable) {
   if (NextTokenByte() != '=') {
     ReportError(Error::Syntax);
     return;
@@ -124,7 +130,7 @@ void Interpreter::ExecuteStatements() {
   }
 }
 
-void Interpreter::ExecuteStatement(Byte token) {
+void StatementRoutines::ExecuteStatement(Byte token) {
   switch (kStatementStart[token]) {
   case StatementStart::kGlobal: AssignVariable(&globals_[token - 'A']); break;
   case StatementStart::kLocal: AssignVariable(&control_.Locals().value[token - 'a']); break;
@@ -144,7 +150,7 @@ void Interpreter::ExecuteStatement(Byte token) {
   }
 }
 
-void Interpreter::ExecuteOtherStatement(Byte token) {
+void StatementRoutines::ExecuteOtherStatement(Byte token) {
   switch (token) {
   case kLocate: DoLocate(); break;
   case kCls: screen_.Clear(); break;
@@ -189,7 +195,7 @@ void Interpreter::ExecuteOtherStatement(Byte token) {
   }
 }
 
-std::size_t Interpreter::CopyUnits(std::span<char16_t> out) {
+std::size_t StatementRoutines::CopyUnits(std::span<char16_t> out) {
   return CopyRun(execPointer_, LimitOf(execPointer_), out);
 }
 

@@ -1,7 +1,7 @@
 #include "interp/expression_cache.h"
 
-#include "interp/interpreter.h"
 #include "interp/operators.h"
+#include "interp/statement_routines.h"
 #include "interp/statement_rules.h"
 
 namespace vz {
@@ -209,7 +209,7 @@ void ExpressionCache::Clear() {
   poolSize_ = 0;
 }
 
-int Interpreter::RunCompiled(const ExpressionCache::Entry& entry) {
+int StatementRoutines::RunCompiled(const ExpressionCache::Entry& entry) {
   using OpCode = ExpressionCache::OpCode;
   std::array<int, ExpressionCache::kMaxStack> stack;
   int top = -1; // index of the top value

@@ -3,25 +3,25 @@
 // loop.
 #pragma once
 
-#include "interp/interpreter.h"
+#include "interp/statement_routines.h"
 #include "interp/statement_rules.h"
 
 namespace vz {
 
-inline bool Interpreter::PushGosubFrame(Position resumeAt) {
+inline bool StatementRoutines::PushGosubFrame(Position resumeAt) {
   if (control_.Push(kFrameGosub, resumeAt, directGeneration_) != nullptr) return true;
   ReportError(Error::StackOverflow);
   return false;
 }
 
-inline ControlFrame* Interpreter::PopGosubFrame() {
+inline ControlFrame* StatementRoutines::PopGosubFrame() {
   ControlFrame* frame = control_.PopGosub();
   if (frame == nullptr) ReportError(Error::StackUnderflow);
   return frame;
 }
 
-inline bool Interpreter::EnterForLoop(void* storage, std::int16_t* variable, int arrayIndex, int start, int limit,
-                                      int step, Position resumeAt, const Landing& resume) {
+inline bool StatementRoutines::EnterForLoop(void* storage, std::int16_t* variable, int arrayIndex, int start, int limit,
+                                            int step, Position resumeAt, const Landing& resume) {
   if (control_.Depth() + 1 >= kControlSlots) {
     ReportError(Error::StackOverflow); // the variable is not assigned
     return false;
@@ -32,7 +32,7 @@ inline bool Interpreter::EnterForLoop(void* storage, std::int16_t* variable, int
   return true;
 }
 
-inline const ControlFrame* Interpreter::StepForLoop() {
+inline const ControlFrame* StatementRoutines::StepForLoop() {
   const ControlFrame* const innermost = control_.InnermostFor();
   if (innermost == nullptr) {
     ReportError(Error::NextWithoutFor);

@@ -3,12 +3,12 @@
 // pixel of the graphics plane back.
 #include <algorithm>
 
-#include "interp/interpreter.h"
+#include "interp/statement_routines.h"
 #include "interp/tokenizer.h"
 
 namespace vz {
 
-int Interpreter::WaitFunction(InputKind kind) {
+int StatementRoutines::WaitFunction(InputKind kind) {
   std::array<char16_t, 2> answer{};
   input_.RequestInput(answer, kind);
   if (Quitting()) {
@@ -18,7 +18,7 @@ int Interpreter::WaitFunction(InputKind kind) {
   return static_cast<std::int16_t>(answer[0]);
 }
 
-int Interpreter::InputFunctionCall() {
+int StatementRoutines::InputFunctionCall() {
   if (NextTokenByte() != '(') {
     PutBack();
     return InputFunction(u"? ");
@@ -40,7 +40,7 @@ int Interpreter::InputFunctionCall() {
 // one whose evaluation fails (its message shown) are each followed by "RE-ENTER"
 // and the same prompt. Answers are tokenized into a buffer of their own, so the
 // token line buffer (which may hold the direct line being executed) is left alone.
-int Interpreter::InputFunction(std::u16string_view promptText) {
+int StatementRoutines::InputFunction(std::u16string_view promptText) {
   // An answer may itself call input; the nesting is bounded so that no answer can
   // exhaust the thread's stack.
   if (inputDepth_ == kInputNestingLimit) {
@@ -86,7 +86,7 @@ int Interpreter::InputFunction(std::u16string_view promptText) {
   return static_cast<std::int16_t>(value);
 }
 
-int Interpreter::PointFunction(int shift) {
+int StatementRoutines::PointFunction(int shift) {
   if (NextTokenByte() != '(') {
     ReportError(Error::Syntax);
     return 0;

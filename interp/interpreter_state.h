@@ -68,9 +68,21 @@ struct InterpreterState {
   StatementObserver* observer_ = nullptr;
   bool lineEntered_ = false; // a line was entered since the last statement start looked at
   // The lines whose entry the observer is told of while kAttentionLineWatch is
-  // set, one byte per line number (not 0: watched), so that a line entry tests
-  // one byte; set from any thread (Interpreter::WatchLine).
-  std::array<std::atomic<std::uint8_t>, 65536> watchedLines_{};
+  // set, one bit per line number (set: watched), so that a line entry tests one
+  // bit and a new interpreter clears 8 KiB; set from any thread
+  // (Interpreter::WatchLine) by atomic or/and of the one bit, so that no writer
+  // undoes another's.
+  static constexpr std::uint32_t LineWatchBit(std::uint16_t line) { return std::uint32_t{1} << (line % 32); }
+  std::array<std::atomic<std::uint32_t>, 65536 / 32> watchedLines_{};
+  bool LineWatched(std::uint16_t line) const {
+    return (watchedLines_[line / 32].load(std::memory_order_relaxed) & LineWatchBit(line)) != 0;
+  }
+  void SetLineWatched(std::uint16_t line, bool watched) {
+    if (watched)
+      watchedLines_[line / 32].fetch_or(LineWatchBit(line), std::memory_order_relaxed);
+    else
+      watchedLines_[line / 32].fetch_and(~LineWatchBit(line), std::memory_order_relaxed);
+  }
   RunRequest runRequest_ = RunRequest::None;
 
   // Buffers. The token line buffer's direct line is numbered by a generation that

@@ -1,12 +1,22 @@
 // Listing: stored lines back to source text, on the console (list) or into a
 // program file (save). The listing is the whole program file format: a saved file
-// is the byte-order mark followed by the listing.
+// is the byte-order mark followed by the listing; a save that succeeded names the
+// program's file.
+#include <algorithm>
+
 #include "files/program_file.h"
-#include "interp/interpreter.h"
+#include "interp/statement_routines.h"
 
 namespace vz {
 
-bool Interpreter::ListLines(OutputStream* stream, std::uint16_t first, std::uint16_t last) {
+void StatementRoutines::SetCurrentFileName(std::u16string_view name) {
+  const std::size_t length = std::min(name.size(), currentFileName_.size() - 1);
+  std::copy_n(name.begin(), length, currentFileName_.begin());
+  currentFileName_[length] = 0;
+  ++programFileMark_;
+}
+
+bool StatementRoutines::ListLines(OutputStream* stream, std::uint16_t first, std::uint16_t last) {
   for (const Byte* record = FindLineAtOrAfter(first); IsRecord(record); record += ReadU16(record + 2)) {
     const std::uint16_t number = ReadU16(record);
     if (number > last) return true;
@@ -16,7 +26,7 @@ bool Interpreter::ListLines(OutputStream* stream, std::uint16_t first, std::uint
   return true;
 }
 
-bool Interpreter::ListRecordTokens(OutputStream* stream, const Byte* record) {
+bool StatementRoutines::ListRecordTokens(OutputStream* stream, const Byte* record) {
   const Byte* const limit = program_.Data() + kProgramAreaSize;
   ListingState state;
   for (const Byte* p = record + 4; p < limit;) {
@@ -26,7 +36,7 @@ bool Interpreter::ListRecordTokens(OutputStream* stream, const Byte* record) {
   return true;
 }
 
-bool Interpreter::ListToken(OutputStream* stream, const Byte* record, const Byte*& p, ListingState& state) {
+bool StatementRoutines::ListToken(OutputStream* stream, const Byte* record, const Byte*& p, ListingState& state) {
   const Byte* const limit = program_.Data() + kProgramAreaSize;
   const Byte b = *p;
   bool ok = true;
@@ -76,7 +86,7 @@ bool Interpreter::ListToken(OutputStream* stream, const Byte* record, const Byte
   return ok;
 }
 
-bool Interpreter::ListConstant(OutputStream* stream, const Byte* p, bool& zero) {
+bool StatementRoutines::ListConstant(OutputStream* stream, const Byte* p, bool& zero) {
   const Byte* const limit = program_.Data() + kProgramAreaSize;
   const unsigned value = p + 3 <= limit ? ReadU16(p + 1) : 0;
   const Byte next = p + 3 < limit ? p[3] : kTokEol;
@@ -94,7 +104,7 @@ bool Interpreter::ListConstant(OutputStream* stream, const Byte* p, bool& zero) 
   return FormatOutput(stream, u"%d", {value});
 }
 
-void Interpreter::DoList() {
+void StatementRoutines::DoList() {
   auto endsStatement = [](Byte b) { return b == ':' || b == kTokEol || b == '\''; };
   std::uint16_t first = 1;
   std::uint16_t last = 32767;
@@ -120,7 +130,7 @@ void Interpreter::DoList() {
   ListLines(nullptr, first, last);
 }
 
-void Interpreter::DoSave() {
+void StatementRoutines::DoSave() {
   std::array<char16_t, kFileNameSize> name{};
   const Byte b = NextTokenByte();
   if (b == ':' || b == kTokEol || b == '\'') {

@@ -7,13 +7,6 @@
 
 namespace vz {
 
-void Interpreter::SetCurrentFileName(std::u16string_view name) {
-  const std::size_t length = std::min(name.size(), currentFileName_.size() - 1);
-  std::copy_n(name.begin(), length, currentFileName_.begin());
-  currentFileName_[length] = 0;
-  ++programFileMark_;
-}
-
 bool Interpreter::LoadProgramFile(LineSource& file) {
   ReadLines(&file);
   ClearRuntime();
@@ -88,21 +81,5 @@ void Interpreter::NoteLineOrigin(const LineSource& source) {
   else
     lineOrigins_.erase(number);
 }
-
-namespace {
-// A formatted message without the bell and line end it is shown with.
-std::u16string_view MessageText(std::u16string_view message) {
-  while (!message.empty() && (message.back() == u'\n' || message.back() == u'\r' || message.back() == u'\a')) {
-    message.remove_suffix(1);
-  }
-  return message;
-}
-} // namespace
-
-void Interpreter::ReportRunError(std::u16string_view message) {
-  fileLineReport_(scriptFile_, currentLine_ != 0 ? ScriptLinePosition(currentLine_) : 0, MessageText(message));
-}
-
-void Interpreter::NoteFileLineMessage(std::u16string_view message) { fileLineMessage_ = MessageText(message); }
 
 } // namespace vz

@@ -4,7 +4,7 @@
 #include <array>
 
 #include "interp/format.h"
-#include "interp/interpreter.h"
+#include "interp/statement_routines.h"
 
 namespace vz {
 namespace {
@@ -78,11 +78,12 @@ bool FormatTo(OutputStream& out, std::u16string_view format, std::initializer_li
   return ok;
 }
 
-bool Interpreter::FormatOutput(OutputStream* stream, std::u16string_view format, std::initializer_list<Arg> args) {
+bool StatementRoutines::FormatOutput(OutputStream* stream, std::u16string_view format,
+                                     std::initializer_list<Arg> args) {
   return FormatTo(stream != nullptr ? *stream : console_, format, args);
 }
 
-void Interpreter::ReportError(Error error, unsigned lineSought) {
+void StatementRoutines::ReportError(Error error, unsigned lineSought) {
   const auto format = [&](OutputStream* stream) {
     if (error == Error::LineNotFound)
       FormatOutput(stream, MessageOf(error), {lineSought & 0xFFFFu, unsigned{currentLine_}});
@@ -104,7 +105,7 @@ void Interpreter::ReportError(Error error, unsigned lineSought) {
   Stop(RunRequest::Direct);
 }
 
-void Interpreter::ReportSyntaxErrorWithSource(std::u16string_view source) {
+void StatementRoutines::ReportSyntaxErrorWithSource(std::u16string_view source) {
   FormatOutput(nullptr, MessageOf(Error::Syntax), {unsigned{currentLine_}});
   if (fileLineReport_ && !fileBeingRead_.empty()) {
     TextStream message;
@@ -117,11 +118,27 @@ void Interpreter::ReportSyntaxErrorWithSource(std::u16string_view source) {
   Stop(RunRequest::Direct);
 }
 
-void Interpreter::BreakExecution() {
+void StatementRoutines::BreakExecution() {
   FormatOutput(nullptr, u"Break in %d\a\r\n", {unsigned{currentLine_}});
   continuePointer_ = execPointer_;
   errorShown_ = true;
   Stop(RunRequest::Direct);
 }
+
+namespace {
+// A formatted message without the bell and line end it is shown with.
+std::u16string_view MessageText(std::u16string_view message) {
+  while (!message.empty() && (message.back() == u'\n' || message.back() == u'\r' || message.back() == u'\a')) {
+    message.remove_suffix(1);
+  }
+  return message;
+}
+} // namespace
+
+void StatementRoutines::ReportRunError(std::u16string_view message) {
+  fileLineReport_(scriptFile_, currentLine_ != 0 ? ScriptLinePosition(currentLine_) : 0, MessageText(message));
+}
+
+void StatementRoutines::NoteFileLineMessage(std::u16string_view message) { fileLineMessage_ = MessageText(message); }
 
 } // namespace vz

@@ -7,10 +7,6 @@
 
 namespace vz {
 
-Interpreter::Interpreter(Screen& screen, GraphicsPlane& plane, InputSource& input, platform::Services& services,
-                         platform::FileSystem& files)
-    : screen_(screen), plane_(plane), input_(input), services_(services), files_(files) {}
-
 int Interpreter::TokenLineLength() const {
   const Byte* start = tokenLine_.data();
   return static_cast<int>(SkipToEndOfLine(start + 4, start + kTokenLineSize) - start) + 1;

@@ -1,6 +1,6 @@
 // The rules of the language that every path running a statement applies, each
 // written once: the token reader (eval.cpp, control_flow.cpp), the postfix
-// evaluator (expression_cache.cpp) and the compiled steps (statement_cache.cpp)
+// evaluator (expression_cache.cpp) and the compiled steps (step_runner.cpp)
 // call these, so a fault in one shows in every path alike; the language cases
 // at their edges (tests/language) are what tests them.
 #pragma once

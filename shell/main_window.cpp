@@ -18,8 +18,10 @@
 #include <QTimerEvent>
 #include <QVBoxLayout>
 
+#include "control/debug_keys.h"
 #include "shell/about_dialog.h"
 #include "shell/app_icon.h"
+#include "shell/key_map.h"
 #include "shell/qt_text.h"
 #include "shell/thread_handoff.h"
 
@@ -277,35 +279,21 @@ bool MainWindow::HandleDebugKey(const QKeyEvent& key) {
     return true;
   }
   if (!debugPanel_->isVisible()) return false;
-  const Qt::KeyboardModifiers modifiers = key.modifiers() & (Qt::ShiftModifier | Qt::ControlModifier);
-  const bool paused = debugger_.Paused();
-  // While paused the letters stand for the function keys that not every
-  // keyboard passes on with Shift or Ctrl.
-  constexpr int kShift = static_cast<int>(Qt::ShiftModifier), kCtrl = static_cast<int>(Qt::ControlModifier);
-  int code = key.key();
-  if (paused && (modifiers & Qt::ControlModifier) == 0) {
-    switch (key.text().toLower().isEmpty() ? 0 : key.text().toLower().at(0).unicode()) {
-    case u'c': code = Qt::Key_F5; break;
-    case u's': code = Qt::Key_F8; break;
-    case u'o': code = Qt::Key_F8 | kShift; break;
-    case u'u': code = Qt::Key_F8 | kCtrl; break;
-    case u'b': code = Qt::Key_F9; break;
-    default: break;
-    }
-  }
-  if (code == Qt::Key_F8) code |= static_cast<int>(modifiers.toInt());
-  switch (code) {
-  case Qt::Key_F5: debugger_.Continue(); return true;
-  case Qt::Key_F8:
-    if (!debugger_.Step()) debugger_.Pause(); // running: stops at the next statement
-    return true;
-  case Qt::Key_F8 | kShift: debugger_.StepOver(); return true;
-  case Qt::Key_F8 | kCtrl: debugger_.StepOut(); return true;
-  case Qt::Key_F9:
+  const Qt::KeyboardModifiers modifiers = key.modifiers();
+  const std::u16string text = key.text().toStdU16String();
+  const DebugKeyPress press{VirtualKey(key.key(), modifiers).value_or(0), (modifiers & Qt::ShiftModifier) != 0,
+                            (modifiers & Qt::ControlModifier) != 0, (modifiers & Qt::AltModifier) != 0, text};
+  // The console's own line request: the interpreter waits for it, its state holds still.
+  const Keyboard& keyboard = session_.keyboard;
+  const bool atConsolePrompt =
+      keyboard.InputActive() && keyboard.ActiveKind() == InputKind::Line && session_.interpreter.AtConsolePrompt();
+  switch (const DebugCommand command = DebugCommandOf(press, debugger_, atConsolePrompt)) {
+  case DebugCommand::kNone: return false;
+  case DebugCommand::kBreakpoint:
     if (const std::uint16_t line = BreakpointLine(); line != 0) debugger_.ToggleBreakpoint(line);
     debugPanel_->Refresh();
     return true;
-  default: return paused && !key.text().isEmpty(); // typing waits while the program is paused
+  default: PerformDebugCommand(debugger_, command); return true; // = and held typing: taken
   }
 }
 

@@ -3,7 +3,9 @@
 // line about to run with that statement inverted, the lines around it with their
 // breakpoints and hit counts, the variables (those changed since the stop before
 // in yellow), the control stack, a stretch of @ and the keys; running, only
-// that it runs and the keys.
+// that it runs and the keys. Whatever it shows fits its rows and columns: the
+// lines around the current one and the blank rows give way first, and the
+// stack and @ show only what fits whole in a row.
 #pragma once
 
 #include <optional>
@@ -14,7 +16,8 @@
 namespace vz::terminal {
 
 inline constexpr int kDebugPanelColumns = 40;
-// The lines around the current one, and the elements of @ shown.
+// The lines around the current one, and the elements of @ asked for (the
+// picture shows as many as fit).
 inline constexpr int kDebugLinesBefore = 3, kDebugLinesAfter = 4, kDebugElements = 8;
 
 inline constexpr Colour kPanelColour = 0x202020;

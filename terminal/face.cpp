@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "console/line_editor.h"
+#include "control/debug_keys.h"
 #include "control/debugger.h"
 #include "control/file_command.h"
 #include "control/menu_command.h"
@@ -692,37 +693,26 @@ bool Face::DebugKey(const InputEvent& event) {
     return true;
   }
   if (!panelOpen_) return false;
-  const bool paused = debugger_.Paused();
-  // While paused the letters stand for the function keys, since not every
-  // terminal passes Shift or Ctrl with F8.
-  char16_t letter = 0;
-  if (paused && !event.control && !event.alt && event.text.size() == 1) letter = event.text[0];
-  const int key = event.virtualKey;
-  const bool f8 = key == vk::kF1 + 7;
-  if (key == vk::kF1 + 4 || letter == u'c') {
-    debugger_.Continue();
-  } else if ((f8 && event.control) || letter == u'u') {
-    debugger_.StepOut();
-  } else if ((f8 && event.shift) || letter == u'o') {
-    debugger_.StepOver();
-  } else if (f8 || letter == u's') {
-    if (!debugger_.Step()) debugger_.Pause(); // running: stops at the next statement
-  } else if (key == vk::kF1 + 8 || letter == u'b') {
-    const Keyboard& keyboard = session_.keyboard;
+  const Keyboard& keyboard = session_.keyboard;
+  const bool lineAsked = keyboard.InputActive() && keyboard.ActiveKind() == InputKind::Line;
+  const DebugCommand command =
+      DebugCommandOf(DebugKeyPress{event.virtualKey, event.shift, event.control, event.alt, event.text}, debugger_,
+                     lineAsked && consolePrompt_);
+  if (command == DebugCommand::kNone) return false;
+  if (command == DebugCommand::kBreakpoint) {
     std::uint16_t line = 0;
     // The listed line under the cursor at a line request (the screen holds
     // still), else the line the panel shows.
-    if (keyboard.InputActive() && keyboard.ActiveKind() == InputKind::Line)
-      line = ListedLineNumber(session_.screen, session_.screen.GetRow());
+    if (lineAsked) line = ListedLineNumber(session_.screen, session_.screen.GetRow());
     if (line == 0) {
       if (const std::optional<DebugSnapshot> shot = debugger_.Snapshot(0, 0, 0, 0)) line = shot->line;
     }
     if (line != 0) debugger_.ToggleBreakpoint(line);
-  } else if (letter == u'=') {
+  } else if (command == DebugCommand::kSetValue) {
     prompt_.Reset();
     SetOverlay(Overlay::SetValue);
   } else {
-    return paused && !event.text.empty(); // typing waits while the program is paused
+    PerformDebugCommand(debugger_, command);
   }
   overlayChanged_ = true;
   return true;

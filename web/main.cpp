@@ -27,6 +27,7 @@ EM_JS(void, PageStoreFile, (unsigned request, const char* name, const unsigned c
 });
 EM_JS(void, PageEnded, (), { Module.vzEnded(); });
 EM_JS(void, PageAskAboutChanges, (), { Module.vzAskAboutChanges(); });
+EM_JS(void, PageDebugChanged, (), { Module.vzDebugChanged(); });
 // clang-format on
 
 void ScheduleDrainOnMainThread() { PageScheduleDrain(); }
@@ -79,6 +80,7 @@ int main() {
           },
       .askAboutChanges = PageAskAboutChanges,
       .ended = PageEnded,
+      .debugChanged = PageDebugChanged,
   };
   face = std::make_unique<vz::web::WebFace>(std::move(page), Files());
   face->Start();
@@ -156,5 +158,34 @@ EMSCRIPTEN_KEEPALIVE int vz_open_shared(const char16_t* text) { return face->Ope
 // The About box's version line, as the window's shows it.
 EMSCRIPTEN_KEEPALIVE const char* vz_about_version() { return "voroveZE Version " VOROVEZE_PACKAGE_VERSION; }
 EMSCRIPTEN_KEEPALIVE unsigned vz_pixel(int x, int y) { return face->Pixel(x, y); }
+// The debug panel. A key-down offered to the debugger first: 1 when it was
+// the debugger's (the page then keeps it from the browser and the console);
+// unit is what the key types without Ctrl or Alt, or 0.
+EMSCRIPTEN_KEEPALIVE int vz_debug_key(int virtualKey, int shift, int control, int alt, int unit) {
+  const vz::web::DebugKey key{virtualKey, shift != 0, control != 0, alt != 0,
+                              static_cast<char16_t>(unit >= 0 && unit <= 0xFFFF ? unit : 0)};
+  return face->DebugKeyDown(key) ? 1 : 0;
+}
+// A button's action by name (web/debug_keys.h); 0 for a name that is none.
+EMSCRIPTEN_KEEPALIVE int vz_debug_command(const char* name) {
+  const std::optional<vz::web::DebugAction> action = vz::web::DebugActionNamed(name);
+  if (action) face->Debug(*action);
+  return action ? 1 : 0;
+}
+EMSCRIPTEN_KEEPALIVE int vz_debug_open() { return face->DebugPanelOpen() ? 1 : 0; }
+// While paused: a variable (its name's code) or an element set to a value as
+// typed; 0 when it was not set.
+EMSCRIPTEN_KEEPALIVE int vz_debug_set_variable(int name, const char16_t* value) {
+  return name > 0 && name < 0x80 && face->SetDebugVariable(static_cast<char16_t>(name), value) ? 1 : 0;
+}
+EMSCRIPTEN_KEEPALIVE int vz_debug_set_element(int index, const char16_t* value) {
+  return face->SetDebugElement(index, value) ? 1 : 0;
+}
+EMSCRIPTEN_KEEPALIVE void vz_debug_around(int index) { face->ShowElementsAround(index); }
+// What the panel shows, as JSON (web/debug_json.h).
+EMSCRIPTEN_KEEPALIVE const char16_t* vz_debug_json() {
+  screenText = face->DebugJson();
+  return screenText.c_str();
+}
 
 } // extern "C"

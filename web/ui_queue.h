@@ -1,6 +1,6 @@
 // The web face's queue of what is posted to the UI thread (the browser's main
-// thread): input requests and close from the interpreter thread, the cancel
-// code from the keyboard logic itself. Post only stores the event and asks,
+// thread): input requests, close and the debugger's pauses and resumes from the
+// interpreter thread, the cancel code from the keyboard logic itself. Post only stores the event and asks,
 // once, for a drain later; it never handles an event, on whatever thread it is
 // called, so nothing posted inside a call (Keyboard::InjectCommand posts the
 // cancel code) is handled before that call has finished. Drain runs from the
@@ -17,7 +17,7 @@
 namespace vz::web {
 
 struct UiEvent {
-  enum class Kind { InputRequest, Char, Close };
+  enum class Kind { InputRequest, Char, Close, DebugPause };
   Kind kind;
   unsigned value;
   friend bool operator==(const UiEvent&, const UiEvent&) = default;

@@ -4,6 +4,7 @@
 
 #include "console/screen_text.h"
 #include "files/line_streams.h"
+#include "web/debug_json.h"
 
 namespace vz::web {
 
@@ -19,7 +20,13 @@ WebFace::WebFace(PageCalls page, BrowserFileSystem& files)
       frames_(session_.screen, session_.plane, surface_, services_) {
   // The console is blank in its colours before the page first shows it.
   session_.screen.Clear();
+  // On the interpreter thread, as it parks and goes on: only posted.
+  debugger_.OnPauseChange([this](bool paused) {
+    queue_.Post({UiEvent::Kind::DebugPause, static_cast<unsigned>(paused)});
+  });
 }
+
+WebFace::~WebFace() { session_.Stop(); }
 
 void WebFace::DrainEvents() {
   queue_.Drain([this](const UiEvent& event) {
@@ -28,6 +35,7 @@ void WebFace::DrainEvents() {
     case UiEvent::Kind::InputRequest: HandleInputRequest(static_cast<InputKind>(event.value)); break;
     case UiEvent::Kind::Char: session_.keyboard.OnChar(static_cast<char16_t>(event.value)); break;
     case UiEvent::Kind::Close: End(); break;
+    case UiEvent::Kind::DebugPause: HandleDebugPause(event.value != 0); break;
     }
   });
 }
@@ -39,6 +47,82 @@ void WebFace::HandleInputRequest(InputKind kind) {
   keyboard.OnInputRequest(kind);       // types the type-ahead, if there is any
   guard_.OnInputRequest();
   paste_.TypeLine(keyboard); // the next pasted line, at a line request
+}
+
+void WebFace::HandleDebugPause(bool paused) {
+  // A breakpoint stops the program with the panel closed too: it opens.
+  if (paused && !panelOpen_ && debugger_.Paused()) {
+    Debug(DebugAction::Panel);
+    return;
+  }
+  page_.debugChanged();
+}
+
+bool WebFace::DebugKeyDown(const DebugKey& key) {
+  if (ended_) return false;
+  const DebugAction action = DebugActionOf(key, panelOpen_, debugger_.Paused());
+  if (action == DebugAction::None) return false;
+  Debug(action);
+  return true;
+}
+
+void WebFace::Debug(DebugAction action) {
+  if (ended_) return;
+  switch (action) {
+  case DebugAction::None:
+  case DebugAction::Swallow: return;
+  case DebugAction::Panel:
+    panelOpen_ = !panelOpen_;
+    debugger_.Watch(panelOpen_); // closed, it releases a paused program
+    break;
+  case DebugAction::Continue: debugger_.Continue(); break;
+  case DebugAction::Step:
+    if (!debugger_.Step()) debugger_.Pause(); // running: stops at the next statement
+    break;
+  case DebugAction::StepOver: debugger_.StepOver(); break;
+  case DebugAction::StepOut: debugger_.StepOut(); break;
+  case DebugAction::Breakpoint:
+    if (const std::uint16_t line = BreakpointLine(); line != 0) debugger_.ToggleBreakpoint(line);
+    break;
+  }
+  page_.debugChanged();
+}
+
+std::uint16_t WebFace::BreakpointLine() {
+  // The listed line under the cursor at a line request (the screen holds
+  // still), else the line the panel shows.
+  const Keyboard& keyboard = session_.keyboard;
+  if (keyboard.InputActive() && keyboard.ActiveKind() == InputKind::Line) {
+    const Screen& screen = session_.screen;
+    if (const std::uint16_t number = ListedLineNumber(screen, screen.GetRow()); number != 0) return number;
+  }
+  const std::optional<DebugSnapshot> shot = debugger_.Snapshot(0, 0, 0, 0);
+  return shot ? shot->line : 0;
+}
+
+bool WebFace::SetDebugVariable(char16_t name, std::u16string_view value) {
+  const std::optional<int> parsed = Debugger::ParseValue(value);
+  const bool set = parsed && name < 0x80 && debugger_.SetVariable(static_cast<char>(name), *parsed);
+  page_.debugChanged(); // shows what the program holds, the value set or not
+  return set;
+}
+
+bool WebFace::SetDebugElement(int index, std::u16string_view value) {
+  const std::optional<int> parsed = Debugger::ParseValue(value);
+  const bool set = parsed && debugger_.SetElement(index, *parsed);
+  page_.debugChanged();
+  return set;
+}
+
+void WebFace::ShowElementsAround(int index) {
+  elementsAround_ = std::clamp(index, 0, kProgramAreaSize / 2);
+  page_.debugChanged();
+}
+
+std::u16string WebFace::DebugJson() {
+  constexpr int kLinesBefore = 4, kLinesAfter = 6, kElementsShown = 8;
+  return web::DebugJson(panelOpen_, State() != FaceState::WaitingLine,
+                        debugger_.Snapshot(kLinesBefore, kLinesAfter, elementsAround_, kElementsShown));
 }
 
 void WebFace::Paste(std::u16string_view text) {

@@ -10,12 +10,14 @@
 #include <string>
 #include <string_view>
 
+#include "control/debugger.h"
 #include "control/menu_command.h"
 #include "control/paste_lines.h"
 #include "control/replace_guard.h"
 #include "control/session.h"
 #include "control/unsaved_changes.h"
 #include "web/browser_file_system.h"
+#include "web/debug_keys.h"
 #include "web/frame.h"
 #include "web/ui_queue.h"
 #include "web/web_port.h"
@@ -34,11 +36,15 @@ struct PageCalls {
   std::function<void(std::u16string_view)> refuse; // show why a command was not carried out
   std::function<void()> askAboutChanges;           // Save, Discard or Cancel? answered by AnswerChanges
   std::function<void()> ended;                     // the session has ended
+  std::function<void()> debugChanged;              // the debug panel is to be shown anew
 };
 
 class WebFace {
 public:
   WebFace(PageCalls page, BrowserFileSystem& files);
+  ~WebFace();
+  WebFace(const WebFace&) = delete;
+  WebFace& operator=(const WebFace&) = delete;
 
   void Start() { session_.Start(); }
 
@@ -96,6 +102,21 @@ public:
   // about a changed program.
   void Exit();
 
+  // The debug panel: a key-down first offered to the debugger (true when it
+  // was the debugger's, see web/debug_keys.h), a button's action, and, while
+  // the program is paused, a variable (A-Z, a-z) or an element of @ set to a
+  // value as typed. A stop opens the panel; every change of what it shows
+  // calls the page's debugChanged.
+  bool DebugKeyDown(const DebugKey& key);
+  void Debug(DebugAction action);
+  bool SetDebugVariable(char16_t name, std::u16string_view value);
+  bool SetDebugElement(int index, std::u16string_view value);
+  // The stretch of @ shown is centred on `index`.
+  void ShowElementsAround(int index);
+  bool DebugPanelOpen() const { return panelOpen_; }
+  // What the panel shows (web/debug_json.h).
+  std::u16string DebugJson();
+
   FaceState State() const;
   const FrameRecord& Frame() { return frames_.Build(); }
   void RepaintAll() { frames_.RepaintAll(); }
@@ -106,6 +127,8 @@ public:
 
 private:
   void HandleInputRequest(InputKind kind);
+  void HandleDebugPause(bool paused);
+  std::uint16_t BreakpointLine();
   bool InjectFileNow(FileVerb verb, std::u16string_view name);
   void ExitNow();
   void End();
@@ -122,6 +145,11 @@ private:
   UnsavedChanges changes_;
   ReplaceGuard guard_;
   FrameBuilder frames_;
+  // Watches the interpreter from before its thread starts; the session's
+  // thread is joined (by Exit, or by ~WebFace) before it goes.
+  Debugger debugger_{session_.interpreter};
+  bool panelOpen_ = false;
+  int elementsAround_ = 0;
   bool ended_ = false;
   int selectionFirst_ = 0;
   int selectionLast_ = -1;

@@ -1466,6 +1466,36 @@ TEST(DebugPanel, StopsAtABreakpointAndSteps) {
   EXPECT_TRUE(terminal.WaitUntil([&] { return !terminal.ScreenHolds("DEBUG"); })) << terminal.ScreenText();
 }
 
+// A step key pressed again while the stepped statement still waits for a
+// character is the panel's, not the program's: the character typed next
+// answers it, and the step stops after it.
+TEST(DebugPanel, AStepKeyPressedBeforeTheStepLandsIsNotTypedIntoTheProgram) {
+  Face face(24, 100);
+  START_FACE(face);
+  PtyTerminal& terminal = face.Terminal();
+  face.Type("10 B=waitchar:print B{enter}");
+  ASSERT_TRUE(face.WaitForConsoleText("10 B=waitchar"));
+  const std::optional<Position> console = face.Origin();
+  terminal.Send("\x1b[24~"); // F12
+  ASSERT_TRUE(terminal.WaitForText("DEBUG  running")) << terminal.ScreenText();
+  // The console moved left to make room.
+  ASSERT_TRUE(terminal.WaitUntil([&] {
+    return face.WaitForConsole(Millis(100)) && face.Origin().column < console->column;
+  })) << terminal.ScreenText();
+  terminal.Send("\x1b[19~"); // F8: the next run pauses at its first statement
+  face.Type("cls:run{enter}");
+  ASSERT_TRUE(terminal.WaitForText("DEBUG  paused in 10")) << terminal.ScreenText();
+  terminal.Send("s"); // into waitchar
+  ASSERT_TRUE(terminal.WaitForText("DEBUG  running")) << terminal.ScreenText();
+  ASSERT_TRUE(face.WaitForCursorAt(0, 0)); // waitchar asks
+  terminal.Send("s");
+  terminal.Send("x");
+  ASSERT_TRUE(terminal.WaitForText("DEBUG  paused in 10")) << terminal.ScreenText();
+  EXPECT_TRUE(terminal.ScreenHolds("B=120")) << terminal.ScreenText();
+  terminal.Send("c");
+  EXPECT_TRUE(face.WaitForConsoleRow("120")) << terminal.ScreenText();
+}
+
 // Too narrow for both, the panel stands over the console's right part.
 TEST(DebugPanel, OverTheConsoleInANarrowTerminal) {
   Face face(24, 60);
@@ -1476,6 +1506,74 @@ TEST(DebugPanel, OverTheConsoleInANarrowTerminal) {
   EXPECT_EQ(terminal.Find("DEBUG")->column, 60 - 40 + 1);
   EXPECT_EQ(face.ConsoleChar(0, 0), "V"); // the console stays where it was, left of the panel
 }
+
+// Paused with the variables, the locals and @ at their widest and four frames
+// on the stack, every part of the panel stands within the terminal's rows and
+// the panel's columns, beside the console or over it: nothing is cut off below
+// the keys, however tall the variables' cells make it.
+struct PanelFitCase {
+  const char* name;
+  int rows, columns;
+  bool beside; // the panel stands beside the console (else over it, above the soft keys)
+};
+
+class DebugPanelFit : public ::testing::TestWithParam<PanelFitCase> {};
+
+TEST_P(DebugPanelFit, ShowsEveryPartWithinItsRows) {
+  const PanelFitCase& c = GetParam();
+  Face face(c.rows, c.columns);
+  std::string program;
+  int number = 10;
+  const auto assign = [&](char first, int count) {
+    for (int i = 0; i < count; i += 3, number += 10) {
+      program += std::to_string(number) + " ";
+      for (int j = i; j < std::min(i + 3, count); ++j)
+        program += std::string(j > i ? ":" : "") + static_cast<char>(first + j) + "=-32767";
+      program += "\n";
+    }
+  };
+  assign('A', 26);
+  program += "100 for I=0 to 9:@(I)=-32767:next\n110 gosub 1000\n120 end\n";
+  program += "1000 for J=1 to 2:gosub 2000:next:return\n";
+  number = 2000;
+  assign('a', 26);
+  program += "2100 for K=1 to 3\n2110 print K\n2120 next:return\n";
+  vz::testing::WriteBytes(face.Folder() / "wide.bas", program);
+  START_FACE(face);
+  PtyTerminal& terminal = face.Terminal();
+  face.Type("load \"wide.bas\"{enter}");
+  ASSERT_TRUE(face.WaitForConsoleRow("OK")) << terminal.ScreenText();
+  face.Type("cls:list 2110{enter}");
+  ASSERT_TRUE(face.WaitForConsoleText("2110 print K"));
+  terminal.Send("\x1b[24~"); // F12
+  ASSERT_TRUE(terminal.WaitForText("DEBUG  running")) << terminal.ScreenText();
+  terminal.Press(Key::Up);
+  terminal.Send("\x1b[20~"); // F9
+  terminal.Press(Key::Down);
+  face.Type("run{enter}");
+  ASSERT_TRUE(terminal.WaitForText("DEBUG  paused in 2110")) << terminal.ScreenText();
+  const int panelLeft = c.columns - 40;
+  const int keysRow = c.beside ? c.rows - 2 : c.rows - 3;
+  ASSERT_TRUE(terminal.WaitForText("S-F8/o over")) << terminal.ScreenText();
+  EXPECT_EQ(terminal.Find("S-F8/o over")->row, keysRow + 1) << terminal.ScreenText();
+  EXPECT_EQ(terminal.Find("F5/c cont")->row, keysRow) << terminal.ScreenText();
+  for (const char* part : {"DEBUG  paused in 2110", "1>2110 print K", "A=-32767", "Z=-32767", "a=-32767", "z=-32767",
+                           "stack: ", "gosub>1000 for K to 3 step 1", "@(0)..: -32767"}) {
+    const std::optional<Position> at = terminal.Find(part);
+    ASSERT_TRUE(at.has_value()) << part << " is not shown\n" << terminal.ScreenText();
+    EXPECT_LT(at->row, keysRow) << part << "\n" << terminal.ScreenText();
+    EXPECT_GT(at->column, panelLeft - 1) << part << "\n" << terminal.ScreenText();
+  }
+  // Whole elements only: the row ends with a value, not a part of one.
+  std::string elements = terminal.FoldedRowText(terminal.Find("@(0)..:")->row);
+  while (!elements.empty() && elements.back() == ' ') elements.pop_back();
+  EXPECT_TRUE(elements.ends_with("-32767")) << elements;
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, DebugPanelFit,
+                         ::testing::Values(PanelFitCase{"BesideAt80x24", 24, 80, true},
+                                           PanelFitCase{"OverAt60x24", 24, 60, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace
 

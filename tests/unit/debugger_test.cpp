@@ -3,6 +3,7 @@
 // values set while parked, BREAK, cont, errors and closing while attached; and
 // programs paused at every line run as they run without it.
 #include "control/debugger.h"
+#include "control/debug_keys.h"
 
 #include <gtest/gtest.h>
 
@@ -15,6 +16,7 @@
 #include <string>
 #include <thread>
 
+#include "console/virtual_keys.h"
 #include "control/session.h"
 #include "platform/posix_file_system.h"
 #include "platform/system_services.h"
@@ -158,6 +160,83 @@ TEST_F(DebuggerTest, ABreakpointStopsEachTimeItsLineIsEntered) {
   }
   ExpectPrinted(u"6\nOK");
   EXPECT_FALSE(debugger.ToggleBreakpoint(20));
+}
+
+// A line of separators only is entered as tron prints it, but holds no
+// statement to stop before: its breakpoint lets the run pass, a step goes on
+// to the next line's first statement.
+TEST_F(DebuggerTest, ALineOfSeparatorsOnlyIsCountedButNeverStopsTheRun) {
+  debugger.Watch(true);
+  TypeProgram({u"10 for I=1 to 2", u"20 :", u"30 next", u"40 A=1"});
+  debugger.ToggleBreakpoint(20);
+  debugger.ToggleBreakpoint(40);
+  TypeLine(u"run");
+  DebugSnapshot shot = NextStop();
+  EXPECT_EQ(shot.line, 40);
+  ASSERT_EQ(shot.lines.size(), 3u);
+  EXPECT_EQ(shot.lines[0].number, 20);
+  EXPECT_EQ(shot.lines[0].hits, 2u);
+  EXPECT_TRUE(shot.lines[0].breakpoint);
+  EXPECT_TRUE(debugger.Continue());
+  ExpectPrinted(u"OK");
+}
+
+// The panel's keys, one rule for every face: the function keys always; the
+// letters while paused and while a step asked for has not stopped (a key
+// pressed faster than a step lands is never the program's), from the moment
+// the step is given, but not once its run has ended; other typing is held back
+// only while paused.
+TEST_F(DebuggerTest, TheKeysAreThePanelsWhilePausedOrStepping) {
+  using enum DebugCommand;
+  struct Case {
+    DebugKeyPress key;
+    DebugCommand idle, paused, stepping, runEnded;
+  };
+  const int f8 = vk::kF1 + 7;
+  const Case cases[] = {
+      {{vk::kF1 + 4, false, false, false, u""}, kContinue, kContinue, kContinue, kContinue},
+      {{f8, false, false, false, u""}, kStep, kStep, kStep, kStep},
+      {{f8, true, false, false, u""}, kStepOver, kStepOver, kStepOver, kStepOver},
+      {{f8, false, true, false, u""}, kStepOut, kStepOut, kStepOut, kStepOut},
+      {{vk::kF1 + 8, false, false, false, u""}, kBreakpoint, kBreakpoint, kBreakpoint, kBreakpoint},
+      {{'S', false, false, false, u"s"}, kNone, kStep, kStep, kNone},
+      {{'S', true, false, false, u"S"}, kNone, kStep, kStep, kNone},
+      {{0, false, false, false, u"c"}, kNone, kContinue, kContinue, kNone},
+      {{0, false, false, false, u"o"}, kNone, kStepOver, kStepOver, kNone},
+      {{0, false, false, false, u"u"}, kNone, kStepOut, kStepOut, kNone},
+      {{0, false, false, false, u"b"}, kNone, kBreakpoint, kBreakpoint, kNone},
+      {{0, false, false, false, u"="}, kNone, kSetValue, kSetValue, kNone},
+      {{0, false, false, false, u"x"}, kNone, kHeld, kNone, kNone},
+      {{'S', false, true, false, u"\x13"}, kNone, kHeld, kNone, kNone}, // Ctrl+S
+      {{'S', false, false, true, u"s"}, kNone, kHeld, kNone, kNone},    // Alt+S
+  };
+  const auto check = [&](DebugCommand Case::*expected, bool atConsolePrompt, const char* state) {
+    for (const Case& c : cases) {
+      EXPECT_EQ(DebugCommandOf(c.key, debugger, atConsolePrompt), c.*expected)
+          << state << ": key " << c.key.virtualKey << " text " << testing::ShownUnits(c.key.text);
+    }
+  };
+  check(&Case::idle, false, "idle");
+  TypeProgram({u"10 B=waitchar:print B"});
+  debugger.Pause();
+  TypeLine(u"run");
+  NextStop();
+  check(&Case::paused, false, "paused");
+  ASSERT_TRUE(debugger.Step()); // into waitchar, which waits for a character
+  EXPECT_EQ(debugger.CurrentMotion(), Debugger::Motion::kStepping);
+  check(&Case::stepping, false, "stepping");
+  for (;;) {
+    const testing::UiEvent event = queue.Pop();
+    if (event.type != testing::UiEvent::Type::InputRequest) continue;
+    session.keyboard.OnInputRequest(event.kind);
+    session.keyboard.OnChar(u'x');
+    break;
+  }
+  EXPECT_EQ(NextStop().globals['B' - 'A'], 'x');
+  EXPECT_EQ(debugger.CurrentMotion(), Debugger::Motion::kPaused);
+  ASSERT_TRUE(debugger.Step()); // the last statement: the run ends before a stop
+  ExpectPrinted(u"120\nOK");
+  check(&Case::runEnded, true, "run ended");
 }
 
 // After a next loops back into its for's line, the statement about to run is
@@ -374,7 +453,7 @@ class LineRecorder final : public StatementObserver {
 public:
   explicit LineRecorder(Interpreter& interpreter) : interpreter_(interpreter) {}
   Verdict AtStatement(const StatementPlace& place) override {
-    if (!place.directMode && place.lineStart) {
+    if (!place.directMode && place.lineStart && !place.lineEnd) {
       LineState state{place.line, {}};
       std::copy(interpreter_.Globals().begin(), interpreter_.Globals().end(), state.globals.begin());
       states.push_back(state);

@@ -47,6 +47,27 @@ std::string Counted(const std::string& program, bool compiled, std::string* trac
   return shown;
 }
 
+// The lines tron prints as the token reader runs `program`, as "line line ":
+// the reference the trace and the entries follow (the end mark's [0] is no line).
+std::string TronLines(const std::string& program) {
+  TemporaryFolder folder;
+  const auto file = folder / "tron.qm";
+  testing::WriteBytes(file, testing::Utf16Bytes(testing::ProgramFileText("tron\n" + program + "\n")));
+  ScriptRun run;
+  run.interpreter->UseCompiledCode(false);
+  EXPECT_NE(run.Run(file, std::chrono::seconds(5)), -1);
+  std::string lines;
+  const std::u16string& printed = run.Printed();
+  for (std::size_t open = printed.find(u'['); open != std::u16string::npos; open = printed.find(u'[', open + 1)) {
+    const std::size_t close = printed.find(u']', open);
+    if (close == std::u16string::npos) break;
+    const std::string number(printed.begin() + static_cast<std::ptrdiff_t>(open) + 1,
+                             printed.begin() + static_cast<std::ptrdiff_t>(close));
+    if (number != "0") lines += number + " ";
+  }
+  return lines;
+}
+
 struct CountCase {
   const char* name;
   const char* program;
@@ -62,11 +83,13 @@ TEST_P(LineCountsBothWays, CountEveryLineAsItRan) {
   EXPECT_EQ(Counted(GetParam().program, true, &compiledTrace), GetParam().counts);
   EXPECT_EQ(readTrace, GetParam().traced);
   EXPECT_EQ(compiledTrace, GetParam().traced);
+  EXPECT_EQ(TronLines(GetParam().program), GetParam().traced);
 }
 
 // A next that resumes in its for's line enters no line, yet the body counts for
 // that line; the statements after a return count for the calling line; a line
-// of separators only starts nothing; an error ends the count at its statement.
+// of separators only is entered but runs nothing; an error ends the count at
+// its statement.
 INSTANTIATE_TEST_SUITE_P(
     LineCounts, LineCountsBothWays,
     ::testing::Values(
@@ -76,7 +99,10 @@ INSTANTIATE_TEST_SUITE_P(
                   "10 20 30 20 30 "},
         CountCase{"AfterAReturn", "10 gosub 100:print B:end\n100 B=5\n110 return", "10:1/3/3 100:1/1/1 110:1/1/1 ",
                   "10 100 110 "},
-        CountCase{"SeparatorsOnly", "10 goto 30\n20 end\n30 ::\n40 print 4", "10:1/1/1 40:1/1/1 ", "10 40 "},
+        CountCase{"SeparatorsOnly", "10 goto 30\n20 end\n30 ::\n40 print 4", "10:1/1/1 30:1/0/0 40:1/1/1 ",
+                  "10 30 40 "},
+        CountCase{"SeparatorsOnlyInALoop", "10 for I=1 to 2\n20 :\n30 ' note\n40 next",
+                  "10:1/1/1 20:2/0/0 30:2/2/2 40:2/2/2 ", "10 20 30 40 20 30 40 "},
         CountCase{"StoppedByAnError", "10 A=1\n20 print 1/0:A=2\n30 A=3", "10:1/1/1 20:1/1/1 ", "10 20 "}),
     [](const ::testing::TestParamInfo<CountCase>& info) { return std::string(info.param.name); });
 

@@ -1,7 +1,7 @@
 // The web face in a real browser: typing and running, editing in place, BREAK
 // and cont, the key table, the graphics plane, the files in the browser's
-// store, the menu, a command injected while a line is being typed, and a page
-// that is not cross-origin isolated.
+// store, the menu, the debug panel, a command injected while a line is being
+// typed, and a page that is not cross-origin isolated.
 import assert from 'node:assert/strict';
 import { after, before, describe, it } from 'node:test';
 import { execFileSync } from 'node:child_process';
@@ -389,6 +389,186 @@ describe('the menu', () => {
     await menu(page, 'exit');
     await waitState(page, 'ended');
     assert.match(await page.locator('#notice').innerText(), /session has ended/);
+    await context.close();
+  });
+});
+
+describe('the debug panel', () => {
+  const debugText = (page) => page.evaluate(() => window.voroveze.debugText());
+  const debugState = (page) => page.evaluate(() => window.voroveze.debugState());
+  const waitDebug = (page, pattern) => page.waitForFunction(([source, flags]) =>
+      new RegExp(source, flags).test(window.voroveze.debugText()), [pattern.source, pattern.flags]);
+  const cell = (page, name) => page.locator(`#debug-variables input[data-name="${name}"]`);
+  const marked = (page) => page.locator('#debug-lines mark').innerText();
+  // Types a program, lists it and opens the panel with F12.
+  async function listed(page, lines) {
+    for (const line of lines) await enter(page, line);
+    await enter(page, 'list');
+    await page.keyboard.press('F12');
+    await page.waitForSelector('#debug:not([hidden])');
+  }
+  // F9 on the listed line `up` rows above the cursor, then back down.
+  async function breakpointAbove(page, up) {
+    for (let i = 0; i < up; ++i) await page.keyboard.press('ArrowUp');
+    await page.keyboard.press('F9');
+    for (let i = 0; i < up; ++i) await page.keyboard.press('ArrowDown');
+  }
+
+  it('stops at a breakpoint set with F9, steps, sets a value typed and continues to the end', async () => {
+    const context = await browser.newContext({ viewport: { width: 1000, height: 640 } });
+    const page = await openFace(context, server.url);
+    await listed(page, ['10 A=1', '20 A=A+1:B=A*2', '30 print A', '40 print B']);
+    assert.match(await debugText(page), /^Not running/);
+    await breakpointAbove(page, 3); // onto "20 A=A+1:B=A*2"
+    await enter(page, 'run', null);
+    await waitDebug(page, /^Paused in 20$/m);
+    assert.match(await debugText(page), /^\u25CF +1 > 20 A=A\+1:B=A\*2$/m);
+    assert.match(await debugText(page), /^ +1 {3}10 A=1$/m);
+    assert.equal(await marked(page), 'A=A+1');
+    assert.equal(await cell(page, 'A').inputValue(), '1');
+    assert.equal(await page.evaluate(() => window.voroveze.state()), 'running'); // paused, no input asked for
+
+    await page.click('#debug button[data-debug="step"]');
+    await page.waitForFunction(() => document.querySelector('#debug-lines mark')?.textContent === 'B=A*2');
+    assert.equal(await cell(page, 'A').inputValue(), '2');
+    assert.match(await cell(page, 'A').getAttribute('class'), /changed/);
+    assert.doesNotMatch(await cell(page, 'B').getAttribute('class'), /changed/);
+    const out = join(root, 'build-web');
+    mkdirSync(out, { recursive: true });
+    await page.screenshot({ path: join(out, 'debug-screenshot.png') });
+
+    // A value out of range is refused and the cell shows what the program holds.
+    await cell(page, 'A').fill('40000');
+    await cell(page, 'A').press('Enter');
+    await page.waitForFunction(() => document.querySelector('#debug-variables input[data-name="A"]').value === '2');
+    await cell(page, 'A').fill('20');
+    await cell(page, 'A').press('Enter');
+    await page.waitForFunction(() => window.voroveze.debugState().globals[0].value === 20);
+
+    await page.keyboard.press('F8');
+    await waitDebug(page, /^Paused in 30$/m);
+    assert.equal(await cell(page, 'B').inputValue(), '40');
+    assert.match(await cell(page, 'B').getAttribute('class'), /changed/);
+    await page.keyboard.press('F5'); // the panel's, not the browser's reload
+    await waitState(page, 'waiting');
+    assert.match(await screenText(page), /^run\n20\n40\nOK$/m);
+    assert.match(await debugText(page), /^Not running/);
+    await context.close();
+  });
+
+  it('steps into, out of and over a subroutine, showing the stack, by keys and buttons', async () => {
+    const { context, page } = await fresh();
+    await listed(page, ['10 gosub 100', '20 print A', '30 print @(10)', '40 end', '100 A=A+5', '110 return']);
+    await breakpointAbove(page, 6); // onto "10 gosub 100"
+    await enter(page, 'run', null);
+    await waitDebug(page, /^Paused in 10$/m);
+    assert.match(await debugText(page), /^stack: empty$/m);
+    await page.keyboard.press('F8');
+    await waitDebug(page, /^Paused in 100$/m);
+    assert.match(await debugText(page), /^gosub, returns to 10$/m);
+    // An element of @ set by typing into its cell, among those around the index chosen.
+    await page.fill('#debug-around', '10');
+    await page.press('#debug-around', 'Enter');
+    await page.waitForFunction(() => window.voroveze.debugState().arrayFirst === 6);
+    const element10 = page.locator('#debug-elements tr', { hasText: /^\s*10\s*$/ }).locator('input');
+    await element10.fill('-7');
+    await element10.press('Enter');
+    await page.waitForFunction(() => window.voroveze.debugState().array[4] === -7);
+    await page.keyboard.press('Control+F8');
+    await waitDebug(page, /^Paused in 20$/m);
+    assert.equal(await cell(page, 'A').inputValue(), '5');
+    await page.click('#debug button[data-debug="continue"]');
+    await waitState(page, 'waiting');
+    await enter(page, 'run', null);
+    await waitDebug(page, /^Paused in 10$/m);
+    // The letters while paused: b clears the breakpoint on the line shown.
+    await page.keyboard.press('b');
+    await page.waitForFunction(() => !window.voroveze.debugState().lines[0].breakpoint);
+    await page.keyboard.press('Shift+F8');
+    await waitDebug(page, /^Paused in 20$/m);
+    assert.match(await debugText(page), /^ +2 {3}10 gosub 100$/m); // entered in both runs
+    await page.keyboard.press('u'); // out of the top level: the program goes on
+    await waitState(page, 'waiting');
+    await enter(page, 'run');
+    assert.match(await screenText(page), /^run\n5\n-7\nOK$/m); // no breakpoint stops it now
+    await context.close();
+  });
+
+  it('lets BREAK stop a paused program, cont go on, and closing the panel release it', async () => {
+    const { context, page } = await fresh();
+    await listed(page, ['10 A=A+1', '20 print A', '30 A=A+1', '40 print A']);
+    await breakpointAbove(page, 3); // onto "20 print A"
+    await enter(page, 'run', null);
+    await waitDebug(page, /^Paused in 20$/m);
+    await page.click('#break-key');
+    await waitState(page, 'waiting');
+    assert.match(await screenText(page), /^Break in 20$/m);
+    await enter(page, 'cont'); // goes on at the statement it stopped before
+    assert.match(await screenText(page), /^cont\n1\n2\nOK$/m);
+    await enter(page, 'run', null);
+    await waitDebug(page, /^Paused in 20$/m);
+    await page.keyboard.press('F12'); // closed: the program goes on, the breakpoint stays
+    await waitState(page, 'waiting');
+    assert.match(await screenText(page), /^run\n1\n2\nOK$/m);
+    await enter(page, 'run', null);
+    await page.waitForSelector('#debug:not([hidden])'); // stopped again, the panel opens
+    await waitDebug(page, /^Paused in 20$/m);
+    await page.click('#debug button[data-debug="continue"]');
+    await waitState(page, 'waiting');
+    await context.close();
+  });
+
+  it('pauses a running program with the Step button and ends the session from the menu while paused', async () => {
+    const { context, page } = await fresh();
+    await enter(page, '10 A=A+1:goto 10');
+    await page.keyboard.press('F12');
+    await enter(page, 'run', 'running');
+    await page.click('#debug button[data-debug="step"]'); // running: stops at the next statement
+    await waitDebug(page, /^Paused in 10$/m);
+    assert.ok(['A=A+1', 'goto 10'].includes(await marked(page)));
+    assert.equal((await debugState(page)).paused, true);
+    await menu(page, 'exit');
+    await page.waitForSelector('#changes[open]');
+    await page.click('#changes button[value="discard"]');
+    await waitState(page, 'ended');
+    await context.close();
+  });
+
+  for (const [name, viewport, beside] of [
+    ['right of the console on a wide screen', { width: 1100, height: 700 }, true],
+    ['below the console on a narrow screen', { width: 420, height: 820 }, false],
+  ]) {
+    it(`opens from the menu ${name}`, async () => {
+      const context = await browser.newContext({ viewport });
+      const page = await openFace(context, server.url);
+      await menu(page, 'debug');
+      await page.waitForSelector('#debug:not([hidden])');
+      const panel = await page.locator('#debug').boundingBox();
+      await page.waitForFunction(() => {
+        const box = document.getElementById('console-box').getBoundingClientRect();
+        const canvas = document.getElementById('console').getBoundingClientRect();
+        return canvas.right <= box.right + 0.5 && canvas.bottom <= box.bottom + 0.5;
+      }); // the console fits its smaller box
+      const console = await page.locator('#console').boundingBox();
+      if (beside) {
+        assert.ok(panel.x >= console.x + console.width - 0.5, 'the panel is right of the console');
+        assert.ok(panel.y < console.y + console.height, 'beside it, not below');
+      } else {
+        assert.ok(panel.y >= console.y + console.height - 0.5, 'the panel is below the console');
+        assert.ok(panel.width > viewport.width * 0.9, 'as wide as the screen');
+      }
+      await page.keyboard.press('F12');
+      await page.waitForSelector('#debug', { state: 'hidden' });
+      await context.close();
+    });
+  }
+
+  it('leaves F8 and F9 to the program while it is closed', async () => {
+    const { context, page } = await fresh();
+    await enter(page, '10 print waitkey');
+    await enter(page, 'run', 'waiting-key');
+    await page.keyboard.press('F9');
+    await waitScreen(page, /^120$/m);
     await context.close();
   });
 });

@@ -54,7 +54,8 @@ protected:
         switch (event.kind) {
         case UiEvent::Kind::InputRequest: session.keyboard.OnInputRequest(static_cast<InputKind>(event.value)); break;
         case UiEvent::Kind::Char: session.keyboard.OnChar(static_cast<char16_t>(event.value)); break;
-        case UiEvent::Kind::Close: break;
+        case UiEvent::Kind::Close:
+        case UiEvent::Kind::DebugPause: break;
         }
       });
       if (session.keyboard.InputActive() && session.keyboard.ActiveKind() == kind) return true;

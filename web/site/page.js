@@ -193,9 +193,10 @@
     }
     return [];
   }
-  // Keys the browser keeps for itself: its tabs, windows, reload and tools.
+  // Keys the browser keeps for itself: its tabs, windows, reload and tools
+  // (F12 opens the debug panel, and F5 continues while the panel is open).
   function browserKey(e) {
-    if (e.key === 'F5' || e.key === 'F11' || e.key === 'F12') return true;
+    if (e.key === 'F5' || e.key === 'F11') return true;
     if ((e.ctrlKey || e.metaKey) && /^[wtnrWTNR]$/.test(e.key)) return true;
     if ((e.ctrlKey || e.metaKey) && e.shiftKey && /^[iIjJ]$/.test(e.key)) return true;
     return false;
@@ -314,6 +315,10 @@
         return [c & 0xFF, (c >>> 8) & 0xFF, (c >>> 16) & 0xFF];
       },
       state,
+      // The debug panel: what the module gives it (web/debug_json.h), and its
+      // text as it stands on the page, each cell's value in place.
+      debugState: () => JSON.parse(M.UTF16ToString(face.call('vz_debug_json'))),
+      debugText: () => panelText(debugPanel),
       // A program as the browser's store holds it (a promise of its bytes).
       readStored: (name) => storeGet(name).then((bytes) => (bytes ? Array.from(new Uint8Array(bytes)) : null)),
       ready: true,
@@ -326,6 +331,7 @@
     document.addEventListener('keydown', (e) => { if (window.voroveze.latencies) keyTime = e.timeStamp; }, true);
     function frame() {
       face.call('vz_drain');
+      if (debugChanged) showDebug();
       const painted = paintFrame(M);
       if (keyTime !== null && painted > 0) {
         window.voroveze.latencies.push(performance.now() - keyTime);
@@ -344,6 +350,143 @@
       };
       watchRatio();
     }
+
+    // -- the debug panel: laid out from the module's JSON, its buttons and
+    // cells sending their commands by name.
+    const debugPanel = document.getElementById('debug');
+    const debugLines = document.getElementById('debug-lines');
+    const debugAround = document.getElementById('debug-around');
+    let debugChanged = true;
+    const element = (tag, className, text) => {
+      const made = document.createElement(tag);
+      if (className) made.className = className;
+      if (text !== undefined) made.textContent = text;
+      return made;
+    };
+    // A cell whose value, typed and entered, is set in the paused program.
+    function valueCell(set) {
+      const input = element('input', 'value');
+      input.type = 'text';
+      input.inputMode = 'numeric';
+      input.autocomplete = 'off';
+      input.spellcheck = false;
+      input.addEventListener('keydown', (e) => {
+        if (e.key === 'Enter') { e.preventDefault(); input.blur(); }
+        if (e.key === 'Escape') { e.preventDefault(); input.value = input.dataset.shown || ''; input.blur(); }
+      });
+      input.addEventListener('change', () => {
+        if (!face.withText(input.value, (ptr) => set(ptr))) Beep();
+      });
+      return input;
+    }
+    // Thirteen rows: A and N, a and n side by side, and so on; the cells are
+    // kept by name (variableCells['A'], variableCells['a']).
+    const variableCells = {};
+    const variables = document.getElementById('debug-variables');
+    const heading = variables.createTHead().insertRow();
+    for (const title of ['global', 'local']) {
+      const th = element('th', '', title);
+      th.colSpan = 4;
+      heading.appendChild(th);
+    }
+    for (let i = 0; i < 13; ++i) {
+      const row = variables.insertRow();
+      for (const first of ['A', 'N', 'a', 'n']) {
+        const name = String.fromCharCode(first.charCodeAt(0) + i);
+        row.appendChild(element('td', 'name', name));
+        const input = valueCell((ptr) => face.call('vz_debug_set_variable', name.charCodeAt(0), ptr));
+        input.setAttribute('aria-label', name);
+        input.dataset.name = name;
+        row.insertCell().appendChild(input);
+        variableCells[name] = input;
+      }
+    }
+    const elementCells = [];
+    const elements = document.getElementById('debug-elements');
+    for (let i = 0; i < 8; ++i) {
+      const row = elements.insertRow();
+      const index = row.appendChild(element('td', 'name'));
+      const input = valueCell((ptr) => face.call('vz_debug_set_element', Number(index.textContent), ptr));
+      row.insertCell().appendChild(input);
+      elementCells.push([row, index, input]);
+    }
+    function showValue(input, value, changed, paused) {
+      const text = paused ? String(value) : '';
+      if (document.activeElement !== input || !paused) input.value = text;
+      input.dataset.shown = text;
+      input.readOnly = !paused;
+      input.classList.toggle('changed', Boolean(changed) && paused);
+    }
+    function showDebug() {
+      debugChanged = false;
+      const shot = window.voroveze.debugState();
+      if (debugPanel.hidden === shot.open) {
+        debugPanel.hidden = !shot.open;
+        if (!shot.open && debugPanel.contains(document.activeElement)) focusConsole();
+      }
+      if (!shot.open) return;
+      document.getElementById('debug-state').textContent = shot.state;
+      const rows = [];
+      for (const line of shot.lines || []) {
+        const row = element('div', line.current ? 'line current' : 'line');
+        row.appendChild(element('span', 'breakpoint', line.breakpoint ? '\u25CF' : ' '));
+        row.appendChild(document.createTextNode(String(line.hits).padStart(5) + ' ' + (line.current ? '>' : ' ') + ' '));
+        if (line.current) {
+          const [begin, end] = line.statement;
+          row.appendChild(document.createTextNode(line.text.slice(0, begin)));
+          row.appendChild(element('mark', '', line.text.slice(begin, end)));
+          row.appendChild(document.createTextNode(line.text.slice(end)));
+        } else {
+          row.appendChild(document.createTextNode(line.text));
+        }
+        rows.push(row);
+      }
+      if (!shot.paused) rows.push(element('div', 'line', 'Paused programs show here.'));
+      debugLines.replaceChildren(...rows);
+      for (const list of ['globals', 'locals']) {
+        for (let i = 0; i < 26; ++i) {
+          const variable = shot.paused ? shot[list][i] : null;
+          const name = String.fromCharCode((list === 'globals' ? 65 : 97) + i);
+          showValue(variableCells[name], variable && variable.value, variable && variable.changed, shot.paused);
+        }
+      }
+      const stack = shot.stack || [];
+      document.getElementById('debug-stack').textContent = !shot.paused ? ''
+          : stack.length === 0 ? 'stack: empty' : 'stack, innermost last:\n' + stack.join('\n');
+      elementCells.forEach(([row, index, input], i) => {
+        const shown = shot.paused && i < shot.array.length;
+        row.hidden = !shown;
+        index.textContent = shown ? String(shot.arrayFirst + i) : '';
+        showValue(input, shown ? shot.array[i] : 0, false, shown);
+      });
+      debugAround.max = String(Math.max(0, (shot.arrayLength || 1) - 1));
+    }
+    // The panel's text as it stands: each cell's value in place of the cell,
+    // a table's row or a block on a line of its own, blanks as they show.
+    function panelText(root) {
+      const walk = (node, keepBlanks) => {
+        if (node.nodeType === Node.TEXT_NODE) return keepBlanks ? node.data : node.data.replace(/\s+/g, ' ').trim();
+        if (node.nodeType !== Node.ELEMENT_NODE || node.hidden) return '';
+        if (node.tagName === 'INPUT') return ' ' + node.value;
+        const keep = keepBlanks || getComputedStyle(node).whiteSpace.startsWith('pre');
+        let text = '';
+        for (const child of node.childNodes) text += walk(child, keep);
+        if (node.tagName === 'TD' || node.tagName === 'BUTTON') return text + ' ';
+        if (['DIV', 'TR', 'PRE', 'LABEL', 'ASIDE'].includes(node.tagName)) return text + '\n';
+        return text;
+      };
+      return walk(root, false).split('\n').map((line) => line.trimEnd()).filter((line) => line !== '')
+          .join('\n') + '\n';
+    }
+    debugPanel.addEventListener('click', (e) => {
+      const button = e.target.closest('button[data-debug]');
+      if (!button || ended) return;
+      face.withName(button.dataset.debug, (ptr) => face.call('vz_debug_command', ptr));
+      focusConsole();
+    });
+    debugAround.addEventListener('change', () => face.call('vz_debug_around', Number(debugAround.value) || 0));
+    // The console's box changes with the panel: the canvas fits it anew.
+    if (window.ResizeObserver) new ResizeObserver(() => face.call('vz_repaint_all')).observe(canvas.parentElement);
 
     // -- keys
     const focusConsole = () => keys.focus({ preventScroll: true });
@@ -392,13 +535,25 @@
         face.withName(e.key || '', (key) => face.call('vz_virtual_key', code, key)));
 
     document.addEventListener('keydown', (e) => {
-      if (ended || dialogOpen() || browserKey(e)) return;
+      if (ended || dialogOpen()) return;
       if (e.isComposing || e.key === 'Process' || e.key === 'Unidentified' || e.key === 'Dead') return;
       if (!menu.hidden) {
         if (e.key === 'Escape' || e.key === 'F10') { e.preventDefault(); closeMenu(); }
         return;
       }
       const vk = virtualKey(e);
+      // The debugger's keys first; in a cell of the panel only the function
+      // keys are, the rest types the value.
+      const inCell = e.target instanceof HTMLInputElement && debugPanel.contains(e.target);
+      if (!inCell || /^F\d+$/.test(e.key)) {
+        const plain = !e.ctrlKey && !e.altKey && !e.metaKey;
+        const unit = plain ? (typedUnits(e, vk)[0] || 0) : 0;
+        if (face.call('vz_debug_key', vk, e.shiftKey ? 1 : 0, e.ctrlKey ? 1 : 0, e.altKey ? 1 : 0, unit)) {
+          e.preventDefault();
+          return;
+        }
+      }
+      if (inCell || browserKey(e)) return;
       const ctrlOnly = e.ctrlKey && !e.altKey && !e.metaKey;
       if (vk >= 0 && !e.repeat) face.call('vz_key_held', vk, 1);
       if (e.key === 'Pause' || (e.key === 'Cancel' && e.ctrlKey)) { e.preventDefault(); commands.break(); return; }
@@ -436,7 +591,7 @@
       keys.value = '';
     });
     document.addEventListener('paste', (e) => {
-      if (ended || dialogOpen()) return;
+      if (ended || dialogOpen() || debugPanel.contains(e.target)) return; // a cell of the panel takes its own
       const text = e.clipboardData ? e.clipboardData.getData('text/plain') : '';
       e.preventDefault();
       if (text) face.withText(text, (ptr) => face.call('vz_paste', ptr));
@@ -639,6 +794,7 @@
       save() { face.call('vz_save'); },
       'save-as'() { openFiles(2); },
       run() { openFiles(1); },
+      debug() { face.withName('panel', (ptr) => face.call('vz_debug_command', ptr)); },
       share() { shareProgram(); },
       exit() { face.call('vz_exit'); },
       break() { face.call('vz_break'); },
@@ -669,6 +825,7 @@
         M._vz_stored(request, 0);
       });
     };
+    M.vzDebugChanged = () => { debugChanged = true; };
     M.vzEnded = () => {
       ended = true;
       M.vzBlinkTimer(false);

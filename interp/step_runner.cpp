@@ -8,8 +8,8 @@
 #include <iterator>
 
 #include "interp/frame_routines.h"
-#include "interp/interpreter.h"
 #include "interp/statement_rules.h"
+#include "interp/step_runner.h"
 
 namespace vz {
 namespace {
@@ -91,8 +91,9 @@ struct ElementCycle {
   const std::int16_t* bound;     // W
   std::uint8_t* arrayBase;
   std::size_t arrayCount;
-  std::int16_t value;                           // k
-  const std::atomic<std::uint8_t>* lineWatched; // whether the loop's line is watched
+  std::int16_t value;                            // k
+  const std::atomic<std::uint32_t>* lineWatched; // the word of the watched lines holding the loop's line
+  std::uint32_t lineWatchBit;                    // its bit there
 };
 enum class CycleEnd {
   kTestFalse,        // the test failed: on at its false path
@@ -118,7 +119,8 @@ CycleEnd RunElementCycle(const ElementCycle& c) {
   // watch on it too.
   auto entryCalled = [attention, &c] {
     const std::uint32_t bits = attention->load(std::memory_order_relaxed);
-    return bits != 0 && ((bits & kAttentionEveryStatement) != 0 || c.lineWatched->load(std::memory_order_relaxed) != 0);
+    return bits != 0 && ((bits & kAttentionEveryStatement) != 0 ||
+                         (c.lineWatched->load(std::memory_order_relaxed) & c.lineWatchBit) != 0);
   };
   auto statementCalled = [attention] {
     return (attention->load(std::memory_order_relaxed) & kAttentionEveryStatement) != 0;
@@ -168,7 +170,7 @@ const std::int16_t* OperandOfK(const StepOp& op, const std::int16_t* globals, co
 
 } // namespace
 
-void Interpreter::EnterLanding(const Landing& landing) {
+void StepRunner::EnterLanding(const Landing& landing) {
   if (landing.line != 0) EnterLineNumber(landing.line);
   execPointer_ = program_.Data() + landing.target;
 }
@@ -179,7 +181,7 @@ void Interpreter::EnterLanding(const Landing& landing) {
 // request is looked at once on each way: the loop's second look, after entering
 // the next line, comes at once after its first and cannot see a request the first
 // did not.
-void Interpreter::HandOverForAttention(const Landing& landing, const StepOp* code) {
+void StepRunner::HandOverForAttention(const Landing& landing, const StepOp* code) {
   switch (landing.kind) {
   case Kind::kEnter: EnterLineNumber(landing.line); [[fallthrough]];
   case Kind::kStatement: execPointer_ = program_.Data() + StatementCache::StepAt(code, landing.target)->where; break;
@@ -189,7 +191,7 @@ void Interpreter::HandOverForAttention(const Landing& landing, const StepOp* cod
   }
 }
 
-bool Interpreter::LandingForResume(const ControlFrame* frame, std::uint16_t where, Landing& landing) {
+bool StepRunner::LandingForResume(const ControlFrame* frame, std::uint16_t where, Landing& landing) {
   const std::uintptr_t offset = ProgramOffset(frame->resumeAt);
   if (offset < program_.Size()) {
     landing = compiler_.LandingFrom(offset);
@@ -202,7 +204,7 @@ bool Interpreter::LandingForResume(const ControlFrame* frame, std::uint16_t wher
 
 // The one dispatch loop: every step body stands here, in the order of the step
 // table, so that the compiler keeps the loop's state in registers across them.
-bool Interpreter::RunSteps() { // NOLINT(readability-function-size): the step bodies, each short, in one loop
+bool StepRunner::RunSteps() { // NOLINT(readability-function-size): the step bodies, each short, in one loop
   Byte* const program = program_.Data();
   std::int16_t* const globals = globals_.data();
   std::int16_t* locals = control_.Locals().value.data();
@@ -543,7 +545,7 @@ bool Interpreter::RunSteps() { // NOLINT(readability-function-size): the step bo
     const StepOp& jump_ = (testFirst) ? ip[2] : ip[3];                                                         \
     const ElementCycle cycle_{                                                                                 \
         attention_, index_, OperandOfK(ip[1], globals, locals), OperandOfK(test_, globals, locals), arrayBase, \
-        arrayCount, ip->k,  &watchedLines_[currentLine_]};                                                     \
+        arrayCount, ip->k,  &watchedLines_[currentLine_ / 32],  LineWatchBit(currentLine_)};                   \
     const InfixOp relation_ = static_cast<InfixOp>(static_cast<int>(InfoOf(test_.code).op) - 1);               \
     switch (ElementCycleRounds<testFirst>(relation_, cycle_)) {                                                \
     case CycleEnd::kOutOfBounds: ReportError(Error::ArraySubscript); VZ_STOP                                   \
