@@ -311,8 +311,19 @@ private:
   std::optional<Position> origin_;
 };
 
-#define START_FACE(face)                                                         \
-  ASSERT_TRUE((face).WaitForConsole()) << (face).Terminal().ScreenText() << "\n" \
+// Whether the face's process still runs, or how it ended, for a failure message:
+// a face that ended before it showed anything could not be started in the terminal.
+std::string ProcessState(PtyTerminal& terminal) {
+  if (terminal.Running()) return "voroveze --tty still runs";
+  const std::optional<int> status = terminal.WaitExit(Millis(0));
+  if (!status) return "voroveze --tty was not started";
+  if (WIFEXITED(*status)) return "voroveze --tty ended with status " + std::to_string(WEXITSTATUS(*status));
+  return "voroveze --tty ended by signal " + std::to_string(WTERMSIG(*status));
+}
+
+#define START_FACE(face)                                                          \
+  ASSERT_TRUE((face).WaitForConsole()) << ProcessState((face).Terminal()) << "\n" \
+                                       << (face).Terminal().ScreenText() << "\n"  \
                                        << (face).Terminal().Output().substr(0, 2000)
 
 // Under ThreadSanitizer a face now and then misses the SIGWINCH of a resize
