@@ -126,7 +126,9 @@ private slots:
     auto window = StartWindow();
     QVERIFY(window);
     TypeLine(*window, QStringLiteral("print waitkey"));
-    QTest::qWait(50);
+    // A key pressed before the program asks for one is not kept for it.
+    const Keyboard& keyboard = window->GetSession().keyboard;
+    QVERIFY(QTest::qWaitFor([&] { return keyboard.InputActive() && keyboard.ActiveKind() == InputKind::Key; }, 5000));
     QTest::keyClick(window->View(), Qt::Key_F5);
     QVERIFY(QTest::qWaitFor([&] { return WaitingForLine(*window); }, 5000));
     QVERIFY(ScreenText(window->GetSession().screen).contains(QStringLiteral("116")));

@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <optional>
 #include <string>
 #include <thread>
@@ -310,8 +311,19 @@ private:
   std::optional<Position> origin_;
 };
 
-#define START_FACE(face)                                                         \
-  ASSERT_TRUE((face).WaitForConsole()) << (face).Terminal().ScreenText() << "\n" \
+// Whether the face's process still runs, or how it ended, for a failure message:
+// a face that ended before it showed anything could not be started in the terminal.
+std::string ProcessState(PtyTerminal& terminal) {
+  if (terminal.Running()) return "voroveze --tty still runs";
+  const std::optional<int> status = terminal.WaitExit(Millis(0));
+  if (!status) return "voroveze --tty was not started";
+  if (WIFEXITED(*status)) return "voroveze --tty ended with status " + std::to_string(WEXITSTATUS(*status));
+  return "voroveze --tty ended by signal " + std::to_string(WTERMSIG(*status));
+}
+
+#define START_FACE(face)                                                          \
+  ASSERT_TRUE((face).WaitForConsole()) << ProcessState((face).Terminal()) << "\n" \
+                                       << (face).Terminal().ScreenText() << "\n"  \
                                        << (face).Terminal().Output().substr(0, 2000)
 
 // Under ThreadSanitizer a face now and then misses the SIGWINCH of a resize
@@ -1269,6 +1281,22 @@ TEST(Resize, AnAbsurdSizeNeitherCrashesTheFaceNorTakesAllMemory) {
 
 // --- the terminal left behind -------------------------------------------------------
 
+// Sends `signal` and pumps until `reached` holds. A ThreadSanitizer-built face
+// now and then never runs its handler for a signal that came while it waited at
+// an idle prompt (neither the kernel nor the checker holds it any more, and the
+// same signal sent again is answered), so there it is sent again after each
+// second without the state, a few times over; a face that reacts sends no more.
+bool SignalUntil(PtyTerminal& terminal, int signal, const std::function<bool()>& reached) {
+  terminal.Signal(signal);
+#if defined(__SANITIZE_THREAD__)
+  for (int tries = 0; tries < 4; ++tries) {
+    if (terminal.WaitUntil(reached, Millis(1000))) return true;
+    terminal.Signal(signal);
+  }
+#endif
+  return terminal.WaitUntil(reached);
+}
+
 // A stop from outside gives the terminal back while the face is stopped; on
 // continuing it takes the terminal again and draws the console anew.
 TEST(Signals, AStoppedFaceGivesTheTerminalBackAndTakesItAgain) {
@@ -1276,8 +1304,7 @@ TEST(Signals, AStoppedFaceGivesTheTerminalBackAndTakesItAgain) {
   START_FACE(face);
   PtyTerminal& terminal = face.Terminal();
   const Position origin = face.Origin();
-  terminal.Signal(SIGTSTP);
-  ASSERT_TRUE(terminal.WaitUntil([&] { return terminal.Stopped(); })) << "the face did not stop";
+  ASSERT_TRUE(SignalUntil(terminal, SIGTSTP, [&] { return terminal.Stopped(); })) << "the face did not stop";
   // What it wrote before it stopped is all there is to read.
   EXPECT_TRUE(terminal.WaitUntil([&] { return !terminal.AltScreen() && terminal.CursorVisible(); }))
       << "the alternate screen was not left, or the cursor not shown";
