@@ -53,6 +53,11 @@ public:
   // The driver loop has ended (exit, end of a script, or Stop).
   bool Finished() const { return finished_.load(); }
   int ExitStatus() const { return exitStatus_.load(); }
+  // UI thread: the console's own line is asked for, so no program runs. While
+  // the request is active the interpreter waits for it and its state holds still.
+  bool AtConsolePrompt() const {
+    return keyboard.InputActive() && keyboard.ActiveKind() == InputKind::Line && interpreter.AtConsolePrompt();
+  }
 
   Screen screen;
   GraphicsPlane plane;

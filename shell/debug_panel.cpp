@@ -5,7 +5,9 @@
 #include <QFontMetrics>
 #include <QHeaderView>
 #include <QVBoxLayout>
+#include <utility>
 
+#include "control/debug_texts.h"
 #include "shell/qt_text.h"
 
 namespace vz::shell {
@@ -31,6 +33,7 @@ DebugPanel::DebugPanel(Debugger& debugger, QWidget* parent) : QWidget(parent), d
   setFixedWidth(kDebugPanelWidth);
   const QFont fixed = QFontDatabase::systemFont(QFontDatabase::FixedFont);
   state_ = new QLabel(this);
+  state_->setWordWrap(true); // the longest heading is wider than the panel
   lines_ = new QTextEdit(this);
   lines_->setReadOnly(true);
   lines_->setFont(fixed);
@@ -102,7 +105,7 @@ void DebugPanel::Refresh() {
     return;
   }
   shownLine_ = 0;
-  state_->setText(QStringLiteral("Running (F8 pauses at the next statement)"));
+  state_->setText(ToQString(DebugHeading(std::nullopt, atConsolePrompt_)));
   filling_ = true;
   for (int row = 0; row < kVariableCount; ++row) {
     variables_->item(row, 1)->setText({});
@@ -119,7 +122,7 @@ void DebugPanel::Refresh() {
 
 void DebugPanel::ShowSnapshot(const DebugSnapshot& shot) {
   shownLine_ = shot.line;
-  state_->setText(QStringLiteral("Paused in %1").arg(shot.line));
+  state_->setText(ToQString(DebugHeading(shot.line, atConsolePrompt_)));
   QString html = QStringLiteral("<pre style=\"margin:0\">");
   for (int i = 0; i < static_cast<int>(shot.lines.size()); ++i) {
     const DebugLine& line = shot.lines[i];
@@ -165,21 +168,14 @@ void DebugPanel::ShowSnapshot(const DebugSnapshot& shot) {
   filling_ = false;
 
   QStringList frames;
-  for (const DebugFrame& frame : shot.stack) {
-    if (frame.gosub) {
-      frames << QStringLiteral("gosub, returns to %1").arg(frame.line);
-    } else {
-      const QString variable =
-          frame.variable != 0 ? QString(QChar(frame.variable)) : QStringLiteral("@(%1)").arg(frame.element);
-      frames << QStringLiteral("for %1 to %2 step %3 (line %4)")
-                    .arg(variable)
-                    .arg(frame.limit)
-                    .arg(frame.step)
-                    .arg(frame.line);
-    }
-  }
+  for (const DebugFrame& frame : shot.stack) frames << ToQString(DebugFrameText(frame));
   stack_->setText(frames.isEmpty() ? QStringLiteral("stack: empty")
                                    : QStringLiteral("stack, innermost last:\n") + frames.join(u'\n'));
+}
+
+void DebugPanel::SetAtConsolePrompt(bool atConsolePrompt) {
+  if (std::exchange(atConsolePrompt_, atConsolePrompt) == atConsolePrompt || shownLine_ != 0) return;
+  state_->setText(ToQString(DebugHeading(std::nullopt, atConsolePrompt_)));
 }
 
 void DebugPanel::CellEdited(QTableWidgetItem* item) {

@@ -33,6 +33,9 @@ public:
   std::uint16_t ShownLine() const { return shownLine_; }
   // Reads the model again: the snapshot while paused, else only the state.
   void Refresh();
+  // Whether the console's own line is asked for: not paused, the heading says
+  // the program runs or not. Only a change is shown, so it may be told often.
+  void SetAtConsolePrompt(bool atConsolePrompt);
 
   QTextEdit* Lines() const { return lines_; }
   QTableWidget* Variables() const { return variables_; }
@@ -57,6 +60,7 @@ private:
   QSpinBox* elementIndex_ = nullptr;
   QTableWidget* elements_ = nullptr;
   std::uint16_t shownLine_ = 0;
+  bool atConsolePrompt_ = false;
   bool filling_ = false; // the cells are being filled, not edited
   // The model's word of a stop or a resume, handed to the UI thread; a stop
   // reported since the last refresh is remembered until it runs.

@@ -283,11 +283,7 @@ bool MainWindow::HandleDebugKey(const QKeyEvent& key) {
   const std::u16string text = key.text().toStdU16String();
   const DebugKeyPress press{VirtualKey(key.key(), modifiers).value_or(0), (modifiers & Qt::ShiftModifier) != 0,
                             (modifiers & Qt::ControlModifier) != 0, (modifiers & Qt::AltModifier) != 0, text};
-  // The console's own line request: the interpreter waits for it, its state holds still.
-  const Keyboard& keyboard = session_.keyboard;
-  const bool atConsolePrompt =
-      keyboard.InputActive() && keyboard.ActiveKind() == InputKind::Line && session_.interpreter.AtConsolePrompt();
-  switch (const DebugCommand command = DebugCommandOf(press, debugger_, atConsolePrompt)) {
+  switch (const DebugCommand command = DebugCommandOf(press, debugger_, session_.AtConsolePrompt())) {
   case DebugCommand::kNone: return false;
   case DebugCommand::kBreakpoint:
     if (const std::uint16_t line = BreakpointLine(); line != 0) debugger_.ToggleBreakpoint(line);
@@ -341,6 +337,7 @@ void MainWindow::HandleInputRequest(InputKind kind) {
   NoteRecentFile();
   keyboard.OnInputRequest(kind); // types the type-ahead, if there is any
   guard_.OnInputRequest();
+  debugPanel_->SetAtConsolePrompt(session_.AtConsolePrompt());
   if (!keyboard.InputActive()) return;
   if (stream_) {
     if (!AnswerFromStream(*stream_, keyboard)) FinishStream();
@@ -367,6 +364,9 @@ void MainWindow::PasteClipboard(bool selection) {
 }
 
 void MainWindow::Flush(DirtySet dirty) {
+  // A console line answered shows on the console first: the run it starts is
+  // seen here (the request's end has no event of its own).
+  if (debugPanel_ != nullptr) debugPanel_->SetAtConsolePrompt(session_.AtConsolePrompt());
   if (dirty.Has(DirtySet::kBeep)) QApplication::beep();
   if (dirty.Has(DirtySet::kComposition) && view_->hasFocus()) {
     QGuiApplication::inputMethod()->update(Qt::ImCursorRectangle);

@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "control/debug_texts.h"
+
 namespace vz::terminal {
 
 namespace {
@@ -190,15 +192,18 @@ void DrawPaused(const PanelPainter& paint, const DebugSnapshot& shot, int keysRo
 
 } // namespace
 
-void DrawDebugPanel(CellGrid& grid, int left, int width, int height, const std::optional<DebugSnapshot>& shot) {
+void DrawDebugPanel(CellGrid& grid, int left, int width, int height, const std::optional<DebugSnapshot>& shot,
+                    bool atConsolePrompt) {
   const int right = left + width;
   for (int y = 0; y < height; ++y)
     for (int x = left; x < right; ++x) grid.Put(x, y, TermCell{U' ', kPanelText, kPanelColour});
   const PanelPainter paint(grid, left, width);
   const int keysRow = height - 2;
   if (!shot) {
-    if (keysRow > 0) paint.Row(0, u"DEBUG  running");
-    if (keysRow > 1) paint.Row(1, u"F8 pauses at the next statement");
+    const bool running = DebugPanelStateOf(std::nullopt, atConsolePrompt) == DebugPanelState::kRunning;
+    if (keysRow > 0) paint.Row(0, running ? u"DEBUG  running" : u"DEBUG  not running");
+    if (keysRow > 1)
+      paint.Row(1, running ? u"F8 pauses at the next statement" : u"F8 pauses the next run at its start");
   } else if (keysRow > 0) {
     DrawPaused(paint, *shot, keysRow);
   }

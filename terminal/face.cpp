@@ -697,7 +697,7 @@ bool Face::DebugKey(const InputEvent& event) {
   const bool lineAsked = keyboard.InputActive() && keyboard.ActiveKind() == InputKind::Line;
   const DebugCommand command =
       DebugCommandOf(DebugKeyPress{event.virtualKey, event.shift, event.control, event.alt, event.text}, debugger_,
-                     lineAsked && consolePrompt_);
+                     session_.AtConsolePrompt());
   if (command == DebugCommand::kNone) return false;
   if (command == DebugCommand::kBreakpoint) {
     std::uint16_t line = 0;
@@ -1081,7 +1081,8 @@ void Face::Render(Clock::time_point now) {
     }
     const int panelWidth = std::min(kDebugPanelColumns, width_);
     DrawDebugPanel(grid_, width_ - panelWidth, panelWidth, beside ? height_ : height_ - 1,
-                   debugger_.Snapshot(kDebugLinesBefore, kDebugLinesAfter, 0, kDebugElements));
+                   debugger_.Snapshot(kDebugLinesBefore, kDebugLinesAfter, 0, kDebugElements),
+                   session_.AtConsolePrompt());
     if (overlay_ == Overlay::SetValue) DrawBottomLine(grid_, u"Set: ", prompt_.Text(), prompt_.Cursor());
   }
   std::string bytes(surface_.TakeBeep() ? "\a" : "");

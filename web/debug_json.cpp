@@ -3,6 +3,8 @@
 #include <array>
 #include <string_view>
 
+#include "control/debug_texts.h"
+
 namespace vz::web {
 
 namespace {
@@ -126,19 +128,7 @@ void WriteVariables(JsonWriter& json, std::string_view key, char first,
 
 } // namespace
 
-std::u16string DescribeFrame(const DebugFrame& frame) {
-  if (frame.gosub) return u"gosub, returns to " + Number(frame.line);
-  std::u16string variable;
-  if (frame.variable != 0) {
-    variable = std::u16string(1, static_cast<char16_t>(frame.variable));
-  } else {
-    variable = u"@(" + Number(frame.element) + u")";
-  }
-  return u"for " + variable + u" to " + Number(frame.limit) + u" step " + Number(frame.step) + u" (line " +
-         Number(frame.line) + u")";
-}
-
-std::u16string DebugJson(bool open, bool running, const std::optional<DebugSnapshot>& shot) {
+std::u16string DebugJson(bool open, bool atConsolePrompt, const std::optional<DebugSnapshot>& shot) {
   std::u16string out;
   JsonWriter json(out);
   json.Open(u'{');
@@ -147,12 +137,7 @@ std::u16string DebugJson(bool open, bool running, const std::optional<DebugSnaps
   json.Key("paused");
   json.Bool(shot.has_value());
   json.Key("state");
-  if (shot) {
-    json.String(u"Paused in " + Number(shot->line));
-  } else {
-    json.String(running ? u"Running (F8 pauses at the next statement)"
-                        : u"Not running (F8 pauses the next run at its first statement)");
-  }
+  json.String(DebugHeading(shot ? std::optional(shot->line) : std::nullopt, atConsolePrompt));
   if (shot) {
     json.Key("line");
     json.Value(shot->line);
@@ -161,7 +146,7 @@ std::u16string DebugJson(bool open, bool running, const std::optional<DebugSnaps
     WriteVariables(json, "locals", 'a', shot->locals, shot->localChanged);
     json.Key("stack");
     json.Open(u'[');
-    for (const DebugFrame& frame : shot->stack) json.String(DescribeFrame(frame));
+    for (const DebugFrame& frame : shot->stack) json.String(DebugFrameText(frame));
     json.Close(u']');
     json.Key("arrayFirst");
     json.Value(shot->arrayFirst);

@@ -10,6 +10,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "web/key_map.h"
@@ -158,19 +159,20 @@ EMSCRIPTEN_KEEPALIVE int vz_open_shared(const char16_t* text) { return face->Ope
 // The About box's version line, as the window's shows it.
 EMSCRIPTEN_KEEPALIVE const char* vz_about_version() { return "voroveZE Version " VOROVEZE_PACKAGE_VERSION; }
 EMSCRIPTEN_KEEPALIVE unsigned vz_pixel(int x, int y) { return face->Pixel(x, y); }
-// The debug panel. A key-down offered to the debugger first: 1 when it was
-// the debugger's (the page then keeps it from the browser and the console);
-// unit is what the key types without Ctrl or Alt, or 0.
+// The debug panel. A key-down offered to it first: 1 when it was the panel's
+// (the page then keeps it from the browser and the console); unit is what the
+// key types without Ctrl or Alt, or 0.
 EMSCRIPTEN_KEEPALIVE int vz_debug_key(int virtualKey, int shift, int control, int alt, int unit) {
-  const vz::web::DebugKey key{virtualKey, shift != 0, control != 0, alt != 0,
-                              static_cast<char16_t>(unit >= 0 && unit <= 0xFFFF ? unit : 0)};
+  const char16_t typed = static_cast<char16_t>(unit > 0 && unit <= 0xFFFF ? unit : 0);
+  const vz::DebugKeyPress key{virtualKey, shift != 0, control != 0, alt != 0,
+                              typed != 0 ? std::u16string_view(&typed, 1) : std::u16string_view()};
   return face->DebugKeyDown(key) ? 1 : 0;
 }
-// A button's action by name (web/debug_keys.h); 0 for a name that is none.
+// A button by its name (web/debug_buttons.h); 0 for a name that is none.
 EMSCRIPTEN_KEEPALIVE int vz_debug_command(const char* name) {
-  const std::optional<vz::web::DebugAction> action = vz::web::DebugActionNamed(name);
-  if (action) face->Debug(*action);
-  return action ? 1 : 0;
+  const std::optional<vz::web::DebugButton> button = vz::web::DebugButtonNamed(name);
+  if (button) face->Press(*button);
+  return button ? 1 : 0;
 }
 EMSCRIPTEN_KEEPALIVE int vz_debug_open() { return face->DebugPanelOpen() ? 1 : 0; }
 // While paused: a variable (its name's code) or an element set to a value as

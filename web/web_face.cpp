@@ -1,8 +1,10 @@
 #include "web/web_face.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "console/screen_text.h"
+#include "console/virtual_keys.h"
 #include "files/line_streams.h"
 #include "web/debug_json.h"
 
@@ -38,6 +40,15 @@ void WebFace::DrainEvents() {
     case UiEvent::Kind::DebugPause: HandleDebugPause(event.value != 0); break;
     }
   });
+  NoteConsolePrompt();
+}
+
+void WebFace::NoteConsolePrompt() {
+  // The page drains at every animation frame: a console line answered there
+  // (a run begins) or asked for (it ended) shows in the heading by the next.
+  if (ended_) return;
+  const bool atConsolePrompt = session_.AtConsolePrompt();
+  if (std::exchange(atConsolePrompt_, atConsolePrompt) != atConsolePrompt && panelOpen_) page_.debugChanged();
 }
 
 void WebFace::HandleInputRequest(InputKind kind) {
@@ -52,38 +63,48 @@ void WebFace::HandleInputRequest(InputKind kind) {
 void WebFace::HandleDebugPause(bool paused) {
   // A breakpoint stops the program with the panel closed too: it opens.
   if (paused && !panelOpen_ && debugger_.Paused()) {
-    Debug(DebugAction::Panel);
+    TogglePanel();
     return;
   }
   page_.debugChanged();
 }
 
-bool WebFace::DebugKeyDown(const DebugKey& key) {
+bool WebFace::DebugKeyDown(const DebugKeyPress& key) {
   if (ended_) return false;
-  const DebugAction action = DebugActionOf(key, panelOpen_, debugger_.Paused());
-  if (action == DebugAction::None) return false;
-  Debug(action);
+  if (key.virtualKey == vk::kF1 + 11 && !key.alt) {
+    TogglePanel();
+    return true;
+  }
+  if (!panelOpen_) return false;
+  const DebugCommand command = DebugCommandOf(key, debugger_, session_.AtConsolePrompt());
+  if (command == DebugCommand::kNone) return false;
+  Debug(command);
   return true;
 }
 
-void WebFace::Debug(DebugAction action) {
+void WebFace::Press(const DebugButton& button) {
+  if (button.panel) {
+    TogglePanel();
+  } else {
+    Debug(button.command);
+  }
+}
+
+void WebFace::TogglePanel() {
   if (ended_) return;
-  switch (action) {
-  case DebugAction::None:
-  case DebugAction::Swallow: return;
-  case DebugAction::Panel:
-    panelOpen_ = !panelOpen_;
-    debugger_.Watch(panelOpen_); // closed, it releases a paused program
-    break;
-  case DebugAction::Continue: debugger_.Continue(); break;
-  case DebugAction::Step:
-    if (!debugger_.Step()) debugger_.Pause(); // running: stops at the next statement
-    break;
-  case DebugAction::StepOver: debugger_.StepOver(); break;
-  case DebugAction::StepOut: debugger_.StepOut(); break;
-  case DebugAction::Breakpoint:
+  panelOpen_ = !panelOpen_;
+  debugger_.Watch(panelOpen_); // closed, it releases a paused program
+  page_.debugChanged();
+}
+
+void WebFace::Debug(DebugCommand command) {
+  if (ended_) return;
+  if (command == DebugCommand::kBreakpoint) {
     if (const std::uint16_t line = BreakpointLine(); line != 0) debugger_.ToggleBreakpoint(line);
-    break;
+  } else {
+    // = and typing held back while paused are taken and do nothing: the
+    // panel's cells set values.
+    PerformDebugCommand(debugger_, command);
   }
   page_.debugChanged();
 }
@@ -121,7 +142,7 @@ void WebFace::ShowElementsAround(int index) {
 
 std::u16string WebFace::DebugJson() {
   constexpr int kLinesBefore = 4, kLinesAfter = 6, kElementsShown = 8;
-  return web::DebugJson(panelOpen_, State() != FaceState::WaitingLine,
+  return web::DebugJson(panelOpen_, session_.AtConsolePrompt(),
                         debugger_.Snapshot(kLinesBefore, kLinesAfter, elementsAround_, kElementsShown));
 }
 

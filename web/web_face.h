@@ -17,7 +17,7 @@
 #include "control/session.h"
 #include "control/unsaved_changes.h"
 #include "web/browser_file_system.h"
-#include "web/debug_keys.h"
+#include "web/debug_buttons.h"
 #include "web/frame.h"
 #include "web/ui_queue.h"
 #include "web/web_port.h"
@@ -102,13 +102,18 @@ public:
   // about a changed program.
   void Exit();
 
-  // The debug panel: a key-down first offered to the debugger (true when it
-  // was the debugger's, see web/debug_keys.h), a button's action, and, while
-  // the program is paused, a variable (A-Z, a-z) or an element of @ set to a
-  // value as typed. A stop opens the panel; every change of what it shows
-  // calls the page's debugChanged.
-  bool DebugKeyDown(const DebugKey& key);
-  void Debug(DebugAction action);
+  // The debug panel. A key-down is first offered to it: F12 always opens or
+  // closes it; while it is open the other keys follow every face's rule
+  // (control/debug_keys.h). True when the key was the panel's: the page then
+  // keeps it from the browser and the console. A button (web/debug_buttons.h)
+  // does what its key does, whatever the state. While the program is paused a
+  // variable (A-Z, a-z) or an element of @ is set to a value as typed. A stop
+  // opens the panel; every change of what it shows calls the page's
+  // debugChanged, the heading's too (the console's own line asked for or not).
+  bool DebugKeyDown(const DebugKeyPress& key);
+  void Press(const DebugButton& button);
+  void TogglePanel();
+  void Debug(DebugCommand command);
   bool SetDebugVariable(char16_t name, std::u16string_view value);
   bool SetDebugElement(int index, std::u16string_view value);
   // The stretch of @ shown is centred on `index`.
@@ -128,6 +133,7 @@ public:
 private:
   void HandleInputRequest(InputKind kind);
   void HandleDebugPause(bool paused);
+  void NoteConsolePrompt();
   std::uint16_t BreakpointLine();
   bool InjectFileNow(FileVerb verb, std::u16string_view name);
   void ExitNow();
@@ -149,6 +155,7 @@ private:
   // thread is joined (by Exit, or by ~WebFace) before it goes.
   Debugger debugger_{session_.interpreter};
   bool panelOpen_ = false;
+  bool atConsolePrompt_ = false; // as the panel last heard of it
   int elementsAround_ = 0;
   bool ended_ = false;
   int selectionFirst_ = 0;

@@ -135,6 +135,23 @@ private slots:
     QVERIFY(!window->Panel()->isVisible());
   }
 
+  // The heading: not running at the console's own line, running while a
+  // program waits for its own input, not running again once it is over.
+  void TheHeadingSaysWhetherAProgramRuns() {
+    auto window = StartWindow();
+    QVERIFY(window);
+    const auto heading = [&] { return window->Panel()->State()->text(); };
+    const QString notRunning = QStringLiteral("Not running (F8 pauses the next run at its first statement)");
+    QTest::keyClick(window->View(), Qt::Key_F12);
+    QCOMPARE(heading(), notRunning);
+    TypeLine(*window, QStringLiteral("print waitchar"));
+    QTRY_COMPARE(heading(), QStringLiteral("Running (F8 pauses at the next statement)"));
+    QTRY_VERIFY(window->GetSession().keyboard.InputActive()); // waitchar asks
+    QTest::keyClick(window->View(), Qt::Key_X);               // not the panel's while it runs
+    QVERIFY(WaitForRow(*window, QStringLiteral("120")));
+    QTRY_COMPARE(heading(), notRunning);
+  }
+
   // Closing the window while the program is paused ends it promptly.
   void ClosingWhilePaused() {
     auto window = StartWindow();

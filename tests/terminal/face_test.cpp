@@ -1428,7 +1428,7 @@ TEST(DebugPanel, StopsAtABreakpointAndSteps) {
   face.Type("10 for I=1 to 2{enter}20 A=A+I:B=B+1{enter}30 next:print A;\",\";B{enter}");
   ASSERT_TRUE(face.WaitForConsoleText("30 next"));
   terminal.Send("\x1b[24~"); // F12
-  ASSERT_TRUE(terminal.WaitForText("DEBUG  running")) << terminal.ScreenText();
+  ASSERT_TRUE(terminal.WaitForText("DEBUG  not running")) << terminal.ScreenText();
   EXPECT_EQ(terminal.Find("DEBUG")->column, 100 - 40 + 1);
   // The console moved left to make room: its banner stands further left.
   ASSERT_TRUE(terminal.WaitUntil([&] {
@@ -1459,7 +1459,8 @@ TEST(DebugPanel, StopsAtABreakpointAndSteps) {
   terminal.Send("b"); // clears the breakpoint on the line shown
   terminal.Send("c");
   EXPECT_TRUE(face.WaitForConsoleText("102,2")) << terminal.ScreenText();
-  terminal.Send("\x1b[24~"); // F12 closes it
+  EXPECT_TRUE(terminal.WaitForText("DEBUG  not running")) << terminal.ScreenText(); // back at OK
+  terminal.Send("\x1b[24~");                                                        // F12 closes it
   EXPECT_TRUE(terminal.WaitUntil([&] { return !terminal.ScreenHolds("DEBUG"); })) << terminal.ScreenText();
 }
 
@@ -1474,7 +1475,7 @@ TEST(DebugPanel, AStepKeyPressedBeforeTheStepLandsIsNotTypedIntoTheProgram) {
   ASSERT_TRUE(face.WaitForConsoleText("10 B=waitchar"));
   const std::optional<Position> console = face.Origin();
   terminal.Send("\x1b[24~"); // F12
-  ASSERT_TRUE(terminal.WaitForText("DEBUG  running")) << terminal.ScreenText();
+  ASSERT_TRUE(terminal.WaitForText("DEBUG  not running")) << terminal.ScreenText();
   // The console moved left to make room.
   ASSERT_TRUE(terminal.WaitUntil([&] {
     return face.WaitForConsole(Millis(100)) && face.Origin().column < console->column;
@@ -1499,7 +1500,7 @@ TEST(DebugPanel, OverTheConsoleInANarrowTerminal) {
   START_FACE(face);
   PtyTerminal& terminal = face.Terminal();
   terminal.Send("\x1b[24~");
-  ASSERT_TRUE(terminal.WaitForText("DEBUG  running")) << terminal.ScreenText();
+  ASSERT_TRUE(terminal.WaitForText("DEBUG  not running")) << terminal.ScreenText();
   EXPECT_EQ(terminal.Find("DEBUG")->column, 60 - 40 + 1);
   EXPECT_EQ(face.ConsoleChar(0, 0), "V"); // the console stays where it was, left of the panel
 }
@@ -1543,7 +1544,7 @@ TEST_P(DebugPanelFit, ShowsEveryPartWithinItsRows) {
   face.Type("cls:list 2110{enter}");
   ASSERT_TRUE(face.WaitForConsoleText("2110 print K"));
   terminal.Send("\x1b[24~"); // F12
-  ASSERT_TRUE(terminal.WaitForText("DEBUG  running")) << terminal.ScreenText();
+  ASSERT_TRUE(terminal.WaitForText("DEBUG  not running")) << terminal.ScreenText();
   terminal.Press(Key::Up);
   terminal.Send("\x1b[20~"); // F9
   terminal.Press(Key::Down);

@@ -59,7 +59,7 @@ TEST(TerminalDebugPicture, EveryPartShownFitsThePanelsRows) {
     DebugSnapshot shot = WidestSnapshot();
     if (!c.withLines) shot.lines.clear();
     CellGrid grid(kDebugPanelColumns, c.height);
-    DrawDebugPanel(grid, 0, kDebugPanelColumns, c.height, shot);
+    DrawDebugPanel(grid, 0, kDebugPanelColumns, c.height, shot, false);
     EXPECT_EQ(RowHolding(grid, "DEBUG  paused in 40"), 0);
     EXPECT_EQ(RowHolding(grid, ">40 A=A+1"), c.current);
     EXPECT_EQ(RowHolding(grid, "stack: .. gosub>100"), c.stack);

@@ -1,8 +1,8 @@
-// The web face's debug panel without a browser: which keys and buttons are the
-// debugger's, the JSON the page lays out (escaped whatever a line holds), and
-// the face itself driven as the page drives it, the test thread draining the
-// UI queue as the browser's event loop does: a stop reaches the page only
-// through a drain, never inside the interpreter thread's call.
+// The web face's debug panel without a browser: the buttons' names, the JSON
+// the page lays out (escaped whatever a line holds), and the face itself
+// driven as the page drives it, the test thread draining the UI queue as the
+// browser's event loop does: a stop reaches the page only through a drain,
+// never inside the interpreter thread's call.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -10,8 +10,8 @@
 #include <thread>
 
 #include "console/virtual_keys.h"
+#include "web/debug_buttons.h"
 #include "web/debug_json.h"
-#include "web/debug_keys.h"
 #include "web/web_face.h"
 
 namespace vz::web {
@@ -19,62 +19,32 @@ namespace {
 
 using namespace std::chrono_literals;
 
-constexpr int kF5 = vk::kF1 + 4, kF8 = vk::kF1 + 7, kF9 = vk::kF1 + 8, kF12 = vk::kF1 + 11;
+constexpr int kF8 = vk::kF1 + 7, kF9 = vk::kF1 + 8, kF12 = vk::kF1 + 11;
 
-struct KeyCase {
-  DebugKey key;
-  bool open, paused;
-  DebugAction action;
-};
+// A function key pressed alone.
+constexpr DebugKeyPress Plain(int virtualKey) { return {virtualKey, false, false, false, {}}; }
 
-TEST(WebDebugKeys, AreTheDebuggersOnlyWhileThePanelIsOpen) {
-  constexpr DebugKey kF8Shift{kF8, true}, kF8Ctrl{kF8, false, true}, kF8CtrlShift{kF8, true, true};
-  const KeyCase cases[] = {
-      {{kF12}, false, false, DebugAction::Panel},
-      {{kF12}, true, true, DebugAction::Panel},
-      {{kF12, false, false, true}, true, false, DebugAction::None}, // Alt+F12 is not the panel's
-      {{kF5}, false, false, DebugAction::None},                     // closed: F5, F8, F9 go on as before
-      {{kF8}, false, true, DebugAction::None},
-      {{kF9}, false, false, DebugAction::None},
-      {{kF5}, true, false, DebugAction::Continue},
-      {{kF8}, true, false, DebugAction::Step},
-      {kF8Shift, true, true, DebugAction::StepOver},
-      {kF8Ctrl, true, true, DebugAction::StepOut},
-      {kF8CtrlShift, true, true, DebugAction::StepOut},
-      {{kF9}, true, false, DebugAction::Breakpoint},
-      {{'C', false, false, false, u'c'}, true, true, DebugAction::Continue},
-      {{'S', true, false, false, u'S'}, true, true, DebugAction::Step},
-      {{'O', false, false, false, u'o'}, true, true, DebugAction::StepOver},
-      {{'U', false, false, false, u'u'}, true, true, DebugAction::StepOut},
-      {{'B', false, false, false, u'b'}, true, true, DebugAction::Breakpoint},
-      {{'S', false, false, false, u's'}, true, false, DebugAction::None},   // running: letters are the program's
-      {{'X', false, false, false, u'x'}, true, true, DebugAction::Swallow}, // paused: other typing waits
-      {{vk::kReturn, false, false, false, u'\r'}, true, true, DebugAction::Swallow},
-      {{'C', false, true, false, 0}, true, true, DebugAction::None}, // Ctrl+C is BREAK still
-      {{vk::kUp}, true, true, DebugAction::None},
-      {{0, false, false, false, u'\u3063'}, true, true, DebugAction::Swallow}, // no letter beyond ASCII
+TEST(WebDebugButtons, NameTheirCommands) {
+  using enum DebugCommand;
+  const std::pair<std::string_view, DebugCommand> commands[] = {
+      {"continue", kContinue}, {"step", kStep}, {"over", kStepOver}, {"out", kStepOut}, {"breakpoint", kBreakpoint},
   };
-  for (const KeyCase& c : cases) {
-    SCOPED_TRACE(testing::Message() << "key " << c.key.virtualKey << " unit " << int{c.key.unit} << " open " << c.open
-                                    << " paused " << c.paused);
-    EXPECT_EQ(DebugActionOf(c.key, c.open, c.paused), c.action);
+  for (const auto& [name, command] : commands) {
+    const std::optional<DebugButton> button = DebugButtonNamed(name);
+    ASSERT_TRUE(button) << name;
+    EXPECT_FALSE(button->panel) << name;
+    EXPECT_EQ(button->command, command) << name;
   }
-}
-
-TEST(WebDebugKeys, ButtonsNameTheirActions) {
-  EXPECT_EQ(DebugActionNamed("panel"), DebugAction::Panel);
-  EXPECT_EQ(DebugActionNamed("continue"), DebugAction::Continue);
-  EXPECT_EQ(DebugActionNamed("step"), DebugAction::Step);
-  EXPECT_EQ(DebugActionNamed("over"), DebugAction::StepOver);
-  EXPECT_EQ(DebugActionNamed("out"), DebugAction::StepOut);
-  EXPECT_EQ(DebugActionNamed("breakpoint"), DebugAction::Breakpoint);
-  for (const std::string_view name : {"", "Step", "swallow", "none", "step "}) EXPECT_FALSE(DebugActionNamed(name));
+  ASSERT_TRUE(DebugButtonNamed("panel"));
+  EXPECT_TRUE(DebugButtonNamed("panel")->panel);
+  for (const std::string_view name : {"", "Step", "held", "none", "step "})
+    EXPECT_FALSE(DebugButtonNamed(name)) << name;
 }
 
 TEST(WebDebugJson, RunningGivesOnlyTheState) {
-  EXPECT_EQ(DebugJson(true, true, std::nullopt),
+  EXPECT_EQ(DebugJson(true, false, std::nullopt),
             u"{\"open\":true,\"paused\":false,\"state\":\"Running (F8 pauses at the next statement)\"}");
-  EXPECT_EQ(DebugJson(false, false, std::nullopt),
+  EXPECT_EQ(DebugJson(false, true, std::nullopt),
             u"{\"open\":false,\"paused\":false,"
             u"\"state\":\"Not running (F8 pauses the next run at its first statement)\"}");
 }
@@ -149,7 +119,17 @@ protected:
     for (const char16_t unit : line) face.Char(unit);
     face.Char(u'\r');
   }
+  // A key-down as the page gives it: offered to the panel first, else typed.
+  void Key(const DebugKeyPress& key) {
+    if (face.DebugKeyDown(key)) return;
+    face.KeyDown(key.virtualKey);
+    for (const char16_t unit : key.text) face.Char(unit);
+  }
   std::u16string Json() { return face.DebugJson(); }
+  bool Heading(std::u16string_view state) {
+    const std::u16string wanted = u"\"state\":\"" + std::u16string(state) + u"\"";
+    return DrainUntil([this, &wanted] { return Json().find(wanted) != std::u16string::npos; });
+  }
   bool PausedIn(int line) {
     const std::string number = "\"line\":" + std::to_string(line) + ",";
     const std::u16string wanted(number.begin(), number.end());
@@ -171,17 +151,17 @@ TEST_F(WebFaceDebugging, AStopOpensThePanelThroughTheQueueAndTheButtonsStep) {
   ASSERT_TRUE(Waiting());
   // F9 with the panel closed is the program's; on a line request with the
   // panel open it takes the listed line under the cursor.
-  EXPECT_FALSE(face.DebugKeyDown({kF9}));
+  EXPECT_FALSE(face.DebugKeyDown(Plain(kF9)));
   Type(u"list");
   ASSERT_TRUE(Waiting());
-  EXPECT_TRUE(face.DebugKeyDown({kF12}));
+  EXPECT_TRUE(face.DebugKeyDown(Plain(kF12)));
   EXPECT_TRUE(face.DebugPanelOpen());
   face.KeyDown(vk::kUp); // onto "30 print A;B"
   face.KeyDown(vk::kUp); // onto "20 A=A+1:B=A"
-  EXPECT_TRUE(face.DebugKeyDown({kF9}));
+  EXPECT_TRUE(face.DebugKeyDown(Plain(kF9)));
   face.KeyDown(vk::kDown);
-  face.KeyDown(vk::kDown);        // back on the empty row
-  face.Debug(DebugAction::Panel); // closed again: the breakpoint stays
+  face.KeyDown(vk::kDown); // back on the empty row
+  face.TogglePanel();      // closed again: the breakpoint stays
   EXPECT_FALSE(face.DebugPanelOpen());
   Type(u"run");
   // The stop is only posted by the interpreter thread; the drain opens the panel.
@@ -191,17 +171,52 @@ TEST_F(WebFaceDebugging, AStopOpensThePanelThroughTheQueueAndTheButtonsStep) {
   EXPECT_NE(Json().find(u"{\"name\":\"A\",\"value\":1,\"changed\":true}"), std::u16string::npos);
   // Typing waits while paused; a value typed into a cell is set, one out of
   // range is not.
-  EXPECT_TRUE(face.DebugKeyDown({'X', false, false, false, u'x'}));
+  EXPECT_TRUE(face.DebugKeyDown({'X', false, false, false, u"x"}));
   EXPECT_TRUE(face.SetDebugVariable(u'A', u" 41 "));
   EXPECT_FALSE(face.SetDebugVariable(u'A', u"32768"));
   EXPECT_FALSE(face.SetDebugElement(-1, u"1"));
-  face.Debug(DebugAction::Step);
+  face.Press(*DebugButtonNamed("step"));
   ASSERT_TRUE(DrainUntil([this] { return Json().find(u"\"statement\":[9,12]") != std::u16string::npos; }));
   EXPECT_NE(Json().find(u"{\"name\":\"A\",\"value\":42,\"changed\":true}"), std::u16string::npos);
-  EXPECT_TRUE(face.DebugKeyDown({'C', false, false, false, u'c'})); // continue
+  EXPECT_TRUE(face.DebugKeyDown({'C', false, false, false, u"c"})); // continue
   ASSERT_TRUE(Waiting());
   EXPECT_FALSE(offThread) << "the page was called from the interpreter thread";
   EXPECT_GT(changes, 0);
+}
+
+// A step key pressed again before the stepped statement stops is the panel's,
+// at once or while waitchar, which the step runs into, waits: waitchar never
+// sees it, and the character typed next answers it; the step then stops after it. The heading says a program
+// runs while it waits for its own input, and not at the console's line.
+TEST_F(WebFaceDebugging, AStepKeyPressedBeforeTheStepLandsIsNotTypedIntoTheProgram) {
+  constexpr DebugKeyPress kS{'S', false, false, false, u"s"};
+  face.Start();
+  Type(u"10 B=waitchar:print B");
+  ASSERT_TRUE(Waiting());
+  Key(Plain(kF12));
+  ASSERT_TRUE(Heading(u"Not running (F8 pauses the next run at its first statement)"));
+  Key(Plain(kF8)); // the next run pauses at its first statement
+  Type(u"run");
+  ASSERT_TRUE(PausedIn(10));
+  Key(kS); // into waitchar
+  Key(kS); // again at once, before the step has stopped: the panel's
+  ASSERT_TRUE(DrainUntil([this] { return face.State() == FaceState::WaitingChar; }));
+  ASSERT_TRUE(Heading(u"Running (F8 pauses at the next statement)"));
+  Key(kS);                               // and while waitchar waits: still the panel's, not its answer
+  Key({'X', false, false, false, u"x"}); // stepping: other typing is the program's
+  ASSERT_TRUE(PausedIn(10));
+  EXPECT_NE(Json().find(u"{\"name\":\"B\",\"value\":120,\"changed\":true}"), std::u16string::npos) << "B=x";
+  Key({'C', false, false, false, u"c"});
+  ASSERT_TRUE(Heading(u"Not running (F8 pauses the next run at its first statement)"));
+  EXPECT_NE(face.ScreenText().find(u"120\nOK"), std::u16string::npos);
+  // With nothing of the debugger's happening, the page still hears of the
+  // heading's changes: a direct line that waits runs, and then it is over.
+  const int atPrompt = changes;
+  Type(u"B=waitchar");
+  EXPECT_TRUE(DrainUntil([&] { return face.State() == FaceState::WaitingChar && changes > atPrompt; }));
+  const int running = changes;
+  face.Char(u'y');
+  EXPECT_TRUE(DrainUntil([&] { return face.State() == FaceState::WaitingLine && changes > running; }));
 }
 
 } // namespace

@@ -518,6 +518,29 @@ describe('the debug panel', () => {
     await context.close();
   });
 
+  it('keeps a step key pressed before the step stops from the program, and says whether one runs', async () => {
+    const { context, page } = await fresh();
+    await enter(page, '10 B=waitchar:print B');
+    await page.keyboard.press('F12');
+    await page.waitForSelector('#debug:not([hidden])');
+    await waitDebug(page, /^Not running/);
+    await page.keyboard.press('F8'); // the next run pauses at its first statement
+    await enter(page, 'run', null);
+    await waitDebug(page, /^Paused in 10$/m);
+    await page.keyboard.press('s'); // into waitchar
+    await waitState(page, 'waiting-char');
+    await waitDebug(page, /^Running/);
+    await page.keyboard.press('s'); // the step has not stopped: the panel's, not waitchar's
+    await page.keyboard.press('x'); // other typing is the program's
+    await waitDebug(page, /^Paused in 10$/m);
+    assert.equal(await cell(page, 'B').inputValue(), '120');
+    await page.keyboard.press('c');
+    await waitState(page, 'waiting');
+    assert.match(await screenText(page), /^run\n120\nOK$/m);
+    await waitDebug(page, /^Not running/);
+    await context.close();
+  });
+
   it('pauses a running program with the Step button and ends the session from the menu while paused', async () => {
     const { context, page } = await fresh();
     await enter(page, '10 A=A+1:goto 10');
