@@ -326,17 +326,6 @@ std::string ProcessState(PtyTerminal& terminal) {
                                        << (face).Terminal().ScreenText() << "\n"  \
                                        << (face).Terminal().Output().substr(0, 2000)
 
-// Under ThreadSanitizer a face now and then misses the SIGWINCH of a resize
-// when the machine is loaded (about 2 in 100 under eight parallel runs; never in
-// the plain and AddressSanitizer builds, and never in a small program of the same
-// handler, eventfd and poll loop), so the resize cases run in those two builds.
-#if defined(__SANITIZE_THREAD__)
-#define SKIP_WHERE_RESIZE_IS_UNRELIABLE() \
-  GTEST_SKIP() << "a ThreadSanitizer-built face sometimes misses a resize's SIGWINCH"
-#else
-#define SKIP_WHERE_RESIZE_IS_UNRELIABLE() static_cast<void>(0)
-#endif
-
 // --- editing on the screen ------------------------------------------------------
 
 struct EditCase {
@@ -1185,7 +1174,6 @@ TEST(Input, RandomBytesNeitherCrashTheFaceNorLeaveTheTerminalRaw) {
 // --- resizing --------------------------------------------------------------------
 
 TEST(Resize, TheConsoleIsRedrawnCentred) {
-  SKIP_WHERE_RESIZE_IS_UNRELIABLE();
   Face face;
   START_FACE(face);
   const Position before = face.Origin();
@@ -1222,7 +1210,6 @@ const SmallCase kSmallCases[] = {
 class TooSmallTest : public ::testing::TestWithParam<SmallCase> {};
 
 TEST_P(TooSmallTest, SaysTheSizeItNeedsAndComesBack) {
-  SKIP_WHERE_RESIZE_IS_UNRELIABLE();
   const SmallCase& c = GetParam();
   Face face;
   START_FACE(face);
@@ -1245,7 +1232,6 @@ INSTANTIATE_TEST_SUITE_P(Resize, TooSmallTest, ::testing::ValuesIn(kSmallCases),
 // A console made larger than the terminal asks for the size it now needs, and
 // shows itself centred once the terminal is large enough.
 TEST(Resize, AConsoleWiderThanTheTerminalAsksForMoreRoom) {
-  SKIP_WHERE_RESIZE_IS_UNRELIABLE();
   Face face;
   START_FACE(face);
   PtyTerminal& terminal = face.Terminal();
@@ -1254,10 +1240,10 @@ TEST(Resize, AConsoleWiderThanTheTerminalAsksForMoreRoom) {
   terminal.Resize(45, 90);
   face.Type("print 5{enter}");
   // 40 x 40 cells in 90 x 45: left (90 - 80) / 2 = 5, top (45 - 1 - 40) / 2 = 2.
+  // The typed line shows before the 5 it prints below it.
   EXPECT_TRUE(terminal.WaitUntil([&] {
-    return face.FindConsoleText("print 5") == Position{2, 5};
+    return face.FindConsoleText("print 5") == Position{2, 5} && Face::Folded(terminal.CellAt(3, 5).text) == "5";
   })) << terminal.ScreenText();
-  EXPECT_EQ(Face::Folded(terminal.CellAt(3, 5).text), "5") << terminal.ScreenText();
 }
 
 // A terminal that reports an absurd size (up to 65535 x 65535 fits a winsize)
