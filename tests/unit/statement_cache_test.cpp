@@ -450,6 +450,31 @@ INSTANTIATE_TEST_SUITE_P(
 // it is seen in the loop, both ways, with the loop's values left as they were.
 // The same for the one-line if/goto loops around an element store, which go
 // round until then: at the end and at the start of the line.
+// Presses BREAK from another thread every 20 ms until it goes: a break that
+// comes before the script's run has begun is cleared by it, as a key pressed
+// then would be, so one press at a guessed moment could miss the loop on a
+// slow machine.
+class RepeatedBreak {
+public:
+  explicit RepeatedBreak(AttentionWord& request)
+      : key_([this, &request] {
+          while (!done_.load()) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            RequestBreak(request);
+          }
+        }) {}
+  ~RepeatedBreak() {
+    done_.store(true);
+    key_.join();
+  }
+  RepeatedBreak(const RepeatedBreak&) = delete;
+  RepeatedBreak& operator=(const RepeatedBreak&) = delete;
+
+private:
+  std::atomic<bool> done_{false};
+  std::thread key_;
+};
+
 TEST(StatementCache, BreakWhileAGotoLoopGoesRound) {
   TemporaryFolder folder;
   const auto file = folder / "loop.qm";
@@ -459,13 +484,11 @@ TEST(StatementCache, BreakWhileAGotoLoopGoesRound) {
     for (const bool compiledCode : {false, true}) {
       ScriptRun run;
       run.interpreter->UseCompiledCode(compiledCode);
-      AttentionWord& request = run.interpreter->Attention();
-      std::thread key([&request] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        RequestBreak(request);
-      });
-      const int status = run.Run(file, std::chrono::seconds(5));
-      key.join();
+      int status = -1;
+      {
+        const RepeatedBreak key(run.interpreter->Attention());
+        status = run.Run(file, std::chrono::seconds(5));
+      }
       ASSERT_NE(status, -1) << compiledCode;
       EXPECT_EQ(run.Printed().substr(0, 11), u"Break in 20") << compiledCode;
       EXPECT_EQ(run.interpreter->Global('B'), 1) << compiledCode;
@@ -482,13 +505,11 @@ TEST(StatementCache, BreakWhileAnElementLoopGoesRound) {
   for (const bool compiledCode : {false, true}) {
     ScriptRun run;
     run.interpreter->UseCompiledCode(compiledCode);
-    AttentionWord& request = run.interpreter->Attention();
-    std::thread key([&request] {
-      std::this_thread::sleep_for(std::chrono::milliseconds(100));
-      RequestBreak(request);
-    });
-    const int status = run.Run(file, std::chrono::seconds(5));
-    key.join();
+    int status = -1;
+    {
+      const RepeatedBreak key(run.interpreter->Attention());
+      status = run.Run(file, std::chrono::seconds(5));
+    }
     ASSERT_NE(status, -1) << compiledCode;
     EXPECT_EQ(run.Printed().substr(0, 11), u"Break in 10") << compiledCode;
     EXPECT_EQ(run.interpreter->Global('I'), 5) << compiledCode;
