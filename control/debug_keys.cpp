@@ -51,4 +51,12 @@ bool PerformDebugCommand(Debugger& debugger, DebugCommand command) {
   }
 }
 
+std::uint16_t BreakpointLineOf(const Screen& screen, bool lineAsked, Debugger& debugger) {
+  if (lineAsked) {
+    if (const std::uint16_t number = ListedLineNumber(screen, screen.GetRow()); number != 0) return number;
+  }
+  const std::optional<DebugSnapshot> shot = debugger.Snapshot(0, 0, 0, 0);
+  return shot ? shot->line : 0;
+}
+
 } // namespace vz

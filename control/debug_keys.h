@@ -11,6 +11,7 @@
 // other keys reach the program, which may be waiting for one.
 #pragma once
 
+#include <cstdint>
 #include <string_view>
 
 #include "control/debugger.h"
@@ -43,5 +44,11 @@ DebugCommand DebugCommandOf(const DebugKeyPress& key, const Debugger& debugger, 
 // asks it to stop at its next statement); false for the other commands, which
 // the face carries out.
 bool PerformDebugCommand(Debugger& debugger, DebugCommand command);
+
+// The line a breakpoint command sets or clears the breakpoint of: while a
+// console line is asked for (`lineAsked`: the screen holds still), the listed
+// line under the cursor; else, or where no listed line is there, the line the
+// program is paused in; 0 for none.
+std::uint16_t BreakpointLineOf(const Screen& screen, bool lineAsked, Debugger& debugger);
 
 } // namespace vz

@@ -3,16 +3,9 @@
 #include <string>
 #include <string_view>
 
+#include "interp/format.h"
+
 namespace vz {
-
-namespace {
-
-std::u16string Number(long long value) {
-  const std::string digits = std::to_string(value);
-  return {digits.begin(), digits.end()};
-}
-
-} // namespace
 
 DebugPanelState DebugPanelStateOf(std::optional<std::uint16_t> pausedIn, bool atConsolePrompt) {
   if (pausedIn) return DebugPanelState::kPaused;
@@ -21,7 +14,7 @@ DebugPanelState DebugPanelStateOf(std::optional<std::uint16_t> pausedIn, bool at
 
 std::u16string DebugHeading(std::optional<std::uint16_t> pausedIn, bool atConsolePrompt) {
   switch (DebugPanelStateOf(pausedIn, atConsolePrompt)) {
-  case DebugPanelState::kPaused: return u"Paused in " + Number(*pausedIn);
+  case DebugPanelState::kPaused: return u"Paused in " + DecimalText(*pausedIn);
   case DebugPanelState::kRunning: return u"Running (F8 pauses at the next statement)";
   case DebugPanelState::kNotRunning: break;
   }
@@ -29,11 +22,11 @@ std::u16string DebugHeading(std::optional<std::uint16_t> pausedIn, bool atConsol
 }
 
 std::u16string DebugFrameText(const DebugFrame& frame) {
-  if (frame.gosub) return u"gosub, returns to " + Number(frame.line);
+  if (frame.gosub) return u"gosub, returns to " + DecimalText(frame.line);
   const std::u16string variable = frame.variable != 0 ? std::u16string(1, static_cast<char16_t>(frame.variable))
-                                                      : u"@(" + Number(frame.element) + u")";
-  return u"for " + variable + u" to " + Number(frame.limit) + u" step " + Number(frame.step) + u" (line " +
-         Number(frame.line) + u")";
+                                                      : u"@(" + DecimalText(frame.element) + u")";
+  return u"for " + variable + u" to " + DecimalText(frame.limit) + u" step " + DecimalText(frame.step) + u" (line " +
+         DecimalText(frame.line) + u")";
 }
 
 } // namespace vz

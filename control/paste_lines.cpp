@@ -2,18 +2,13 @@
 
 #include <string>
 
-namespace vz {
+#include "interp/format.h"
 
-namespace {
-std::u16string Decimal(std::size_t value) {
-  const std::string digits = std::to_string(value);
-  return std::u16string(digits.begin(), digits.end());
-}
-} // namespace
+namespace vz {
 
 std::optional<std::u16string> PasteLines::Add(std::u16string_view text) {
   if (text.size() > kPasteLimit - Waiting()) {
-    return u"The pasted text is longer than the " + Decimal(kPasteLimit) +
+    return u"The pasted text is longer than the " + DecimalText(static_cast<long>(kPasteLimit)) +
            u" characters a paste may hold. Nothing was pasted.";
   }
   for (const char16_t unit : text) {

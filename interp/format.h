@@ -10,6 +10,7 @@
 #include <cstring>
 #include <initializer_list>
 #include <span>
+#include <string>
 #include <string_view>
 
 #include "files/line_streams.h"
@@ -117,6 +118,13 @@ inline std::size_t FormatDecimalAt(long value, std::span<char16_t, kNumberUnits>
   if (negative) units[0] = u'-';
   WriteDecimalDigitsBefore(magnitude, start + digits);
   return digits + (negative ? 1 : 0);
+}
+
+// A number as %d writes it, as a string of its own (for texts made away from
+// the hot paths: messages, a debug panel's words).
+inline std::u16string DecimalText(long value) {
+  std::array<char16_t, kNumberUnits> units{};
+  return {units.data(), FormatDecimalAt(value, units)};
 }
 
 // Writes `format` with its conversions filled in. A conversion without an

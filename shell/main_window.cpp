@@ -293,14 +293,10 @@ bool MainWindow::HandleDebugKey(const QKeyEvent& key) {
   }
 }
 
-std::uint16_t MainWindow::BreakpointLine() const {
+std::uint16_t MainWindow::BreakpointLine() {
   const Keyboard& keyboard = session_.keyboard;
-  if (keyboard.InputActive() && keyboard.ActiveKind() == InputKind::Line) {
-    // The interpreter waits for the line: the screen holds still.
-    const Screen& screen = session_.screen;
-    if (const std::uint16_t number = ListedLineNumber(screen, screen.GetRow()); number != 0) return number;
-  }
-  return debugPanel_->ShownLine();
+  return BreakpointLineOf(session_.screen, keyboard.InputActive() && keyboard.ActiveKind() == InputKind::Line,
+                          debugger_);
 }
 
 void MainWindow::ToggleDebugPanel() {

@@ -127,7 +127,7 @@ private:
   bool HandleDebugKey(const QKeyEvent& key);
   // The line F9 marks: the listed line under the cursor at a console line
   // request, else the line the panel shows (0: none).
-  std::uint16_t BreakpointLine() const;
+  std::uint16_t BreakpointLine();
   void TurnNow();
   void HandleInputRequest(InputKind kind);
   void Flush(DirtySet dirty);

@@ -700,14 +700,9 @@ bool Face::DebugKey(const InputEvent& event) {
                      session_.AtConsolePrompt());
   if (command == DebugCommand::kNone) return false;
   if (command == DebugCommand::kBreakpoint) {
-    std::uint16_t line = 0;
-    // The listed line under the cursor at a line request (the screen holds
-    // still), else the line the panel shows.
-    if (lineAsked) line = ListedLineNumber(session_.screen, session_.screen.GetRow());
-    if (line == 0) {
-      if (const std::optional<DebugSnapshot> shot = debugger_.Snapshot(0, 0, 0, 0)) line = shot->line;
+    if (const std::uint16_t line = BreakpointLineOf(session_.screen, lineAsked, debugger_); line != 0) {
+      debugger_.ToggleBreakpoint(line);
     }
-    if (line != 0) debugger_.ToggleBreakpoint(line);
   } else if (command == DebugCommand::kSetValue) {
     prompt_.Reset();
     SetOverlay(Overlay::SetValue);

@@ -4,13 +4,13 @@
 #include <string_view>
 
 #include "control/debug_texts.h"
+#include "interp/format.h"
 
 namespace vz::web {
 
 namespace {
 
 std::u16string Units(std::string_view ascii) { return {ascii.begin(), ascii.end()}; }
-std::u16string Number(long long value) { return Units(std::to_string(value)); }
 
 // A JSON object or array written member by member, commas between them.
 class JsonWriter {
@@ -38,7 +38,7 @@ public:
   }
   void Value(long long value) {
     Separate();
-    out_ += Number(value);
+    out_ += DecimalText(static_cast<long>(value));
   }
   void Bool(bool value) {
     Separate();

@@ -110,15 +110,9 @@ void WebFace::Debug(DebugCommand command) {
 }
 
 std::uint16_t WebFace::BreakpointLine() {
-  // The listed line under the cursor at a line request (the screen holds
-  // still), else the line the panel shows.
   const Keyboard& keyboard = session_.keyboard;
-  if (keyboard.InputActive() && keyboard.ActiveKind() == InputKind::Line) {
-    const Screen& screen = session_.screen;
-    if (const std::uint16_t number = ListedLineNumber(screen, screen.GetRow()); number != 0) return number;
-  }
-  const std::optional<DebugSnapshot> shot = debugger_.Snapshot(0, 0, 0, 0);
-  return shot ? shot->line : 0;
+  return BreakpointLineOf(session_.screen, keyboard.InputActive() && keyboard.ActiveKind() == InputKind::Line,
+                          debugger_);
 }
 
 bool WebFace::SetDebugVariable(char16_t name, std::u16string_view value) {
